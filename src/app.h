@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <memory>
+
+namespace app {
+
+// Owns everything of one running game, so that tests can run many side by side.
+class App {
+public:
+    explicit App(platform::PlatformOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    platform::Platform& platform() { return platform_; }
+
+    // One frame of the game.
+    void step() { platform_.step(); }
+    bool exitRequested() const { return exitRequested_; }
+    void requestExit() { exitRequested_ = true; }
+
+private:
+    platform::Platform platform_;
+    platform::Subscription systemEvents_;
+    bool exitRequested_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,465 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+// ---- DisplayObject ----
+
+DisplayObject::DisplayObject(Kind kind, Display* display) : kind_(kind), display_(display) {}
+
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setPosition(double x, double y) {
+    x_ = x;
+    y_ = y;
+}
+
+void DisplayObject::setXScale(double s) { xScale_ = s; }
+void DisplayObject::setYScale(double s) { yScale_ = s; }
+void DisplayObject::setScale(double sx, double sy) {
+    xScale_ = sx;
+    yScale_ = sy;
+}
+
+void DisplayObject::setRotation(double degrees) {
+    rotation_ = degrees;
+    const double rad = degrees * std::numbers::pi / 180.0;
+    cos_ = std::cos(rad);
+    sin_ = std::sin(rad);
+}
+
+void DisplayObject::setAlpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
+
+Point DisplayObject::pointOf(const Bounds& b, ReferencePoint ref) {
+    const int col = static_cast<int>(ref) % 3, row = static_cast<int>(ref) / 3;
+    const double xs[3] = {b.xMin, (b.xMin + b.xMax) / 2, b.xMax};
+    const double ys[3] = {b.yMin, (b.yMin + b.yMax) / 2, b.yMax};
+    return {xs[col], ys[row]};
+}
+
+Point DisplayObject::anchor() const { return originAnchored_ ? fixedAnchor_ : pointOf(localBox(), ref_); }
+
+void DisplayObject::setReferencePoint(ReferencePoint ref) {
+    const Point newAnchor = pointOf(localBox(), ref);
+    const Point moved = localTransform().apply(newAnchor);
+    ref_ = ref;
+    fixedAnchor_ = newAnchor;
+    x_ = moved.x;
+    y_ = moved.y;
+}
+
+Affine DisplayObject::localTransform() const {
+    // T(x, y) * R * S * T(-anchor)
+    const Point a = anchor();
+    const double ma = cos_ * xScale_, mb = sin_ * xScale_, mc = -sin_ * yScale_, md = cos_ * yScale_;
+    return {ma, mb, mc, md, x_ - (ma * a.x + mc * a.y), y_ - (mb * a.x + md * a.y)};
+}
+
+Affine DisplayObject::contentTransform() const {
+    Affine m = localTransform();
+    for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    return m;
+}
+
+Bounds DisplayObject::contentBounds() const { return contentTransform().mapBounds(localBox()); }
+
+std::optional<Point> DisplayObject::contentToLocal(Point p) const {
+    const Affine m = contentTransform();
+    if (!m.invertible()) return std::nullopt;
+    return m.inverse().apply(p);
+}
+
+double DisplayObject::effectiveAlpha() const {
+    double a = alpha_;
+    for (const Group* p = parent_; p; p = p->parent_) a *= p->alpha_;
+    return a;
+}
+
+bool DisplayObject::isVisibleOnStage() const {
+    for (const DisplayObject* o = this; o; o = o->parent_)
+        if (!o->visible_) return false;
+    return !removed_;
+}
+
+bool DisplayObject::setMask(const std::string& path, BaseDirectory base) {
+    if (!display_) return false;
+    const auto info = display_->images().info(path, base);
+    if (!info) return false;
+    mask_ = Mask{path, base, info->width, info->height};
+    return true;
+}
+
+void DisplayObject::setMaskPosition(double x, double y) {
+    if (!mask_) return;
+    mask_->x = x;
+    mask_->y = y;
+}
+
+void DisplayObject::setMaskScale(double sx, double sy) {
+    if (!mask_) return;
+    mask_->xScale = sx;
+    mask_->yScale = sy;
+}
+
+void DisplayObject::removeSelf() {
+    if (removed_) return;
+    auto keep = shared_from_this(); // the parent may hold the last reference
+    if (parent_) parent_->detach(*this);
+    markRemoved();
+}
+
+void DisplayObject::markRemoved() {
+    if (removed_) return;
+    removed_ = true;
+    if (kind_ == Kind::Group)
+        for (const auto& c : static_cast<Group*>(this)->children_) c->markRemoved();
+    if (!touchListeners_.empty()) {
+        touchListeners_.clear();
+        addSubtreeListeners(-1);
+    }
+    display_ = nullptr;
+    // Companions may remove more objects when they go; the object stays alive through the caller's reference.
+    auto companions = std::move(attachments_);
+    attachments_.clear();
+    companions.clear();
+}
+
+void DisplayObject::toFront() {
+    if (!parent_ || removed_) return;
+    auto keep = shared_from_this();
+    parent_->insert(keep);
+}
+
+void DisplayObject::toBack() {
+    if (!parent_ || removed_) return;
+    auto keep = shared_from_this();
+    parent_->insert(0, keep);
+}
+
+int DisplayObject::addTouchListener(TouchListener fn) {
+    if (removed_) return 0;
+    const int id = nextListenerId_++;
+    touchListeners_.emplace_back(id, std::move(fn));
+    if (touchListeners_.size() == 1) addSubtreeListeners(1);
+    return id;
+}
+
+void DisplayObject::removeTouchListener(int id) {
+    const auto before = touchListeners_.size();
+    std::erase_if(touchListeners_, [id](const auto& l) { return l.first == id; });
+    if (before > 0 && touchListeners_.empty()) addSubtreeListeners(-1);
+}
+
+void DisplayObject::addSubtreeListeners(int delta) {
+    for (DisplayObject* o = this; o; o = o->parent_) o->subtreeListeners_ += delta;
+}
+
+bool DisplayObject::dispatchTouch(TouchEvent event) {
+    if (removed_) return false;
+    auto keep = shared_from_this();
+    event.target = this;
+    // A listener may add or remove listeners; run those present at the start that are still registered.
+    std::vector<int> ids;
+    ids.reserve(touchListeners_.size());
+    for (const auto& l : touchListeners_) ids.push_back(l.first);
+    for (int id : ids) {
+        auto it = std::find_if(touchListeners_.begin(), touchListeners_.end(),
+                               [id](const auto& l) { return l.first == id; });
+        if (it == touchListeners_.end()) continue;
+        TouchListener fn = it->second; // the listener may remove itself while it runs
+        if (fn(event)) return true;
+        if (removed_) return false;
+    }
+    return false;
+}
+
+// ---- Group ----
+
+Group::Group(Display* display) : DisplayObject(Kind::Group, display) { anchorAtOrigin(); }
+
+Group::~Group() {
+    for (const auto& c : children_) c->parent_ = nullptr;
+}
+
+void Group::insert(const std::shared_ptr<DisplayObject>& child) { insert(children_.size(), child); }
+
+void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& child) {
+    if (!child || child->removed_ || removed_ || child.get() == this) return;
+    for (const Group* p = this; p; p = p->parent_)
+        if (p == child.get()) return; // a group cannot go inside itself
+    auto keep = child;
+    if (child->parent_) child->parent_->detach(*child);
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    child->parent_ = this;
+    if (child->subtreeListeners_) addSubtreeListeners(child->subtreeListeners_);
+}
+
+void Group::detach(DisplayObject& child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it == children_.end()) return;
+    if (child.subtreeListeners_) addSubtreeListeners(-child.subtreeListeners_);
+    child.parent_ = nullptr;
+    children_.erase(it);
+}
+
+std::optional<std::size_t> Group::indexOf(const DisplayObject& child) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == &child) return i;
+    return std::nullopt;
+}
+
+Bounds Group::localBox() const {
+    std::optional<Bounds> box;
+    for (const auto& c : children_) {
+        const Bounds b = c->localTransform().mapBounds(c->localBox());
+        box = box ? box->united(b) : b;
+    }
+    return box.value_or(Bounds{});
+}
+
+Bounds Group::contentBounds() const {
+    if (children_.empty()) return Bounds::around(contentTransform().apply({0, 0}));
+    std::optional<Bounds> box;
+    for (const auto& c : children_) {
+        const Bounds b = c->contentBounds();
+        box = box ? box->united(b) : b;
+    }
+    return *box;
+}
+
+// ---- Image ----
+
+Image::Image(Display* display, std::string path, BaseDirectory base, ImageInfo natural)
+    : DisplayObject(Kind::Image, display), path_(std::move(path)), base_(base), natural_(natural),
+      w_(natural.width), h_(natural.height) {}
+
+void Image::setRegion(std::optional<Region> region) {
+    region_ = region;
+    touched();
+}
+
+void Image::setSize(double w, double h) {
+    w_ = std::max(0.0, w);
+    h_ = std::max(0.0, h);
+    touched();
+}
+
+// ---- Text ----
+
+Text::Text(Display* display, const TextOptions& o, bool embossed)
+    : DisplayObject(Kind::Text, display), text_(o.text), font_{o.font, o.fontSize}, color_(o.color),
+      align_(o.align), embossed_(embossed), wrapWidth_(std::max(0.0, o.width)), boxHeight_(std::max(0.0, o.height)) {
+    relayout();
+    setPosition(o.x, o.y);
+}
+
+void Text::relayout() {
+    if (display()) layout_ = layoutText(display()->fonts(), text_, font_, wrapWidth_);
+    touched();
+}
+
+void Text::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    relayout();
+}
+
+void Text::setFont(std::string name) {
+    font_.name = std::move(name);
+    relayout();
+}
+
+void Text::setFontSize(double size) {
+    font_.size = size;
+    relayout();
+}
+
+Bounds Text::localBox() const {
+    const double w = wrapWidth_ > 0 ? wrapWidth_ : layout_.width;
+    const double h = boxHeight_ > 0 ? boxHeight_ : layout_.height;
+    return {-w / 2, -h / 2, w / 2, h / 2};
+}
+
+// ---- Shapes ----
+
+Rect::Rect(Display* display, double w, double h, double cornerRadius, Kind kind)
+    : Shape(kind, display), w_(std::max(0.0, w)), h_(std::max(0.0, h)), radius_(std::max(0.0, cornerRadius)) {}
+
+void Rect::setSize(double w, double h) {
+    w_ = std::max(0.0, w);
+    h_ = std::max(0.0, h);
+    touched();
+}
+
+void Circle::setRadius(double r) {
+    radius_ = std::max(0.0, r);
+    touched();
+}
+
+Line::Line(Display* display, std::vector<Point> points) : Shape(Kind::Line, display), points_(std::move(points)) {
+    anchorAtOrigin();
+    setStrokeWidth(1);
+}
+
+void Line::append(Point p) {
+    points_.push_back(p);
+    touched();
+}
+
+Bounds Line::localBox() const {
+    if (points_.empty()) return {};
+    Bounds b = Bounds::around(points_.front());
+    for (const Point& p : points_) b = b.united(Bounds::around(p));
+    return b;
+}
+
+Polygon::Polygon(Display* display, const std::vector<Point>& vertices) : Shape(Kind::Polygon, display) {
+    Bounds b = vertices.empty() ? Bounds{} : Bounds::around(vertices.front());
+    for (const Point& p : vertices) b = b.united(Bounds::around(p));
+    const Point c = b.center();
+    for (const Point& p : vertices) vertices_.push_back({p.x - c.x, p.y - c.y});
+    box_ = {b.xMin - c.x, b.yMin - c.y, b.xMax - c.x, b.yMax - c.y};
+}
+
+// ---- Display ----
+
+Display::Display(FontProvider& fonts, ImageSource& images) : fonts_(fonts), images_(images) {
+    stage_ = std::make_shared<Group>(this);
+    stage_->setName("stage");
+    sceneLayer_ = std::make_shared<Group>(this);
+    sceneLayer_->setName("sceneLayer");
+    stage_->insert(sceneLayer_);
+    setScreenSize(static_cast<int>(kContentWidth), static_cast<int>(kContentHeight));
+}
+
+Display::~Display() { stage_->markRemoved(); }
+
+void Display::setScreenSize(int pixelWidth, int pixelHeight) {
+    pixelWidth_ = std::max(1, pixelWidth);
+    pixelHeight_ = std::max(1, pixelHeight);
+    scale_ = std::min(pixelWidth_ / kContentWidth, pixelHeight_ / kContentHeight);
+    bandX_ = (pixelWidth_ / scale_ - kContentWidth) / 2;
+    bandY_ = (pixelHeight_ / scale_ - kContentHeight) / 2;
+}
+
+Point Display::screenToContent(Point px) const { return {px.x / scale_ - bandX_, px.y / scale_ - bandY_}; }
+
+Point Display::contentToScreen(Point c) const { return {(c.x + bandX_) * scale_, (c.y + bandY_) * scale_}; }
+
+template <class T>
+std::shared_ptr<T> Display::adopt(Group* parent, std::shared_ptr<T> obj) {
+    (parent ? parent : stage_.get())->insert(obj);
+    return obj;
+}
+
+std::shared_ptr<Group> Display::newGroup(Group* parent) { return adopt(parent, std::make_shared<Group>(this)); }
+
+std::shared_ptr<Image> Display::newImage(Group* parent, const std::string& path, BaseDirectory base) {
+    const auto info = images_.info(path, base);
+    if (!info) return nullptr;
+    return adopt(parent, std::make_shared<Image>(this, path, base, *info));
+}
+
+std::shared_ptr<Image> Display::newImageRect(Group* parent, const std::string& path, double w, double h,
+                                             BaseDirectory base) {
+    auto img = newImage(parent, path, base);
+    if (img) img->setSize(w, h);
+    return img;
+}
+
+std::shared_ptr<Image> Display::newImageRegion(Group* parent, const std::string& path, Image::Region region,
+                                               double displayW, double displayH, BaseDirectory base) {
+    auto img = newImageRect(parent, path, displayW, displayH, base);
+    if (img) img->setRegion(region);
+    return img;
+}
+
+std::shared_ptr<Text> Display::newText(Group* parent, const TextOptions& options) {
+    return adopt(parent, std::make_shared<Text>(this, options, false));
+}
+
+std::shared_ptr<Text> Display::newEmbossedText(Group* parent, const TextOptions& options) {
+    return adopt(parent, std::make_shared<Text>(this, options, true));
+}
+
+std::shared_ptr<Rect> Display::newRect(Group* parent, double left, double top, double w, double h) {
+    auto r = adopt(parent, std::make_shared<Rect>(this, w, h));
+    r->setPosition(left + r->width() / 2, top + r->height() / 2);
+    return r;
+}
+
+std::shared_ptr<Rect> Display::newRoundedRect(Group* parent, double left, double top, double w, double h,
+                                              double radius) {
+    auto r = adopt(parent, std::make_shared<Rect>(this, w, h, radius, DisplayObject::Kind::RoundedRect));
+    r->setPosition(left + r->width() / 2, top + r->height() / 2);
+    return r;
+}
+
+std::shared_ptr<Circle> Display::newCircle(Group* parent, double cx, double cy, double radius) {
+    auto c = adopt(parent, std::make_shared<Circle>(this, radius));
+    c->setPosition(cx, cy);
+    return c;
+}
+
+std::shared_ptr<Line> Display::newLine(Group* parent, Point from, Point to) {
+    auto l = adopt(parent, std::make_shared<Line>(this, std::vector<Point>{{0, 0}, {to.x - from.x, to.y - from.y}}));
+    l->setPosition(from.x, from.y);
+    return l;
+}
+
+std::shared_ptr<Polygon> Display::newPolygon(Group* parent, double x, double y, const std::vector<Point>& vertices) {
+    auto p = adopt(parent, std::make_shared<Polygon>(this, vertices));
+    p->setPosition(x, y);
+    return p;
+}
+
+namespace {
+
+struct HitWalker {
+    Point content;
+    std::vector<DisplayObject*>& out;
+
+    // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in the
+    // parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
+    bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
+        if (!obj.isVisible() || obj.alpha() <= 0) return false;
+        const bool listens = obj.hasTouchListeners();
+        if (!needHit && obj.touchListenersInSubtree() == 0) return false;
+        const Affine m = obj.localTransform();
+        if (!m.invertible()) return false;
+        const Point local = m.inverse().apply(parentPoint);
+        if (obj.mask() && !obj.mask()->localBox().contains(local)) return false;
+        bool hit = false;
+        if (obj.kind() == DisplayObject::Kind::Group) {
+            const auto& kids = static_cast<const Group&>(obj).children();
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it) hit = visit(**it, local, needHit || listens) || hit;
+        } else {
+            hit = obj.localBox().contains(local);
+        }
+        if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
+        return hit;
+    }
+};
+
+std::size_t countObjects(const DisplayObject& obj) {
+    std::size_t n = 1;
+    if (obj.kind() == DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<const Group&>(obj).children()) n += countObjects(*c);
+    return n;
+}
+
+} // namespace
+
+void Display::hitTest(Point content, std::vector<DisplayObject*>& out) const {
+    out.clear();
+    HitWalker walker{content, out};
+    walker.visit(*stage_, content, false);
+}
+
+std::size_t Display::objectCount() const { return countObjects(*stage_); }
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#include "platform/platform.h"
+
+namespace platform {
+
+Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
+    clock_ = o.clock ? std::move(o.clock) : std::make_unique<RealClock>();
+    fonts_.impl = o.fonts ? std::move(o.fonts) : std::make_unique<FixedFontProvider>();
+    images_ = o.images ? std::move(o.images) : std::make_unique<FileImageSource>(dirs_);
+    display_ = std::make_unique<Display>(fonts_, *images_);
+    display_->setScreenSize(o.screenWidth, o.screenHeight);
+    input_ = std::make_unique<Input>(*display_);
+    timers_ = std::make_unique<Timers>(*clock_);
+    tweens_ = std::make_unique<Tweens>(*clock_);
+    renderer_ = o.renderer ? std::move(o.renderer) : std::make_unique<NullRenderer>();
+}
+
+Platform::~Platform() = default;
+
+void Platform::setRenderer(std::unique_ptr<Renderer> renderer) {
+    renderer_ = renderer ? std::move(renderer) : std::make_unique<NullRenderer>();
+}
+
+void Platform::setFonts(std::unique_ptr<FontProvider> fonts) {
+    if (fonts) fonts_.impl = std::move(fonts);
+}
+
+void Platform::step() {
+    const double now = clock_->nowMs();
+    input_->processQueued(now);
+    timers_->update();
+    tweens_->update();
+    frames_.run(now);
+    renderer_->render(*display_);
+    ++frameCount_;
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/directories.h"
+#include "platform/display.h"
+#include "platform/eventbus.h"
+#include "platform/fontprovider.h"
+#include "platform/imagesource.h"
+#include "platform/input.h"
+#include "platform/listeners.h"
+#include "platform/renderer.h"
+#include "platform/timers.h"
+#include "platform/tweens.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct PlatformOptions {
+    Directories dirs;
+    std::unique_ptr<Clock> clock;        // the real clock when absent
+    std::unique_ptr<FontProvider> fonts; // fixed metrics when absent
+    std::unique_ptr<ImageSource> images; // image headers from the directories when absent
+    std::unique_ptr<Renderer> renderer;  // draws nothing when absent
+    int screenWidth = 640;
+    int screenHeight = 960;
+};
+
+// Everything the phone's 2D engine gives one app: display, time, input and the frame loop.
+class Platform {
+public:
+    explicit Platform(PlatformOptions options);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    Clock& clock() { return *clock_; }
+    const Directories& dirs() const { return dirs_; }
+    FontProvider& fonts() { return fonts_; }
+    ImageSource& images() { return *images_; }
+    Display& display() { return *display_; }
+    Input& input() { return *input_; }
+    Timers& timers() { return *timers_; }
+    Tweens& tweens() { return *tweens_; }
+    EventBus& events() { return events_; }
+    Renderer& renderer() { return *renderer_; }
+    void setRenderer(std::unique_ptr<Renderer> renderer);
+    // The font metrics of a real renderer; call before any text is made.
+    void setFonts(std::unique_ptr<FontProvider> fonts);
+
+    // Per-frame listeners get the frame time in ms.
+    [[nodiscard]] Subscription onEnterFrame(std::function<void(double)> fn) { return frames_.add(std::move(fn)); }
+
+    // One frame: queued input, due timers, tweens, per-frame listeners, render.
+    void step();
+    std::uint64_t frameCount() const { return frameCount_; }
+
+private:
+    Directories dirs_;
+    std::unique_ptr<Clock> clock_;
+    // Forwards to the provider of the moment, so a renderer can bring its fonts after the display exists.
+    class FontSwitch final : public FontProvider {
+    public:
+        std::unique_ptr<FontProvider> impl;
+        double lineWidth(std::string_view utf8, const FontSpec& font) override { return impl->lineWidth(utf8, font); }
+        double lineHeight(const FontSpec& font) override { return impl->lineHeight(font); }
+    };
+    FontSwitch fonts_;
+    std::unique_ptr<ImageSource> images_;
+    std::unique_ptr<Display> display_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Timers> timers_;
+    std::unique_ptr<Tweens> tweens_;
+    ListenerList<void(double)> frames_;
+    EventBus events_;
+    std::unique_ptr<Renderer> renderer_;
+    std::uint64_t frameCount_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace platform {
+
+class Display;
+
+// Draws the display tree once per frame. The headless renderer draws nothing.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void render(const Display& display) = 0;
+};
+
+class NullRenderer final : public Renderer {
+public:
+    void render(const Display&) override { ++frames_; }
+    long frames() const { return frames_; }
+
+private:
+    long frames_ = 0;
+};
+
+} // namespace platform

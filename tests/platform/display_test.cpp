@@ -1,0 +1,318 @@
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform;
+
+namespace {
+
+// Writes the first bytes of a PNG, which is all the headless image source reads.
+void writePngHeader(const std::filesystem::path& file, int w, int h) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    const unsigned char sig[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    out.write(reinterpret_cast<const char*>(sig), sizeof sig);
+    const unsigned char dims[] = {0,
+                                  0,
+                                  static_cast<unsigned char>(w >> 8),
+                                  static_cast<unsigned char>(w),
+                                  0,
+                                  0,
+                                  static_cast<unsigned char>(h >> 8),
+                                  static_cast<unsigned char>(h),
+                                  8,
+                                  6,
+                                  0,
+                                  0,
+                                  0};
+    out.write(reinterpret_cast<const char*>(dims), sizeof dims);
+}
+
+struct DisplayTest : ::testing::Test {
+    support::Harness h;
+    Display& d = h.display();
+    std::vector<std::string> calls;
+
+    // A touch listener that records its name and answers `swallow`.
+    TouchListener recorder(const std::string& name, bool swallow) {
+        return [this, name, swallow](const TouchEvent&) {
+            calls.push_back(name);
+            return swallow;
+        };
+    }
+    std::vector<std::string> tapAt(Point p) {
+        calls.clear();
+        h.press(p);
+        auto got = calls;
+        h.release(p);
+        return got;
+    }
+};
+
+TEST_F(DisplayTest, ObjectsWithoutParentGoOnTopAndSceneLayerStaysAtBottom) {
+    auto a = d.newRect(nullptr, 0, 0, 10, 10);
+    auto b = d.newGroup();
+    ASSERT_EQ(d.stage().numChildren(), 3u);
+    EXPECT_EQ(d.stage().child(0).get(), &d.sceneLayer());
+    EXPECT_EQ(d.stage().child(1), a);
+    EXPECT_EQ(d.stage().child(2), b);
+}
+
+TEST_F(DisplayTest, HitTestSkipsHiddenAndTransparentButNotNearlyInvisible) {
+    struct Case {
+        const char* what;
+        std::function<void(DisplayObject&, Group&)> setup;
+        bool hit;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](DisplayObject&, Group&) {}, true},
+        {"hidden", [](DisplayObject& o, Group&) { o.setVisible(false); }, false},
+        {"hidden parent", [](DisplayObject&, Group& g) { g.setVisible(false); }, false},
+        {"alpha 0", [](DisplayObject& o, Group&) { o.setAlpha(0); }, false},
+        {"parent alpha 0", [](DisplayObject&, Group& g) { g.setAlpha(0); }, false},
+        {"alpha 1/255", [](DisplayObject& o, Group&) { o.setAlpha(1.0 / 255); }, true},
+        {"zero scale", [](DisplayObject& o, Group&) { o.setScale(0); }, false},
+        {"zero-scale parent", [](DisplayObject&, Group& g) { g.setXScale(0); }, false},
+    };
+    for (const auto& c : cases) {
+        auto g = d.newGroup();
+        auto r = d.newRect(g.get(), 100, 100, 50, 50);
+        r->addTouchListener(recorder("r", true));
+        c.setup(*r, *g);
+        EXPECT_EQ(tapAt({125, 125}).size(), c.hit ? 1u : 0u) << c.what;
+        g->removeSelf();
+    }
+}
+
+TEST_F(DisplayTest, TouchGoesTopDownChildrenBeforeGroupUntilSwallowed) {
+    auto back = d.newRect(nullptr, 0, 0, 200, 200);
+    auto g = d.newGroup();
+    auto c1 = d.newRect(g.get(), 0, 0, 100, 100);
+    auto c2 = d.newRect(g.get(), 50, 50, 100, 100);
+    auto unrelated = d.newRect(nullptr, 300, 300, 10, 10);
+    back->addTouchListener(recorder("back", false));
+    g->addTouchListener(recorder("group", false));
+    c1->addTouchListener(recorder("c1", false));
+    c2->addTouchListener(recorder("c2", false));
+    unrelated->addTouchListener(recorder("unrelated", true));
+
+    EXPECT_EQ(tapAt({75, 75}), (std::vector<std::string>{"c2", "c1", "group", "back"}));
+    EXPECT_EQ(tapAt({10, 10}), (std::vector<std::string>{"c1", "group", "back"}));
+    EXPECT_EQ(tapAt({180, 180}), (std::vector<std::string>{"back"}));
+
+    c1->addTouchListener(recorder("c1-swallow", true));
+    EXPECT_EQ(tapAt({75, 75}), (std::vector<std::string>{"c2", "c1", "c1-swallow"}));
+}
+
+TEST_F(DisplayTest, MaskedObjectIsNotHitOutsideItsMask) {
+    support::TempDir res;
+    writePngHeader(res.path() / "mask.png", 40, 40);
+    support::Harness hm({.resource = res.path()});
+    auto g = hm.display().newGroup();
+    g->setPosition(100, 100);
+    auto r = hm.display().newRect(g.get(), -100, -100, 200, 200);
+    int hits = 0;
+    r->addTouchListener([&](const TouchEvent& e) { return hits += e.phase == TouchPhase::Began, true; });
+    ASSERT_TRUE(g->setMask("mask.png"));
+    g->setMaskPosition(30, 0);
+    hm.tap({130, 100});
+    EXPECT_EQ(hits, 1);
+    hm.tap({100 - 30, 100}); // outside the shifted 40x40 mask
+    EXPECT_EQ(hits, 1);
+    g->setMaskScale(4, 1);
+    hm.tap({100 - 30, 100});
+    EXPECT_EQ(hits, 2);
+    EXPECT_FALSE(g->setMask("missing.png"));
+}
+
+TEST_F(DisplayTest, FocusedObjectGetsEveryLaterPhaseAndLosesFocusWhenRemoved) {
+    auto btn = d.newRect(nullptr, 0, 0, 50, 50);
+    auto over = d.newRect(nullptr, 200, 200, 50, 50);
+    std::vector<TouchPhase> phases;
+    btn->addTouchListener([&](const TouchEvent& e) {
+        phases.push_back(e.phase);
+        if (e.phase == TouchPhase::Began) h.platform().input().setFocus(btn, e.id);
+        return true;
+    });
+    int overHits = 0;
+    over->addTouchListener([&](const TouchEvent&) { return ++overHits, true; });
+
+    h.press({25, 25});
+    h.move({225, 225}); // over the other object, still focused
+    h.release({225, 225});
+    EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
+    EXPECT_EQ(overHits, 0);
+    EXPECT_EQ(h.platform().input().focus(), nullptr);
+
+    phases.clear();
+    h.press({25, 25});
+    btn->removeSelf();
+    EXPECT_EQ(h.platform().input().focus(), nullptr);
+    h.move({225, 225});
+    EXPECT_EQ(phases.size(), 1u);
+    EXPECT_EQ(overHits, 1);
+}
+
+TEST_F(DisplayTest, RemoveSelfIsIdempotentAndWritingToRemovedObjectsIsHarmless) {
+    auto g = d.newGroup();
+    auto t = d.newText(g.get(), {.text = "hi"});
+    auto r = d.newRect(g.get(), 0, 0, 5, 5);
+    g->removeSelf();
+    g->removeSelf();
+    EXPECT_TRUE(g->removed());
+    EXPECT_TRUE(t->removed());
+    EXPECT_EQ(g->parent(), nullptr);
+    EXPECT_EQ(t->parent(), g.get()); // still inside its (removed) group
+    t->setText("still fine");
+    r->setPosition(3, 4);
+    r->toFront();
+    g->insert(d.newRect(nullptr, 0, 0, 1, 1));
+    EXPECT_EQ(r->addTouchListener([](const TouchEvent&) { return true; }), 0);
+    d.stage().insert(r); // a removed object never comes back
+    EXPECT_FALSE(d.stage().indexOf(*r));
+}
+
+TEST_F(DisplayTest, AttachmentsLiveUntilRemoval) {
+    auto g = d.newGroup();
+    auto companion = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = companion;
+    g->attach(std::move(companion));
+    EXPECT_FALSE(watch.expired());
+    g->removeSelf();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(DisplayTest, InsertAtIndexToFrontAndToBack) {
+    auto g = d.newGroup();
+    auto a = d.newRect(g.get(), 0, 0, 1, 1);
+    auto b = d.newRect(g.get(), 0, 0, 1, 1);
+    auto c = d.newRect(nullptr, 0, 0, 1, 1);
+    g->insert(1, c); // moves c out of the stage
+    EXPECT_EQ(c->parent(), g.get());
+    EXPECT_EQ(g->children(), (std::vector<std::shared_ptr<DisplayObject>>{a, c, b}));
+    a->toFront();
+    EXPECT_EQ(g->children(), (std::vector<std::shared_ptr<DisplayObject>>{c, b, a}));
+    b->toBack();
+    EXPECT_EQ(g->children(), (std::vector<std::shared_ptr<DisplayObject>>{b, c, a}));
+    g->insert(c); // cannot go inside itself; stays
+    g->insert(g);
+    EXPECT_EQ(g->parent(), &d.stage());
+}
+
+TEST_F(DisplayTest, ReferencePointsMoveNothingAndPivotScaleAndRotation) {
+    auto r = d.newRect(nullptr, 100, 100, 40, 20); // centre (120, 110)
+    const Bounds before = r->contentBounds();
+    r->setReferencePoint(ReferencePoint::TopLeft);
+    EXPECT_EQ(r->contentBounds(), before);
+    EXPECT_DOUBLE_EQ(r->x(), 100);
+    EXPECT_DOUBLE_EQ(r->y(), 100);
+
+    r->setScale(2);
+    EXPECT_EQ(r->contentBounds(), (Bounds{100, 100, 180, 140})); // grows away from the top-left corner
+    r->setScale(1);
+    r->setRotation(90); // clockwise about the top-left corner
+    const Bounds rot = r->contentBounds();
+    EXPECT_NEAR(rot.xMin, 80, 1e-9);
+    EXPECT_NEAR(rot.yMin, 100, 1e-9);
+    EXPECT_NEAR(rot.xMax, 100, 1e-9);
+    EXPECT_NEAR(rot.yMax, 140, 1e-9);
+
+    // Setting a point while rotated and scaled still keeps the object where it is.
+    r->setScale(1.5, 0.5);
+    const Bounds turned = r->contentBounds();
+    r->setReferencePoint(ReferencePoint::BottomRight);
+    const Bounds after = r->contentBounds();
+    EXPECT_NEAR(after.xMin, turned.xMin, 1e-9);
+    EXPECT_NEAR(after.yMax, turned.yMax, 1e-9);
+    const Point corner = r->localToContent({20, 10}); // bottom-right of the 40x20 box
+    EXPECT_NEAR(corner.x, r->x(), 1e-9);
+    EXPECT_NEAR(corner.y, r->y(), 1e-9);
+}
+
+TEST_F(DisplayTest, GroupReferencePointIsFixedWhereItWasSet) {
+    auto g = d.newGroup();
+    d.newRect(g.get(), 0, 0, 100, 50);
+    g->setPosition(10, 10);
+    g->setReferencePoint(ReferencePoint::Center);
+    EXPECT_DOUBLE_EQ(g->x(), 60);
+    EXPECT_DOUBLE_EQ(g->y(), 35);
+    g->setScale(0.5);
+    EXPECT_EQ(g->contentBounds(), (Bounds{35, 22.5, 85, 47.5}));
+}
+
+TEST_F(DisplayTest, BoundsCountHiddenChildrenAndEmptyGroupsAreZeroWide) {
+    auto g = d.newGroup();
+    g->setPosition(30, 40);
+    EXPECT_EQ(g->width(), 0);
+    EXPECT_EQ(g->contentBounds(), (Bounds{30, 40, 30, 40}));
+    auto a = d.newRect(g.get(), 0, 0, 10, 10);
+    auto b = d.newRect(g.get(), 90, 0, 10, 10);
+    b->setVisible(false);
+    EXPECT_EQ(g->width(), 100);
+    EXPECT_EQ(g->contentBounds(), (Bounds{30, 40, 130, 50}));
+    const auto local = a->contentToLocal({35, 45});
+    ASSERT_TRUE(local);
+    EXPECT_NEAR(local->x, 0, 1e-9);
+    a->setScale(0);
+    EXPECT_FALSE(a->contentToLocal({35, 45}));
+}
+
+TEST_F(DisplayTest, LetterboxConversion) {
+    struct Case {
+        int w, h;
+        double bandX, bandY, scale;
+    };
+    for (const Case c : {Case{640, 960, 0, 0, 1}, Case{640, 1136, 0, 88, 1}, Case{768, 1024, 40, 0, 1024.0 / 960}}) {
+        support::Harness s({.screenWidth = c.w, .screenHeight = c.h});
+        const Display& sd = s.display();
+        EXPECT_NEAR(sd.bandWidth(), c.bandX, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(sd.bandHeight(), c.bandY, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(sd.scale(), c.scale, 1e-12);
+        EXPECT_NEAR(sd.actualContentWidth(), 640 + 2 * c.bandX, 1e-9);
+        const Point topLeft = sd.screenToContent({0, 0});
+        EXPECT_NEAR(topLeft.x, sd.screenOriginX(), 1e-9);
+        EXPECT_NEAR(topLeft.y, sd.screenOriginY(), 1e-9);
+        const Point corner = sd.screenToContent({double(c.w), double(c.h)});
+        EXPECT_NEAR(corner.x, 640 + c.bandX, 1e-9);
+        EXPECT_NEAR(corner.y, 960 + c.bandY, 1e-9);
+        const Point back = sd.contentToScreen({320, 480});
+        EXPECT_NEAR(back.x, c.w / 2.0, 1e-9);
+        EXPECT_NEAR(back.y, c.h / 2.0, 1e-9);
+    }
+}
+
+TEST_F(DisplayTest, ImagesTakeTheirSizeFromTheFileAndMissingOnesYieldNone) {
+    support::TempDir res;
+    writePngHeader(res.path() / "data/ui/button1.png", 61, 75);
+    support::Harness hi({.resource = res.path()});
+    auto img = hi.display().newImage(nullptr, "data/ui/button1.png");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->width(), 61);
+    EXPECT_EQ(img->height(), 75);
+    auto sized = hi.display().newImageRegion(nullptr, "data/ui/button1.png", {20, 0, 21, 75}, 100, 72);
+    ASSERT_TRUE(sized && sized->region());
+    EXPECT_EQ(sized->width(), 100);
+    EXPECT_FALSE(hi.display().newImage(nullptr, "data/ui/none.png"));
+    EXPECT_FALSE(hi.display().newImage(nullptr, ""));
+}
+
+TEST_F(DisplayTest, TextMeasuresWrapsAndKeepsItsReferencePointOnChange) {
+    auto t = d.newText(nullptr, {.text = "abcd", .fontSize = 20});
+    EXPECT_EQ(t->width(), 40);
+    EXPECT_EQ(t->height(), 25);
+    t->setReferencePoint(ReferencePoint::CenterLeft);
+    const double left = t->contentBounds().xMin;
+    t->setText("abcdefgh");
+    EXPECT_EQ(t->contentBounds().xMin, left);
+    EXPECT_EQ(t->width(), 80);
+
+    auto wrapped = d.newText(nullptr, {.text = "aa bb cc\ndd", .width = 55, .fontSize = 20});
+    EXPECT_EQ(wrapped->layout().lines, (std::vector<std::string>{"aa bb", "cc", "dd"}));
+    EXPECT_EQ(wrapped->width(), 55);
+    auto cjk = d.newText(nullptr, {.text = "日本語です", .width = 45, .fontSize = 20});
+    EXPECT_EQ(cjk->layout().lines, (std::vector<std::string>{"日本", "語で", "す"}));
+}
+
+} // namespace

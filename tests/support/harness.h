@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+// A folder under the system's temporary directory, removed with everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(std::string_view prefix = "fc-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The repository's root, where data/ and the resources live.
+std::filesystem::path sourceDir();
+
+struct HarnessOptions {
+    int screenWidth = 640;
+    int screenHeight = 960;
+    std::filesystem::path resource; // the repository when empty
+};
+
+// A headless platform on a virtual clock with its own folders, and the helpers that drive it like a player.
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    platform::Platform& platform() { return *platform_; }
+    platform::Display& display() { return platform_->display(); }
+    platform::VirtualClock& clock() { return *clock_; }
+    const platform::Directories& dirs() const { return platform_->dirs(); }
+
+    // Advances the clock one frame at a time and runs each frame.
+    void frames(int n = 1);
+    // Runs as many frames as it takes for at least ms to pass.
+    void advanceMs(double ms);
+
+    void press(platform::Point at, int id = 0);
+    void move(platform::Point to, int id = 0);
+    void release(platform::Point at, int id = 0);
+    void tap(platform::Point at, int id = 0);
+    void drag(platform::Point from, platform::Point to, int steps = 5, int id = 0);
+    void key(platform::Key key);
+    void type(std::string_view utf8);
+
+    // Texts on the stage whose string contains the part, in drawing order.
+    std::vector<platform::Text*> findTexts(std::string_view part, bool visibleOnly = true) const;
+    bool hasText(std::string_view part) const { return !findTexts(part).empty(); }
+    platform::DisplayObject* findByName(std::string_view name) const;
+    // One line per object, indented by depth, for failure messages.
+    std::string outline() const;
+
+private:
+    TempDir temp_;
+    platform::VirtualClock* clock_ = nullptr;
+    std::unique_ptr<platform::Platform> platform_;
+};
+
+std::string outline(const platform::DisplayObject& root);
+
+} // namespace support
