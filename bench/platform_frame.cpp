@@ -2,7 +2,6 @@
 #include "platform/platform.h"
 
 #include <benchmark/benchmark.h>
-
 #include <random>
 
 using namespace platform;
@@ -16,8 +15,8 @@ struct BusyTree {
     std::vector<TweenHandle> tweens;
     std::vector<std::shared_ptr<DisplayObject>> leaves;
 
-    // 2,000 objects in groups of 20 (100 groups with 19 leaves each), one listener in ten, 200 endless tweens and
-    // 100 repeating timers.
+    // 2,000 objects in groups of 20 (100 groups with 19 leaves each), one listener in ten, 200 endless tweens
+    // and 100 repeating timers.
     BusyTree() {
         PlatformOptions o;
         auto c = std::make_unique<VirtualClock>();
@@ -41,8 +40,11 @@ struct BusyTree {
                 leaves.push_back(leaf);
             }
         }
-        for (int i = 0; i < 200; ++i) restartTween(i);
-        for (int i = 0; i < 100; ++i) timers.push_back(platform->timers().performWithDelay(50 + i, [] {}, 0));
+        for (int i = 0; i < 200; ++i)
+            restartTween(i);
+        for (int i = 0; i < 100; ++i)
+            timers.push_back(platform->timers().performWithDelay(
+                50 + i, [] {}, 0));
     }
     void restartTween(int i) {
         auto& leaf = leaves[static_cast<std::size_t>(i) * 7];

@@ -16,13 +16,17 @@ struct Directories {
 
     const std::filesystem::path& root(BaseDirectory base) const {
         switch (base) {
-        case BaseDirectory::Documents: return documents;
-        case BaseDirectory::Temporary: return temporary;
-        case BaseDirectory::Resource: break;
+        case BaseDirectory::Documents:
+            return documents;
+        case BaseDirectory::Temporary:
+            return temporary;
+        case BaseDirectory::Resource:
+            break;
         }
         return resource;
     }
-    // A path the app names, relative to one root. Callers that take names from outside the app check them first.
+    // A path the app names, relative to one root. Callers that take names from outside the app check them
+    // first.
     std::filesystem::path resolve(std::string_view relative, BaseDirectory base) const {
         return root(base) / std::filesystem::path(relative);
     }

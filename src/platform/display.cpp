@@ -17,8 +17,12 @@ void DisplayObject::setPosition(double x, double y) {
     y_ = y;
 }
 
-void DisplayObject::setXScale(double s) { xScale_ = s; }
-void DisplayObject::setYScale(double s) { yScale_ = s; }
+void DisplayObject::setXScale(double s) {
+    xScale_ = s;
+}
+void DisplayObject::setYScale(double s) {
+    yScale_ = s;
+}
 void DisplayObject::setScale(double sx, double sy) {
     xScale_ = sx;
     yScale_ = sy;
@@ -31,7 +35,9 @@ void DisplayObject::setRotation(double degrees) {
     sin_ = std::sin(rad);
 }
 
-void DisplayObject::setAlpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
+void DisplayObject::setAlpha(double a) {
+    alpha_ = std::clamp(a, 0.0, 1.0);
+}
 
 Point DisplayObject::pointOf(const Bounds& b, ReferencePoint ref) {
     const int col = static_cast<int>(ref) % 3, row = static_cast<int>(ref) / 3;
@@ -40,7 +46,9 @@ Point DisplayObject::pointOf(const Bounds& b, ReferencePoint ref) {
     return {xs[col], ys[row]};
 }
 
-Point DisplayObject::anchor() const { return originAnchored_ ? fixedAnchor_ : pointOf(localBox(), ref_); }
+Point DisplayObject::anchor() const {
+    return originAnchored_ ? fixedAnchor_ : pointOf(localBox(), ref_);
+}
 
 void DisplayObject::setReferencePoint(ReferencePoint ref) {
     const Point newAnchor = pointOf(localBox(), ref);
@@ -60,11 +68,14 @@ Affine DisplayObject::localTransform() const {
 
 Affine DisplayObject::contentTransform() const {
     Affine m = localTransform();
-    for (const Group* p = parent_; p; p = p->parent_) m = p->localTransform() * m;
+    for (const Group* p = parent_; p; p = p->parent_)
+        m = p->localTransform() * m;
     return m;
 }
 
-Bounds DisplayObject::contentBounds() const { return contentTransform().mapBounds(localBox()); }
+Bounds DisplayObject::contentBounds() const {
+    return contentTransform().mapBounds(localBox());
+}
 
 std::optional<Point> DisplayObject::contentToLocal(Point p) const {
     const Affine m = contentTransform();
@@ -74,7 +85,8 @@ std::optional<Point> DisplayObject::contentToLocal(Point p) const {
 
 double DisplayObject::effectiveAlpha() const {
     double a = alpha_;
-    for (const Group* p = parent_; p; p = p->parent_) a *= p->alpha_;
+    for (const Group* p = parent_; p; p = p->parent_)
+        a *= p->alpha_;
     return a;
 }
 
@@ -115,7 +127,8 @@ void DisplayObject::markRemoved() {
     if (removed_) return;
     removed_ = true;
     if (kind_ == Kind::Group)
-        for (const auto& c : static_cast<Group*>(this)->children_) c->markRemoved();
+        for (const auto& c : static_cast<Group*>(this)->children_)
+            c->markRemoved();
     if (!touchListeners_.empty()) {
         touchListeners_.clear();
         addSubtreeListeners(-1);
@@ -154,7 +167,8 @@ void DisplayObject::removeTouchListener(int id) {
 }
 
 void DisplayObject::addSubtreeListeners(int delta) {
-    for (DisplayObject* o = this; o; o = o->parent_) o->subtreeListeners_ += delta;
+    for (DisplayObject* o = this; o; o = o->parent_)
+        o->subtreeListeners_ += delta;
 }
 
 bool DisplayObject::dispatchTouch(TouchEvent event) {
@@ -164,7 +178,8 @@ bool DisplayObject::dispatchTouch(TouchEvent event) {
     // A listener may add or remove listeners; run those present at the start that are still registered.
     std::vector<int> ids;
     ids.reserve(touchListeners_.size());
-    for (const auto& l : touchListeners_) ids.push_back(l.first);
+    for (const auto& l : touchListeners_)
+        ids.push_back(l.first);
     for (int id : ids) {
         auto it = std::find_if(touchListeners_.begin(), touchListeners_.end(),
                                [id](const auto& l) { return l.first == id; });
@@ -178,13 +193,18 @@ bool DisplayObject::dispatchTouch(TouchEvent event) {
 
 // ---- Group ----
 
-Group::Group(Display* display) : DisplayObject(Kind::Group, display) { anchorAtOrigin(); }
-
-Group::~Group() {
-    for (const auto& c : children_) c->parent_ = nullptr;
+Group::Group(Display* display) : DisplayObject(Kind::Group, display) {
+    anchorAtOrigin();
 }
 
-void Group::insert(const std::shared_ptr<DisplayObject>& child) { insert(children_.size(), child); }
+Group::~Group() {
+    for (const auto& c : children_)
+        c->parent_ = nullptr;
+}
+
+void Group::insert(const std::shared_ptr<DisplayObject>& child) {
+    insert(children_.size(), child);
+}
 
 void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& child) {
     if (!child || child->removed_ || removed_ || child.get() == this) return;
@@ -199,7 +219,8 @@ void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& chil
 }
 
 void Group::detach(DisplayObject& child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;
     if (child.subtreeListeners_) addSubtreeListeners(-child.subtreeListeners_);
     child.parent_ = nullptr;
@@ -252,7 +273,8 @@ void Image::setSize(double w, double h) {
 
 Text::Text(Display* display, const TextOptions& o, bool embossed)
     : DisplayObject(Kind::Text, display), text_(o.text), font_{o.font, o.fontSize}, color_(o.color),
-      align_(o.align), embossed_(embossed), wrapWidth_(std::max(0.0, o.width)), boxHeight_(std::max(0.0, o.height)) {
+      align_(o.align), embossed_(embossed), wrapWidth_(std::max(0.0, o.width)),
+      boxHeight_(std::max(0.0, o.height)) {
     relayout();
     setPosition(o.x, o.y);
 }
@@ -287,7 +309,8 @@ Bounds Text::localBox() const {
 // ---- Shapes ----
 
 Rect::Rect(Display* display, double w, double h, double cornerRadius, Kind kind)
-    : Shape(kind, display), w_(std::max(0.0, w)), h_(std::max(0.0, h)), radius_(std::max(0.0, cornerRadius)) {}
+    : Shape(kind, display), w_(std::max(0.0, w)), h_(std::max(0.0, h)), radius_(std::max(0.0, cornerRadius)) {
+}
 
 void Rect::setSize(double w, double h) {
     w_ = std::max(0.0, w);
@@ -300,7 +323,8 @@ void Circle::setRadius(double r) {
     touched();
 }
 
-Line::Line(Display* display, std::vector<Point> points) : Shape(Kind::Line, display), points_(std::move(points)) {
+Line::Line(Display* display, std::vector<Point> points)
+    : Shape(Kind::Line, display), points_(std::move(points)) {
     anchorAtOrigin();
     setStrokeWidth(1);
 }
@@ -313,15 +337,18 @@ void Line::append(Point p) {
 Bounds Line::localBox() const {
     if (points_.empty()) return {};
     Bounds b = Bounds::around(points_.front());
-    for (const Point& p : points_) b = b.united(Bounds::around(p));
+    for (const Point& p : points_)
+        b = b.united(Bounds::around(p));
     return b;
 }
 
 Polygon::Polygon(Display* display, const std::vector<Point>& vertices) : Shape(Kind::Polygon, display) {
     Bounds b = vertices.empty() ? Bounds{} : Bounds::around(vertices.front());
-    for (const Point& p : vertices) b = b.united(Bounds::around(p));
+    for (const Point& p : vertices)
+        b = b.united(Bounds::around(p));
     const Point c = b.center();
-    for (const Point& p : vertices) vertices_.push_back({p.x - c.x, p.y - c.y});
+    for (const Point& p : vertices)
+        vertices_.push_back({p.x - c.x, p.y - c.y});
     box_ = {b.xMin - c.x, b.yMin - c.y, b.xMax - c.x, b.yMax - c.y};
 }
 
@@ -336,7 +363,9 @@ Display::Display(FontProvider& fonts, ImageSource& images) : fonts_(fonts), imag
     setScreenSize(static_cast<int>(kContentWidth), static_cast<int>(kContentHeight));
 }
 
-Display::~Display() { stage_->markRemoved(); }
+Display::~Display() {
+    stage_->markRemoved();
+}
 
 void Display::setScreenSize(int pixelWidth, int pixelHeight) {
     pixelWidth_ = std::max(1, pixelWidth);
@@ -346,9 +375,13 @@ void Display::setScreenSize(int pixelWidth, int pixelHeight) {
     bandY_ = (pixelHeight_ / scale_ - kContentHeight) / 2;
 }
 
-Point Display::screenToContent(Point px) const { return {px.x / scale_ - bandX_, px.y / scale_ - bandY_}; }
+Point Display::screenToContent(Point px) const {
+    return {px.x / scale_ - bandX_, px.y / scale_ - bandY_};
+}
 
-Point Display::contentToScreen(Point c) const { return {(c.x + bandX_) * scale_, (c.y + bandY_) * scale_}; }
+Point Display::contentToScreen(Point c) const {
+    return {(c.x + bandX_) * scale_, (c.y + bandY_) * scale_};
+}
 
 template <class T>
 std::shared_ptr<T> Display::adopt(Group* parent, std::shared_ptr<T> obj) {
@@ -356,7 +389,9 @@ std::shared_ptr<T> Display::adopt(Group* parent, std::shared_ptr<T> obj) {
     return obj;
 }
 
-std::shared_ptr<Group> Display::newGroup(Group* parent) { return adopt(parent, std::make_shared<Group>(this)); }
+std::shared_ptr<Group> Display::newGroup(Group* parent) {
+    return adopt(parent, std::make_shared<Group>(this));
+}
 
 std::shared_ptr<Image> Display::newImage(Group* parent, const std::string& path, BaseDirectory base) {
     const auto info = images_.info(path, base);
@@ -406,12 +441,14 @@ std::shared_ptr<Circle> Display::newCircle(Group* parent, double cx, double cy, 
 }
 
 std::shared_ptr<Line> Display::newLine(Group* parent, Point from, Point to) {
-    auto l = adopt(parent, std::make_shared<Line>(this, std::vector<Point>{{0, 0}, {to.x - from.x, to.y - from.y}}));
+    auto l = adopt(parent,
+                   std::make_shared<Line>(this, std::vector<Point>{{0, 0}, {to.x - from.x, to.y - from.y}}));
     l->setPosition(from.x, from.y);
     return l;
 }
 
-std::shared_ptr<Polygon> Display::newPolygon(Group* parent, double x, double y, const std::vector<Point>& vertices) {
+std::shared_ptr<Polygon> Display::newPolygon(Group* parent, double x, double y,
+                                             const std::vector<Point>& vertices) {
     auto p = adopt(parent, std::make_shared<Polygon>(this, vertices));
     p->setPosition(x, y);
     return p;
@@ -423,8 +460,8 @@ struct HitWalker {
     Point content;
     std::vector<DisplayObject*>& out;
 
-    // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in the
-    // parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
+    // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in
+    // the parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
     bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
         if (!obj.isVisible() || obj.alpha() <= 0) return false;
         const bool listens = obj.hasTouchListeners();
@@ -436,7 +473,8 @@ struct HitWalker {
         bool hit = false;
         if (obj.kind() == DisplayObject::Kind::Group) {
             const auto& kids = static_cast<const Group&>(obj).children();
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it) hit = visit(**it, local, needHit || listens) || hit;
+            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+                hit = visit(**it, local, needHit || listens) || hit;
         } else {
             hit = obj.localBox().contains(local);
         }
@@ -448,7 +486,8 @@ struct HitWalker {
 std::size_t countObjects(const DisplayObject& obj) {
     std::size_t n = 1;
     if (obj.kind() == DisplayObject::Kind::Group)
-        for (const auto& c : static_cast<const Group&>(obj).children()) n += countObjects(*c);
+        for (const auto& c : static_cast<const Group&>(obj).children())
+            n += countObjects(*c);
     return n;
 }
 
@@ -460,6 +499,8 @@ void Display::hitTest(Point content, std::vector<DisplayObject*>& out) const {
     walker.visit(*stage_, content, false);
 }
 
-std::size_t Display::objectCount() const { return countObjects(*stage_); }
+std::size_t Display::objectCount() const {
+    return countObjects(*stage_);
+}
 
 } // namespace platform

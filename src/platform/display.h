@@ -144,8 +144,9 @@ public:
     Group* parent() const { return parent_; }
     Display* display() const { return display_; }
     bool removed() const { return removed_; }
-    // Takes the object out of the display for good. Idempotent; the parent is cleared, listeners and attachments
-    // dropped, running tweens cancelled without completion. Writing to a removed object is harmless.
+    // Takes the object out of the display for good. Idempotent; the parent is cleared, listeners and
+    // attachments dropped, running tweens cancelled without completion. Writing to a removed object is
+    // harmless.
     void removeSelf();
     void toFront();
     void toBack();
@@ -186,8 +187,8 @@ private:
     bool removed_ = false;
     BlendMode blend_ = BlendMode::Normal;
     ReferencePoint ref_ = ReferencePoint::Center;
-    // Groups and lines are placed by their origin until a reference point is set, which then stays where it was
-    // set; the other kinds follow their box.
+    // Groups and lines are placed by their origin until a reference point is set, which then stays where it
+    // was set; the other kinds follow their box.
     bool originAnchored_ = false;
     Point fixedAnchor_{};
     std::optional<Mask> mask_;
@@ -255,7 +256,7 @@ struct TextOptions {
     std::string text;
     double x = 0; // position of the reference point (the centre unless changed)
     double y = 0;
-    double width = 0; // wrap width; 0 keeps one line per "\n"
+    double width = 0;  // wrap width; 0 keeps one line per "\n"
     double height = 0; // 0: as high as the lines
     std::string font = kSystemFont;
     double fontSize = 20;
@@ -390,7 +391,7 @@ public:
     double contentHeight() const { return kContentHeight; }
     double contentCenterX() const { return kContentWidth / 2; }
     double contentCenterY() const { return kContentHeight / 2; }
-    double scale() const { return scale_; }         // screen pixels per content pixel
+    double scale() const { return scale_; }          // screen pixels per content pixel
     double bandWidth() const { return bandX_; }      // each side band, in content pixels
     double bandHeight() const { return bandY_; }     // each top and bottom band, in content pixels
     double screenOriginX() const { return -bandX_; } // content x of the screen's left edge
@@ -405,7 +406,8 @@ public:
     Group& sceneLayer() { return *sceneLayer_; }
 
     std::shared_ptr<Group> newGroup(Group* parent = nullptr);
-    // Images come at their natural or given size, centred on their origin; none when the file cannot be loaded.
+    // Images come at their natural or given size, centred on their origin; none when the file cannot be
+    // loaded.
     std::shared_ptr<Image> newImage(Group* parent, const std::string& path,
                                     BaseDirectory base = BaseDirectory::Resource);
     std::shared_ptr<Image> newImageRect(Group* parent, const std::string& path, double w, double h,
@@ -422,10 +424,11 @@ public:
                                          double radius);
     std::shared_ptr<Circle> newCircle(Group* parent, double cx, double cy, double radius);
     std::shared_ptr<Line> newLine(Group* parent, Point from, Point to);
-    std::shared_ptr<Polygon> newPolygon(Group* parent, double x, double y, const std::vector<Point>& vertices);
+    std::shared_ptr<Polygon> newPolygon(Group* parent, double x, double y,
+                                        const std::vector<Point>& vertices);
 
-    // Objects with touch listeners under the point, in dispatch order: from the top of the drawing order down,
-    // children before their group. Hidden, fully transparent and masked-out objects are skipped.
+    // Objects with touch listeners under the point, in dispatch order: from the top of the drawing order
+    // down, children before their group. Hidden, fully transparent and masked-out objects are skipped.
     void hitTest(Point content, std::vector<DisplayObject*>& out) const;
 
     std::size_t objectCount() const; // for tests and benchmarks

@@ -3,9 +3,8 @@
 #include "platform/handle.h"
 #include "platform/listeners.h"
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace platform {
@@ -15,7 +14,9 @@ class EventBus {
 public:
     using Listener = std::function<void(const nlohmann::json&)>;
 
-    [[nodiscard]] Subscription subscribe(const std::string& name, Listener fn) { return lists_[name].add(std::move(fn)); }
+    [[nodiscard]] Subscription subscribe(const std::string& name, Listener fn) {
+        return lists_[name].add(std::move(fn));
+    }
     void dispatch(const std::string& name, const nlohmann::json& payload = nlohmann::json::object()) {
         auto it = lists_.find(name);
         if (it != lists_.end()) it->second.run(payload);

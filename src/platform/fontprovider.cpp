@@ -32,15 +32,17 @@ char32_t decodeUtf8(std::string_view s, std::size_t& pos) {
 }
 
 bool isWideCodePoint(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
            (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
 double FixedFontProvider::lineWidth(std::string_view utf8, const FontSpec& font) {
     const double narrow = font.size * (font.name == kSystemFontBold ? 0.55 : 0.5);
     double w = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) w += isWideCodePoint(decodeUtf8(utf8, pos)) ? font.size : narrow;
+    for (std::size_t pos = 0; pos < utf8.size();)
+        w += isWideCodePoint(decodeUtf8(utf8, pos)) ? font.size : narrow;
     return w;
 }
 
@@ -75,10 +77,12 @@ struct LineBreaker {
                 if (lastBreak != std::string::npos && lastBreak > 0) {
                     std::string rest = line.substr(lastBreak);
                     std::string head = line.substr(0, lastBreak);
-                    while (!head.empty() && head.back() == ' ') head.pop_back();
+                    while (!head.empty() && head.back() == ' ')
+                        head.pop_back();
                     emit(std::move(head));
                     std::size_t trim = 0;
-                    while (trim < rest.size() && rest[trim] == ' ') ++trim;
+                    while (trim < rest.size() && rest[trim] == ' ')
+                        ++trim;
                     line = rest.substr(trim);
                 } else {
                     emit(std::move(line));
@@ -90,7 +94,8 @@ struct LineBreaker {
             line = std::move(candidate);
             if (cp == U' ' || isWideCodePoint(cp)) lastBreak = line.size();
         }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         emit(std::move(line));
     }
 };
@@ -104,11 +109,13 @@ TextLayout layoutText(FontProvider& fonts, std::string_view utf8, const FontSpec
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = utf8.find('\n', start);
-        breaker.paragraph(utf8.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        breaker.paragraph(
+            utf8.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    for (double w : out.widths) out.width = std::max(out.width, w);
+    for (double w : out.widths)
+        out.width = std::max(out.width, w);
     out.height = out.lineHeight * static_cast<double>(out.lines.size());
     return out;
 }

@@ -42,8 +42,8 @@ struct TextLayout {
     double lineHeight = 0;
 };
 
-// Breaks text into lines at "\n" and, when wrapWidth is above 0, at spaces (or inside a word that is wider than
-// wrapWidth, and between wide characters).
+// Breaks text into lines at "\n" and, when wrapWidth is above 0, at spaces (or inside a word that is wider
+// than wrapWidth, and between wide characters).
 TextLayout layoutText(FontProvider& fonts, std::string_view utf8, const FontSpec& font, double wrapWidth);
 
 // Decodes one code point at pos and advances pos; an invalid byte reads as itself and advances by one.

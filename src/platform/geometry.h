@@ -23,7 +23,8 @@ struct Bounds {
     Point center() const { return {(xMin + xMax) / 2, (yMin + yMax) / 2}; }
     bool contains(Point p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
     Bounds united(const Bounds& o) const {
-        return {std::min(xMin, o.xMin), std::min(yMin, o.yMin), std::max(xMax, o.xMax), std::max(yMax, o.yMax)};
+        return {std::min(xMin, o.xMin), std::min(yMin, o.yMin), std::max(xMax, o.xMax),
+                std::max(yMax, o.yMax)};
     }
     static Bounds around(Point p) { return {p.x, p.y, p.x, p.y}; }
     friend bool operator==(const Bounds&, const Bounds&) = default;
@@ -44,8 +45,8 @@ struct Affine {
 
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
-                b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     double determinant() const { return a * d - b * c; }
     // A degenerate map (a zero scale) has no inverse.
@@ -56,10 +57,11 @@ struct Affine {
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }
     Bounds mapBounds(const Bounds& box) const {
-        const Point p[4] = {apply({box.xMin, box.yMin}), apply({box.xMax, box.yMin}), apply({box.xMin, box.yMax}),
-                            apply({box.xMax, box.yMax})};
+        const Point p[4] = {apply({box.xMin, box.yMin}), apply({box.xMax, box.yMin}),
+                            apply({box.xMin, box.yMax}), apply({box.xMax, box.yMax})};
         Bounds out = Bounds::around(p[0]);
-        for (const Point& q : p) out = out.united(Bounds::around(q));
+        for (const Point& q : p)
+            out = out.united(Bounds::around(q));
         return out;
     }
 };

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// State shared by a registered callback and the handle that owns it. The system that runs the callback keeps the
-// entry alive; cancelling only marks it, so a callback may cancel itself (or drop its own handle) while it runs.
+// State shared by a registered callback and the handle that owns it. The system that runs the callback keeps
+// the entry alive; cancelling only marks it, so a callback may cancel itself (or drop its own handle) while
+// it runs.
 struct HandleState {
     bool cancelled = false;
     bool paused = false;

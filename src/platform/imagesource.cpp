@@ -11,7 +11,9 @@ namespace {
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
-int be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+int be16(const unsigned char* p) {
+    return (p[0] << 8) | p[1];
+}
 
 std::optional<ImageInfo> pngSize(std::istream& in) {
     std::array<unsigned char, 24> h{};
@@ -35,7 +37,8 @@ std::optional<ImageInfo> jpegSize(std::istream& in) {
         if (!in.read(reinterpret_cast<char*>(len), 2)) return std::nullopt;
         const int segment = be16(len);
         if (segment < 2) return std::nullopt;
-        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof) {
             unsigned char f[5];
             if (!in.read(reinterpret_cast<char*>(f), 5)) return std::nullopt;

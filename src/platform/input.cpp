@@ -4,18 +4,30 @@ namespace platform {
 
 const char* keyName(Key key) {
     switch (key) {
-    case Key::Back: return "back";
-    case Key::Menu: return "menu";
-    case Key::VolumeUp: return "volumeUp";
-    case Key::VolumeDown: return "volumeDown";
+    case Key::Back:
+        return "back";
+    case Key::Menu:
+        return "menu";
+    case Key::VolumeUp:
+        return "volumeUp";
+    case Key::VolumeDown:
+        return "volumeDown";
     }
     return "";
 }
 
-void Input::queueTouch(TouchPhase phase, Point content, int id) { queue_.emplace_back(TouchIn{phase, content, id}); }
-void Input::queueKey(Key key, KeyPhase phase) { queue_.emplace_back(KeyEvent{key, phase}); }
-void Input::queueText(std::string utf8) { queue_.emplace_back(TextIn{std::move(utf8)}); }
-void Input::queueSystem(SystemEvent event) { queue_.emplace_back(event); }
+void Input::queueTouch(TouchPhase phase, Point content, int id) {
+    queue_.emplace_back(TouchIn{phase, content, id});
+}
+void Input::queueKey(Key key, KeyPhase phase) {
+    queue_.emplace_back(KeyEvent{key, phase});
+}
+void Input::queueText(std::string utf8) {
+    queue_.emplace_back(TextIn{std::move(utf8)});
+}
+void Input::queueSystem(SystemEvent event) {
+    queue_.emplace_back(event);
+}
 
 void Input::processQueued(double nowMs) {
     if (queue_.empty()) return;
@@ -41,7 +53,9 @@ void Input::setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId) {
     focus_[touchId] = obj;
 }
 
-void Input::clearFocus(int touchId) { focus_.erase(touchId); }
+void Input::clearFocus(int touchId) {
+    focus_.erase(touchId);
+}
 
 void Input::clearFocusOf(const DisplayObject& obj) {
     std::erase_if(focus_, [&](const auto& f) { return f.second.lock().get() == &obj; });
@@ -73,7 +87,8 @@ bool Input::deliverTouch(TouchPhase phase, Point at, int id, double nowMs) {
         // Listeners may remove objects; hold them for the pass.
         std::vector<std::shared_ptr<DisplayObject>> held;
         held.reserve(hits_.size());
-        for (DisplayObject* o : hits_) held.push_back(o->shared_from_this());
+        for (DisplayObject* o : hits_)
+            held.push_back(o->shared_from_this());
         for (const auto& o : held) {
             if (o->removed()) continue;
             if (o->dispatchTouch(ev)) {
@@ -91,14 +106,24 @@ bool Input::deliverTouch(TouchPhase phase, Point at, int id, double nowMs) {
     return handled;
 }
 
-bool Input::deliverKey(const KeyEvent& event) { return keys_.runUntilHandled(true, event); }
+bool Input::deliverKey(const KeyEvent& event) {
+    return keys_.runUntilHandled(true, event);
+}
 
-void Input::deliverSystem(SystemEvent event) { system_.run(event); }
+void Input::deliverSystem(SystemEvent event) {
+    system_.run(event);
+}
 
-Subscription Input::addKeyListener(std::function<bool(const KeyEvent&)> fn) { return keys_.add(std::move(fn)); }
+Subscription Input::addKeyListener(std::function<bool(const KeyEvent&)> fn) {
+    return keys_.add(std::move(fn));
+}
 
-Subscription Input::addTextListener(std::function<void(const std::string&)> fn) { return text_.add(std::move(fn)); }
+Subscription Input::addTextListener(std::function<void(const std::string&)> fn) {
+    return text_.add(std::move(fn));
+}
 
-Subscription Input::addSystemListener(std::function<void(SystemEvent)> fn) { return system_.add(std::move(fn)); }
+Subscription Input::addSystemListener(std::function<void(SystemEvent)> fn) {
+    return system_.add(std::move(fn));
+}
 
 } // namespace platform

@@ -38,8 +38,8 @@ public:
     // Delivers everything queued so far.
     void processQueued(double nowMs);
 
-    // The object gets every later phase of that touch, wherever it goes, until the focus is cleared, the touch
-    // ends or the object is removed.
+    // The object gets every later phase of that touch, wherever it goes, until the focus is cleared, the
+    // touch ends or the object is removed.
     void setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId = 0);
     void clearFocus(int touchId = 0);
     void clearFocusOf(const DisplayObject& obj);

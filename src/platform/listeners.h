@@ -38,9 +38,7 @@ public:
     }
 
     // Stops at the first callback that answers true.
-    bool runUntilHandled(bool newestFirst, Args... args)
-        requires std::is_same_v<R, bool>
-    {
+    bool runUntilHandled(bool newestFirst, Args... args) requires std::is_same_v<R, bool> {
         const std::size_t n = entries_.size();
         bool handled = false;
         ++depth_;
@@ -54,7 +52,8 @@ public:
 
     std::size_t size() const {
         std::size_t live = 0;
-        for (const auto& e : entries_) live += e->cancelled ? 0 : 1;
+        for (const auto& e : entries_)
+            live += e->cancelled ? 0 : 1;
         return live;
     }
 

@@ -50,7 +50,9 @@ public:
     void setFonts(std::unique_ptr<FontProvider> fonts);
 
     // Per-frame listeners get the frame time in ms.
-    [[nodiscard]] Subscription onEnterFrame(std::function<void(double)> fn) { return frames_.add(std::move(fn)); }
+    [[nodiscard]] Subscription onEnterFrame(std::function<void(double)> fn) {
+        return frames_.add(std::move(fn));
+    }
 
     // One frame: queued input, due timers, tweens, per-frame listeners, render.
     void step();
@@ -63,7 +65,9 @@ private:
     class FontSwitch final : public FontProvider {
     public:
         std::unique_ptr<FontProvider> impl;
-        double lineWidth(std::string_view utf8, const FontSpec& font) override { return impl->lineWidth(utf8, font); }
+        double lineWidth(std::string_view utf8, const FontSpec& font) override {
+            return impl->lineWidth(utf8, font);
+        }
         double lineHeight(const FontSpec& font) override { return impl->lineHeight(font); }
     };
     FontSwitch fonts_;

@@ -29,7 +29,8 @@ bool TimerHandle::paused() const {
     return s && s->paused;
 }
 
-TimerHandle Timers::performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+TimerHandle Timers::performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn,
+                                     int iterations) {
     auto s = std::make_shared<TimerState>();
     s->clock = &clock_;
     s->delayMs = std::max(0.0, delayMs);
@@ -63,7 +64,8 @@ void Timers::update() {
             t->cancelled = true;
         else
             // Periods missed during a long frame are skipped, not fired in a burst.
-            t->dueMs = t->dueMs + t->delayMs > now ? t->dueMs + t->delayMs : now + std::max(t->delayMs, kFrameMs);
+            t->dueMs =
+                t->dueMs + t->delayMs > now ? t->dueMs + t->delayMs : now + std::max(t->delayMs, kFrameMs);
         t->fn(TimerEvent{t->count, now});
     }
     due_.clear();

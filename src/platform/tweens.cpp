@@ -10,7 +10,9 @@
 namespace platform {
 
 namespace easing {
-double linear(double t, double d, double b, double c) { return c * t / d + b; }
+double linear(double t, double d, double b, double c) {
+    return c * t / d + b;
+}
 double inQuad(double t, double d, double b, double c) {
     t /= d;
     return c * t * t + b;
@@ -51,23 +53,41 @@ std::array<std::optional<double>, kPropCount> unpack(const TweenProps& p) {
 
 double read(const DisplayObject& o, int prop) {
     switch (prop) {
-    case X: return o.x();
-    case Y: return o.y();
-    case XScale: return o.xScale();
-    case YScale: return o.yScale();
-    case Rotation: return o.rotation();
-    default: return o.alpha();
+    case X:
+        return o.x();
+    case Y:
+        return o.y();
+    case XScale:
+        return o.xScale();
+    case YScale:
+        return o.yScale();
+    case Rotation:
+        return o.rotation();
+    default:
+        return o.alpha();
     }
 }
 
 void write(DisplayObject& o, int prop, double v) {
     switch (prop) {
-    case X: o.setX(v); break;
-    case Y: o.setY(v); break;
-    case XScale: o.setXScale(v); break;
-    case YScale: o.setYScale(v); break;
-    case Rotation: o.setRotation(v); break;
-    default: o.setAlpha(v); break;
+    case X:
+        o.setX(v);
+        break;
+    case Y:
+        o.setY(v);
+        break;
+    case XScale:
+        o.setXScale(v);
+        break;
+    case YScale:
+        o.setYScale(v);
+        break;
+    case Rotation:
+        o.setRotation(v);
+        break;
+    default:
+        o.setAlpha(v);
+        break;
     }
 }
 
@@ -108,7 +128,8 @@ TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenProps 
     return add(std::move(s));
 }
 
-TweenHandle Tweens::from(const std::shared_ptr<DisplayObject>& target, TweenProps props, TweenOptions options) {
+TweenHandle Tweens::from(const std::shared_ptr<DisplayObject>& target, TweenProps props,
+                         TweenOptions options) {
     if (!target || target->removed()) return {};
     const auto given = unpack(props);
     TweenProps back;
@@ -123,7 +144,8 @@ TweenHandle Tweens::from(const std::shared_ptr<DisplayObject>& target, TweenProp
     return to(target, back, std::move(options));
 }
 
-TweenHandle Tweens::value(double from, double to, std::function<void(double)> onUpdate, TweenOptions options) {
+TweenHandle Tweens::value(double from, double to, std::function<void(double)> onUpdate,
+                          TweenOptions options) {
     auto s = std::make_shared<TweenState>();
     s->valueFrom = from;
     s->valueTo = to;

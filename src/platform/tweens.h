@@ -32,9 +32,9 @@ struct TweenProps {
 };
 
 struct TweenOptions {
-    double time = 500; // ms
-    double delay = 0;  // ms
-    Easing easing;     // linear when empty
+    double time = 500;  // ms
+    double delay = 0;   // ms
+    Easing easing;      // linear when empty
     bool delta = false; // the props are offsets from the present values
     std::function<void()> onStart;
     std::function<void()> onComplete;

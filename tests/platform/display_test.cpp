@@ -1,8 +1,7 @@
 #include "support/harness.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -12,7 +11,8 @@ namespace {
 void writePngHeader(const std::filesystem::path& file, int w, int h) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
-    const unsigned char sig[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const unsigned char sig[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     out.write(reinterpret_cast<const char*>(sig), sizeof sig);
     const unsigned char dims[] = {0,
                                   0,
@@ -264,7 +264,8 @@ TEST_F(DisplayTest, LetterboxConversion) {
         int w, h;
         double bandX, bandY, scale;
     };
-    for (const Case c : {Case{640, 960, 0, 0, 1}, Case{640, 1136, 0, 88, 1}, Case{768, 1024, 40, 0, 1024.0 / 960}}) {
+    for (const Case c :
+         {Case{640, 960, 0, 0, 1}, Case{640, 1136, 0, 88, 1}, Case{768, 1024, 40, 0, 1024.0 / 960}}) {
         support::Harness s({.screenWidth = c.w, .screenHeight = c.h});
         const Display& sd = s.display();
         EXPECT_NEAR(sd.bandWidth(), c.bandX, 1e-9) << c.w << "x" << c.h;

@@ -60,7 +60,8 @@ TEST_F(TimeTest, RepeatingTimerCancelsItselfAndDroppingAHandleCancels) {
 
 TEST_F(TimeTest, IterationsAndPauseResume) {
     int fired = 0;
-    auto t = timers.performWithDelay(100, [&] { ++fired; }, 3);
+    auto t = timers.performWithDelay(
+        100, [&] { ++fired; }, 3);
     h.advanceMs(150);
     EXPECT_EQ(fired, 1);
     t.pause();
@@ -143,9 +144,9 @@ TEST_F(TimeTest, TweenCancelPauseDelayFromAndValue) {
     EXPECT_EQ(r->x(), 110);
 
     std::vector<double> seen;
-    auto custom = tweens.value(
-        0, 1, [&](double v) { seen.push_back(v); },
-        {.time = 50, .easing = [](double t, double d, double, double) { return t / d * 10; }});
+    auto custom =
+        tweens.value(0, 1, [&](double v) { seen.push_back(v); },
+                     {.time = 50, .easing = [](double t, double d, double, double) { return t / d * 10; }});
     h.advanceMs(50);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_NEAR(seen[0], 16.666 / 5, 0.01);

@@ -10,7 +10,8 @@ namespace support {
 using namespace platform;
 
 TempDir::TempDir(std::string_view prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
 }
@@ -55,7 +56,8 @@ void Harness::frames(int n) {
 
 void Harness::advanceMs(double ms) {
     const double until = clock_->nowMs() + ms;
-    while (clock_->nowMs() < until - 1e-9) frames(1);
+    while (clock_->nowMs() < until - 1e-9)
+        frames(1);
 }
 
 void Harness::press(Point at, int id) {
@@ -104,19 +106,28 @@ template <class Fn>
 void walk(const DisplayObject& obj, Fn&& fn, int depth = 0) {
     fn(obj, depth);
     if (obj.kind() == DisplayObject::Kind::Group)
-        for (const auto& c : static_cast<const Group&>(obj).children()) walk(*c, fn, depth + 1);
+        for (const auto& c : static_cast<const Group&>(obj).children())
+            walk(*c, fn, depth + 1);
 }
 
 const char* kindName(DisplayObject::Kind k) {
     switch (k) {
-    case DisplayObject::Kind::Group: return "group";
-    case DisplayObject::Kind::Image: return "image";
-    case DisplayObject::Kind::Text: return "text";
-    case DisplayObject::Kind::Rect: return "rect";
-    case DisplayObject::Kind::RoundedRect: return "roundedRect";
-    case DisplayObject::Kind::Circle: return "circle";
-    case DisplayObject::Kind::Line: return "line";
-    case DisplayObject::Kind::Polygon: return "polygon";
+    case DisplayObject::Kind::Group:
+        return "group";
+    case DisplayObject::Kind::Image:
+        return "image";
+    case DisplayObject::Kind::Text:
+        return "text";
+    case DisplayObject::Kind::Rect:
+        return "rect";
+    case DisplayObject::Kind::RoundedRect:
+        return "roundedRect";
+    case DisplayObject::Kind::Circle:
+        return "circle";
+    case DisplayObject::Kind::Line:
+        return "line";
+    case DisplayObject::Kind::Polygon:
+        return "polygon";
     }
     return "?";
 }
@@ -151,8 +162,8 @@ std::string outline(const DisplayObject& root) {
         if (!o.name().empty()) out << " '" << o.name() << "'";
         if (o.kind() == DisplayObject::Kind::Text) out << " \"" << static_cast<const Text&>(o).text() << "\"";
         if (o.kind() == DisplayObject::Kind::Image) out << " " << static_cast<const Image&>(o).path();
-        out << " [" << std::lround(b.xMin) << "," << std::lround(b.yMin) << " " << std::lround(b.width()) << "x"
-            << std::lround(b.height()) << "]";
+        out << " [" << std::lround(b.xMin) << "," << std::lround(b.yMin) << " " << std::lround(b.width())
+            << "x" << std::lround(b.height()) << "]";
         if (!o.isVisible()) out << " hidden";
         if (o.alpha() < 1) out << " alpha=" << o.alpha();
         if (o.hasTouchListeners()) out << " touch";
@@ -161,6 +172,8 @@ std::string outline(const DisplayObject& root) {
     return out.str();
 }
 
-std::string Harness::outline() const { return support::outline(platform_->display().stage()); }
+std::string Harness::outline() const {
+    return support::outline(platform_->display().stage());
+}
 
 } // namespace support
