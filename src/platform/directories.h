@@ -16,12 +16,9 @@ struct Directories {
 
     const std::filesystem::path& root(BaseDirectory base) const {
         switch (base) {
-        case BaseDirectory::Documents:
-            return documents;
-        case BaseDirectory::Temporary:
-            return temporary;
-        case BaseDirectory::Resource:
-            break;
+        case BaseDirectory::Documents: return documents;
+        case BaseDirectory::Temporary: return temporary;
+        case BaseDirectory::Resource: break;
         }
         return resource;
     }

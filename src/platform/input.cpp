@@ -4,14 +4,10 @@ namespace platform {
 
 const char* keyName(Key key) {
     switch (key) {
-    case Key::Back:
-        return "back";
-    case Key::Menu:
-        return "menu";
-    case Key::VolumeUp:
-        return "volumeUp";
-    case Key::VolumeDown:
-        return "volumeDown";
+    case Key::Back: return "back";
+    case Key::Menu: return "menu";
+    case Key::VolumeUp: return "volumeUp";
+    case Key::VolumeDown: return "volumeDown";
     }
     return "";
 }

@@ -53,41 +53,23 @@ std::array<std::optional<double>, kPropCount> unpack(const TweenProps& p) {
 
 double read(const DisplayObject& o, int prop) {
     switch (prop) {
-    case X:
-        return o.x();
-    case Y:
-        return o.y();
-    case XScale:
-        return o.xScale();
-    case YScale:
-        return o.yScale();
-    case Rotation:
-        return o.rotation();
-    default:
-        return o.alpha();
+    case X: return o.x();
+    case Y: return o.y();
+    case XScale: return o.xScale();
+    case YScale: return o.yScale();
+    case Rotation: return o.rotation();
+    default: return o.alpha();
     }
 }
 
 void write(DisplayObject& o, int prop, double v) {
     switch (prop) {
-    case X:
-        o.setX(v);
-        break;
-    case Y:
-        o.setY(v);
-        break;
-    case XScale:
-        o.setXScale(v);
-        break;
-    case YScale:
-        o.setYScale(v);
-        break;
-    case Rotation:
-        o.setRotation(v);
-        break;
-    default:
-        o.setAlpha(v);
-        break;
+    case X: o.setX(v); break;
+    case Y: o.setY(v); break;
+    case XScale: o.setXScale(v); break;
+    case YScale: o.setYScale(v); break;
+    case Rotation: o.setRotation(v); break;
+    default: o.setAlpha(v); break;
     }
 }
 

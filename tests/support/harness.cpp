@@ -112,22 +112,14 @@ void walk(const DisplayObject& obj, Fn&& fn, int depth = 0) {
 
 const char* kindName(DisplayObject::Kind k) {
     switch (k) {
-    case DisplayObject::Kind::Group:
-        return "group";
-    case DisplayObject::Kind::Image:
-        return "image";
-    case DisplayObject::Kind::Text:
-        return "text";
-    case DisplayObject::Kind::Rect:
-        return "rect";
-    case DisplayObject::Kind::RoundedRect:
-        return "roundedRect";
-    case DisplayObject::Kind::Circle:
-        return "circle";
-    case DisplayObject::Kind::Line:
-        return "line";
-    case DisplayObject::Kind::Polygon:
-        return "polygon";
+    case DisplayObject::Kind::Group: return "group";
+    case DisplayObject::Kind::Image: return "image";
+    case DisplayObject::Kind::Text: return "text";
+    case DisplayObject::Kind::Rect: return "rect";
+    case DisplayObject::Kind::RoundedRect: return "roundedRect";
+    case DisplayObject::Kind::Circle: return "circle";
+    case DisplayObject::Kind::Line: return "line";
+    case DisplayObject::Kind::Polygon: return "polygon";
     }
     return "?";
 }
