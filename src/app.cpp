@@ -2,7 +2,8 @@
 
 namespace app {
 
-App::App(platform::PlatformOptions options) : platform_(std::move(options)) {
+App::App(platform::PlatformOptions options, platform::Settings settings)
+    : settings_(std::move(settings)), platform_(std::move(options)) {
     systemEvents_ = platform_.input().addSystemListener([this](platform::SystemEvent e) {
         if (e == platform::SystemEvent::Exit) exitRequested_ = true;
     });

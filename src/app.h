@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 #include <memory>
 
@@ -9,12 +10,13 @@ namespace app {
 // Owns everything of one running game, so that tests can run many side by side.
 class App {
 public:
-    explicit App(platform::PlatformOptions options);
+    App(platform::PlatformOptions options, platform::Settings settings);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
     platform::Platform& platform() { return platform_; }
+    const platform::Settings& settings() const { return settings_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -22,6 +24,7 @@ public:
     void requestExit() { exitRequested_ = true; }
 
 private:
+    platform::Settings settings_;
     platform::Platform platform_;
     platform::Subscription systemEvents_;
     bool exitRequested_ = false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -28,5 +31,16 @@ struct Directories {
         return root(base) / std::filesystem::path(relative);
     }
 };
+
+// Reads an environment variable; none when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+inline EnvironmentLookup processEnvironment() {
+    return [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (!v) return std::nullopt;
+        return std::string(v);
+    };
+}
 
 } // namespace platform

@@ -25,6 +25,10 @@ void Input::queueSystem(SystemEvent event) {
     queue_.emplace_back(event);
 }
 
+void Input::queueShake() {
+    queue_.emplace_back(ShakeIn{});
+}
+
 void Input::processQueued(double nowMs) {
     if (queue_.empty()) return;
     auto batch = std::move(queue_); // listeners may queue more; that waits for the next frame
@@ -36,8 +40,10 @@ void Input::processQueued(double nowMs) {
             deliverKey(*k);
         else if (auto* s = std::get_if<TextIn>(&q))
             text_.run(s->text);
+        else if (auto* e = std::get_if<SystemEvent>(&q))
+            deliverSystem(*e);
         else
-            deliverSystem(std::get<SystemEvent>(q));
+            shakes_.run();
     }
 }
 
@@ -120,6 +126,10 @@ Subscription Input::addTextListener(std::function<void(const std::string&)> fn) 
 
 Subscription Input::addSystemListener(std::function<void(SystemEvent)> fn) {
     return system_.add(std::move(fn));
+}
+
+Subscription Input::addShakeListener(std::function<void()> fn) {
+    return shakes_.add(std::move(fn));
 }
 
 } // namespace platform

@@ -24,8 +24,8 @@ struct KeyEvent {
 
 const char* keyName(Key key);
 
-// Touches, hardware keys, typed text and system events, queued as they arrive and delivered at the start of
-// the next frame in arrival order.
+// Touches, hardware keys, typed text, shakes of the device and system events, queued as they arrive and
+// delivered at the start of the next frame in arrival order.
 class Input {
 public:
     explicit Input(Display& display) : display_(display) {}
@@ -34,6 +34,8 @@ public:
     void queueKey(Key key, KeyPhase phase);
     void queueText(std::string utf8);
     void queueSystem(SystemEvent event);
+    // The accelerometer's report that the device was shaken.
+    void queueShake();
 
     // Delivers everything queued so far.
     void processQueued(double nowMs);
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] Subscription addKeyListener(std::function<bool(const KeyEvent&)> fn);
     [[nodiscard]] Subscription addTextListener(std::function<void(const std::string&)> fn);
     [[nodiscard]] Subscription addSystemListener(std::function<void(SystemEvent)> fn);
+    [[nodiscard]] Subscription addShakeListener(std::function<void()> fn);
 
     // Delivers one touch now (the frame's input pass uses it); answers whether something took it.
     bool deliverTouch(TouchPhase phase, Point content, int id, double nowMs);
@@ -64,7 +67,8 @@ private:
     struct TextIn {
         std::string text;
     };
-    using Queued = std::variant<TouchIn, KeyEvent, TextIn, SystemEvent>;
+    struct ShakeIn {};
+    using Queued = std::variant<TouchIn, KeyEvent, TextIn, SystemEvent, ShakeIn>;
 
     Display& display_;
     std::vector<Queued> queue_;
@@ -74,6 +78,7 @@ private:
     ListenerList<bool(const KeyEvent&)> keys_;
     ListenerList<void(const std::string&)> text_;
     ListenerList<void(SystemEvent)> system_;
+    ListenerList<void()> shakes_;
 };
 
 } // namespace platform

@@ -12,6 +12,11 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     timers_ = std::make_unique<Timers>(*clock_);
     tweens_ = std::make_unique<Tweens>(*clock_);
     renderer_ = o.renderer ? std::move(o.renderer) : std::make_unique<NullRenderer>();
+
+    files_ = o.files ? std::move(o.files) : std::make_unique<Files>(dirs_);
+    device_ = o.device ? std::move(*o.device) : testDeviceInfo();
+    nativeUi_ = std::make_unique<NativeUi>(*input_, *timers_, std::move(o.openUrl));
+    notifications_ = std::make_unique<Notifications>(*clock_);
 }
 
 Platform::~Platform() = default;

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/device.h"
 #include "platform/directories.h"
 #include "platform/display.h"
 #include "platform/eventbus.h"
+#include "platform/files.h"
 #include "platform/fontprovider.h"
 #include "platform/imagesource.h"
 #include "platform/input.h"
 #include "platform/listeners.h"
+#include "platform/nativeui.h"
+#include "platform/notifications.h"
 #include "platform/renderer.h"
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +30,11 @@ struct PlatformOptions {
     std::unique_ptr<Renderer> renderer;  // draws nothing when absent
     int screenWidth = 640;
     int screenHeight = 960;
+
+    // Files, device and phone services.
+    std::unique_ptr<Files> files;     // plain files in dirs when absent (give one built on the same dirs)
+    std::optional<DeviceInfo> device; // the fixed test device when absent
+    UrlOpener openUrl;                // addresses are only recorded when absent
 };
 
 // Everything the phone's 2D engine gives one app: display, time, input and the frame loop.
@@ -48,6 +58,12 @@ public:
     void setRenderer(std::unique_ptr<Renderer> renderer);
     // The font metrics of a real renderer; call before any text is made.
     void setFonts(std::unique_ptr<FontProvider> fonts);
+
+    // Files, device and phone services.
+    Files& files() { return *files_; }
+    DeviceInfo& device() { return device_; }
+    NativeUi& nativeUi() { return *nativeUi_; }
+    Notifications& notifications() { return *notifications_; }
 
     // Per-frame listeners get the frame time in ms.
     [[nodiscard]] Subscription onEnterFrame(std::function<void(double)> fn) {
@@ -80,6 +96,12 @@ private:
     EventBus events_;
     std::unique_ptr<Renderer> renderer_;
     std::uint64_t frameCount_ = 0;
+
+    // Files, device and phone services.
+    std::unique_ptr<Files> files_;
+    DeviceInfo device_;
+    std::unique_ptr<NativeUi> nativeUi_;
+    std::unique_ptr<Notifications> notifications_;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "support/harness.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <unistd.h>
@@ -42,6 +43,19 @@ Harness::Harness(HarnessOptions o) {
     po.clock = std::move(clock);
     po.screenWidth = o.screenWidth;
     po.screenHeight = o.screenHeight;
+    auto files = std::make_unique<FaultyFiles>(po.dirs);
+    files_ = files.get();
+    po.files = std::move(files);
+    if (o.settings) {
+        settings_ = std::move(*o.settings);
+    } else {
+        auto loaded = Settings::load(sourceDir() / "config" / "settings.json");
+        if (auto* e = std::get_if<Settings::Error>(&loaded)) {
+            std::fprintf(stderr, "%s\n", e->message.c_str());
+            std::abort();
+        }
+        settings_ = std::get<Settings>(std::move(loaded));
+    }
     platform_ = std::make_unique<Platform>(std::move(po));
 }
 
@@ -97,6 +111,16 @@ void Harness::key(Key k) {
 
 void Harness::type(std::string_view utf8) {
     platform_->input().queueText(std::string(utf8));
+    frames(1);
+}
+
+void Harness::systemEvent(SystemEvent event) {
+    platform_->input().queueSystem(event);
+    frames(1);
+}
+
+void Harness::shake() {
+    platform_->input().queueShake();
     frames(1);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,8 @@ std::filesystem::path sourceDir();
 struct HarnessOptions {
     int screenWidth = 640;
     int screenHeight = 960;
-    std::filesystem::path resource; // the repository when empty
+    std::filesystem::path resource;             // the repository when empty
+    std::optional<platform::Settings> settings; // the repository's config/settings.json when absent
 };
 
 // A headless platform on a virtual clock with its own folders, and the helpers that drive it like a player.
@@ -41,6 +44,16 @@ public:
     platform::Display& display() { return platform_->display(); }
     platform::VirtualClock& clock() { return *clock_; }
     const platform::Directories& dirs() const { return platform_->dirs(); }
+
+    // Files, device and phone stand-ins, to script and to inspect.
+    platform::FaultyFiles& files() { return *files_; }
+    platform::DeviceInfo& device() { return platform_->device(); }
+    platform::NativeUi& nativeUi() { return platform_->nativeUi(); }
+    platform::Notifications& notifications() { return platform_->notifications(); }
+    const platform::Settings& settings() const { return settings_; }
+    // Raises a system event (suspend, resume, exit, low memory) or a shake, delivered in one frame.
+    void systemEvent(platform::SystemEvent event);
+    void shake();
 
     // Advances the clock one frame at a time and runs each frame.
     void frames(int n = 1);
@@ -65,6 +78,8 @@ public:
 private:
     TempDir temp_;
     platform::VirtualClock* clock_ = nullptr;
+    platform::FaultyFiles* files_ = nullptr;
+    platform::Settings settings_;
     std::unique_ptr<platform::Platform> platform_;
 };
 

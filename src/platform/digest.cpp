@@ -1,0 +1,61 @@
+#include "platform/digest.h"
+
+#include <array>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+namespace platform {
+
+namespace {
+
+const unsigned char* bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+std::string digestHex(std::string_view data, const EVP_MD* md) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int len = 0;
+    if (EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr) != 1) return {};
+    return hexEncode({reinterpret_cast<const char*>(out.data()), len});
+}
+
+} // namespace
+
+std::string md5Hex(std::string_view data) {
+    return digestHex(data, EVP_md5());
+}
+
+std::string sha1Hex(std::string_view data) {
+    return digestHex(data, EVP_sha1());
+}
+
+std::string hmacSha256Hex(std::string_view key, std::string_view data) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), bytes(data), data.size(), out.data(),
+              &len))
+        return {};
+    return hexEncode({reinterpret_cast<const char*>(out.data()), len});
+}
+
+std::string hexEncode(std::string_view in) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(in.size() * 2);
+    for (unsigned char c : in) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 0xf]);
+    }
+    return out;
+}
+
+std::string base64Encode(std::string_view in) {
+    std::string out(4 * ((in.size() + 2) / 3), '\0');
+    if (in.empty()) return out;
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes(in), static_cast<int>(in.size()));
+    out.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    return out;
+}
+
+} // namespace platform

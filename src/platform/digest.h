@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Message digests as lower-case hexadecimal text.
+std::string md5Hex(std::string_view data);
+std::string sha1Hex(std::string_view data);
+std::string hmacSha256Hex(std::string_view key, std::string_view data);
+
+std::string hexEncode(std::string_view bytes);
+// Standard alphabet with padding, no line breaks.
+std::string base64Encode(std::string_view bytes);
+
+} // namespace platform

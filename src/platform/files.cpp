@@ -1,0 +1,265 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+class StdReader final : public FileReader {
+public:
+    explicit StdReader(FilePtr f) : f_(std::move(f)) {}
+    std::string read(std::size_t n) override {
+        std::string out(n, '\0');
+        out.resize(std::fread(out.data(), 1, n, f_.get()));
+        return out;
+    }
+
+private:
+    FilePtr f_;
+};
+
+class StdWriter final : public FileWriter {
+public:
+    explicit StdWriter(FilePtr f) : f_(std::move(f)) {}
+    std::size_t write(std::string_view bytes) override {
+        const std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), f_.get());
+        // Count only what reached the file, so that a full disk shows as a short write.
+        return std::fflush(f_.get()) == 0 ? n : 0;
+    }
+
+private:
+    FilePtr f_;
+};
+
+// Passes through the first `left` bytes of the whole file and drops the rest.
+class ShortReader final : public FileReader {
+public:
+    ShortReader(std::unique_ptr<FileReader> inner, std::size_t left)
+        : inner_(std::move(inner)), left_(left) {}
+    std::string read(std::size_t n) override {
+        std::string out = inner_->read(std::min(n, left_));
+        left_ -= out.size();
+        return out;
+    }
+
+private:
+    std::unique_ptr<FileReader> inner_;
+    std::size_t left_;
+};
+
+class ShortWriter final : public FileWriter {
+public:
+    ShortWriter(std::unique_ptr<FileWriter> inner, std::size_t left)
+        : inner_(std::move(inner)), left_(left) {}
+    std::size_t write(std::string_view bytes) override {
+        const std::size_t n = inner_->write(bytes.substr(0, std::min(bytes.size(), left_)));
+        left_ -= n;
+        return n;
+    }
+
+private:
+    std::unique_ptr<FileWriter> inner_;
+    std::size_t left_;
+};
+
+} // namespace
+
+std::optional<Directories> desktopDirectories(fs::path resource, std::optional<fs::path> documents,
+                                              std::optional<fs::path> temporary,
+                                              const EnvironmentLookup& env) {
+    auto home = [&](const char* xdg, const char* fallback) -> std::optional<fs::path> {
+        if (auto dir = env(xdg); dir && !dir->empty()) return fs::path(*dir) / "fightcareer";
+        if (auto h = env("HOME"); h && !h->empty()) return fs::path(*h) / fallback / "fightcareer";
+        return std::nullopt;
+    };
+    if (!documents) documents = home("XDG_DATA_HOME", ".local/share");
+    if (!temporary)
+        if (auto cache = home("XDG_CACHE_HOME", ".cache")) temporary = *cache / "tmp";
+    if (!documents || !temporary) return std::nullopt;
+    return Directories{std::move(resource), std::move(*documents), std::move(*temporary)};
+}
+
+bool createRoots(const Directories& dirs) {
+    std::error_code ec;
+    for (const auto* root : {&dirs.documents, &dirs.temporary}) {
+        fs::create_directories(*root, ec);
+        if (!fs::is_directory(*root, ec)) return false;
+    }
+    return true;
+}
+
+std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) const {
+    const fs::path rel(name);
+    if (rel.has_root_path()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    const fs::path& root = dirs_.root(base);
+    if (root.empty()) return std::nullopt;
+    return name.empty() ? root : root / rel;
+}
+
+std::optional<fs::path> Files::writablePath(std::string_view name, BaseDirectory base) const {
+    if (base == BaseDirectory::Resource || name.empty()) return std::nullopt;
+    return path(name, base);
+}
+
+std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory base) {
+    auto p = path(name, base);
+    std::error_code ec;
+    if (!p || !fs::is_regular_file(*p, ec)) return nullptr;
+    FilePtr f(std::fopen(p->c_str(), "rb"));
+    if (!f) return nullptr;
+    return std::make_unique<StdReader>(std::move(f));
+}
+
+std::unique_ptr<FileWriter> Files::openWrite(std::string_view name, BaseDirectory base) {
+    auto p = writablePath(name, base);
+    if (!p) return nullptr;
+    FilePtr f(std::fopen(p->c_str(), "wb"));
+    if (!f) return nullptr;
+    return std::make_unique<StdWriter>(std::move(f));
+}
+
+std::optional<std::string> Files::read(std::string_view name, BaseDirectory base) {
+    auto reader = openRead(name, base);
+    if (!reader) return std::nullopt;
+    std::string out;
+    for (std::string piece; !(piece = reader->read(64 * 1024)).empty();)
+        out += piece;
+    return out;
+}
+
+std::optional<std::size_t> Files::write(std::string_view name, BaseDirectory base, std::string_view bytes) {
+    auto writer = openWrite(name, base);
+    if (!writer) return std::nullopt;
+    return writer->write(bytes);
+}
+
+bool Files::exists(std::string_view name, BaseDirectory base) const {
+    auto p = path(name, base);
+    std::error_code ec;
+    return p && fs::exists(*p, ec);
+}
+
+std::optional<std::uintmax_t> Files::size(std::string_view name, BaseDirectory base) const {
+    auto p = path(name, base);
+    std::error_code ec;
+    if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+    const auto n = fs::file_size(*p, ec);
+    if (ec) return std::nullopt;
+    return n;
+}
+
+std::optional<std::int64_t> Files::modificationTime(std::string_view name, BaseDirectory base) const {
+    auto p = path(name, base);
+    if (!p) return std::nullopt;
+    std::error_code ec;
+    const auto t = fs::last_write_time(*p, ec);
+    if (ec) return std::nullopt;
+    const auto sys = std::chrono::file_clock::to_sys(t);
+    return std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+}
+
+bool Files::setModificationTime(std::string_view name, BaseDirectory base, std::int64_t seconds) {
+    auto p = writablePath(name, base);
+    if (!p) return false;
+    const std::chrono::sys_seconds sys{std::chrono::seconds(seconds)};
+    std::error_code ec;
+    fs::last_write_time(*p, std::chrono::file_clock::from_sys(sys), ec);
+    return !ec;
+}
+
+bool Files::rename(std::string_view from, std::string_view to, BaseDirectory base) {
+    auto a = writablePath(from, base);
+    auto b = writablePath(to, base);
+    if (!a || !b) return false;
+    std::error_code ec;
+    fs::rename(*a, *b, ec);
+    return !ec;
+}
+
+bool Files::remove(std::string_view name, BaseDirectory base) {
+    auto p = writablePath(name, base);
+    if (!p) return false;
+    std::error_code ec;
+    return fs::remove(*p, ec);
+}
+
+bool Files::makeDirectory(std::string_view name, BaseDirectory base) {
+    auto p = writablePath(name, base);
+    if (!p) return false;
+    std::error_code ec;
+    fs::create_directory(*p, ec);
+    return fs::is_directory(*p, ec);
+}
+
+std::vector<std::string> Files::list(std::string_view name, BaseDirectory base) const {
+    std::vector<std::string> out;
+    auto p = path(name, base);
+    if (!p) return out;
+    std::error_code ec;
+    for (fs::directory_iterator it(*p, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Files::setExcludedFromBackup(std::string_view name, bool excluded) {
+    if (excluded)
+        excludedFromBackup_.emplace(name);
+    else if (auto it = excludedFromBackup_.find(name); it != excludedFromBackup_.end())
+        excludedFromBackup_.erase(it);
+}
+
+bool Files::excludedFromBackup(std::string_view name) const {
+    return excludedFromBackup_.find(name) != excludedFromBackup_.end();
+}
+
+void FaultyFiles::failOpenForReading(std::string_view name, BaseDirectory base) {
+    fault(name, base).failRead = true;
+}
+
+void FaultyFiles::failOpenForWriting(std::string_view name, BaseDirectory base) {
+    fault(name, base).failWrite = true;
+}
+
+void FaultyFiles::shortenReads(std::string_view name, std::size_t keep, BaseDirectory base) {
+    fault(name, base).readLimit = keep;
+}
+
+void FaultyFiles::shortenWrites(std::string_view name, std::size_t keep, BaseDirectory base) {
+    fault(name, base).writeLimit = keep;
+}
+
+const FaultyFiles::Fault* FaultyFiles::find(std::string_view name, BaseDirectory base) const {
+    auto it = faults_.find({base, std::string(name)});
+    return it == faults_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<FileReader> FaultyFiles::openRead(std::string_view name, BaseDirectory base) {
+    const Fault* f = find(name, base);
+    if (f && f->failRead) return nullptr;
+    auto reader = Files::openRead(name, base);
+    if (reader && f && f->readLimit) return std::make_unique<ShortReader>(std::move(reader), *f->readLimit);
+    return reader;
+}
+
+std::unique_ptr<FileWriter> FaultyFiles::openWrite(std::string_view name, BaseDirectory base) {
+    const Fault* f = find(name, base);
+    if (f && f->failWrite) return nullptr;
+    auto writer = Files::openWrite(name, base);
+    if (writer && f && f->writeLimit) return std::make_unique<ShortWriter>(std::move(writer), *f->writeLimit);
+    return writer;
+}
+
+} // namespace platform
