@@ -25,6 +25,7 @@ struct FilesTest : ::testing::Test {
 };
 
 TEST_F(FilesTest, WholeFilesRoundTripBytesInTheirOwnDirectory) {
+    ASSERT_EQ(&h.platform().files(), &files); // the platform works on the double the test scripts
     const std::string bytes("a\0b\r\n\xff", 6);
     ASSERT_TRUE(files.makeDirectory("data", Docs));
     EXPECT_EQ(files.write("data/x.bin", Docs, bytes), 6u);
