@@ -17,6 +17,9 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     device_ = o.device ? std::move(*o.device) : testDeviceInfo();
     nativeUi_ = std::make_unique<NativeUi>(*input_, *timers_, std::move(o.openUrl));
     notifications_ = std::make_unique<Notifications>(*clock_);
+
+    scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
+    http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
 }
 
 Platform::~Platform() = default;
@@ -32,6 +35,7 @@ void Platform::setFonts(std::unique_ptr<FontProvider> fonts) {
 void Platform::step() {
     const double now = clock_->nowMs();
     input_->processQueued(now);
+    http_->pump();
     timers_->update();
     tweens_->update();
     frames_.run(now);

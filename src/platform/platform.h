@@ -7,12 +7,14 @@
 #include "platform/eventbus.h"
 #include "platform/files.h"
 #include "platform/fontprovider.h"
+#include "platform/http.h"
 #include "platform/imagesource.h"
 #include "platform/input.h"
 #include "platform/listeners.h"
 #include "platform/nativeui.h"
 #include "platform/notifications.h"
 #include "platform/renderer.h"
+#include "platform/scenemanager.h"
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
@@ -35,6 +37,10 @@ struct PlatformOptions {
     std::unique_ptr<Files> files;     // plain files in dirs when absent (give one built on the same dirs)
     std::optional<DeviceInfo> device; // the fixed test device when absent
     UrlOpener openUrl;                // addresses are only recorded when absent
+
+    // Scenes and HTTP.
+    HttpOptions http;
+    std::unique_ptr<HttpTransport> httpTransport; // libcurl with the http options when absent
 };
 
 // Everything the phone's 2D engine gives one app: display, time, input and the frame loop.
@@ -65,12 +71,16 @@ public:
     NativeUi& nativeUi() { return *nativeUi_; }
     Notifications& notifications() { return *notifications_; }
 
+    // Scenes and HTTP.
+    SceneManager& scenes() { return *scenes_; }
+    Http& http() { return *http_; }
+
     // Per-frame listeners get the frame time in ms.
     [[nodiscard]] Subscription onEnterFrame(std::function<void(double)> fn) {
         return frames_.add(std::move(fn));
     }
 
-    // One frame: queued input, due timers, tweens, per-frame listeners, render.
+    // One frame: queued input, HTTP answers, due timers, tweens, per-frame listeners, render.
     void step();
     std::uint64_t frameCount() const { return frameCount_; }
 
@@ -102,6 +112,10 @@ private:
     DeviceInfo device_;
     std::unique_ptr<NativeUi> nativeUi_;
     std::unique_ptr<Notifications> notifications_;
+
+    // Scenes and HTTP: after everything they use, so they go first.
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Http> http_;
 };
 
 } // namespace platform

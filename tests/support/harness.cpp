@@ -1,9 +1,11 @@
 #include "support/harness.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace support {
@@ -56,6 +58,12 @@ Harness::Harness(HarnessOptions o) {
         }
         settings_ = std::get<Settings>(std::move(loaded));
     }
+    po.http = o.http;
+    if (o.fakeHttp) {
+        auto fake = std::make_unique<FakeHttpTransport>();
+        fakeHttp_ = fake.get();
+        po.httpTransport = std::move(fake);
+    }
     platform_ = std::make_unique<Platform>(std::move(po));
 }
 
@@ -72,6 +80,15 @@ void Harness::advanceMs(double ms) {
     const double until = clock_->nowMs() + ms;
     while (clock_->nowMs() < until - 1e-9)
         frames(1);
+}
+
+bool Harness::framesUntil(const std::function<bool()>& done, double realSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 void Harness::press(Point at, int id) {

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ struct HarnessOptions {
     int screenHeight = 960;
     std::filesystem::path resource;             // the repository when empty
     std::optional<platform::Settings> settings; // the repository's config/settings.json when absent
+    bool fakeHttp = false;                      // a FakeHttpTransport in place of libcurl
+    platform::HttpOptions http;
 };
 
 // A headless platform on a virtual clock with its own folders, and the helpers that drive it like a player.
@@ -44,6 +47,10 @@ public:
     platform::Display& display() { return platform_->display(); }
     platform::VirtualClock& clock() { return *clock_; }
     const platform::Directories& dirs() const { return platform_->dirs(); }
+    platform::SceneManager& scenes() { return platform_->scenes(); }
+    platform::Http& http() { return platform_->http(); }
+    // The fake transport, when the options asked for one.
+    platform::FakeHttpTransport* fakeHttp() { return fakeHttp_; }
 
     // Files, device and phone stand-ins, to script and to inspect.
     platform::FaultyFiles& files() { return *files_; }
@@ -59,6 +66,9 @@ public:
     void frames(int n = 1);
     // Runs as many frames as it takes for at least ms to pass.
     void advanceMs(double ms);
+    // Runs frames, pausing a millisecond of real time between them, until done answers true or the real
+    // time runs out (for answers from real sockets); answers done().
+    bool framesUntil(const std::function<bool()>& done, double realSeconds = 10);
 
     void press(platform::Point at, int id = 0);
     void move(platform::Point to, int id = 0);
@@ -80,6 +90,7 @@ private:
     platform::VirtualClock* clock_ = nullptr;
     platform::FaultyFiles* files_ = nullptr;
     platform::Settings settings_;
+    platform::FakeHttpTransport* fakeHttp_ = nullptr;
     std::unique_ptr<platform::Platform> platform_;
 };
 
