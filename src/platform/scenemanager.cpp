@@ -19,26 +19,6 @@ const char* sceneEventName(SceneEventType type) {
     return "?";
 }
 
-// The empty defaults mark themselves, so that handleSceneEvent can tell a scene's own handler from none.
-void Scene::createScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-void Scene::willEnterScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-void Scene::enterScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-void Scene::exitScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-void Scene::didExitScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-void Scene::destroyScene(const SceneEvent&) {
-    defaulted_ = true;
-}
-
 bool Scene::handleSceneEvent(const SceneEvent& e) {
     defaulted_ = false;
     switch (e.type) {

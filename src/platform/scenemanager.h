@@ -46,12 +46,13 @@ public:
     Group& view() const { return *view_; }
     const std::shared_ptr<Group>& viewPtr() const { return view_; }
 
-    virtual void createScene(const SceneEvent& event);
-    virtual void willEnterScene(const SceneEvent& event);
-    virtual void enterScene(const SceneEvent& event);
-    virtual void exitScene(const SceneEvent& event);
-    virtual void didExitScene(const SceneEvent& event);
-    virtual void destroyScene(const SceneEvent& event);
+    // The empty defaults mark themselves, so that handleSceneEvent can tell a scene's own handler from none.
+    virtual void createScene(const SceneEvent&) { defaulted_ = true; }
+    virtual void willEnterScene(const SceneEvent&) { defaulted_ = true; }
+    virtual void enterScene(const SceneEvent&) { defaulted_ = true; }
+    virtual void exitScene(const SceneEvent&) { defaulted_ = true; }
+    virtual void didExitScene(const SceneEvent&) { defaulted_ = true; }
+    virtual void destroyScene(const SceneEvent&) { defaulted_ = true; }
 
     // Every event reaches the scene through here. A toolkit scene class overrides it to wrap the handlers of
     // all its screens. Answers false when the scene has no handler of its own for the event's type.

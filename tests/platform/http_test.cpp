@@ -1,6 +1,7 @@
 #include "httpserver/server.h"
 #include "support/harness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -46,11 +47,12 @@ TEST(Http, PostCarriesBodyAndHeadersAndItsAnswerComesBetweenFrames) {
     const auto mainThread = std::this_thread::get_id();
     const std::string body = "cmd=x@16&data={\"a\":\"&=%+\"}\x80\xff";
     std::optional<HttpResponse> answer;
-    auto req = h.http().post(server->url("/api?v=1"), {{"Content-Type", "text/plain; charset=utf-8"}}, body,
-                             [&](const HttpResponse& r) {
-                                 EXPECT_EQ(std::this_thread::get_id(), mainThread);
-                                 answer = r;
-                             });
+    const HttpHeaders headers = {{"Content-Type", "text/plain; charset=utf-8"},
+                                 {"Content-Length", std::to_string(body.size())}};
+    auto req = h.http().post(server->url("/api?v=1"), headers, body, [&](const HttpResponse& r) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        answer = r;
+    });
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(answer) << "answers wait for a frame";
     ASSERT_TRUE(h.framesUntil([&] { return answer.has_value(); }));
@@ -65,6 +67,9 @@ TEST(Http, PostCarriesBodyAndHeadersAndItsAnswerComesBetweenFrames) {
     EXPECT_EQ(got.path, "/api");
     EXPECT_EQ(got.query, "v=1");
     EXPECT_EQ(got.header("content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(std::count_if(got.headers.begin(), got.headers.end(),
+                            [](const auto& kv) { return kv.first == "Content-Length"; }),
+              1);
     EXPECT_EQ(got.header("Content-Length"), std::to_string(body.size()));
     EXPECT_EQ(got.body, body);
 

@@ -131,6 +131,11 @@ struct EffectCase {
 };
 
 TEST_F(SceneTest, EffectsPassThroughTheirMiddleAndEndExactlyAtTheirTime) {
+    scenes.gotoScene("a", "fade", 200); // the first scene fades in from nothing
+    h.advanceMs(200);
+    EXPECT_EQ(take().back(), "a:enterScene");
+    expectInPlace(probe("a").view());
+
     const double w = h.display().actualContentWidth();
     const EffectCase cases[] = {
         {"fade", 400, 100, 0, 0.5, 0, 0, 1},

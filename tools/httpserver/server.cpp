@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <exception>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <optional>
@@ -159,6 +160,18 @@ bool sendAll(int fd, int wakeFd, std::string_view data) {
     return true;
 }
 
+// Closing with unread input would reset the connection and could destroy the answer before the client reads
+// it, so the rest of the input is read and dropped until the client closes (for a second at most).
+void finishGracefully(int fd, int wakeFd) {
+    ::shutdown(fd, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    char sink[4096];
+    while (std::chrono::steady_clock::now() < until && waitFor(fd, POLLIN, wakeFd, 1000) == Wait::Ready) {
+        const ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+    }
+}
+
 } // namespace
 
 std::string Request::header(std::string_view name) const {
@@ -252,6 +265,15 @@ void Server::serve(int fd, Connection* self) {
     self->done = true;
 }
 
+Response Server::handle(const Request& req) {
+    std::lock_guard lock(handlerMutex_);
+    try {
+        return handler_(req);
+    } catch (const std::exception&) { // a handler's fault must not take the process down
+        return Response{.status = 500};
+    }
+}
+
 void Server::exchange(int fd) {
     std::string buf;
     std::size_t headEnd = std::string::npos;
@@ -260,21 +282,21 @@ void Server::exchange(int fd) {
     Request req;
     std::size_t length = 0;
     Response resp;
-    resp.status = headEnd == std::string::npos ? 431
-                                               : parseHead(std::string_view(buf).substr(0, headEnd), req,
-                                                           length, options_.maxBodyBytes);
+    resp.status =
+        headEnd == std::string::npos || headEnd > kMaxHeaderBytes
+            ? 431
+            : parseHead(std::string_view(buf).substr(0, headEnd), req, length, options_.maxBodyBytes);
     if (resp.status == 0) {
         const std::size_t bodyStart = headEnd + 4;
         while (buf.size() - bodyStart < length)
             if (!readMore(fd, wakeRead_, buf)) return;
         req.body = buf.substr(bodyStart, length);
-        std::lock_guard lock(handlerMutex_);
-        resp = handler_(req);
+        resp = handle(req);
     }
     if (resp.delay.count() > 0 &&
         waitFor(-1, 0, wakeRead_, static_cast<int>(resp.delay.count())) == Wait::Stop)
         return;
-    if (!resp.drop) sendAll(fd, wakeRead_, serialise(resp));
+    if (!resp.drop && sendAll(fd, wakeRead_, serialise(resp))) finishGracefully(fd, wakeRead_);
 }
 
 } // namespace httpserver

@@ -45,8 +45,8 @@ struct ServerOptions {
 
 // A small HTTP/1.1 server on 127.0.0.1 for loopback tests and tools. It accepts on its own thread and
 // serves each connection on another, one request per connection. Handler calls are serialised, so a
-// handler needs no locking of its own; delays run outside that lock. Destroying the server stops it: it no
-// longer accepts, cuts delays short and joins every thread.
+// handler needs no locking of its own; delays run outside that lock. A handler that throws answers 500.
+// Destroying the server stops it: it no longer accepts, cuts delays short and joins every thread.
 class Server {
 public:
     // None when the port cannot be had.
@@ -70,6 +70,7 @@ private:
     void acceptLoop();
     void serve(int fd, Connection* self);
     void exchange(int fd);
+    Response handle(const Request& req);
     void reapFinished();
 
     Handler handler_;
