@@ -45,6 +45,15 @@ Args parseArgs(int argc, char** argv) {
     return a;
 }
 
+// Missing or negative values keep the defaults.
+platform::HttpOptions httpOptions(const platform::Settings& settings) {
+    platform::HttpOptions o;
+    if (auto v = settings.integer("httpConnectTimeoutMs"); v && *v >= 0)
+        o.connectTimeoutMs = static_cast<double>(*v);
+    if (auto v = settings.integer("httpTimeoutMs"); v && *v >= 0) o.totalTimeoutMs = static_cast<double>(*v);
+    return o;
+}
+
 int runHeadless(const Args& args, platform::Settings settings, const platform::Directories& dirs,
                 const platform::EnvironmentLookup& env) {
     platform::PlatformOptions options;
@@ -55,6 +64,7 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
     options.files = std::make_unique<platform::Files>(dirs);
     options.device = platform::desktopDeviceInfo(*options.files, settings, env);
     options.openUrl = platform::desktopUrlOpener();
+    options.http = httpOptions(settings);
     app::App game(std::move(options), std::move(settings));
     for (long n = 0; args.frames < 0 || n < args.frames; ++n) {
         if (game.exitRequested()) break;
