@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Tolerant reads of stored and downloaded JSON: a value of the wrong type counts as absent.
+namespace game::jsonfields {
+
+std::optional<double> number(const nlohmann::json& j, std::string_view key);
+// The floor of a number, none when it is absent, not finite or out of the 64-bit range.
+std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key);
+std::optional<std::int64_t> toInteger(const nlohmann::json& value);
+std::optional<std::string> text(const nlohmann::json& j, std::string_view key);
+std::optional<bool> flag(const nlohmann::json& j, std::string_view key);
+
+// floor(v) saturated to the 64-bit range; 0 for NaN.
+std::int64_t floorToInt(double v);
+std::int64_t ceilToInt(double v);
+
+double numberOr(const nlohmann::json& j, std::string_view key, double fallback);
+std::int64_t integerOr(const nlohmann::json& j, std::string_view key, std::int64_t fallback);
+
+// A whole number is written as an integer, so that files do not fill with "15.0".
+nlohmann::json numberJson(double v);
+
+// The members of an object other than the named ones (an empty object for anything else).
+nlohmann::json otherKeys(const nlohmann::json& j, std::initializer_list<std::string_view> known);
+// Adds to kept the members of stored other than the named ones.
+void keepOtherKeys(nlohmann::json& kept, const nlohmann::json& stored,
+                   std::initializer_list<std::string_view> known);
+// Puts the kept members back under the ones just written, which win.
+void addOtherKeys(nlohmann::json& out, const nlohmann::json& kept);
+
+} // namespace game::jsonfields

@@ -1,0 +1,22 @@
+#include "game/modelenv.h"
+
+namespace game {
+
+std::optional<std::string> userFileName(const ModelEnv& env, std::string_view prefix) {
+    auto uid = env.services.GetUID();
+    if (!uid) return std::nullopt;
+    return std::string(prefix) + *uid + ".json";
+}
+
+bool saveUserFile(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value) {
+    auto name = userFileName(env, prefix);
+    return name && env.storage.save(*name, value);
+}
+
+std::optional<nlohmann::json> loadUserFile(const ModelEnv& env, std::string_view prefix) {
+    auto name = userFileName(env, prefix);
+    if (!name) return std::nullopt;
+    return env.storage.load(*name);
+}
+
+} // namespace game

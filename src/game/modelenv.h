@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/eventbus.h"
+#include "platform/timers.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// The signed files of the documents directory, by the name the caller gives.
+class Storage {
+public:
+    virtual ~Storage() = default;
+    virtual bool save(const std::string& name, const nlohmann::json& value) = 0;
+    // None for a missing file or one that fails its check.
+    virtual std::optional<nlohmann::json> load(const std::string& name) = 0;
+};
+
+// Whole seconds of the server-adjusted clock.
+class ServerClock {
+public:
+    virtual ~ServerClock() = default;
+    virtual std::int64_t GetCurrentTime() const = 0;
+};
+
+// The app's other services, as the model's records reach them.
+class ModelServices {
+public:
+    virtual ~ModelServices() = default;
+    virtual std::optional<std::string> GetUID() const = 0;
+    // One event-log record of the class, with typed field names ("varchar:etype").
+    virtual void log(const std::string& cls, const nlohmann::json& fields) = 0;
+    virtual bool isTutorialPositive(const std::string& step) const = 0;
+    // Throws away the scheduled local notifications and schedules them again from the model.
+    virtual void setNotifications() = 0;
+    // Uniform in [0, 1).
+    virtual double randomFraction() = 0;
+    virtual std::string md5Hex(std::string_view text) const = 0;
+};
+
+// What the model's records are given by their owner. Everything here outlives the records; the tuning
+// table is the live one, merged in place, so values are read from it at the moment they are used.
+struct ModelEnv {
+    const nlohmann::json& gameValues;
+    Storage& storage;
+    const ServerClock& clock;
+    platform::EventBus& events;
+    platform::Timers& timers;
+    ModelServices& services;
+};
+
+// prefix + user id + ".json"; none while the user id is unknown.
+std::optional<std::string> userFileName(const ModelEnv& env, std::string_view prefix);
+// False when nothing could be written, also for an unknown user id.
+bool saveUserFile(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value);
+std::optional<nlohmann::json> loadUserFile(const ModelEnv& env, std::string_view prefix);
+
+} // namespace game

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "game/modelenv.h"
+#include "platform/clock.h"
+#include "platform/eventbus.h"
+#include "platform/timers.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace gametest {
+
+// Files in memory; a test can make writes fail.
+class MemoryStorage final : public game::Storage {
+public:
+    bool save(const std::string& name, const nlohmann::json& value) override {
+        ++writes;
+        if (failWrites) return false;
+        files[name] = value;
+        return true;
+    }
+    std::optional<nlohmann::json> load(const std::string& name) override {
+        auto it = files.find(name);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::map<std::string, nlohmann::json> files;
+    bool failWrites = false;
+    int writes = 0;
+};
+
+class ManualClock final : public game::ServerClock {
+public:
+    std::int64_t GetCurrentTime() const override { return now; }
+    std::int64_t now = 0;
+};
+
+// Records what the model asked of the app's services.
+class FakeServices final : public game::ModelServices {
+public:
+    std::optional<std::string> GetUID() const override { return uid; }
+    void log(const std::string& cls, const nlohmann::json& fields) override {
+        logs.emplace_back(cls, fields);
+    }
+    bool isTutorialPositive(const std::string& step) const override {
+        return step == "1stUpgradedTraining" && tutorialDone;
+    }
+    void setNotifications() override { ++notificationsSet; }
+    double randomFraction() override { return fraction += 0.125; }
+    // Not a digest, but distinct for distinct texts, which is all the callers rely on.
+    std::string md5Hex(std::string_view text) const override { return "md5(" + std::string(text) + ")"; }
+
+    std::optional<std::string> uid = std::string("tst_device");
+    std::vector<std::pair<std::string, nlohmann::json>> logs;
+    bool tutorialDone = false;
+    int notificationsSet = 0;
+    double fraction = 0;
+};
+
+// One model environment on a virtual clock, with the app-wide events it raised.
+struct ModelFixture {
+    ModelFixture() {
+        for (const char* name : {"addNotification", "TrainingFinished"})
+            subscriptions.push_back(events.subscribe(
+                name, [this, name](const nlohmann::json& p) { raised.emplace_back(name, p); }));
+    }
+    // Runs the timers due after ms of app time.
+    void advanceMs(double ms) {
+        frames.advanceMs(ms);
+        timers.update();
+    }
+    std::vector<nlohmann::json> raisedOf(std::string_view name) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& [n, p] : raised)
+            if (n == name) out.push_back(p);
+        return out;
+    }
+
+    nlohmann::json gameValues = {{"TrainingReduceStart", 172800},   {"TrainingMinimumTerm", 172800},
+                                 {"eve_durationMin_multiplier", 1}, {"HospitalizedDuration", 300},
+                                 {"StaminaRegenerationSec", 240},   {"BattlePointRegenerationSec", 120}};
+    MemoryStorage storage;
+    ManualClock clock;
+    platform::VirtualClock frames;
+    platform::Timers timers{frames};
+    platform::EventBus events;
+    FakeServices services;
+    game::ModelEnv env{gameValues, storage, clock, events, timers, services};
+    std::vector<std::pair<std::string, nlohmann::json>> raised;
+    std::vector<platform::Subscription> subscriptions;
+};
+
+// A data table of the repository, by its path under data/ without ".json".
+nlohmann::json dataTable(std::string_view module);
+
+} // namespace gametest
