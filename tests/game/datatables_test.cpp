@@ -2,8 +2,8 @@
 #include "game/statnames.h"
 #include "modelfakes.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
