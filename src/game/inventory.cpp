@@ -1,6 +1,7 @@
 #include "game/inventory.h"
 
 #include "game/jsonfields.h"
+#include "platform/digest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,7 @@ std::string textOf(const nlohmann::json& v) {
 std::string newIdentifier(ModelServices& services, const nlohmann::json& entry) {
     char fraction[32];
     std::snprintf(fraction, sizeof fraction, "%.14g", services.randomFraction());
-    return services.md5Hex(fraction + textOf(entry.value("id", nlohmann::json(""))));
+    return platform::md5Hex(fraction + textOf(entry.value("id", nlohmann::json(""))));
 }
 
 } // namespace

@@ -37,9 +37,8 @@ public:
     virtual bool isTutorialPositive(const std::string& step) const = 0;
     // Throws away the scheduled local notifications and schedules them again from the model.
     virtual void setNotifications() = 0;
-    // Uniform in [0, 1).
+    // Uniform in [0, 1), from the app's one random generator.
     virtual double randomFraction() = 0;
-    virtual std::string md5Hex(std::string_view text) const = 0;
 };
 
 // What the model's records are given by their owner. Everything here outlives the records; the tuning

@@ -3,6 +3,7 @@
 #include "game/jsonfields.h"
 #include "game/limitbreak.h"
 #include "game/trainingitems.h"
+#include "platform/digest.h"
 
 #include <algorithm>
 
@@ -404,7 +405,7 @@ std::string StatTraining::signature(std::int64_t seed) const {
     nlohmann::json stats = nlohmann::json::array();
     for (const auto& [name, r] : data_.stats)
         stats.push_back({name, r.toJson()});
-    return env_->services.md5Hex(std::to_string(seed) + stats.dump());
+    return platform::md5Hex(std::to_string(seed) + stats.dump());
 }
 
 void StatTraining::setDirty() {

@@ -86,6 +86,7 @@ TEST_F(AppearanceTest, OlderInventoryEntriesBecomeSingleInstances) {
         caps.insert(list[i]["identifier"].get<std::string>());
     }
     EXPECT_EQ(caps.size(), 3u);
+    EXPECT_EQ(caps.begin()->size(), 32u);
     EXPECT_EQ(list[3]["id"], "belt");
     EXPECT_EQ(list[4]["identifier"], "s1");
     EXPECT_EQ(list[5]["identifier"], "s1");

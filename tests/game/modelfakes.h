@@ -52,8 +52,6 @@ public:
     }
     void setNotifications() override { ++notificationsSet; }
     double randomFraction() override { return fraction += 0.125; }
-    // Not a digest, but distinct for distinct texts, which is all the callers rely on.
-    std::string md5Hex(std::string_view text) const override { return "md5(" + std::string(text) + ")"; }
 
     std::optional<std::string> uid = std::string("tst_device");
     std::vector<std::pair<std::string, nlohmann::json>> logs;
