@@ -155,9 +155,8 @@ bool StatTraining::StartTraining(const std::string& id, std::int64_t now, const 
     data_.trainingDuration = std::max<std::int64_t>(1, jf::floorToInt(60 * multiplier * row->durationMin));
     data_.secToFinish = data_.trainingDuration;
     data_.trainingState = TrainingState::Active;
+    commitAll();
     for (auto& [name, r] : data_.stats) {
-        r.current += r.inWorking;
-        r.inWorking = 0;
         auto it = row->training.find(name);
         r.trainingRate = it == row->training.end() ? 0 : it->second;
     }
@@ -171,11 +170,7 @@ bool StatTraining::StartTraining(const std::string& id, std::int64_t now, const 
 
 void StatTraining::StopTraining() {
     if (data_.trainingID) logTraining("cancel", "text:trn_id", *data_.trainingID);
-    for (auto& [name, r] : data_.stats) {
-        r.current += r.inWorking;
-        r.inWorking = 0;
-        r.trainingRate = 0;
-    }
+    commitAll();
     data_.trainingID.reset();
     Update(env_->clock.GetCurrentTime());
     setDirty();
@@ -189,8 +184,7 @@ std::int64_t StatTraining::giveTrainingBonus(const std::string& stat, std::int64
     if (r->trainingRate > 0 && r->current + r->inWorking > r->max) r->inWorking = r->max - r->current;
     const std::int64_t added = r->current - before;
     if (added > 0) {
-        if (r->current == r->max)
-            notify({{"icon", "Training"}, {"message", "ReachedMAXStat"}, {"skill", stat}});
+        if (r->current == r->max) notifyMaxed(stat);
         setDirty();
     }
     return added;
@@ -257,7 +251,7 @@ bool StatTraining::step(std::int64_t s) {
             r.inWorking = jf::floorToInt(static_cast<double>(r.trainingRate) * progress);
             if (r.current + r.inWorking >= r.max) {
                 r.inWorking = r.max - r.current;
-                if (belowMax) notify({{"icon", "Training"}, {"message", "ReachedMAXStat"}, {"skill", name}});
+                if (belowMax) notifyMaxed(name);
             }
         } else if (state == TrainingState::Passive && r.trainingRate < 0) {
             // A loss rounds toward zero.
@@ -274,11 +268,7 @@ bool StatTraining::step(std::int64_t s) {
 }
 
 void StatTraining::endActive() {
-    for (auto& [name, r] : data_.stats) {
-        r.current += r.inWorking;
-        r.inWorking = 0;
-        r.trainingRate = 0;
-    }
+    commitAll();
     if (data_.trainingID) {
         env_->events.dispatch("TrainingFinished", {{"id", *data_.trainingID}});
         notify({{"icon", "Training"}, {"message", "TrainingFinished"}});
@@ -304,12 +294,16 @@ void StatTraining::endRest() {
     }
 }
 
-void StatTraining::goIdle() {
+void StatTraining::commitAll() {
     for (auto& [name, r] : data_.stats) {
         r.current += r.inWorking;
         r.inWorking = 0;
         r.trainingRate = 0;
     }
+}
+
+void StatTraining::goIdle() {
+    commitAll();
     data_.trainingState = TrainingState::Idle;
     data_.trainingDuration = 0;
     data_.secToFinish = 0;
@@ -546,6 +540,10 @@ bool StatTraining::save() {
 
 void StatTraining::notify(const nlohmann::json& payload) const {
     env_->events.dispatch("addNotification", payload);
+}
+
+void StatTraining::notifyMaxed(const std::string& stat) const {
+    notify({{"icon", "Training"}, {"message", "ReachedMAXStat"}, {"skill", stat}});
 }
 
 void StatTraining::logTraining(const char* etype, const char* key, const std::string& id) const {

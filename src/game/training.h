@@ -5,6 +5,7 @@
 #include "platform/timers.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -145,9 +146,11 @@ private:
     std::int64_t tuningSeconds(const char* key, std::int64_t fallback) const;
     void endActive();
     void endRest();
+    void commitAll();
     void goIdle();
     bool step(std::int64_t s);
     void notify(const nlohmann::json& payload) const;
+    void notifyMaxed(const std::string& stat) const;
     void logTraining(const char* etype, const char* key, const std::string& id) const;
 
     std::string prefix_;
