@@ -205,6 +205,18 @@ std::string outline(const DisplayObject& root) {
     return out.str();
 }
 
+#ifdef FC_HAVE_SDL
+std::optional<sdl::Picture> Harness::capture() {
+    if (!shots_) shots_ = std::make_unique<sdl::Screenshotter>(platform_->dirs());
+    return shots_->capture(platform_->display());
+}
+
+bool Harness::screenshot(const std::filesystem::path& file) {
+    const auto picture = capture();
+    return picture && sdl::writePng(*picture, file);
+}
+#endif
+
 std::string Harness::outline() const {
     return support::outline(platform_->display().stage());
 }

@@ -2,6 +2,9 @@
 
 #include "platform/platform.h"
 #include "platform/settings.h"
+#ifdef FC_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -85,6 +88,12 @@ public:
     // One line per object, indented by depth, for failure messages.
     std::string outline() const;
 
+#ifdef FC_HAVE_SDL
+    // The present frame drawn in software (no display needed), as pixels or as a PNG file.
+    std::optional<platform::sdl::Picture> capture();
+    bool screenshot(const std::filesystem::path& file);
+#endif
+
 private:
     TempDir temp_;
     platform::VirtualClock* clock_ = nullptr;
@@ -92,6 +101,9 @@ private:
     platform::Settings settings_;
     platform::FakeHttpTransport* fakeHttp_ = nullptr;
     std::unique_ptr<platform::Platform> platform_;
+#ifdef FC_HAVE_SDL
+    std::unique_ptr<platform::sdl::Screenshotter> shots_;
+#endif
 };
 
 std::string outline(const platform::DisplayObject& root);

@@ -1,0 +1,600 @@
+#include "platform/sdl/sdlrenderer.h"
+
+#include "platform/display.h"
+#include "platform/sdl/sdlutil.h"
+#include "platform/sdl/ttffonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::sdl {
+
+namespace {
+
+std::uint8_t channel(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+SDL_Color toSdl(const Color& c, double alpha) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
+}
+
+Color mix(const Color& a, const Color& b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+SDL_BlendMode toSdl(BlendMode b) {
+    switch (b) {
+    case BlendMode::Add: return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+    case BlendMode::Screen: {
+        // 1 - (1 - s)(1 - d) = s + d (1 - s); a software target lacks custom modes and falls back to adding.
+        static const SDL_BlendMode screen = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        return screen;
+    }
+    case BlendMode::Normal: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+struct TextureEntry {
+    TexturePtr tex;
+    int w = 0, h = 0;
+    bool opaque = false;
+};
+
+struct MaskImage {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> coverage; // 255 shows, 0 hides
+};
+
+struct TextEntry {
+    std::weak_ptr<const DisplayObject> owner; // a new text at the same address finds this expired
+    std::uint64_t version = 0;
+    double scale = 0;
+    TexturePtr tex;
+    int w = 0, h = 0;
+    std::uint64_t usedFrame = 0;
+};
+
+double cross(Point o, Point a, Point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Ear clipping of a simple polygon (either winding) into triangles of vertex indices.
+void triangulate(const std::vector<Point>& poly, std::vector<int>& out) {
+    const int n = static_cast<int>(poly.size());
+    if (n < 3) return;
+    double area = 0;
+    for (int i = 0; i < n; ++i)
+        area += cross({0, 0}, poly[i], poly[(i + 1) % n]);
+    const double orient = area >= 0 ? 1 : -1;
+    std::vector<int> left(n);
+    for (int i = 0; i < n; ++i)
+        left[i] = i;
+    auto inside = [&](Point p, Point a, Point b, Point c) {
+        return orient * cross(a, b, p) > 0 && orient * cross(b, c, p) > 0 && orient * cross(c, a, p) > 0;
+    };
+    for (int guard = 0; left.size() > 3 && guard < n * n; ++guard) {
+        const int m = static_cast<int>(left.size());
+        bool clipped = false;
+        for (int i = 0; i < m && !clipped; ++i) {
+            const int ia = left[(i + m - 1) % m], ib = left[i], ic = left[(i + 1) % m];
+            if (orient * cross(poly[ia], poly[ib], poly[ic]) <= 0) continue; // reflex or flat
+            bool empty = true;
+            for (int k : left)
+                if (k != ia && k != ib && k != ic && inside(poly[k], poly[ia], poly[ib], poly[ic])) {
+                    empty = false;
+                    break;
+                }
+            if (!empty) continue;
+            out.insert(out.end(), {ia, ib, ic});
+            left.erase(left.begin() + i);
+            clipped = true;
+        }
+        if (!clipped) break; // not simple: fan the rest
+    }
+    for (std::size_t i = 1; i + 1 < left.size(); ++i)
+        out.insert(out.end(), {left[0], left[i], left[i + 1]});
+}
+
+// The two sides of a stroke of half width hw along a polyline, with mitred joins.
+void offsetSides(const std::vector<Point>& pts, bool closed, double hw, std::vector<Point>& a,
+                 std::vector<Point>& b) {
+    const std::size_t n = pts.size();
+    a.clear();
+    b.clear();
+    auto normal = [](Point p, Point q) {
+        const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+        return len > 0 ? Point{-dy / len, dx / len} : Point{0, 0};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool first = i == 0, last = i + 1 == n;
+        Point nIn = (!first || closed) ? normal(pts[first ? n - 1 : i - 1], pts[i]) : Point{};
+        Point nOut = (!last || closed) ? normal(pts[i], pts[last ? 0 : i + 1]) : Point{};
+        if (!closed && first) nIn = nOut;
+        if (!closed && last) nOut = nIn;
+        Point m{nIn.x + nOut.x, nIn.y + nOut.y};
+        const double len = std::hypot(m.x, m.y);
+        m = len > 1e-9 ? Point{m.x / len, m.y / len} : nIn;
+        const double cosHalf = m.x * nIn.x + m.y * nIn.y;
+        const double reach = std::min(hw / std::max(cosHalf, 1e-3), hw * 4);
+        a.push_back({pts[i].x + m.x * reach, pts[i].y + m.y * reach});
+        b.push_back({pts[i].x - m.x * reach, pts[i].y - m.y * reach});
+    }
+}
+
+std::vector<Point> withoutRepeats(const std::vector<Point>& pts, bool closed) {
+    std::vector<Point> out;
+    for (const Point& p : pts)
+        if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > 1e-9) out.push_back(p);
+    if (closed && out.size() > 1 && std::hypot(out[0].x - out.back().x, out[0].y - out.back().y) <= 1e-9)
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+struct SdlRenderer::Impl {
+    SDL_Renderer* r;
+    const Directories& dirs;
+    std::shared_ptr<TtfFonts> fonts;
+    std::unordered_map<std::string, TextureEntry> textures;
+    std::unordered_map<std::string, MaskImage> masks;
+    std::unordered_map<const DisplayObject*, TextEntry> texts;
+    std::size_t rasterisations = 0;
+    std::uint64_t frame = 0;
+    double textScale = 1;
+    std::vector<SDL_Rect> clips;
+    TexturePtr scratch; // masked pixels go back to the target through it
+    int scratchW = 0, scratchH = 0;
+    std::vector<std::uint32_t> before, after;
+    // Per-shape scratch, kept to avoid allocations per frame.
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    std::vector<Point> outline, sideA, sideB;
+
+    Impl(SDL_Renderer* target, const Directories& d, std::shared_ptr<TtfFonts> f)
+        : r(target), dirs(d), fonts(std::move(f)) {}
+
+    // ---- resources ----
+
+    static std::string key(const std::string& path, BaseDirectory base) {
+        return std::to_string(static_cast<int>(base)) + ':' + path;
+    }
+
+    SurfacePtr loadSurface(const std::string& path, BaseDirectory base) const {
+        return toArgb(SurfacePtr(IMG_Load(dirs.resolve(path, base).c_str())));
+    }
+
+    TextureEntry* texture(const std::string& path, BaseDirectory base) {
+        auto [it, fresh] = textures.try_emplace(key(path, base));
+        if (fresh) {
+            // A failed load stays cached as empty so that it is not tried again every frame.
+            if (SurfacePtr s = loadSurface(path, base)) {
+                bool opaque = true;
+                for (int y = 0; y < s->h && opaque; ++y) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+                    for (int x = 0; x < s->w; ++x)
+                        if ((row[x] >> 24) != 0xFF) {
+                            opaque = false;
+                            break;
+                        }
+                }
+                it->second = {TexturePtr(SDL_CreateTextureFromSurface(r, s.get())), s->w, s->h, opaque};
+                if (it->second.tex) SDL_SetTextureScaleMode(it->second.tex.get(), SDL_ScaleModeLinear);
+            }
+        }
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
+        auto [it, fresh] = masks.try_emplace(key(path, base));
+        if (fresh)
+            if (SurfacePtr s = loadSurface(path, base)) {
+                it->second.w = s->w;
+                it->second.h = s->h;
+                it->second.coverage.resize(static_cast<std::size_t>(s->w) * s->h);
+                for (int y = 0; y < s->h; ++y) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+                    for (int x = 0; x < s->w; ++x) {
+                        const std::uint32_t p = row[x];
+                        const unsigned luma =
+                            (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
+                        it->second.coverage[static_cast<std::size_t>(y) * s->w + x] =
+                            static_cast<std::uint8_t>(luma * (p >> 24) / 255);
+                    }
+                }
+            }
+        return it->second.coverage.empty() ? nullptr : &it->second;
+    }
+
+    TextEntry* textTexture(const Text& text) {
+        TextEntry& e = texts[&text];
+        e.usedFrame = frame;
+        if (e.tex && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
+        e = TextEntry{text.weak_from_this(), text.version(), textScale, nullptr, 0, 0, frame};
+        if (!fonts) return nullptr;
+        const TextLayout& layout = text.layout();
+        std::vector<SurfacePtr> lines;
+        int w = static_cast<int>(std::ceil(text.localBox().width() * textScale));
+        for (const std::string& line : layout.lines) {
+            lines.emplace_back(fonts->renderLine(line, text.font(), textScale));
+            if (lines.back()) w = std::max(w, lines.back()->w);
+        }
+        const int h = static_cast<int>(std::ceil(layout.height * textScale));
+        ++rasterisations;
+        if (w <= 0 || h <= 0) return nullptr;
+        SurfacePtr all(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!all) return nullptr;
+        SDL_FillRect(all.get(), nullptr, 0);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i]) continue;
+            const int lw = lines[i]->w;
+            const int x = text.align() == TextAlign::Left    ? 0
+                          : text.align() == TextAlign::Right ? w - lw
+                                                             : (w - lw) / 2;
+            SDL_Rect at{x, static_cast<int>(std::lround(i * layout.lineHeight * textScale)), lw, lines[i]->h};
+            SDL_BlitSurface(lines[i].get(), nullptr, all.get(), &at);
+        }
+        e.tex.reset(SDL_CreateTextureFromSurface(r, all.get()));
+        if (!e.tex) return nullptr;
+        SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        e.w = w;
+        e.h = h;
+        return &e;
+    }
+
+    void sweepTexts() {
+        if (frame % 60 != 0) return;
+        std::erase_if(texts, [&](const auto& kv) {
+            return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
+        });
+    }
+
+    // ---- drawing ----
+
+    void render(const Display& d) {
+        ++frame;
+        textScale = d.scale();
+        SDL_SetRenderTarget(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        clips.assign(1, SDL_Rect{0, 0, ow, oh});
+        const double s = d.scale();
+        const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
+        draw(d.stage(), screen, 1, BlendMode::Normal);
+        sweepTexts();
+    }
+
+    void draw(const DisplayObject& obj, const Affine& parent, double parentAlpha, BlendMode inherited) {
+        if (!obj.isVisible()) return;
+        const double alpha = parentAlpha * obj.alpha();
+        if (alpha <= 0) return;
+        const Affine m = parent * obj.localTransform();
+        const BlendMode blend = obj.blendMode() != BlendMode::Normal ? obj.blendMode() : inherited;
+        if (obj.mask())
+            drawMasked(obj, m, alpha, blend);
+        else
+            drawContent(obj, m, alpha, blend);
+    }
+
+    void drawContent(const DisplayObject& obj, const Affine& m, double alpha, BlendMode blend) {
+        using K = DisplayObject::Kind;
+        switch (obj.kind()) {
+        case K::Group:
+            for (const auto& c : static_cast<const Group&>(obj).children())
+                draw(*c, m, alpha, blend);
+            break;
+        case K::Image: drawImage(static_cast<const Image&>(obj), m, alpha, blend); break;
+        case K::Text: drawText(static_cast<const Text&>(obj), m, alpha, blend); break;
+        case K::Rect:
+        case K::RoundedRect:
+        case K::Circle:
+        case K::Polygon: drawShape(static_cast<const Shape&>(obj), m, alpha, blend); break;
+        case K::Line: drawLine(static_cast<const Line&>(obj), m, alpha, blend); break;
+        }
+    }
+
+    // A box of a texture: blits when the map keeps it upright or only turns it, triangles otherwise.
+    struct TexView {
+        SDL_Texture* tex;
+        int w, h;
+        bool opaque;
+    };
+
+    void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
+                     double alpha, BlendMode blend) {
+        SDL_Texture* tex = t.tex;
+        const double a = tint.a / 255 * alpha;
+        if (a <= 0) return;
+        const SDL_BlendMode mode =
+            t.opaque && a >= 1 && blend == BlendMode::Normal ? SDL_BLENDMODE_NONE : toSdl(blend);
+        SDL_SetTextureBlendMode(tex, mode);
+        SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
+        SDL_SetTextureAlphaMod(tex, channel(a * 255));
+        const double det = m.determinant();
+        if (std::abs(det) < 1e-12) return;
+        if (m.b == 0 && m.c == 0) {
+            const Point p = m.apply({box.xMin, box.yMin}), q = m.apply({box.xMax, box.yMax});
+            const SDL_FRect dst{
+                static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
+                static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};
+            const int flip = (q.x < p.x ? SDL_FLIP_HORIZONTAL : 0) | (q.y < p.y ? SDL_FLIP_VERTICAL : 0);
+            if (flip == 0)
+                SDL_RenderCopyF(r, tex, &src, &dst);
+            else
+                SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+        if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
+            const Point c = m.apply(box.center());
+            const double w = sx * box.width(), h = sy * box.height();
+            const SDL_FRect dst{static_cast<float>(c.x - w / 2), static_cast<float>(c.y - h / 2),
+                                static_cast<float>(w), static_cast<float>(h)};
+            const double angle = std::atan2(m.b, m.a) * 180 / std::numbers::pi;
+            SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr,
+                              det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            return;
+        }
+        // Sheared by the groups above: two textured triangles.
+        const SDL_Color c{255, 255, 255, 255};
+        SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
+        const float u0 = float(src.x) / t.w, v0 = float(src.y) / t.h;
+        const float u1 = float(src.x + src.w) / t.w, v1 = float(src.y + src.h) / t.h;
+        const Point p[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}),
+                            m.apply({box.xMax, box.yMax}), m.apply({box.xMin, box.yMax})};
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = {{static_cast<float>(p[i].x), static_cast<float>(p[i].y)}, c, uv[i]};
+        static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r, tex, v, 4, kQuad, 6);
+    }
+
+    void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
+        const TextureEntry* t = texture(img.path(), img.base());
+        if (!t) return;
+        SDL_Rect src{0, 0, t->w, t->h};
+        if (const auto& rg = img.region())
+            src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
+                   static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
+        if (src.w <= 0 || src.h <= 0) return;
+        drawTexture({t->tex.get(), t->w, t->h, t->opaque}, src, img.localBox(), m, img.tint(), alpha, blend);
+    }
+
+    void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
+        const TextEntry* e = textTexture(text);
+        if (!e) return;
+        const Bounds box = text.localBox();
+        const double w = e->w / textScale, h = e->h / textScale;
+        const double x0 = text.align() == TextAlign::Left    ? box.xMin
+                          : text.align() == TextAlign::Right ? box.xMax - w
+                                                             : box.center().x - w / 2;
+        const SDL_Rect src{0, 0, e->w, e->h};
+        auto at = [&](double dx, double dy) {
+            return Bounds{x0 + dx, box.yMin + dy, x0 + dx + w, box.yMin + dy + h};
+        };
+        const TexView view{e->tex.get(), e->w, e->h, false};
+        if (text.embossed()) {
+            drawTexture(view, src, at(1, 1), m, text.embossColors().highlight, alpha, blend);
+            drawTexture(view, src, at(-1, -1), m, text.embossColors().shadow, alpha, blend);
+        }
+        drawTexture(view, src, at(0, 0), m, text.color(), alpha, blend);
+    }
+
+    // ---- shapes ----
+
+    void outlineOf(const Shape& s, double pixelsPerUnit) {
+        outline.clear();
+        const Bounds b = s.localBox();
+        auto arc = [&](Point c, double radius, double from, int steps) {
+            for (int i = 0; i <= steps; ++i) {
+                const double t = (from + 90.0 * i / steps) * std::numbers::pi / 180;
+                outline.push_back({c.x + radius * std::cos(t), c.y + radius * std::sin(t)});
+            }
+        };
+        switch (s.kind()) {
+        case DisplayObject::Kind::Circle: {
+            const double radius = static_cast<const Circle&>(s).radius();
+            const int quarter = std::clamp(static_cast<int>(radius * pixelsPerUnit / 4), 4, 32);
+            for (int q = 0; q < 4; ++q) {
+                arc({0, 0}, radius, 90.0 * q, quarter);
+                outline.pop_back();
+            }
+            break;
+        }
+        case DisplayObject::Kind::RoundedRect: {
+            const double radius =
+                std::min({static_cast<const Rect&>(s).cornerRadius(), b.width() / 2, b.height() / 2});
+            if (radius > 0) {
+                const int steps = std::clamp(static_cast<int>(radius * pixelsPerUnit / 3), 2, 16);
+                arc({b.xMax - radius, b.yMax - radius}, radius, 0, steps);
+                arc({b.xMin + radius, b.yMax - radius}, radius, 90, steps);
+                arc({b.xMin + radius, b.yMin + radius}, radius, 180, steps);
+                arc({b.xMax - radius, b.yMin + radius}, radius, 270, steps);
+                break;
+            }
+            [[fallthrough]];
+        }
+        case DisplayObject::Kind::Rect:
+            outline = {{b.xMin, b.yMin}, {b.xMax, b.yMin}, {b.xMax, b.yMax}, {b.xMin, b.yMax}};
+            break;
+        case DisplayObject::Kind::Polygon: outline = static_cast<const Polygon&>(s).vertices(); break;
+        default: break;
+        }
+    }
+
+    void vertex(const Affine& m, Point local, SDL_Color c) {
+        const Point p = m.apply(local);
+        verts.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {0, 0}});
+    }
+
+    void flush(BlendMode blend) {
+        if (!indices.empty()) {
+            SDL_SetRenderDrawBlendMode(r, toSdl(blend));
+            SDL_RenderGeometry(r, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                               static_cast<int>(indices.size()));
+        }
+        verts.clear();
+        indices.clear();
+    }
+
+    // A band of the given half width along the outline (closed or open), in one colour.
+    void stroke(const std::vector<Point>& pts, bool closed, double halfWidth, SDL_Color c, const Affine& m) {
+        const std::vector<Point> clean = withoutRepeats(pts, closed);
+        if (clean.size() < 2 || halfWidth <= 0 || c.a == 0) return;
+        offsetSides(clean, closed, halfWidth, sideA, sideB);
+        const int n = static_cast<int>(clean.size());
+        const int base = static_cast<int>(verts.size());
+        for (int i = 0; i < n; ++i) {
+            vertex(m, sideA[i], c);
+            vertex(m, sideB[i], c);
+        }
+        const int segments = closed ? n : n - 1;
+        for (int i = 0; i < segments; ++i) {
+            const int j = (i + 1) % n;
+            const int a0 = base + 2 * i, b0 = a0 + 1, a1 = base + 2 * j, b1 = a1 + 1;
+            indices.insert(indices.end(), {a0, a1, b1, a0, b1, b0});
+        }
+    }
+
+    void drawShape(const Shape& s, const Affine& m, double alpha, BlendMode blend) {
+        const double ppu = std::sqrt(std::abs(m.determinant()));
+        if (ppu <= 0) return;
+        outlineOf(s, ppu);
+        const Bounds b = s.localBox();
+        const Paint& fill = s.fill();
+        auto colorAt = [&](double y) {
+            if (fill.kind == Paint::Kind::Solid || b.height() <= 0) return toSdl(fill.color, alpha);
+            return toSdl(mix(fill.top, fill.bottom, std::clamp((y - b.yMin) / b.height(), 0.0, 1.0)), alpha);
+        };
+        const bool visibleFill = fill.kind == Paint::Kind::Gradient || fill.color.a > 0;
+        if (visibleFill && outline.size() >= 3) {
+            const int base = static_cast<int>(verts.size());
+            for (const Point& p : outline)
+                vertex(m, p, colorAt(p.y));
+            if (s.kind() == DisplayObject::Kind::Polygon) {
+                const std::size_t first = indices.size();
+                triangulate(outline, indices);
+                for (std::size_t i = first; i < indices.size(); ++i)
+                    indices[i] += base;
+            } else {
+                // Convex: a fan around the centre, which keeps a gradient exact along y.
+                const int centre = static_cast<int>(verts.size());
+                vertex(m, b.center(), colorAt(b.center().y));
+                const int n = static_cast<int>(outline.size());
+                for (int i = 0; i < n; ++i)
+                    indices.insert(indices.end(), {centre, base + i, base + (i + 1) % n});
+            }
+        }
+        if (s.strokeWidth() > 0) stroke(outline, true, s.strokeWidth() / 2, toSdl(s.strokeColor(), alpha), m);
+        flush(blend);
+    }
+
+    void drawLine(const Line& line, const Affine& m, double alpha, BlendMode blend) {
+        stroke(line.points(), false, line.strokeWidth() / 2, toSdl(line.strokeColor(), alpha), m);
+        flush(blend);
+    }
+
+    // ---- masks ----
+
+    std::vector<std::uint32_t>& readPixels(const SDL_Rect& rect, std::vector<std::uint32_t>& out) {
+        out.resize(static_cast<std::size_t>(rect.w) * rect.h);
+        SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, out.data(), rect.w * 4);
+        return out;
+    }
+
+    // Draws the object, then keeps of what it changed only the share its mask lets through: the result is
+    // the backdrop blended towards the drawn frame by the mask's coverage, which holds for every blend mode.
+    void drawMasked(const DisplayObject& obj, const Affine& m, double alpha, BlendMode blend) {
+        const Mask& mask = *obj.mask();
+        const Bounds onScreen = m.mapBounds(mask.localBox());
+        const SDL_Rect& clip = clips.back();
+        const int x0 = std::max(clip.x, static_cast<int>(std::floor(onScreen.xMin)));
+        const int y0 = std::max(clip.y, static_cast<int>(std::floor(onScreen.yMin)));
+        const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(onScreen.xMax)));
+        const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(onScreen.yMax)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        readPixels(area, before);
+        clips.push_back(area);
+        SDL_RenderSetClipRect(r, &area);
+        drawContent(obj, m, alpha, blend);
+        clips.pop_back();
+        SDL_RenderSetClipRect(r, &clips.back());
+        readPixels(area, after);
+
+        // Screen pixel -> mask image pixel.
+        const Affine maskToLocal{mask.xScale,
+                                 0,
+                                 0,
+                                 mask.yScale,
+                                 mask.x - mask.width * mask.xScale / 2,
+                                 mask.y - mask.height * mask.yScale / 2};
+        const Affine toScreen = m * maskToLocal;
+        const MaskImage* image = maskImage(mask.path, mask.base);
+        const bool usable = image && toScreen.invertible();
+        const Affine inv = usable ? toScreen.inverse() : Affine{};
+        for (int y = 0; y < area.h; ++y) {
+            Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
+            for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b) {
+                std::uint32_t& out = after[static_cast<std::size_t>(y) * area.w + x];
+                const std::uint32_t back = before[static_cast<std::size_t>(y) * area.w + x];
+                unsigned cover = 0;
+                if (usable && q.x >= 0 && q.y >= 0 && q.x < image->w && q.y < image->h)
+                    cover = image->coverage[static_cast<std::size_t>(q.y) * image->w +
+                                            static_cast<std::size_t>(q.x)];
+                if (cover == 255 || out == back) continue;
+                std::uint32_t mixed = 0;
+                for (int sh = 0; sh < 32; sh += 8) {
+                    const int bv = (back >> sh) & 0xFF, fv = (out >> sh) & 0xFF;
+                    mixed |= static_cast<std::uint32_t>(bv + (fv - bv) * static_cast<int>(cover) / 255) << sh;
+                }
+                out = mixed;
+            }
+        }
+        writePixels(area, after);
+    }
+
+    void writePixels(const SDL_Rect& area, const std::vector<std::uint32_t>& pixels) {
+        if (!scratch || scratchW < area.w || scratchH < area.h) {
+            scratchW = std::max(scratchW, area.w);
+            scratchH = std::max(scratchH, area.h);
+            scratch.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            scratchW, scratchH));
+            if (!scratch) return;
+            SDL_SetTextureBlendMode(scratch.get(), SDL_BLENDMODE_NONE);
+        }
+        const SDL_Rect src{0, 0, area.w, area.h};
+        SDL_UpdateTexture(scratch.get(), &src, pixels.data(), area.w * 4);
+        SDL_RenderCopy(r, scratch.get(), &src, &area);
+    }
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* target, const Directories& dirs, std::shared_ptr<TtfFonts> fonts)
+    : impl_(std::make_unique<Impl>(target, dirs, std::move(fonts))) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::render(const Display& display) {
+    impl_->render(display);
+}
+
+std::size_t SdlRenderer::textRasterisations() const {
+    return impl_->rasterisations;
+}
+
+} // namespace platform::sdl

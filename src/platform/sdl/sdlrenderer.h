@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/directories.h"
+#include "platform/renderer.h"
+
+#include <cstddef>
+#include <memory>
+
+struct SDL_Renderer;
+
+namespace platform::sdl {
+
+class TtfFonts;
+
+// Draws the display tree with an SDL renderer: the window's, or a software one for screenshots. Images are
+// loaded once per file, texts rasterised once per change (DisplayObject::version), masks applied per pixel.
+class SdlRenderer final : public Renderer {
+public:
+    // The SDL renderer must outlive this object; textures made here belong to it.
+    SdlRenderer(SDL_Renderer* target, const Directories& dirs, std::shared_ptr<TtfFonts> fonts);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears the target and draws the frame; presenting it is the owner's business.
+    void render(const Display& display) override;
+
+    // How many times a text was turned into pixels since this renderer was made.
+    std::size_t textRasterisations() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::sdl

@@ -1,0 +1,258 @@
+// Small trees drawn in software and checked at chosen pixels.
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/ttffonts.h"
+#include "support/harness.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using platform::sdl::Picture;
+
+namespace platform {
+void PrintTo(const Color& c, std::ostream* os) {
+    *os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+} // namespace platform
+
+namespace {
+
+// Writes a w by h picture whose pixel colour is fn(x, y) as 0xAARRGGBB.
+template <class Fn>
+void writeImage(const std::filesystem::path& file, int w, int h, Fn fn) {
+    Picture p{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.argb[static_cast<std::size_t>(y) * w + x] = fn(x, y);
+    ASSERT_TRUE(sdl::writePng(p, file));
+}
+
+MATCHER_P2(NearColor, expected, tolerance, "") {
+    const Color& c = arg;
+    return std::abs(c.r - expected.r) <= tolerance && std::abs(c.g - expected.g) <= tolerance &&
+           std::abs(c.b - expected.b) <= tolerance;
+}
+
+auto near(Color c, double tolerance = 3) {
+    return NearColor(c, tolerance);
+}
+
+const Color kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255};
+
+class RendererTest : public ::testing::Test {
+protected:
+    support::TempDir resources{"fc-render"};
+    std::unique_ptr<support::Harness> h;
+
+    void SetUp() override {
+        writeImage(resources.path() / "white.png", 20, 20, [](int, int) { return 0xFFFFFFFFu; });
+        // A sheet: red left half, blue right half.
+        writeImage(resources.path() / "sheet.png", 40, 20,
+                   [](int x, int) { return x < 20 ? 0xFFFF0000u : 0xFF0000FFu; });
+        // A mask: white left half, black right half.
+        writeImage(resources.path() / "mask.png", 100, 100,
+                   [](int x, int) { return x < 50 ? 0xFFFFFFFFu : 0xFF000000u; });
+        start();
+    }
+
+    void start(int w = 640, int hgt = 960) {
+        h = std::make_unique<support::Harness>(
+            support::HarnessOptions{.screenWidth = w, .screenHeight = hgt, .resource = resources.path()});
+    }
+
+    Display& d() { return h->display(); }
+
+    Picture frame() {
+        auto p = h->capture();
+        EXPECT_TRUE(p);
+        return p ? *p : Picture{};
+    }
+};
+
+TEST_F(RendererTest, ImagesTintsAndSheetRegions) {
+    auto plain = d().newImage(nullptr, "white.png");
+    plain->setPosition(100, 100);
+    auto tinted = d().newImageRect(nullptr, "white.png", 40, 40);
+    tinted->setPosition(200, 100);
+    tinted->setFillColor({0, 255, 0, 255});
+    auto right = d().newImageRegion(nullptr, "sheet.png", {20, 0, 20, 20}, 60, 60);
+    right->setPosition(300, 100);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(100, 100), near(kWhite));
+    EXPECT_THAT(p.at(115, 100), near(kBlack)); // the image is 20 wide
+    EXPECT_THAT(p.at(215, 115), near(kGreen)); // sized to 40
+    EXPECT_THAT(p.at(275, 80), near(kBlue));   // only the right half of the sheet, stretched
+    EXPECT_THAT(p.at(325, 120), near(kBlue));
+}
+
+TEST_F(RendererTest, GroupAlphaMultipliesIntoItsChildren) {
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kBlue);
+    auto group = d().newGroup();
+    group->setAlpha(0.5);
+    auto inner = d().newGroup(group.get());
+    inner->setAlpha(0.5);
+    d().newRect(group.get(), 0, 0, 100, 100)->setFillColor(kRed);
+    d().newRect(inner.get(), 200, 0, 100, 100)->setFillColor(kRed);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(50, 50), near({128, 0, 127, 255}));
+    EXPECT_THAT(p.at(250, 50), near({64, 0, 191, 255}));
+}
+
+TEST_F(RendererTest, BlendModes) {
+    struct Case {
+        BlendMode mode;
+        Color over;
+        Color expected;
+    };
+    const Color base{100, 200, 50, 255};
+    const Case cases[] = {
+        {BlendMode::Normal, {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {BlendMode::Add, {100, 50, 0, 255}, {200, 250, 50, 255}},
+        {BlendMode::Add, {200, 200, 200, 255}, {255, 255, 250, 255}},
+        {BlendMode::Multiply, {128, 255, 0, 255}, {50, 200, 0, 255}},
+    };
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(base);
+    double x = 0;
+    for (const Case& c : cases) {
+        auto r = d().newRect(nullptr, x, 0, 50, 50);
+        r->setFillColor(c.over);
+        r->setBlendMode(c.mode);
+        x += 60;
+    }
+    const Picture p = frame();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_THAT(p.at(static_cast<int>(i) * 60 + 25, 25), near(cases[i].expected)) << "case " << i;
+}
+
+TEST_F(RendererTest, VerticalGradientRunsFromTopToBottom) {
+    auto r = d().newRect(nullptr, 100, 100, 200, 400);
+    r->setFillGradient(kRed, kBlue);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(200, 101), near(kRed, 4));
+    EXPECT_THAT(p.at(200, 498), near(kBlue, 4));
+    EXPECT_THAT(p.at(200, 300), near({128, 0, 128, 255}, 4));
+}
+
+TEST_F(RendererTest, MaskShowsWhiteAndHidesBlackAndOutside) {
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kBlue);
+    auto group = d().newGroup();
+    group->setPosition(320, 480);
+    d().newRect(group.get(), -200, -200, 400, 400)->setFillColor(kRed);
+    ASSERT_TRUE(group->setMask("mask.png"));
+    const Picture p = frame();
+    EXPECT_THAT(p.at(300, 480), near(kRed));  // white half
+    EXPECT_THAT(p.at(340, 480), near(kBlue)); // black half
+    EXPECT_THAT(p.at(300, 560), near(kBlue)); // outside the mask image
+    EXPECT_THAT(p.at(150, 480), near(kBlue));
+
+    // The mask moves and scales in the object's own coordinates.
+    group->setMaskPosition(100, 0);
+    group->setMaskScale(2, 2);
+    const Picture moved = frame();
+    EXPECT_THAT(moved.at(310, 480), near(kBlue));
+    EXPECT_THAT(moved.at(330, 480), near(kRed));
+    EXPECT_THAT(moved.at(415, 480), near(kRed));
+    EXPECT_THAT(moved.at(425, 480), near(kBlue));
+}
+
+TEST_F(RendererTest, RotationTurnsAboutTheReferencePoint) {
+    auto centred = d().newRect(nullptr, 220, 90, 200, 20); // centre at (320, 100)
+    centred->setFillColor(kRed);
+    centred->setRotation(90);
+    auto corner = d().newRect(nullptr, 100, 500, 200, 20);
+    corner->setFillColor(kGreen);
+    corner->setReferencePoint(ReferencePoint::TopLeft);
+    corner->setRotation(90);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(320, 180), near(kRed));
+    EXPECT_THAT(p.at(400, 100), near(kBlack));
+    EXPECT_THAT(p.at(90, 650), near(kGreen)); // turned down about (100, 500)
+    EXPECT_THAT(p.at(200, 510), near(kBlack));
+}
+
+TEST_F(RendererTest, ScaleOfAnImageAboutItsCorner) {
+    auto img = d().newImage(nullptr, "white.png");
+    img->setReferencePoint(ReferencePoint::TopLeft);
+    img->setPosition(50, 50);
+    img->setScale(3);
+    img->setRotation(45);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(50, 80), near(kWhite)); // 30 down the diagonal of the turned square
+    EXPECT_THAT(p.at(80, 60), near(kBlack));
+}
+
+TEST_F(RendererTest, LetterboxBandsAreOutsideTheContentArea) {
+    start(800, 960); // bands of 80 pixels on the left and right
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kWhite);
+    d().newRect(nullptr, -80, 0, 40, 40)->setFillColor(kRed); // into the left band
+    const Picture p = frame();
+    ASSERT_EQ(p.width, 800);
+    EXPECT_THAT(p.at(60, 480), near(kBlack));
+    EXPECT_THAT(p.at(760, 480), near(kBlack));
+    EXPECT_THAT(p.at(81, 480), near(kWhite));
+    EXPECT_THAT(p.at(718, 480), near(kWhite));
+    EXPECT_THAT(p.at(20, 20), near(kRed));
+}
+
+TEST_F(RendererTest, ShapesCirclesPolygonsLinesAndStrokes) {
+    d().newCircle(nullptr, 100, 100, 50)->setFillColor(kRed);
+    // An L: the notch at the top right stays empty.
+    d().newPolygon(nullptr, 350, 100, {{0, 0}, {40, 0}, {40, 60}, {100, 60}, {100, 100}, {0, 100}})
+        ->setFillColor(kGreen);
+    auto line = d().newLine(nullptr, {100, 300}, {500, 300});
+    line->setStrokeWidth(6);
+    line->setStrokeColor(kBlue);
+    auto framed = d().newRoundedRect(nullptr, 100, 400, 200, 100, 20);
+    framed->setFillColor({0, 0, 0, 0});
+    framed->setStrokeWidth(4);
+    framed->setStrokeColor(kWhite);
+    const Picture p = frame();
+    EXPECT_THAT(p.at(100, 100), near(kRed));
+    EXPECT_THAT(p.at(140, 140), near(kBlack)); // outside the circle, inside its box
+    EXPECT_THAT(p.at(310, 130), near(kGreen));
+    EXPECT_THAT(p.at(380, 70), near(kBlack));
+    EXPECT_THAT(p.at(300, 302), near(kBlue));
+    EXPECT_THAT(p.at(300, 306), near(kBlack));
+    EXPECT_THAT(p.at(200, 400), near(kWhite)); // the stroke
+    EXPECT_THAT(p.at(200, 450), near(kBlack)); // no fill
+    EXPECT_THAT(p.at(101, 401), near(kBlack)); // the rounded corner
+}
+
+TEST_F(RendererTest, TextsRasteriseOncePerChangeAndDrawCjk) {
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kWhite);
+    auto text = d().newText(
+        nullptr, {.text = "日本語 中文 한국어", .x = 320, .y = 480, .fontSize = 40, .color = {0, 0, 0, 255}});
+    sdl::Screenshotter shots(h->dirs());
+    auto darkPixels = [&](const Picture& p) {
+        const Bounds b = text->contentBounds();
+        int dark = 0;
+        for (int y = int(b.yMin); y < int(b.yMax); ++y)
+            for (int x = int(b.xMin); x < int(b.xMax); ++x)
+                dark += p.at(x, y).r < 100;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(*shots.capture(d())), 200);
+    shots.capture(d());
+    text->setPosition(300, 400);
+    text->setTextColor(kRed);
+    shots.capture(d());
+    EXPECT_EQ(shots.textRasterisations(), 1u);
+    text->setText("Other");
+    shots.capture(d());
+    EXPECT_EQ(shots.textRasterisations(), 2u);
+}
+
+TEST_F(RendererTest, ScreenshotWritesAPng) {
+    d().newRect(nullptr, 10, 10, 20, 20)->setFillColor(kGreen);
+    const auto file = resources.path() / "shot.png";
+    ASSERT_TRUE(h->screenshot(file));
+    const auto back = sdl::readPng(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 640);
+    EXPECT_EQ(back->height, 960);
+    EXPECT_THAT(back->at(20, 20), near(kGreen));
+    EXPECT_FALSE(h->screenshot(resources.path() / "no-such-dir" / "shot.png"));
+}
+
+} // namespace
