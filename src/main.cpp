@@ -1,5 +1,11 @@
 #include "app.h"
 
+#ifdef FC_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/ttffonts.h"
+#include "platform/sdl/window.h"
+#endif
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +23,7 @@ struct Args {
     std::optional<fs::path> settings;
     std::optional<fs::path> documents;
     std::optional<fs::path> temporary;
+    std::string screenshot; // a PNG of the last frame, drawn headless
     bool ok = true;
 };
 
@@ -37,6 +44,8 @@ Args parseArgs(int argc, char** argv) {
             a.documents = argv[++i];
         } else if (arg == "--temporary" && hasValue) {
             a.temporary = argv[++i];
+        } else if (arg == "--screenshot" && hasValue) {
+            a.screenshot = argv[++i];
         } else {
             std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             a.ok = false;
@@ -54,24 +63,62 @@ platform::HttpOptions httpOptions(const platform::Settings& settings) {
     return o;
 }
 
-int runHeadless(const Args& args, platform::Settings settings, const platform::Directories& dirs,
-                const platform::EnvironmentLookup& env) {
+platform::PlatformOptions desktopOptions(const platform::Settings& settings,
+                                         const platform::Directories& dirs,
+                                         const platform::EnvironmentLookup& env) {
     platform::PlatformOptions options;
-    auto clock = std::make_unique<platform::VirtualClock>();
-    auto* virtualClock = clock.get();
-    options.clock = std::move(clock);
     options.dirs = dirs;
     options.files = std::make_unique<platform::Files>(dirs);
     options.device = platform::desktopDeviceInfo(*options.files, settings, env);
     options.openUrl = platform::desktopUrlOpener();
     options.http = httpOptions(settings);
+    return options;
+}
+
+int finish(app::App& game, const Args& args) {
+    if (args.screenshot.empty()) return 0;
+#ifdef FC_HAVE_SDL
+    if (platform::sdl::saveScreenshot(game.platform(), args.screenshot)) return 0;
+#endif
+    std::fprintf(stderr, "cannot write the screenshot %s\n", args.screenshot.c_str());
+    return 1;
+}
+
+int runHeadless(const Args& args, platform::Settings settings, const platform::Directories& dirs,
+                const platform::EnvironmentLookup& env) {
+    platform::PlatformOptions options = desktopOptions(settings, dirs, env);
+    auto clock = std::make_unique<platform::VirtualClock>();
+    auto* virtualClock = clock.get();
+    options.clock = std::move(clock);
+#ifdef FC_HAVE_SDL
+    if (!args.screenshot.empty())
+        options.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
+#endif
     app::App game(std::move(options), std::move(settings));
-    for (long n = 0; args.frames < 0 || n < args.frames; ++n) {
+    const long frames = args.frames < 0 && !args.screenshot.empty() ? 1 : args.frames;
+    for (long n = 0; frames < 0 || n < frames; ++n) {
         if (game.exitRequested()) break;
         virtualClock->advanceFrames(1);
         game.step();
     }
+    return finish(game, args);
+}
+
+int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
+              const platform::EnvironmentLookup& env) {
+#ifdef FC_HAVE_SDL
+    platform::PlatformOptions options = desktopOptions(settings, dirs, env);
+    auto window = platform::sdl::Window::open({}, options);
+    if (!window) return 1;
+    app::App game(std::move(options), std::move(settings));
+    window->run(
+        game.platform(), args.frames, [&] { game.step(); }, [&] { return game.exitRequested(); });
     return 0;
+#else
+    (void)args, (void)settings, (void)dirs, (void)env;
+    std::fprintf(stderr, "built without the desktop window: use --headless\n");
+    return 1;
+#endif
 }
 
 } // namespace
@@ -81,7 +128,7 @@ int main(int argc, char** argv) {
     if (!args.ok) {
         std::fprintf(stderr,
                      "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] "
-                     "[--temporary DIR]\n");
+                     "[--temporary DIR] [--screenshot PNG]\n");
         return 2;
     }
     const auto env = platform::processEnvironment();
@@ -98,5 +145,8 @@ int main(int argc, char** argv) {
                      "cannot make the documents and temporary folders; give --documents and --temporary\n");
         return 1;
     }
-    return runHeadless(args, std::get<platform::Settings>(std::move(loaded)), *dirs, env);
+    // A screenshot needs no display: it is drawn in software after the frames on the virtual clock.
+    auto settings = std::get<platform::Settings>(std::move(loaded));
+    if (args.headless || !args.screenshot.empty()) return runHeadless(args, std::move(settings), *dirs, env);
+    return runWindow(args, std::move(settings), *dirs, env);
 }

@@ -32,6 +32,7 @@ public:
 
     void queueTouch(TouchPhase phase, Point content, int id = 0);
     void queueKey(Key key, KeyPhase phase);
+    // Typed text; a backspace comes as "\b" and Return as "\n".
     void queueText(std::string utf8);
     void queueSystem(SystemEvent event);
     // The accelerometer's report that the device was shaken.
@@ -52,6 +53,8 @@ public:
     [[nodiscard]] Subscription addTextListener(std::function<void(const std::string&)> fn);
     [[nodiscard]] Subscription addSystemListener(std::function<void(SystemEvent)> fn);
     [[nodiscard]] Subscription addShakeListener(std::function<void()> fn);
+    // Whether something takes typed text now (a desktop keyboard then types instead of pressing keys).
+    bool hasTextListeners() const { return text_.size() > 0; }
 
     // Delivers one touch now (the frame's input pass uses it); answers whether something took it.
     bool deliverTouch(TouchPhase phase, Point content, int id, double nowMs);

@@ -1,6 +1,7 @@
 #include "platform/sdl/screenshot.h"
 
 #include "platform/display.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
@@ -42,7 +43,7 @@ std::optional<Picture> readPng(const std::filesystem::path& file) {
 }
 
 struct Screenshotter::Impl {
-    const Directories& dirs;
+    Directories dirs;
     std::shared_ptr<TtfFonts> fonts;
     // Textures belong to the SDL renderer, so the three are made again together when the size changes.
     SurfacePtr surface;
@@ -64,8 +65,8 @@ struct Screenshotter::Impl {
     }
 };
 
-Screenshotter::Screenshotter(const Directories& dirs, std::shared_ptr<TtfFonts> fonts)
-    : impl_(std::make_unique<Impl>(Impl{dirs, fonts ? std::move(fonts) : TtfFonts::open()})) {}
+Screenshotter::Screenshotter(Directories dirs, std::shared_ptr<TtfFonts> fonts)
+    : impl_(std::make_unique<Impl>(Impl{std::move(dirs), fonts ? std::move(fonts) : TtfFonts::open()})) {}
 
 Screenshotter::~Screenshotter() = default;
 
@@ -83,6 +84,10 @@ bool Screenshotter::save(const Display& display, const std::filesystem::path& fi
 
 std::size_t Screenshotter::textRasterisations() const {
     return impl_->rasterisedBefore + (impl_->renderer ? impl_->renderer->textRasterisations() : 0);
+}
+
+bool saveScreenshot(Platform& platform, const std::filesystem::path& file) {
+    return Screenshotter(platform.dirs()).save(platform.display(), file);
 }
 
 } // namespace platform::sdl

@@ -11,7 +11,8 @@
 
 namespace platform {
 class Display;
-}
+class Platform;
+} // namespace platform
 
 namespace platform::sdl {
 
@@ -34,7 +35,7 @@ std::optional<Picture> readPng(const std::filesystem::path& file);
 class Screenshotter {
 public:
     // Without fonts it opens the default ones.
-    explicit Screenshotter(const Directories& dirs, std::shared_ptr<TtfFonts> fonts = nullptr);
+    explicit Screenshotter(Directories dirs, std::shared_ptr<TtfFonts> fonts = nullptr);
     ~Screenshotter();
     Screenshotter(const Screenshotter&) = delete;
     Screenshotter& operator=(const Screenshotter&) = delete;
@@ -49,5 +50,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The platform's present frame as a PNG file.
+bool saveScreenshot(Platform& platform, const std::filesystem::path& file);
 
 } // namespace platform::sdl

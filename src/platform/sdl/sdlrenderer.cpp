@@ -143,7 +143,7 @@ std::vector<Point> withoutRepeats(const std::vector<Point>& pts, bool closed) {
 
 struct SdlRenderer::Impl {
     SDL_Renderer* r;
-    const Directories& dirs;
+    Directories dirs;
     std::shared_ptr<TtfFonts> fonts;
     std::unordered_map<std::string, TextureEntry> textures;
     std::unordered_map<std::string, MaskImage> masks;
@@ -160,8 +160,8 @@ struct SdlRenderer::Impl {
     std::vector<int> indices;
     std::vector<Point> outline, sideA, sideB;
 
-    Impl(SDL_Renderer* target, const Directories& d, std::shared_ptr<TtfFonts> f)
-        : r(target), dirs(d), fonts(std::move(f)) {}
+    Impl(SDL_Renderer* target, Directories d, std::shared_ptr<TtfFonts> f)
+        : r(target), dirs(std::move(d)), fonts(std::move(f)) {}
 
     // ---- resources ----
 
@@ -584,8 +584,8 @@ struct SdlRenderer::Impl {
     }
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* target, const Directories& dirs, std::shared_ptr<TtfFonts> fonts)
-    : impl_(std::make_unique<Impl>(target, dirs, std::move(fonts))) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
+    : impl_(std::make_unique<Impl>(target, std::move(dirs), std::move(fonts))) {}
 
 SdlRenderer::~SdlRenderer() = default;
 

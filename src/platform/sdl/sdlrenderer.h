@@ -17,7 +17,7 @@ class TtfFonts;
 class SdlRenderer final : public Renderer {
 public:
     // The SDL renderer must outlive this object; textures made here belong to it.
-    SdlRenderer(SDL_Renderer* target, const Directories& dirs, std::shared_ptr<TtfFonts> fonts);
+    SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

@@ -131,6 +131,7 @@ SDL_Surface* TtfFonts::renderLine(std::string_view utf8, const FontSpec& font, d
 }
 
 std::unique_ptr<FontProvider> TtfFonts::provider(std::shared_ptr<TtfFonts> fonts) {
+    if (!fonts) return nullptr;
     class Provider final : public FontProvider {
     public:
         explicit Provider(std::shared_ptr<TtfFonts> f) : fonts_(std::move(f)) {}

@@ -33,7 +33,7 @@ public:
     // width comes from the glyphs. Null for an empty line.
     SDL_Surface* renderLine(std::string_view utf8, const FontSpec& font, double scale);
 
-    // The metrics for the platform's layout; it keeps these fonts alive.
+    // The metrics for the platform's layout (none without fonts); it keeps these fonts alive.
     static std::unique_ptr<FontProvider> provider(std::shared_ptr<TtfFonts> fonts);
 
 private:

@@ -1,0 +1,232 @@
+#include "platform/sdl/window.h"
+
+#include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/sdlutil.h"
+#include "platform/sdl/ttffonts.h"
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <thread>
+
+namespace platform::sdl {
+
+namespace {
+
+// Draws into the window and shows the frame.
+class WindowRenderer final : public Renderer {
+public:
+    WindowRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
+        : target_(target), inner_(target, std::move(dirs), std::move(fonts)) {}
+    void render(const Display& display) override {
+        inner_.render(display);
+        SDL_RenderPresent(target_);
+    }
+
+private:
+    SDL_Renderer* target_;
+    SdlRenderer inner_;
+};
+
+std::optional<Key> phoneKey(SDL_Keycode code, bool typing) {
+    switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Back;
+    case SDLK_F1:
+    case SDLK_MENU: return Key::Menu;
+    case SDLK_KP_PLUS:
+    case SDLK_PLUS:
+    case SDLK_EQUALS: // + without shift on most layouts
+        return typing ? std::nullopt : std::optional(Key::VolumeUp);
+    case SDLK_KP_MINUS:
+    case SDLK_MINUS: return typing ? std::nullopt : std::optional(Key::VolumeDown);
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+struct Window::Impl {
+    SubsystemGuard video{SDL_INIT_VIDEO};
+    WindowPtr window;
+    RendererPtr renderer;
+    bool pressed = false;
+    bool suspended = false;
+    std::map<SDL_Keycode, Key> down; // keys whose press went out as a phone key
+
+    Point toContent(const Display& display, int x, int y) const {
+        int ww = 1, wh = 1, pw = 1, ph = 1;
+        SDL_GetWindowSize(window.get(), &ww, &wh);
+        SDL_GetRendererOutputSize(renderer.get(), &pw, &ph);
+        return display.screenToContent({x * double(pw) / ww, y * double(ph) / wh});
+    }
+
+    void handle(const SDL_Event& e, Platform& platform) {
+        Input& input = platform.input();
+        switch (e.type) {
+        case SDL_QUIT: input.queueSystem(SystemEvent::Exit); break;
+        case SDL_WINDOWEVENT: windowEvent(e.window, platform); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            pressed = true;
+            input.queueTouch(TouchPhase::Began, toContent(platform.display(), e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (pressed)
+                input.queueTouch(TouchPhase::Moved, toContent(platform.display(), e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !pressed) break;
+            pressed = false;
+            input.queueTouch(TouchPhase::Ended, toContent(platform.display(), e.button.x, e.button.y));
+            break;
+        case SDL_KEYDOWN: key(e.key, input); break;
+        case SDL_KEYUP:
+            if (auto it = down.find(e.key.keysym.sym); it != down.end()) {
+                input.queueKey(it->second, KeyPhase::Up);
+                down.erase(it);
+            }
+            break;
+        case SDL_TEXTINPUT: input.queueText(e.text.text); break;
+        default: break;
+        }
+    }
+
+    void key(const SDL_KeyboardEvent& k, Input& input) {
+        if (k.repeat) {
+            if (k.keysym.sym == SDLK_BACKSPACE) input.queueText("\b");
+            return;
+        }
+        switch (k.keysym.sym) {
+        case SDLK_BACKSPACE: input.queueText("\b"); return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: input.queueText("\n"); return;
+        case SDLK_F2: input.queueShake(); return;
+        default: break;
+        }
+        if (auto phone = phoneKey(k.keysym.sym, input.hasTextListeners())) {
+            down[k.keysym.sym] = *phone;
+            input.queueKey(*phone, KeyPhase::Down);
+        }
+    }
+
+    void windowEvent(const SDL_WindowEvent& w, Platform& platform) {
+        Input& input = platform.input();
+        switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (pressed) {
+                pressed = false;
+                input.queueTouch(TouchPhase::Cancelled, {});
+            }
+            if (!suspended) input.queueSystem(SystemEvent::Suspend);
+            suspended = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            if (suspended) input.queueSystem(SystemEvent::Resume);
+            suspended = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            int pw = 0, ph = 0;
+            SDL_GetRendererOutputSize(renderer.get(), &pw, &ph);
+            platform.display().setScreenSize(pw, ph);
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& platform) {
+    if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+    auto impl = std::make_unique<Impl>();
+    if (!impl->video.ok()) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        o.width, o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    // Software drawing gives the window the same pixels as a screenshot.
+    if (impl->window) impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!impl->renderer) {
+        std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    auto fonts = TtfFonts::open();
+    if (fonts) platform.fonts = TtfFonts::provider(fonts);
+    platform.renderer = std::make_unique<WindowRenderer>(impl->renderer.get(), platform.dirs, fonts);
+    SDL_GetRendererOutputSize(impl->renderer.get(), &platform.screenWidth, &platform.screenHeight);
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+void Window::pumpEvents(Platform& platform) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        impl_->handle(e, platform);
+}
+
+void Window::simulate(const Simulated& s) {
+    using K = Simulated::Kind;
+    SDL_Event e{};
+    const Uint32 id = SDL_GetWindowID(impl_->window.get());
+    switch (s.kind) {
+    case K::Press:
+    case K::Release:
+        e.type = s.kind == K::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button = {e.type, 0, id, 0, SDL_BUTTON_LEFT, Uint8(s.kind == K::Press), 1, 0, s.x, s.y};
+        break;
+    case K::Move:
+        e.type = SDL_MOUSEMOTION;
+        e.motion = {e.type, 0, id, 0, 0, s.x, s.y, 0, 0};
+        break;
+    case K::KeyDown:
+    case K::KeyUp:
+        e.type = s.kind == K::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.keysym.sym = SDL_GetKeyFromName(s.text.c_str());
+        break;
+    case K::Text:
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = id;
+        SDL_strlcpy(e.text.text, s.text.c_str(), sizeof e.text.text);
+        break;
+    case K::FocusLost:
+    case K::FocusGained:
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = s.kind == K::FocusLost ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        break;
+    case K::Close: e.type = SDL_QUIT; break;
+    case K::Resize:
+        SDL_SetWindowSize(impl_->window.get(), s.x, s.y);
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        break;
+    }
+    SDL_PushEvent(&e);
+}
+
+void Window::run(Platform& platform, long frames, const std::function<void()>& step,
+                 const std::function<bool()>& done) {
+    using namespace std::chrono;
+    const auto frame = duration_cast<steady_clock::duration>(duration<double, std::milli>(kFrameMs));
+    auto next = steady_clock::now();
+    for (long n = 0; frames < 0 || n < frames; ++n) {
+        pumpEvents(platform);
+        step();
+        if (done()) break;
+        next += frame;
+        const auto now = steady_clock::now();
+        if (next < now - frame) next = now; // fell behind: do not race to catch up
+        std::this_thread::sleep_until(next);
+    }
+}
+
+} // namespace platform::sdl

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::sdl {
+
+struct WindowOptions {
+    std::string title = "Fight Career";
+    int width = 480; // the 640 x 960 content area at three quarters
+    int height = 720;
+    std::string videoDriver; // SDL's choice when empty; tests pass "dummy"
+};
+
+// The desktop window: it draws the platform's display every frame, letterboxed into a window of any size, and
+// turns the mouse into a touch, Escape into the back key, F1 into the menu key, + and - into the volume keys
+// (unless something takes typed text), F2 into a shake, focus into suspend and resume, closing into exit, and
+// typed text into Input::queueText.
+class Window {
+public:
+    // Opens the window and equips the options with its renderer, the real fonts and the sound device. None
+    // (with the reason on stderr) when there is no display.
+    static std::unique_ptr<Window> open(const WindowOptions& window, PlatformOptions& platform);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Moves the events that arrived into the platform's input.
+    void pumpEvents(Platform& platform);
+
+    // Puts an event on SDL's queue as if the person had caused it, for tests and scripted runs. Points are
+    // window coordinates; keys are SDL key names ("Escape", "F1", "+").
+    struct Simulated {
+        enum class Kind { Press, Move, Release, KeyDown, KeyUp, Text, FocusLost, FocusGained, Close, Resize };
+        Kind kind;
+        int x = 0, y = 0; // a point, or the new size
+        std::string text; // a key name or typed text
+    };
+    void simulate(const Simulated& event);
+    // Runs frames in real time, 60 a second: events, then `step`, until `done` answers true or `frames`
+    // frames have run (-1: no limit).
+    void run(Platform& platform, long frames, const std::function<void()>& step,
+             const std::function<bool()>& done);
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::sdl
