@@ -20,6 +20,7 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
 
     scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
     http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
+    audio_ = o.audio ? std::move(o.audio) : std::make_unique<RecordingAudio>(*clock_);
 }
 
 Platform::~Platform() = default;
@@ -36,6 +37,7 @@ void Platform::step() {
     const double now = clock_->nowMs();
     input_->processQueued(now);
     http_->pump();
+    audio_->update();
     timers_->update();
     tweens_->update();
     frames_.run(now);

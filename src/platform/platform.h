@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/directories.h"
@@ -30,6 +31,7 @@ struct PlatformOptions {
     std::unique_ptr<FontProvider> fonts; // fixed metrics when absent
     std::unique_ptr<ImageSource> images; // image headers from the directories when absent
     std::unique_ptr<Renderer> renderer;  // draws nothing when absent
+    std::unique_ptr<AudioDevice> audio;  // a RecordingAudio on the platform's clock when absent
     int screenWidth = 640;
     int screenHeight = 960;
 
@@ -61,6 +63,7 @@ public:
     Tweens& tweens() { return *tweens_; }
     EventBus& events() { return events_; }
     Renderer& renderer() { return *renderer_; }
+    AudioDevice& audio() { return *audio_; }
     void setRenderer(std::unique_ptr<Renderer> renderer);
     // The font metrics of a real renderer; call before any text is made.
     void setFonts(std::unique_ptr<FontProvider> fonts);
@@ -80,7 +83,8 @@ public:
         return frames_.add(std::move(fn));
     }
 
-    // One frame: queued input, HTTP answers, due timers, tweens, per-frame listeners, render.
+    // One frame: queued input, HTTP answers, sound completions, due timers, tweens, per-frame listeners,
+    // render.
     void step();
     std::uint64_t frameCount() const { return frameCount_; }
 
@@ -105,6 +109,7 @@ private:
     ListenerList<void(double)> frames_;
     EventBus events_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AudioDevice> audio_;
     std::uint64_t frameCount_ = 0;
 
     // Files, device and phone services.

@@ -42,6 +42,9 @@ Harness::Harness(HarnessOptions o) {
     std::filesystem::create_directories(po.dirs.temporary);
     auto clock = std::make_unique<VirtualClock>();
     clock_ = clock.get();
+    auto audio = std::make_unique<RecordingAudio>(*clock);
+    audio_ = audio.get();
+    po.audio = std::move(audio);
     po.clock = std::move(clock);
     po.screenWidth = o.screenWidth;
     po.screenHeight = o.screenHeight;

@@ -49,6 +49,8 @@ public:
     platform::Platform& platform() { return *platform_; }
     platform::Display& display() { return platform_->display(); }
     platform::VirtualClock& clock() { return *clock_; }
+    // The sound stand-in: sounds last fixed times on the virtual clock.
+    platform::RecordingAudio& audio() { return *audio_; }
     const platform::Directories& dirs() const { return platform_->dirs(); }
     platform::SceneManager& scenes() { return platform_->scenes(); }
     platform::Http& http() { return platform_->http(); }
@@ -100,6 +102,7 @@ private:
     platform::FaultyFiles* files_ = nullptr;
     platform::Settings settings_;
     platform::FakeHttpTransport* fakeHttp_ = nullptr;
+    platform::RecordingAudio* audio_ = nullptr;
     std::unique_ptr<platform::Platform> platform_;
 #ifdef FC_HAVE_SDL
     std::unique_ptr<platform::sdl::Screenshotter> shots_;

@@ -1,5 +1,6 @@
 #include "platform/sdl/window.h"
 
+#include "platform/sdl/sdlaudio.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
@@ -162,6 +163,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& pl
     if (fonts) platform.fonts = TtfFonts::provider(fonts);
     platform.renderer = std::make_unique<WindowRenderer>(impl->renderer.get(), platform.dirs, fonts);
     SDL_GetRendererOutputSize(impl->renderer.get(), &platform.screenWidth, &platform.screenHeight);
+    // Without sound output the stand-in keeps the sounds' timing.
+    if (auto audio = openSdlAudio(platform.dirs)) platform.audio = std::move(audio);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
