@@ -5,6 +5,7 @@
 #include "platform/sdl/ttffonts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -145,8 +146,9 @@ struct SdlRenderer::Impl {
     SDL_Renderer* r;
     Directories dirs;
     std::shared_ptr<TtfFonts> fonts;
-    std::unordered_map<std::string, TextureEntry> textures;
-    std::unordered_map<std::string, MaskImage> masks;
+    // Per base directory, by path.
+    std::array<std::unordered_map<std::string, TextureEntry>, 3> textures;
+    std::array<std::unordered_map<std::string, MaskImage>, 3> masks;
     std::unordered_map<const DisplayObject*, TextEntry> texts;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
@@ -165,16 +167,12 @@ struct SdlRenderer::Impl {
 
     // ---- resources ----
 
-    static std::string key(const std::string& path, BaseDirectory base) {
-        return std::to_string(static_cast<int>(base)) + ':' + path;
-    }
-
     SurfacePtr loadSurface(const std::string& path, BaseDirectory base) const {
         return toArgb(SurfacePtr(IMG_Load(dirs.resolve(path, base).c_str())));
     }
 
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
-        auto [it, fresh] = textures.try_emplace(key(path, base));
+        auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
         if (fresh) {
             // A failed load stays cached as empty so that it is not tried again every frame.
             if (SurfacePtr s = loadSurface(path, base)) {
@@ -196,7 +194,7 @@ struct SdlRenderer::Impl {
     }
 
     const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
-        auto [it, fresh] = masks.try_emplace(key(path, base));
+        auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
         if (fresh)
             if (SurfacePtr s = loadSurface(path, base)) {
                 it->second.w = s->w;
@@ -482,7 +480,17 @@ struct SdlRenderer::Impl {
             return toSdl(mix(fill.top, fill.bottom, std::clamp((y - b.yMin) / b.height(), 0.0, 1.0)), alpha);
         };
         const bool visibleFill = fill.kind == Paint::Kind::Gradient || fill.color.a > 0;
-        if (visibleFill && outline.size() >= 3) {
+        if (visibleFill && s.kind() == DisplayObject::Kind::Rect && fill.kind == Paint::Kind::Solid &&
+            m.b == 0 && m.c == 0) {
+            // Upright and one colour: the renderer's own rectangle fill is the cheapest.
+            const Point p = m.apply({b.xMin, b.yMin}), q = m.apply({b.xMax, b.yMax});
+            const SDL_FRect rect{float(std::min(p.x, q.x)), float(std::min(p.y, q.y)),
+                                 float(std::abs(q.x - p.x)), float(std::abs(q.y - p.y))};
+            const SDL_Color c = toSdl(fill.color, alpha);
+            SDL_SetRenderDrawBlendMode(r, toSdl(blend));
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(r, &rect);
+        } else if (visibleFill && outline.size() >= 3) {
             const int base = static_cast<int>(verts.size());
             for (const Point& p : outline)
                 vertex(m, p, colorAt(p.y));
