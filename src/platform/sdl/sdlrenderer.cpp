@@ -33,7 +33,7 @@ SDL_BlendMode toSdl(BlendMode b) {
     case BlendMode::Add: return SDL_BLENDMODE_ADD;
     case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
     case BlendMode::Screen: {
-        // 1 - (1 - s)(1 - d) = s + d (1 - s); a software target lacks custom modes and falls back to adding.
+        // 1 - (1 - s)(1 - d) = s + d (1 - s); a software target lacks custom modes and adds instead.
         static const SDL_BlendMode screen = SDL_ComposeCustomBlendMode(
             SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDOPERATION_ADD,
             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
@@ -319,7 +319,7 @@ struct SdlRenderer::Impl {
         if (a <= 0) return;
         const SDL_BlendMode mode =
             t.opaque && a >= 1 && blend == BlendMode::Normal ? SDL_BLENDMODE_NONE : toSdl(blend);
-        SDL_SetTextureBlendMode(tex, mode);
+        if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
         SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
         SDL_SetTextureAlphaMod(tex, channel(a * 255));
         const double det = m.determinant();
@@ -435,6 +435,11 @@ struct SdlRenderer::Impl {
         }
     }
 
+    void setDrawBlend(BlendMode blend) {
+        if (SDL_SetRenderDrawBlendMode(r, toSdl(blend)) != 0)
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+    }
+
     void vertex(const Affine& m, Point local, SDL_Color c) {
         const Point p = m.apply(local);
         verts.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {0, 0}});
@@ -442,7 +447,7 @@ struct SdlRenderer::Impl {
 
     void flush(BlendMode blend) {
         if (!indices.empty()) {
-            SDL_SetRenderDrawBlendMode(r, toSdl(blend));
+            setDrawBlend(blend);
             SDL_RenderGeometry(r, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
                                static_cast<int>(indices.size()));
         }
@@ -487,7 +492,7 @@ struct SdlRenderer::Impl {
             const SDL_FRect rect{float(std::min(p.x, q.x)), float(std::min(p.y, q.y)),
                                  float(std::abs(q.x - p.x)), float(std::abs(q.y - p.y))};
             const SDL_Color c = toSdl(fill.color, alpha);
-            SDL_SetRenderDrawBlendMode(r, toSdl(blend));
+            setDrawBlend(blend);
             SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(r, &rect);
         } else if (visibleFill && outline.size() >= 3) {

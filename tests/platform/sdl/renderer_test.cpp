@@ -113,16 +113,26 @@ TEST_F(RendererTest, BlendModes) {
         {BlendMode::Multiply, {128, 255, 0, 255}, {50, 200, 0, 255}},
     };
     d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(base);
+    // Each case three ways: an upright rectangle, a triangulated shape and a tinted image.
     double x = 0;
     for (const Case& c : cases) {
         auto r = d().newRect(nullptr, x, 0, 50, 50);
+        auto round = d().newRoundedRect(nullptr, x, 100, 50, 50, 5);
+        auto img = d().newImageRect(nullptr, "white.png", 50, 50);
+        img->setPosition(x + 25, 225);
         r->setFillColor(c.over);
-        r->setBlendMode(c.mode);
+        round->setFillColor(c.over);
+        img->setFillColor(c.over);
+        for (DisplayObject* o :
+             {(DisplayObject*)r.get(), (DisplayObject*)round.get(), (DisplayObject*)img.get()})
+            o->setBlendMode(c.mode);
         x += 60;
     }
     const Picture p = frame();
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_THAT(p.at(static_cast<int>(i) * 60 + 25, 25), near(cases[i].expected)) << "case " << i;
+        for (int y : {25, 125, 225})
+            EXPECT_THAT(p.at(static_cast<int>(i) * 60 + 25, y), near(cases[i].expected))
+                << "case " << i << " at " << y;
 }
 
 TEST_F(RendererTest, VerticalGradientRunsFromTopToBottom) {
