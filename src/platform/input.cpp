@@ -24,9 +24,6 @@ void Input::queueText(std::string utf8) {
 void Input::queueSystem(SystemEvent event) {
     queue_.emplace_back(event);
 }
-void Input::queueShake() {
-    queue_.emplace_back(ShakeIn{});
-}
 
 void Input::queueShake() {
     queue_.emplace_back(ShakeIn{});

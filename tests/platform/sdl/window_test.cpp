@@ -1,11 +1,12 @@
 // The desktop window: what a person's mouse, keys and window do to the platform's input.
 #include "platform/sdl/window.h"
 #include "support/harness.h"
+#include "support/process.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 using namespace platform;
 using Sim = platform::sdl::Window::Simulated;
@@ -106,18 +107,24 @@ TEST_F(WindowTest, ResizingLetterboxesAgain) {
 }
 
 // The game itself in a real window on a virtual X server, for a few frames.
+std::filesystem::path onPath(const std::string& program) {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string dir; std::getline(path, dir, ':');)
+        if (!dir.empty() && access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
+            return std::filesystem::path(dir) / program;
+    return {};
+}
+
 TEST(GameWindow, RunsUnderXvfbAndExitsCleanly) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    support::TempDir temp{"fc-xvfb"};
-    const auto log = temp.path() / "log";
-    // The X libraries leak a little at exit; the window code itself is leak-checked in the tests above.
-    const std::string cmd = "cd '" + temp.path().string() +
-                            "' && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a '" FC_GAME_EXE "' --frames 30 >'" +
-                            log.string() + "' 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(rc, 0) << output;
+    const auto xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    support::TempDir dir{"fc-xvfb"};
+    const auto r = support::runProgram(
+        {xvfbRun.string(), "-a", FC_GAME_EXE, "--frames", "30", "--documents", (dir.path() / "docs").string(),
+         "--temporary", (dir.path() / "tmp").string()},
+        // The X libraries leak a little at exit; the window code itself is leak-checked in the tests above.
+        {"ASAN_OPTIONS=detect_leaks=0", "FC_SETTINGS=", "HOME=" + dir.path().string()}, support::sourceDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 } // namespace
