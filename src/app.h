@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/gameglobal.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 
@@ -17,6 +18,7 @@ public:
 
     platform::Platform& platform() { return platform_; }
     const platform::Settings& settings() const { return settings_; }
+    lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -26,6 +28,7 @@ public:
 private:
     platform::Settings settings_;
     platform::Platform platform_;
+    std::unique_ptr<lib::GameGlobal> gameGlobal_;
     platform::Subscription systemEvents_;
     bool exitRequested_ = false;
 };

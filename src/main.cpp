@@ -139,6 +139,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error->message.c_str());
         return 1;
     }
+    if (!std::get<platform::Settings>(loaded).text("saveSalt")) {
+        // Without it no saved file could be verified.
+        std::fprintf(stderr, "the settings lack saveSalt\n");
+        return 1;
+    }
     auto dirs = platform::desktopDirectories(resource, args.documents, args.temporary, env);
     if (!dirs || !platform::createRoots(*dirs)) {
         std::fprintf(stderr,

@@ -49,7 +49,7 @@ TEST_F(MainTest, StartsOnTheGivenProfileFoldersAndPrintsNoSetting) {
 
 TEST_F(MainTest, SettingsPathComesFromTheFlagBeforeTheEnvironment) {
     const auto broken = settingsFile("broken.json", std::string(R"({"saveSalt": ")") + kSecret + "\" ,,}");
-    const auto good = settingsFile("good.json", "{}");
+    const auto good = settingsFile("good.json", R"({"saveSalt": "00112233"})");
     const std::vector<std::string> folders = {"--documents", docs.string(), "--temporary", tmp.string()};
 
     auto args = folders;
@@ -65,6 +65,13 @@ TEST_F(MainTest, SettingsPathComesFromTheFlagBeforeTheEnvironment) {
     r = run({"--settings", (dir.path() / "missing.json").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("missing.json"), std::string::npos) << r.output;
+}
+
+TEST_F(MainTest, SettingsWithoutTheSaveSaltAreRefused) {
+    const auto bare = settingsFile("bare.json", "{}");
+    auto r = run({"--settings", bare.string(), "--documents", docs.string(), "--temporary", tmp.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("saveSalt"), std::string::npos) << r.output;
 }
 
 TEST_F(MainTest, TheRepositorySettingsServeByDefault) {

@@ -1,0 +1,38 @@
+#include "lib/gameglobal.h"
+
+#include <algorithm>
+
+namespace lib {
+
+namespace {
+
+nlohmann::json table(JsonFiles& files, const char* name) {
+    return files.loadDefault(name).value_or(nlohmann::json::object());
+}
+
+// The recruiting chance is looked up by the first row whose level bound reaches the player's level.
+void sortRecruitingChance(nlohmann::json& gameValues) {
+    auto it = gameValues.find("RecruitingChance");
+    if (it == gameValues.end() || !it->is_array()) return;
+    auto tillLevel = [](const nlohmann::json& row) {
+        return row.is_object() ? row.value("tillLevel", 0.0) : 0.0;
+    };
+    std::stable_sort(it->begin(), it->end(),
+                     [&](const auto& a, const auto& b) { return tillLevel(a) < tillLevel(b); });
+}
+
+} // namespace
+
+GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console out)
+    : engine(platform), console(std::move(out)),
+      json(platform.files(), settings.text("saveSalt").value_or(""), Log),
+      random(static_cast<Rng::result_type>(platform.clock().wallTimeMs() / 1000)),
+      gameValues(table(json, DataFiles::kGameValues)),
+      Localizer(table(json, DataFiles::kTranslations), platform.device(), platform.nativeUi(),
+                platform.timers(), json),
+      UiInfo(table(json, DataFiles::kUiInfo)), assets(table(json, DataFiles::kSceneBackgrounds)),
+      prohibitedWords(table(json, DataFiles::kProhibitedWords)), uid(json, platform.device(), console) {
+    sortRecruitingChance(gameValues);
+}
+
+} // namespace lib

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "game/gamesettings.h"
+#include "game/uid.h"
+#include "lib/console.h"
+#include "lib/jsonExtension.h"
+#include "lib/localizer.h"
+#include "lib/logsink.h"
+#include "lib/resourceinfo.h"
+#include "lib/util.h"
+#include "platform/platform.h"
+#include "platform/settings.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+// The stat names, in this order, that every per-stat table uses as keys.
+inline constexpr std::array<std::string_view, 5> FightingSkills = {"Boxing", "KungFu", "Wrestling", "Jujutsu",
+                                                                   "Karate"};
+inline constexpr std::array<std::string_view, 4> PhysicalData = {"Stamina", "Standing Strength",
+                                                                 "Ground Strength", "Defense"};
+
+struct Folders {
+    std::string chrImageBaseDir = "data/image/char/";
+    std::string soundBaseDir = "data/sound/";
+    std::string questImageBaseDir = "data/image/quest/";
+    // Where downloaded content lives; the resource directory when a developer runs on local resources.
+    platform::BaseDirectory cdnDataBaseLocation = platform::BaseDirectory::Documents;
+};
+
+// The shipped data tables, relative to the resource directory.
+struct DataFiles {
+    static constexpr const char* kGameValues = "data/gamevalues.json";
+    static constexpr const char* kTranslations = "data/translations.json";
+    static constexpr const char* kUiInfo = "data/resourceinfo.json";
+    static constexpr const char* kSceneBackgrounds = "data/assets.json";
+    static constexpr const char* kProhibitedWords = "data/prohibitedwords.json";
+};
+
+// The app's one context: the services and shared tables that every module reads and writes through, for the
+// life of the app. The App owns it; nothing here is global, so tests can build many.
+class GameGlobal {
+public:
+    // The save salt comes from the build settings ("saveSalt").
+    GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console console = {});
+    GameGlobal(const GameGlobal&) = delete;
+    GameGlobal& operator=(const GameGlobal&) = delete;
+
+    // The phone's engine and system this context runs on.
+    platform::Platform& engine;
+    Console console;
+    // Every service's analytics records; the event log attaches to it once the user id is known.
+    LogRelay Log;
+    // Signed files: save, load, loadDefault.
+    JsonFiles json;
+    Rng random;
+
+    // The tuning table, the one live value: read it at the time of use, since the server's parameters are
+    // merged into it while the app runs.
+    nlohmann::json gameValues;
+    Folders folders;
+    // Filled by the battle modes.
+    nlohmann::json tournament = nlohmann::json::object();
+    nlohmann::json matchmaking = nlohmann::json::object();
+    lib::Localizer Localizer;
+    lib::UiInfo UiInfo;
+    SceneBackgrounds assets;
+    ProhibitedWords prohibitedWords;
+    game::Uid uid;
+    // Made once the user id is known, and kept for the run.
+    std::optional<game::GameSettings> GameSettings;
+};
+
+} // namespace lib

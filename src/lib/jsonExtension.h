@@ -1,0 +1,63 @@
+#pragma once
+
+#include "lib/logsink.h"
+#include "platform/files.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lib {
+
+// The app's signed JSON files. A file is the JSON text of one value followed by the 32 lower-case hex
+// characters of MD5(name + text + salt), with nothing between them; the name is the path relative to its
+// directory, so a file verifies only under its own name. Anomalies never reach the player: they become log
+// records, and the reader gets none and starts from its defaults.
+//
+//   files.save("settings.json", value);            // documents directory, save salt
+//   auto v = files.load("settings.json");          // none when missing or damaged
+//   auto t = files.loadDefault("data/table.json"); // plain JSON, resource directory
+class JsonFiles {
+public:
+    static constexpr std::size_t kSignatureLength = 32;
+
+    JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log);
+
+    // Writes the signed file in the documents directory with the save salt. False when it could not be
+    // written; the file then keeps its previous content. An empty name writes nothing.
+    bool save(std::string_view name, const nlohmann::json& value);
+    // The value of a signed file; when the file is missing, empty or fails its signature, the value of its
+    // backup (tested under the same name); else none. The salt defaults to the save salt.
+    std::optional<nlohmann::json> load(std::string_view name,
+                                       platform::BaseDirectory base = platform::BaseDirectory::Documents,
+                                       std::optional<std::string_view> salt = std::nullopt);
+    // The value of a plain JSON file, such as a shipped data table, or of its backup; else none.
+    std::optional<nlohmann::json>
+    loadDefault(std::string_view name, platform::BaseDirectory base = platform::BaseDirectory::Resource);
+
+    static std::string sign(std::string_view name, std::string_view body, std::string_view salt);
+    // The previous file during a write, and what a read falls back to.
+    static std::string backupName(std::string_view name) { return "_" + std::string(name); }
+    // Where a save writes before it moves the new file into place, so that a crash never leaves it short.
+    static std::string temporaryName(std::string_view name) { return std::string(name) + ".tmp"; }
+
+private:
+    template <class Decode>
+    std::optional<nlohmann::json> readEither(std::string_view name, platform::BaseDirectory base,
+                                             const Decode& decode);
+    std::optional<std::string> readFile(std::string_view name, platform::BaseDirectory base,
+                                        bool recordFaults);
+    std::optional<nlohmann::json> verify(std::string_view name, std::string_view text, std::string_view salt);
+    bool writeFile(std::string_view name, std::string_view content);
+    std::string signedContent(std::string_view name, const nlohmann::json& value);
+    void record(std::string_view className, const nlohmann::json& fields) {
+        log_.log(className, fields, true);
+    }
+
+    platform::Files& files_;
+    std::string saveSalt_;
+    LogSink& log_;
+};
+
+} // namespace lib
