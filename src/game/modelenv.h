@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/jsonExtension.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"
 
@@ -18,6 +19,19 @@ public:
     virtual bool save(const std::string& name, const nlohmann::json& value) = 0;
     // None for a missing file or one that fails its check.
     virtual std::optional<nlohmann::json> load(const std::string& name) = 0;
+};
+
+// The app's signed files (documents directory, save salt) as the model's storage.
+class JsonFilesStorage final : public Storage {
+public:
+    explicit JsonFilesStorage(lib::JsonFiles& files) : files_(files) {}
+    bool save(const std::string& name, const nlohmann::json& value) override {
+        return files_.save(name, value);
+    }
+    std::optional<nlohmann::json> load(const std::string& name) override { return files_.load(name); }
+
+private:
+    lib::JsonFiles& files_;
 };
 
 // Whole seconds of the server-adjusted clock.

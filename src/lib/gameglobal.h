@@ -11,19 +11,12 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lib {
-
-// The stat names, in this order, that every per-stat table uses as keys.
-inline constexpr std::array<std::string_view, 5> FightingSkills = {"Boxing", "KungFu", "Wrestling", "Jujutsu",
-                                                                   "Karate"};
-inline constexpr std::array<std::string_view, 4> PhysicalData = {"Stamina", "Standing Strength",
-                                                                 "Ground Strength", "Defense"};
 
 struct Folders {
     std::string chrImageBaseDir = "data/image/char/";

@@ -1,3 +1,4 @@
+#include "game/statnames.h"
 #include "lib/gameglobal.h"
 #include "support/harness.h"
 #include "support/recordinglog.h"
@@ -29,9 +30,9 @@ TEST(GameGlobal, TheShippedTablesHoldWhatTheirReadersNeed) {
     }
 
     EXPECT_EQ(gg.UiInfo.icon("EnergyDrink"), gg.UiInfo.icon("StaminaDrink"));
-    for (auto stat : lib::FightingSkills)
+    for (auto stat : game::FightingSkills)
         EXPECT_TRUE(gg.UiInfo.icon(stat)) << stat;
-    for (auto stat : lib::PhysicalData)
+    for (auto stat : game::PhysicalData)
         EXPECT_TRUE(gg.UiInfo.icon(stat)) << stat;
     EXPECT_EQ(gg.UiInfo.icon("Standing Strength"), "data/ui/striking.png");
     EXPECT_FALSE(gg.UiInfo.icon("Nothing"));
