@@ -30,6 +30,7 @@ private:
     platform::Platform platform_;
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     platform::Subscription systemEvents_;
+    platform::TimerHandle resumeMusic_;
     bool exitRequested_ = false;
 };
 

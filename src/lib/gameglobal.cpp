@@ -31,8 +31,23 @@ GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& s
       Localizer(table(json, DataFiles::kTranslations), platform.device(), platform.nativeUi(),
                 platform.timers(), json),
       UiInfo(table(json, DataFiles::kUiInfo)), assets(table(json, DataFiles::kSceneBackgrounds)),
-      prohibitedWords(table(json, DataFiles::kProhibitedWords)), uid(json, platform.device(), console) {
+      prohibitedWords(table(json, DataFiles::kProhibitedWords)), uid(json, platform.device(), console),
+      soundData(table(json, DataFiles::kSoundList), platform.device().platformName, folders.soundBaseDir,
+                platform.audio()),
+      audio(platform.audio(), platform.tweens(), Sounds),
+      localNotifications(platform.notifications(), Localizer, GameSettings, gameValues, notificationModel,
+                         [&clock = platform.clock()](std::int64_t serverTime) {
+                             // The device's clock until the server clock is plugged in.
+                             return serverTime - clock.wallTimeMs() / 1000;
+                         }),
+      fbManager(platform, json, console) {
     sortRecruitingChance(gameValues);
+}
+
+void GameGlobal::playBattleBGM() {
+    static constexpr const char* kTracks[] = {"bgm_battle_01", "bgm_battle_02"};
+    audio.PlayBGM(kTracks[battleTrack_]);
+    battleTrack_ = 1 - battleTrack_;
 }
 
 } // namespace lib

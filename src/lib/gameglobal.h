@@ -2,11 +2,15 @@
 
 #include "game/gamesettings.h"
 #include "game/uid.h"
+#include "lib/audio.h"
 #include "lib/console.h"
+#include "lib/fbmanager.h"
 #include "lib/jsonExtension.h"
 #include "lib/localizer.h"
 #include "lib/logsink.h"
+#include "lib/notification.h"
 #include "lib/resourceinfo.h"
+#include "lib/sounddata.h"
 #include "lib/util.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -33,6 +37,7 @@ struct DataFiles {
     static constexpr const char* kUiInfo = "data/resourceinfo.json";
     static constexpr const char* kSceneBackgrounds = "data/assets.json";
     static constexpr const char* kProhibitedWords = "data/prohibitedwords.json";
+    static constexpr const char* kSoundList = SoundData::kSoundList;
 };
 
 // The app's one context: the services and shared tables that every module reads and writes through, for the
@@ -67,6 +72,22 @@ public:
     game::Uid uid;
     // Made once the user id is known, and kept for the run.
     std::optional<game::GameSettings> GameSettings;
+
+    // Every sound by its id; empty until the start-up has preloaded them with soundData.
+    SoundMap Sounds;
+    SoundData soundData;
+    lib::Audio audio;
+    // The two battle tracks in turn, the first one first.
+    void playBattleBGM();
+
+    // The model's facade for the local notifications, until the model plugs its own in.
+    NotificationFacadeStandIn notificationModel;
+    // The local notifications (the header's banner is another thing).
+    Notification localNotifications;
+    FbManager fbManager;
+
+private:
+    int battleTrack_ = 0;
 };
 
 } // namespace lib

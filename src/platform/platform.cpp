@@ -17,6 +17,10 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     device_ = o.device ? std::move(*o.device) : testDeviceInfo();
     nativeUi_ = std::make_unique<NativeUi>(*input_, *timers_, std::move(o.openUrl));
     notifications_ = std::make_unique<Notifications>(*clock_);
+    if (o.social)
+        social_ = std::move(o.social);
+    else
+        social_ = StandInSocialNetwork::fromResource(*files_);
 
     scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
     http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
@@ -38,6 +42,7 @@ void Platform::step() {
     input_->processQueued(now);
     http_->pump();
     audio_->update();
+    social_->update();
     timers_->update();
     tweens_->update();
     frames_.run(now);

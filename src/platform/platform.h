@@ -16,6 +16,7 @@
 #include "platform/notifications.h"
 #include "platform/renderer.h"
 #include "platform/scenemanager.h"
+#include "platform/social.h"
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
@@ -39,6 +40,8 @@ struct PlatformOptions {
     std::unique_ptr<Files> files;     // plain files in dirs when absent (give one built on the same dirs)
     std::optional<DeviceInfo> device; // the fixed test device when absent
     UrlOpener openUrl;                // addresses are only recorded when absent
+    // The stand-in on the resource directory's data file when absent.
+    std::unique_ptr<SocialNetwork> social;
 
     // Scenes and HTTP.
     HttpOptions http;
@@ -73,6 +76,7 @@ public:
     DeviceInfo& device() { return device_; }
     NativeUi& nativeUi() { return *nativeUi_; }
     Notifications& notifications() { return *notifications_; }
+    SocialNetwork& social() { return *social_; }
 
     // Scenes and HTTP.
     SceneManager& scenes() { return *scenes_; }
@@ -83,8 +87,8 @@ public:
         return frames_.add(std::move(fn));
     }
 
-    // One frame: queued input, HTTP answers, sound completions, due timers, tweens, per-frame listeners,
-    // render.
+    // One frame: queued input, HTTP answers, sound completions, social-network events, due timers, tweens,
+    // per-frame listeners, render.
     void step();
     std::uint64_t frameCount() const { return frameCount_; }
 
@@ -117,6 +121,7 @@ private:
     DeviceInfo device_;
     std::unique_ptr<NativeUi> nativeUi_;
     std::unique_ptr<Notifications> notifications_;
+    std::unique_ptr<SocialNetwork> social_;
 
     // Scenes and HTTP: after everything they use, so they go first.
     std::unique_ptr<SceneManager> scenes_;

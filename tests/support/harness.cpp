@@ -51,6 +51,9 @@ Harness::Harness(HarnessOptions o) {
     auto files = std::make_unique<FaultyFiles>(po.dirs);
     files_ = files.get();
     po.files = std::move(files);
+    auto social = StandInSocialNetwork::fromResource(*files_);
+    social_ = social.get();
+    po.social = std::move(social);
     if (o.settings) {
         settings_ = std::move(*o.settings);
     } else {

@@ -62,6 +62,8 @@ public:
     platform::DeviceInfo& device() { return platform_->device(); }
     platform::NativeUi& nativeUi() { return platform_->nativeUi(); }
     platform::Notifications& notifications() { return platform_->notifications(); }
+    // The social network's stand-in on the shipped data file, to script logins.
+    platform::StandInSocialNetwork& social() { return *social_; }
     const platform::Settings& settings() const { return settings_; }
     // Raises a system event (suspend, resume, exit, low memory) or a shake, delivered in one frame.
     void systemEvent(platform::SystemEvent event);
@@ -103,6 +105,7 @@ private:
     platform::Settings settings_;
     platform::FakeHttpTransport* fakeHttp_ = nullptr;
     platform::RecordingAudio* audio_ = nullptr;
+    platform::StandInSocialNetwork* social_ = nullptr;
     std::unique_ptr<platform::Platform> platform_;
 #ifdef FC_HAVE_SDL
     std::unique_ptr<platform::sdl::Screenshotter> shots_;
