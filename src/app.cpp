@@ -13,7 +13,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
         case platform::SystemEvent::Exit: exitRequested_ = true; break;
         case platform::SystemEvent::Suspend: gameGlobal_->audio.PauseBGM(); break;
         case platform::SystemEvent::Resume:
-            resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
+            resumeMusic_ =
+                platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
             break;
         case platform::SystemEvent::LowMemory: break;
         }

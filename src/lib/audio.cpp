@@ -45,11 +45,12 @@ void Audio::PlayBGM(const std::string& soundId) {
     bgmHandle_ = device_.loadStream(it->second.path);
     const unsigned serial = ++trackSerial_;
     std::weak_ptr<Audio*> self = self_;
-    const auto channel = device_.play(bgmHandle_, {.channel = kMusicChannel,
-                                                   .loops = -1,
-                                                   .onComplete = [self, serial](const platform::AudioCompletion&) {
-                                                       if (auto audio = self.lock()) (*audio)->onTrackEnded(serial);
-                                                   }});
+    const auto channel =
+        device_.play(bgmHandle_, {.channel = kMusicChannel,
+                                  .loops = -1,
+                                  .onComplete = [self, serial](const platform::AudioCompletion&) {
+                                      if (auto audio = self.lock()) (*audio)->onTrackEnded(serial);
+                                  }});
     if (!channel) {
         bgmHandle_.reset();
         return;
@@ -94,19 +95,18 @@ void Audio::StopBGM() {
 
 void Audio::FadeOutBGM(double ms) {
     if (tween_.active()) return;
-    tween_ = tweens_.value(
-        1, 0,
-        [this](double factor) {
-            fadeFactor_ = factor;
-            applyMusicVolume();
-        },
-        {.time = ms, .easing = platform::easing::linear, .onComplete = [this] {
-             fadeFactor_ = 0;
-             applyMusicVolume();
-             // The channel stays silent until the next track sets its volume.
-             fadeFactor_ = 1;
-             device_.stop(kMusicChannel);
-         }});
+    tween_ = tweens_.value(1, 0,
+                           [this](double factor) {
+                               fadeFactor_ = factor;
+                               applyMusicVolume();
+                           },
+                           {.time = ms, .easing = platform::easing::linear, .onComplete = [this] {
+                                fadeFactor_ = 0;
+                                applyMusicVolume();
+                                // The channel stays silent until the next track sets its volume.
+                                fadeFactor_ = 1;
+                                device_.stop(kMusicChannel);
+                            }});
 }
 
 void Audio::SetSEVolume(double volume) {

@@ -30,7 +30,8 @@ FbManager::FbManager(platform::Platform& platform, JsonFiles& json, const Consol
     pump_ = platform_.onEnterFrame([this](double) { pump(); });
 }
 
-void FbManager::Request(std::string path, std::string method, nlohmann::json params, SocialCallback callback) {
+void FbManager::Request(std::string path, std::string method, nlohmann::json params,
+                        SocialCallback callback) {
     SocialRequest request{std::move(path), std::move(method), std::move(params), std::move(callback)};
     if (platform_.device().isSimulator()) {
         answerInSimulator(request);
@@ -45,7 +46,8 @@ void FbManager::pump() {
     queue_.pop_front();
     busy_ = true;
     // The network may never end the login or answer; the queue must not wait for ever.
-    timeout_ = platform_.timers().performWithDelay(timeoutMs_, [this] { finish(requestEvent(true), std::nullopt); });
+    timeout_ =
+        platform_.timers().performWithDelay(timeoutMs_, [this] { finish(requestEvent(true), std::nullopt); });
     session_ = platform_.social().login(*appId_, [this](const platform::SocialEvent& e) { onEvent(e); });
 }
 

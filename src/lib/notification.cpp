@@ -52,11 +52,10 @@ void NotificationFacadeStandIn::answerChampionships(const std::optional<nlohmann
 // ---- Notification ----
 
 Notification::Notification(platform::Notifications& notifications, Localizer& localizer,
-                           const std::optional<game::GameSettings>& settings, const nlohmann::json& gameValues,
-                           NotificationFacade& model, TimeDiff diff)
+                           const std::optional<game::GameSettings>& settings,
+                           const nlohmann::json& gameValues, NotificationFacade& model, TimeDiff diff)
     : notifications_(notifications), localizer_(localizer), settings_(settings), gameValues_(gameValues),
-      model_(&model),
-      diff_(std::move(diff)) {}
+      model_(&model), diff_(std::move(diff)) {}
 
 bool Notification::allowed() const {
     // 1 is on, and also what a setting never stored reads.
@@ -80,7 +79,8 @@ void Notification::setNotifications() {
     }
     const nlohmann::json training = model_->Player_GetPlayerStats("physicalData");
     const double secToFinish = number(training, "secToFinish");
-    if (training.is_object() && training.value("trainingState", nlohmann::json()) == "active" && secToFinish > 0)
+    if (training.is_object() && training.value("trainingState", nlohmann::json()) == "active" &&
+        secToFinish > 0)
         schedule(secToFinish, "Notification_Training_finished");
     const nlohmann::json losing = model_->Player_startLosingTrainingParametersIn();
     if (losing.is_object() && losing.value("lose", false)) {
@@ -89,12 +89,13 @@ void Notification::setNotifications() {
     }
 
     std::weak_ptr<std::uint64_t> current = generation_;
-    model_->Player_Championship_GetList([this, current, generation](const std::optional<nlohmann::json>& list) {
-        const auto alive = current.lock();
-        // A newer call, or the setting switched off, has made this answer stale.
-        if (!alive || *alive != generation || !allowed() || !list) return;
-        scheduleChampionships(*list);
-    });
+    model_->Player_Championship_GetList(
+        [this, current, generation](const std::optional<nlohmann::json>& list) {
+            const auto alive = current.lock();
+            // A newer call, or the setting switched off, has made this answer stale.
+            if (!alive || *alive != generation || !allowed() || !list) return;
+            scheduleChampionships(*list);
+        });
 }
 
 void Notification::scheduleChampionships(const nlohmann::json& list) {
@@ -103,11 +104,12 @@ void Notification::scheduleChampionships(const nlohmann::json& list) {
         if (!championship.is_object() || !championship.contains("id")) continue;
         if (model_->Player_GetChampionshipStats(championship["id"]) != "joined") continue;
         const auto d = static_cast<double>(diff_(static_cast<std::int64_t>(number(championship, "expire"))));
-        const Milestone milestones[] = {{"Notification_Campionship_finished", 0},
-                                        {"Notification_Campionship_15min", 900},
-                                        {"Notification_Campionship_1h", 3600},
-                                        {"Notification_Campionship_today", 86400},
-                                        {"Notification_Campionship_half", 60 * number(championship, "duration") / 2}};
+        const Milestone milestones[] = {
+            {"Notification_Campionship_finished", 0},
+            {"Notification_Campionship_15min", 900},
+            {"Notification_Campionship_1h", 3600},
+            {"Notification_Campionship_today", 86400},
+            {"Notification_Campionship_half", 60 * number(championship, "duration") / 2}};
         for (const auto& m : milestones)
             if (d > m.beforeEnd) schedule(d - m.beforeEnd, m.key);
     }

@@ -26,8 +26,8 @@ std::string SoundData::fileName(const std::string& soundFileName, const std::str
     return "ogg/" + soundFileName + ".ogg";
 }
 
-SoundData::SoundData(const nlohmann::json& soundList, const std::string& platformName, std::string soundBaseDir,
-                     platform::AudioDevice& device, std::function<double()> nowMs)
+SoundData::SoundData(const nlohmann::json& soundList, const std::string& platformName,
+                     std::string soundBaseDir, platform::AudioDevice& device, std::function<double()> nowMs)
     : list_(soundList.is_object() ? soundList : nlohmann::json::object()), baseDir_(std::move(soundBaseDir)),
       device_(device), nowMs_(nowMs ? std::move(nowMs) : steadyMs) {
     for (auto& [id, row] : list_.items()) {
@@ -64,7 +64,8 @@ SoundMap SoundData::map() const {
             entry.volume = volume->get<double>();
         entry.stream = row.contains("Stream");
         entry.path = baseDir_ + *name;
-        const auto file = std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == *name; });
+        const auto file =
+            std::find_if(files_.begin(), files_.end(), [&](const File& f) { return f.name == *name; });
         if (file != files_.end() && !file->stream) entry.handle = file->handle;
         sounds.emplace(id, std::move(entry));
     }

@@ -12,7 +12,8 @@ namespace {
 
 // "picture.height(128),name" asks for picture and name.
 std::optional<std::set<std::string>> requestedFields(const nlohmann::json& params) {
-    if (!params.is_object() || !params.contains("fields") || !params["fields"].is_string()) return std::nullopt;
+    if (!params.is_object() || !params.contains("fields") || !params["fields"].is_string())
+        return std::nullopt;
     std::set<std::string> fields{"id"};
     const std::string text = params["fields"];
     std::size_t at = 0;
@@ -99,7 +100,8 @@ void StandInSocialNetwork::request(const std::string& path, const std::string& m
     if (found) {
         post(newest_, {"request", "", false, true, writeJson(*found)});
     } else {
-        const nlohmann::json error = {{"error", {{"message", loggedIn_ ? "unknown object" : "not logged in"}}}};
+        const nlohmann::json error = {
+            {"error", {{"message", loggedIn_ ? "unknown object" : "not logged in"}}}};
         post(newest_, {"request", "", true, true, writeJson(error)});
     }
 }

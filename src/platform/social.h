@@ -36,7 +36,8 @@ public:
     [[nodiscard]] virtual Subscription login(const std::string& appId, Listener listener) = 0;
     virtual void logout() = 0;
     // Answered by the next "request" event of the newest login.
-    virtual void request(const std::string& path, const std::string& method, const nlohmann::json& params) = 0;
+    virtual void request(const std::string& path, const std::string& method,
+                         const nlohmann::json& params) = 0;
     virtual void update() = 0;
 };
 
@@ -61,7 +62,10 @@ public:
     static std::unique_ptr<StandInSocialNetwork> fromResource(Files& files);
 
     [[nodiscard]] Subscription login(const std::string& appId, Listener listener) override;
-    void logout() override { loggedIn_ = false; log_.push_back("logout"); }
+    void logout() override {
+        loggedIn_ = false;
+        log_.push_back("logout");
+    }
     void request(const std::string& path, const std::string& method, const nlohmann::json& params) override;
     void update() override;
 

@@ -39,10 +39,10 @@ TEST(SoundData, LoadsEachEffectFileOnceInSlicesAndBuildsTheMap) {
     while (!(map = data.Preload_Data()))
         ++calls;
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(loads(h.audio()), (std::vector<std::string>{"load data/sound/ogg/voice_narration/ko.ogg",
-                                                          "load data/sound/ogg/sfx/rev.ogg",
-                                                          "load data/sound/ogg/sfx/menu.ogg",
-                                                          "load data/sound/ogg/sfx/drink.ogg"}))
+    EXPECT_EQ(loads(h.audio()),
+              (std::vector<std::string>{"load data/sound/ogg/voice_narration/ko.ogg",
+                                        "load data/sound/ogg/sfx/rev.ogg", "load data/sound/ogg/sfx/menu.ogg",
+                                        "load data/sound/ogg/sfx/drink.ogg"}))
         << "descending by file name, streams are not loaded";
 
     ASSERT_EQ(map->size(), kList.size());
@@ -90,7 +90,8 @@ TEST(SoundData, TheShippedListHasAPlayableFileForEverySound) {
                            "bgm_battle_02", "bgm_battle_tournament", "match_making"})
         EXPECT_TRUE(map->contains(id)) << id;
     for (const auto& [id, sound] : *map)
-        EXPECT_TRUE(h.files().exists(sound.path, platform::BaseDirectory::Resource)) << id << " " << sound.path;
+        EXPECT_TRUE(h.files().exists(sound.path, platform::BaseDirectory::Resource))
+            << id << " " << sound.path;
 
 #ifdef FC_HAVE_SDL
     setenv("SDL_AUDIODRIVER", "dummy", 1);

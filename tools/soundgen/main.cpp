@@ -3,19 +3,18 @@
 // gives data/sound/ogg/<SoundFileName>.ogg. Effects are short blips, announcements two falling notes, music
 // a few seconds of arpeggio that loops cleanly. The output is the same on every run.
 
-#include <nlohmann/json.hpp>
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
 #include <string>
 #include <vector>
+#include <vorbis/vorbisenc.h>
 
 namespace {
 
