@@ -88,13 +88,21 @@ void Harness::advanceMs(double ms) {
         frames(1);
 }
 
-bool Harness::framesUntil(const std::function<bool()>& done, double realSeconds) {
+bool runUntil(const std::function<bool()>& done, double realSeconds, const std::function<void()>& step) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     while (!done() && std::chrono::steady_clock::now() < until) {
-        frames(1);
+        step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
+}
+
+bool Harness::framesUntil(const std::function<bool()>& done, double realSeconds) {
+    return runUntil(done, realSeconds, [this] { frames(1); });
+}
+
+bool Harness::stepsUntil(const std::function<bool()>& done, double realSeconds) {
+    return runUntil(done, realSeconds, [this] { platform_->step(); });
 }
 
 void Harness::press(Point at, int id) {

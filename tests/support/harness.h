@@ -76,6 +76,8 @@ public:
     // Runs frames, pausing a millisecond of real time between them, until done answers true or the real
     // time runs out (for answers from real sockets); answers done().
     bool framesUntil(const std::function<bool()>& done, double realSeconds = 10);
+    // The same with the clock standing still, for tests that must know the time an answer arrives at.
+    bool stepsUntil(const std::function<bool()>& done, double realSeconds = 10);
 
     void press(platform::Point at, int id = 0);
     void move(platform::Point to, int id = 0);
@@ -113,5 +115,9 @@ private:
 };
 
 std::string outline(const platform::DisplayObject& root);
+
+// Runs step, pausing a millisecond of real time after each, until done answers true or the real time runs
+// out; answers done().
+bool runUntil(const std::function<bool()>& done, double realSeconds, const std::function<void()>& step);
 
 } // namespace support

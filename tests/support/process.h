@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace support {
@@ -16,5 +19,28 @@ struct ProgramResult {
 ProgramResult runProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment = {},
                          const std::filesystem::path& workingDirectory = {});
+
+// A program left running in the background, such as a loopback server, whose standard output is read line by
+// line. It is terminated (SIGTERM) and waited for when the object goes.
+class BackgroundProgram {
+public:
+    // None when it cannot be started.
+    static std::unique_ptr<BackgroundProgram> start(const std::vector<std::string>& argv);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // The next line of its standard output, without the line feed; none when none comes in time.
+    std::optional<std::string> readLine(double seconds = 10);
+    // Terminates it and answers its exit code (-1 when it did not exit normally).
+    int stop();
+
+private:
+    BackgroundProgram(pid_t pid, int out) : pid_(pid), out_(out) {}
+    pid_t pid_;
+    int out_;
+    std::string pending_;
+    std::optional<int> exitCode_;
+};
 
 } // namespace support

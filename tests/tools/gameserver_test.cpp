@@ -1,0 +1,205 @@
+#include "gameserver/gameserver.h"
+#include "platform/digest.h"
+#include "platform/json.h"
+#include "support/harness.h"
+#include "support/loopbackgame.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+using gameserver::Fault;
+using nlohmann::json;
+
+namespace {
+
+struct Posted {
+    bool done = false;
+    platform::HttpResponse response;
+};
+
+// Posts a body to the server through the platform's HTTP client and waits for the answer.
+platform::HttpResponse post(support::Harness& h, std::uint16_t port, const std::string& body,
+                            const std::string& method = "POST") {
+    Posted p;
+    auto handle = h.http().request(
+        {.method = method, .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = body},
+        [&](const platform::HttpResponse& r) {
+            p.done = true;
+            p.response = r;
+        });
+    h.framesUntil([&] { return p.done; });
+    return p.response;
+}
+
+std::string requestText(const std::string& command, const std::string& data) {
+    return "cmd=" + command + "@16&userid=android_x&data=" + data;
+}
+
+std::string signedBody(const std::string& text, const std::string& key) {
+    return text + "&key=" + platform::hmacSha256Hex(key, text);
+}
+
+// The reply's messages when its signature holds.
+std::optional<std::vector<json>> verifiedLines(const std::string& body, const std::string& key) {
+    if (body.size() < 64) return std::nullopt;
+    const std::string rest = body.substr(64);
+    if (body.substr(0, 64) != platform::hmacSha256Hex(key, rest)) return std::nullopt;
+    std::vector<json> lines;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const auto end = rest.find('\n', start);
+        const std::string line =
+            rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty()) lines.push_back(platform::parseJson(line).value_or(json("not json")));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(LoopbackGameServer, VerifiesRequestsAsTheWireCarriesThem) {
+    support::Harness h;
+    auto server = support::startLoopbackGameServer(h);
+    const auto keys = *gameserver::keysFrom(h.settings());
+    server->registerCommand("echo", [](const gameserver::CommandRequest& r) {
+        return gameserver::CommandReply{.result = r.userId, .messages = {{"ECHO", r.data}}};
+    });
+    const std::string good = requestText("echo", R"({"a":"é"})");
+    struct Case {
+        const char* name;
+        std::string body;
+        bool verified;
+        std::vector<json> lines;
+    };
+    const Case cases[] = {
+        {"signed",
+         signedBody(requestText("echo", R"({"a":1})"), keys.request),
+         true,
+         {{"ECHO", {{"a", 1}}}, {"result", "android_x"}}},
+        // The server undoes "%XX" before testing the signature of the text as it was signed.
+        {"percent-encoded bytes",
+         signedBody(good, keys.request).replace(good.find("é"), 2, "%C3%A9"),
+         true,
+         {{"ECHO", {{"a", "é"}}}, {"result", "android_x"}}},
+        {"no data",
+         signedBody(requestText("echo", R"("{}")"), keys.request),
+         true,
+         {{"ECHO", json::object()}, {"result", "android_x"}}},
+        {"wrong key",
+         signedBody(requestText("echo", "{}"), keys.response),
+         false,
+         {{"result", "system_invalid_request"}}},
+        {"no signature", requestText("echo", "{}"), false, {{"result", "system_invalid_request"}}},
+        {"data not JSON",
+         signedBody(requestText("echo", "{a"), keys.request),
+         true,
+         {{"result", "system_invalid_request"}}},
+        {"unknown command",
+         signedBody(requestText("nothing", "{}"), keys.request),
+         true,
+         {{"result", "system_invalid_request"}}},
+        {"no version",
+         signedBody("cmd=echo&userid=u&data={}", keys.request),
+         true,
+         {{"result", "system_invalid_request"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = server->requestCount();
+        const auto r = post(h, server->port(), c.body);
+        ASSERT_FALSE(r.isError);
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(verifiedLines(r.body, keys.response), c.lines) << r.body;
+        const auto journal = server->journal();
+        ASSERT_EQ(journal.size(), before + 1);
+        EXPECT_EQ(journal.back().verified, c.verified);
+        EXPECT_EQ(journal.back().body, c.body);
+    }
+    EXPECT_EQ(post(h, server->port(), "", "GET").status, 405);
+}
+
+TEST(LoopbackGameServer, AnswersTheClockAndKeepsPushedLogs) {
+    support::Harness h;
+    auto server =
+        support::startLoopbackGameServer(h, {.clockMs = [] { return std::int64_t{1767225610000}; }});
+    const auto keys = *gameserver::keysFrom(h.settings());
+    server->queueMessage("GAMEPARAMETERS", {{"x", 1}});
+    auto r =
+        post(h, server->port(), signedBody(requestText("requestNTP", R"({"t0":1767225600})"), keys.request));
+    EXPECT_EQ(verifiedLines(r.body, keys.response),
+              (std::vector<json>{{"GAMEPARAMETERS", {{"x", 1}}},
+                                 {"NTP", {{"t0", 1767225600}, {"t1", 1767225610000}, {"t2", 1767225610000}}},
+                                 {"result", "ok"}}));
+
+    r = post(h, server->port(),
+             signedBody(requestText("anPushLog", R"({"logs":[{"_pid":1},{"_pid":2}]})"), keys.request));
+    EXPECT_EQ(verifiedLines(r.body, keys.response),
+              (std::vector<json>{{"result", "ok"}})); // queued once only
+    r = post(h, server->port(), signedBody(requestText("anPushLog", R"({"logs":3})"), keys.request));
+    EXPECT_EQ(verifiedLines(r.body, keys.response), (std::vector<json>{{"result", "CLIENT_ERROR"}}));
+    EXPECT_EQ(server->pushedLogs(), (std::vector<json>{{{"_pid", 1}}, {{"_pid", 2}}}));
+}
+
+TEST(LoopbackGameServer, FaultsApplyToTheRequestsTheyMatch) {
+    support::Harness h;
+    auto server = support::startLoopbackGameServer(h);
+    const auto keys = *gameserver::keysFrom(h.settings());
+    server->registerCommand("echo", [](const gameserver::CommandRequest&) {
+        return gameserver::CommandReply{.messages = {{"ECHO", 1}}};
+    });
+    server->addFault({.fault = Fault::EmptyBody, .command = "other"});
+    server->addFault({.fault = Fault::BadSignature, .times = 2});
+    server->addFault({.fault = Fault::Maintenance});
+    server->addFault({.fault = Fault::ServerError});
+    const std::string body = signedBody(requestText("echo", "{}"), keys.request);
+    for (int i = 0; i < 2; ++i) {
+        const auto r = post(h, server->port(), body);
+        EXPECT_FALSE(r.body.empty());
+        EXPECT_EQ(verifiedLines(r.body, keys.response), std::nullopt);
+    }
+    auto r = post(h, server->port(), body);
+    const auto lines = verifiedLines(r.body, keys.response);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 3u);
+    EXPECT_EQ((*lines)[0][0], "_sysmsg");
+    EXPECT_EQ((*lines)[0][1]["type"], "maintenance");
+    EXPECT_EQ(verifiedLines(post(h, server->port(), body).body, keys.response),
+              (std::vector<json>{{"result", "SERVER_ERROR"}, {"ECHO", 1}}));
+    EXPECT_EQ(verifiedLines(post(h, server->port(), body).body, keys.response),
+              (std::vector<json>{{"ECHO", 1}, {"result", "ok"}}));
+    EXPECT_EQ(post(h, server->port(), signedBody(requestText("other", "{}"), keys.request)).body, "");
+    server->addFault({.fault = Fault::DropReply});
+    EXPECT_TRUE(post(h, server->port(), body).isError);
+    const auto journal = server->journal();
+    EXPECT_EQ(journal.back().fault, Fault::DropReply);
+}
+
+#ifdef FC_GAMESERVER_EXE
+TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
+    const std::string settings = (support::sourceDir() / "config" / "settings.json").string();
+    auto program =
+        support::BackgroundProgram::start({FC_GAMESERVER_EXE, "--settings", settings, "--port", "0"});
+    ASSERT_TRUE(program);
+    const auto line = program->readLine();
+    ASSERT_TRUE(line);
+    const std::string prefix = "listening on 127.0.0.1:";
+    ASSERT_TRUE(line->starts_with(prefix)) << *line;
+    const std::string digits = line->substr(prefix.size());
+    ASSERT_TRUE(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) << *line;
+    const auto port = static_cast<std::uint16_t>(std::stoi(digits));
+    ASSERT_GT(port, 0);
+
+    support::Harness h;
+    const auto keys = *gameserver::keysFrom(h.settings());
+    const auto r = post(h, port, signedBody(requestText("requestNTP", R"({"t0":5})"), keys.request));
+    const auto lines = verifiedLines(r.body, keys.response);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), json({"result", "ok"}));
+    EXPECT_EQ(program->stop(), 0);
+
+    EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--port", "x"}).exitCode, 2);
+    EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--settings", "/nonexistent.json"}).exitCode, 1);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "httpserver/server.h"
+#include "platform/settings.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gameserver {
+
+// The HMAC-SHA256 keys of requests and replies, shared with the game.
+struct Keys {
+    std::string request;
+    std::string response;
+};
+// "gameServerRequestKey" and "gameServerResponseKey"; none when either is missing.
+std::optional<Keys> keysFrom(const platform::Settings& settings);
+
+// One verified request, as a command handler sees it.
+struct CommandRequest {
+    std::string command;
+    std::string clientVersion;
+    std::string userId;
+    nlohmann::json data;         // the request's data; an empty record when the client sent none
+    std::int64_t receivedMs = 0; // the server's clock when it arrived
+};
+
+struct Message {
+    std::string name;
+    nlohmann::json value;
+};
+
+// The messages go out in order, followed by the line of the result.
+struct CommandReply {
+    nlohmann::json result = "ok";
+    std::vector<Message> messages;
+};
+
+using CommandHandler = std::function<CommandReply(const CommandRequest&)>;
+
+// What a test can make the next replies do.
+enum class Fault {
+    DropReply,    // close the connection without an answer
+    EmptyBody,    // answer 200 with nothing in it
+    BadSignature, // sign the reply with the wrong text
+    ServerError,  // result "SERVER_ERROR", the handler's messages after it
+    Maintenance,  // a maintenance "_sysmsg" line before the handler's messages
+    Slow,         // answer after the delay
+};
+
+struct FaultRule {
+    Fault fault;
+    int times = 1;
+    std::string command;                   // any command when empty
+    std::chrono::milliseconds delay{1000}; // of Slow
+};
+
+// What the server was asked, oldest first.
+struct JournalEntry {
+    std::string body; // as it arrived
+    bool verified = false;
+    std::string command; // the rest only for a request that parsed
+    std::string clientVersion;
+    std::string userId;
+    nlohmann::json data;
+    std::optional<Fault> fault; // applied to its reply
+};
+
+struct Options {
+    std::uint16_t port = 0; // 0: an ephemeral port
+    Keys keys;
+    // The server's clock in Unix ms, read when a request arrives and when its reply leaves.
+    std::function<std::int64_t()> clockMs;
+};
+
+// A game server on 127.0.0.1 that speaks the game's protocol: it undoes the percent-encoding of the body,
+// tests the request's signature, hands the command to the handler registered for it and signs the reply.
+// "requestNTP" and "anPushLog" are built in; other commands are registered by whoever needs them. A request
+// that fails its signature, does not parse or names no known command gets "system_invalid_request".
+// Everything here may be called from any thread while the server runs.
+class GameServer {
+public:
+    // None when the port cannot be had.
+    static std::unique_ptr<GameServer> start(Options options);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    std::uint16_t port() const { return http_->port(); }
+    std::string host() const { return "127.0.0.1"; }
+
+    // Replaces any handler of that command.
+    void registerCommand(const std::string& name, CommandHandler handler);
+    // Rules apply in the order given, each to the requests it matches, as many times as it says.
+    void addFault(FaultRule rule);
+    void clearFaults();
+    // Sent with the next reply, before the command's own messages.
+    void queueMessage(std::string name, nlohmann::json value);
+
+    std::vector<JournalEntry> journal() const;
+    std::size_t requestCount() const;
+    // The records of every "anPushLog", in arrival order.
+    std::vector<nlohmann::json> pushedLogs() const;
+
+private:
+    explicit GameServer(Options options);
+    httpserver::Response handle(const httpserver::Request& request);
+    CommandReply run(const std::optional<CommandRequest>& request);
+    std::optional<Fault> takeFault(const std::string& command, std::chrono::milliseconds& delay);
+    std::string signedBody(const std::vector<Message>& lines, bool badSignature) const;
+    std::int64_t nowMs() const;
+
+    Options options_;
+    mutable std::mutex mutex_;
+    std::map<std::string, CommandHandler> commands_;
+    std::deque<FaultRule> faults_;
+    std::vector<Message> queued_;
+    std::vector<JournalEntry> journal_;
+    std::vector<nlohmann::json> pushedLogs_;
+    std::unique_ptr<httpserver::Server> http_; // last: it stops before the rest goes
+};
+
+// The request text and signature of a body as the wire carries it, with "%XX" decoded; none without a key.
+struct SignedText {
+    std::string text;
+    std::string signature;
+};
+std::optional<SignedText> splitBody(std::string_view body);
+// The fields of a request text, none unless it is "cmd=NAME@VERSION&userid=ID&data=JSON".
+std::optional<CommandRequest> parseRequestText(std::string_view text);
+
+} // namespace gameserver

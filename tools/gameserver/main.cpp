@@ -1,0 +1,84 @@
+// The loopback game server for playing on one machine:
+//   fc_gameserver [--settings FILE] [--port PORT]
+// It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
+// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
+#include "gameserver/gameserver.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+struct Args {
+    std::optional<std::filesystem::path> settings;
+    std::optional<int> port;
+    bool ok = true;
+};
+
+Args parseArgs(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--settings" && i + 1 < argc) {
+            a.settings = argv[++i];
+        } else if (arg == "--port" && i + 1 < argc) {
+            const char* v = argv[++i];
+            int port = -1;
+            auto [p, ec] = std::from_chars(v, v + std::strlen(v), port);
+            if (ec != std::errc() || *p != '\0' || port < 0 || port > 65535) a.ok = false;
+            a.port = port;
+        } else {
+            a.ok = false;
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Args args = parseArgs(argc, argv);
+    if (!args.ok) {
+        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT]\n");
+        return 2;
+    }
+    const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
+    const auto path =
+        platform::settingsPath(args.settings, fromEnv ? std::optional<std::string>(fromEnv) : std::nullopt,
+                               std::filesystem::current_path());
+    auto loaded = platform::Settings::load(path);
+    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
+        std::fprintf(stderr, "%s\n", error->message.c_str());
+        return 1;
+    }
+    const auto& settings = std::get<platform::Settings>(loaded);
+    const auto keys = gameserver::keysFrom(settings);
+    if (!keys) {
+        std::fprintf(stderr, "the settings lack gameServerRequestKey or gameServerResponseKey\n");
+        return 1;
+    }
+    const int port = args.port.value_or(settings.port("gameServerPort").value_or(0));
+
+    // Block the signals before any thread starts, so that only sigwait below receives them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    auto server = gameserver::GameServer::start({.port = static_cast<std::uint16_t>(port), .keys = *keys});
+    if (!server) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&stop, &received);
+    return 0;
+}
