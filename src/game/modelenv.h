@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/gtimer.h"
 #include "lib/jsonExtension.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"
@@ -39,6 +40,16 @@ class ServerClock {
 public:
     virtual ~ServerClock() = default;
     virtual std::int64_t GetCurrentTime() const = 0;
+};
+
+// The app's clock (the game server's time) as the model's clock.
+class GTimerClock final : public ServerClock {
+public:
+    explicit GTimerClock(const GTimer& timer) : timer_(timer) {}
+    std::int64_t GetCurrentTime() const override { return timer_.GetCurrentTime(); }
+
+private:
+    const GTimer& timer_;
 };
 
 // The app's other services, as the model's records reach them.

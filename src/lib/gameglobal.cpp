@@ -32,16 +32,35 @@ GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& s
                 platform.timers(), json),
       UiInfo(table(json, DataFiles::kUiInfo)), assets(table(json, DataFiles::kSceneBackgrounds)),
       prohibitedWords(table(json, DataFiles::kProhibitedWords)), uid(json, platform.device(), console),
+      GameServer(platform, GameServerKeys::fromSettings(settings), console),
+      gtimer(platform.clock(), GameServer, gameValues, &Localizer, console),
       soundData(table(json, DataFiles::kSoundList), platform.device().platformName, folders.soundBaseDir,
                 platform.audio()),
       audio(platform.audio(), platform.tweens(), Sounds),
       localNotifications(platform.notifications(), Localizer, GameSettings, gameValues, notificationModel,
-                         [&clock = platform.clock()](std::int64_t serverTime) {
-                             // The device's clock until the server clock is plugged in.
-                             return serverTime - clock.wallTimeMs() / 1000;
-                         }),
-      fbManager(platform, json, console) {
+                         [this](std::int64_t serverTime) { return gtimer.GetDiffFromCurrentTime(serverTime); }),
+      fbManager(platform, json, console), keyStoreSalt_(settings.text("keyStoreSalt").value_or("")) {
     sortRecruitingChance(gameValues);
+}
+
+GameGlobal::~GameGlobal() {
+    // Whatever logs while the rest goes down must not reach an event log that is already gone.
+    Log.attach(nullptr);
+}
+
+void GameGlobal::makeUserServices(const std::string& uid, std::int64_t buildNumber) {
+    if (!activeTime) activeTime.emplace(json, gtimer, uid);
+    if (!eventLog) {
+        eventLog.emplace(game::EventLogEnv{.platform = engine,
+                                           .files = json,
+                                           .server = GameServer,
+                                           .clock = gtimer,
+                                           .activeTime = *activeTime,
+                                           .gameValues = gameValues},
+                         uid, buildNumber);
+        Log.attach(&*eventLog);
+    }
+    if (!SecurityKey) SecurityKey.emplace(gtimer, keyStoreSalt_);
 }
 
 void GameGlobal::playBattleBGM() {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "game/activetimecounter.h"
+#include "game/eventlog.h"
 #include "game/gamesettings.h"
+#include "game/gtimer.h"
+#include "game/securitykeys.h"
 #include "game/uid.h"
 #include "lib/audio.h"
 #include "lib/console.h"
 #include "lib/fbmanager.h"
+#include "lib/gameserver.h"
 #include "lib/jsonExtension.h"
 #include "lib/localizer.h"
 #include "lib/logsink.h"
@@ -44,8 +49,9 @@ struct DataFiles {
 // life of the app. The App owns it; nothing here is global, so tests can build many.
 class GameGlobal {
 public:
-    // The save salt comes from the build settings ("saveSalt").
+    // The save salt, the game server's keys and the key store's salt come from the build settings.
     GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console console = {});
+    ~GameGlobal();
     GameGlobal(const GameGlobal&) = delete;
     GameGlobal& operator=(const GameGlobal&) = delete;
 
@@ -73,6 +79,11 @@ public:
     // Made once the user id is known, and kept for the run.
     std::optional<game::GameSettings> GameSettings;
 
+    // The game server's client; the server configuration gives it its address and version.
+    lib::GameServer GameServer;
+    // The server-adjusted clock, which also merges the server's game parameters.
+    game::GTimer gtimer;
+
     // Every sound by its id; empty until the start-up has preloaded them with soundData.
     SoundMap Sounds;
     SoundData soundData;
@@ -86,8 +97,16 @@ public:
     Notification localNotifications;
     FbManager fbManager;
 
+    // The user's foreground-time counter, event log (attached to Log) and key store, made the first time the
+    // user id is known and kept for the run.
+    std::optional<game::ActiveTimeCounter> activeTime;
+    std::optional<game::EventLog> eventLog;
+    std::optional<game::SecurityKeys> SecurityKey;
+    void makeUserServices(const std::string& uid, std::int64_t buildNumber);
+
 private:
     int battleTrack_ = 0;
+    std::string keyStoreSalt_;
 };
 
 } // namespace lib

@@ -68,15 +68,36 @@ std::optional<std::vector<std::string>> TableKeys(const json& record) {
     return keys;
 }
 
-json& TableCopyProperties(json& destination, const json& source) {
+namespace {
+
+void mergeValue(json& destination, const json& source, ListMerge lists);
+
+void mergeList(json& destination, const json& source, ListMerge lists) {
+    if (!destination.is_array()) destination = json::array();
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (i < destination.size())
+            mergeValue(destination[i], source[i], lists);
+        else
+            destination.push_back(source[i]);
+    }
+}
+
+void mergeValue(json& destination, const json& source, ListMerge lists) {
+    if (source.is_object())
+        TableCopyProperties(destination, source, lists);
+    else if (source.is_array() && lists == ListMerge::ByPosition)
+        mergeList(destination, source, lists);
+    else
+        destination = source;
+}
+
+} // namespace
+
+json& TableCopyProperties(json& destination, const json& source, ListMerge lists) {
     if (!source.is_object()) return destination;
     if (!destination.is_object()) destination = json::object();
-    for (const auto& [key, value] : source.items()) {
-        if (value.is_object())
-            TableCopyProperties(destination[key], value);
-        else
-            destination[key] = value;
-    }
+    for (const auto& [key, value] : source.items())
+        mergeValue(destination[key], value, lists);
     return destination;
 }
 

@@ -47,9 +47,13 @@ inline nlohmann::json TableCloneForRead(const nlohmann::json& value) {
 inline nlohmann::json TableClone(const nlohmann::json& value) {
     return value;
 }
-// Deep merge of the source into the destination: records merge key by key, anything else (lists included)
-// replaces. A record over a plain value replaces it. A source that is not a record changes nothing.
-nlohmann::json& TableCopyProperties(nlohmann::json& destination, const nlohmann::json& source);
+// How a deep merge treats a list: as one value that replaces the old one, or entry by entry, so that a
+// shorter list replaces only the first entries (the server's game parameters merge that way).
+enum class ListMerge { Replace, ByPosition };
+// Deep merge of the source into the destination: records merge key by key, lists as `lists` says, anything
+// else replaces. A record over a plain value replaces it. A source that is not a record changes nothing.
+nlohmann::json& TableCopyProperties(nlohmann::json& destination, const nlohmann::json& source,
+                                    ListMerge lists = ListMerge::Replace);
 
 // Debug dumps for the console. The extended one stops below a depth of 32, names every record by its
 // address and, with skipUnderscore, leaves out keys that begin with "_".
