@@ -1,5 +1,8 @@
 #include "app.h"
 
+#include "serverconfig.h"
+#include "version_number.h"
+
 namespace app {
 
 App::App(platform::PlatformOptions options, platform::Settings settings)
@@ -8,19 +11,45 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
       gameGlobal_(std::make_unique<lib::GameGlobal>(
           platform_, settings_, settings_.isSimulator() ? lib::Console::standardError() : lib::Console{})) {
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
-    systemEvents_ = platform_.input().addSystemListener([this](platform::SystemEvent e) {
-        switch (e) {
-        case platform::SystemEvent::Exit: exitRequested_ = true; break;
-        case platform::SystemEvent::Suspend: gameGlobal_->audio.PauseBGM(); break;
-        case platform::SystemEvent::Resume:
-            resumeMusic_ =
-                platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
-            break;
-        case platform::SystemEvent::LowMemory: break;
-        }
+    ConfigureGameServer(gameGlobal_->GameServer, settings_);
+    // The user's services are made the first time the user id is known; a start-up retry keeps them.
+    uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
+        if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
     });
+    systemEvents_ =
+        platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });
 }
 
 App::~App() = default;
+
+void App::logSystemEvent(const char* id) {
+    gameGlobal_->Log.log("system", {{"varchar:sys_evid", id}});
+}
+
+void App::onSystemEvent(platform::SystemEvent e) {
+    auto& gg = *gameGlobal_;
+    switch (e) {
+    case platform::SystemEvent::Suspend:
+        if (gg.activeTime) gg.activeTime->Stop();
+        gg.audio.PauseBGM();
+        logSystemEvent("suspend");
+        break;
+    case platform::SystemEvent::Resume:
+        // Counting starts again once the clock is corrected, whether or not the server answered.
+        gg.gtimer.UpdateClock([this](bool) {
+            if (gameGlobal_->activeTime) gameGlobal_->activeTime->Start();
+            logSystemEvent("resume");
+        });
+        resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
+        break;
+    case platform::SystemEvent::Exit:
+        if (gg.activeTime) gg.activeTime->Stop();
+        logSystemEvent("exit");
+        if (gg.eventLog) gg.eventLog->flush();
+        exitRequested_ = true;
+        break;
+    case platform::SystemEvent::LowMemory: break;
+    }
+}
 
 } // namespace app

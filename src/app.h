@@ -26,11 +26,15 @@ public:
     void requestExit() { exitRequested_ = true; }
 
 private:
+    void onSystemEvent(platform::SystemEvent e);
+    void logSystemEvent(const char* id);
+
     platform::Settings settings_;
     platform::Platform platform_;
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
+    platform::Subscription uidLoaded_;
     bool exitRequested_ = false;
 };
 

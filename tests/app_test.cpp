@@ -1,18 +1,20 @@
 #include "app.h"
 #include "support/harness.h"
+#include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An App on a virtual clock with the recording sound device, on the harness's folders.
+// An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
+// the fake transport, or, given a loopback server, the real one.
 struct AppFixture {
     support::Harness h;
     platform::VirtualClock* clock = nullptr;
     platform::RecordingAudio* audio = nullptr;
     std::unique_ptr<app::App> game;
 
-    AppFixture() {
+    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
         platform::PlatformOptions options;
         options.dirs = h.dirs();
         auto virtualClock = std::make_unique<platform::VirtualClock>();
@@ -21,14 +23,19 @@ struct AppFixture {
         audio = recording.get();
         options.audio = std::move(recording);
         options.clock = std::move(virtualClock);
-        options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
+        if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
         game = std::make_unique<app::App>(std::move(options), h.settings());
+        if (server) support::configureClient(game->gameGlobal().GameServer, *server);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->advanceFrames(1);
             game->step();
         }
+    }
+    void system(platform::SystemEvent e) {
+        game->platform().input().queueSystem(e);
+        frames(1);
     }
 };
 
@@ -58,6 +65,56 @@ TEST(App, SocialRequestsGoWithTheAppIdOfTheSettings) {
     f.frames(1);
     ASSERT_FALSE(social.log().empty());
     EXPECT_EQ(social.log().front(), "login " + f.h.settings().text("socialAppId").value_or("?"));
+}
+
+TEST(App, TheGameServerIsConfiguredFromTheSettings) {
+    AppFixture f;
+    const auto& server = f.game->gameGlobal().GameServer;
+    const auto& settings = f.h.settings();
+    EXPECT_EQ(server.plainAddress(), "http://" + *settings.text("gameServerHost") + ":" +
+                                         std::to_string(*settings.port("gameServerPort")));
+    EXPECT_EQ(server.secureAddress(), settings.text("gameServerSecureUrl"));
+    EXPECT_EQ(server.clientVersionName(), "1.016.159627");
+}
+
+TEST(App, TheUsersServicesComeWithTheUserIdAndFollowTheSystemEvents) {
+    support::Harness keys; // for the settings of the server's keys
+    auto server = support::startLoopbackGameServer(keys);
+    AppFixture f(server.get());
+    auto& gg = f.game->gameGlobal();
+    EXPECT_FALSE(gg.Log.attached());
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    ASSERT_TRUE(gg.eventLog);
+    EXPECT_TRUE(gg.Log.attached());
+    ASSERT_TRUE(gg.SecurityKey);
+    const auto* log = &*gg.eventLog;
+    f.game->platform().events().dispatch("rightAfterUIDLoaded"); // a start-up retry keeps them
+    EXPECT_EQ(&*gg.eventLog, log);
+
+    auto systemRecords = [&] {
+        std::vector<std::string> ids;
+        for (const auto& r : gg.eventLog->buffer())
+            if (r["event"] == "tarvo:system") ids.push_back(r["varchar:sys_evid"]);
+        return ids;
+    };
+    gg.activeTime->Start();
+    f.frames(60 * 4);
+    f.system(platform::SystemEvent::Suspend);
+    f.clock->shiftWallClock(600000); // ten minutes away
+    f.system(platform::SystemEvent::Resume);
+    ASSERT_TRUE(support::runUntil([&] { return systemRecords().size() == 2; }, 10, [&] { f.frames(1); }));
+    f.system(platform::SystemEvent::Exit);
+    EXPECT_TRUE(f.game->exitRequested());
+
+    EXPECT_EQ(systemRecords(), (std::vector<std::string>{"suspend", "resume", "exit"}));
+    EXPECT_EQ(server->journal().at(0).command, "requestNTP");
+    // The suspended minutes do not count.
+    EXPECT_GE(gg.activeTime->Get(), 4);
+    EXPECT_LT(gg.activeTime->Get(), 30);
+    // The exit wrote the records.
+    const auto file = gg.json.load(game::EventLog::fileName(*gg.uid.GetUID()));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 3u);
 }
 
 } // namespace

@@ -37,8 +37,9 @@ GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& s
       soundData(table(json, DataFiles::kSoundList), platform.device().platformName, folders.soundBaseDir,
                 platform.audio()),
       audio(platform.audio(), platform.tweens(), Sounds),
-      localNotifications(platform.notifications(), Localizer, GameSettings, gameValues, notificationModel,
-                         [this](std::int64_t serverTime) { return gtimer.GetDiffFromCurrentTime(serverTime); }),
+      localNotifications(
+          platform.notifications(), Localizer, GameSettings, gameValues, notificationModel,
+          [this](std::int64_t serverTime) { return gtimer.GetDiffFromCurrentTime(serverTime); }),
       fbManager(platform, json, console), keyStoreSalt_(settings.text("keyStoreSalt").value_or("")) {
     sortRecruitingChance(gameValues);
 }
