@@ -258,7 +258,7 @@ TEST(GameServer, AnAnswerWithoutSendingComesOnTheNextFrame) {
 
 TEST(GameServer, CancelDropsTheReplyInFlightAndRemovesAQueuedRequest) {
     Rig rig;
-    rig.server->addFault({.fault = Fault::Slow, .delay = 300ms});
+    rig.server->addFault({.fault = Fault::Slow, .delay = 600ms});
     Answer slow, next, removed;
     const auto slowId = rig.client.send("echo", json{{"n", 1}}, rig.into(slow));
     rig.client.send("echo", json{{"n", 2}}, rig.into(next));
