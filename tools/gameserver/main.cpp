@@ -3,9 +3,9 @@
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
 #include "gameserver/gameserver.h"
+#include "httpserver/program.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,21 +64,13 @@ int main(int argc, char** argv) {
     }
     const int port = args.port.value_or(settings.port("gameServerPort").value_or(0));
 
-    // Block the signals before any thread starts, so that only sigwait below receives them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-
+    httpserver::StopSignals stop;
     auto server = gameserver::GameServer::start({.port = static_cast<std::uint16_t>(port), .keys = *keys});
     if (!server) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&stop, &received);
+    httpserver::printListening(server->port());
+    stop.wait();
     return 0;
 }

@@ -1,8 +1,8 @@
 // The social network's picture server for the desktop: fc_socialserver [--port N] (8633 by default, the
 // port of the pictures in data/fbtest.json). Stops on SIGINT or SIGTERM.
+#include "httpserver/program.h"
 #include "socialserver/pictures.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,19 +22,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fc_socialserver [--port N]\n");
         return 2;
     }
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr); // the server's threads inherit the mask
+    httpserver::StopSignals stop;
     auto server = socialserver::start(port);
     if (!server) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
-    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
-    std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stop, &signal);
+    httpserver::printListening(server->port());
+    stop.wait();
     return 0;
 }

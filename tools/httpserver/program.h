@@ -1,0 +1,23 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+namespace httpserver {
+
+// For the programs of the loopback servers. Made before any server thread starts, it blocks SIGINT and
+// SIGTERM, so that the threads inherit the mask and only wait() receives them.
+class StopSignals {
+public:
+    StopSignals();
+    // Returns once one of them has come.
+    void wait();
+
+private:
+    sigset_t set_;
+};
+
+// The first line of a loopback server program: "listening on 127.0.0.1:PORT", flushed at once.
+void printListening(std::uint16_t port);
+
+} // namespace httpserver
