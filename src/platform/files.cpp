@@ -151,6 +151,32 @@ bool Files::exists(std::string_view name, BaseDirectory base) const {
     return p && fs::exists(*p, ec);
 }
 
+bool Files::isDirectory(std::string_view name, BaseDirectory base) const {
+    auto p = path(name, base);
+    std::error_code ec;
+    return p && fs::is_directory(*p, ec);
+}
+
+bool Files::staysInside(std::string_view name, BaseDirectory base) const {
+    auto p = path(name, base);
+    if (!p || name.empty()) return false;
+    const fs::path& root = dirs_.root(base);
+    std::error_code ec;
+    fs::path at = root;
+    for (const auto& part : fs::path(name)) {
+        at /= part;
+        const auto st = fs::symlink_status(at, ec);
+        if (st.type() == fs::file_type::not_found) break; // nothing below a missing entry can be a link
+        if (ec || fs::is_symlink(st)) return false;
+    }
+    const fs::path inside = fs::weakly_canonical(*p, ec);
+    if (ec) return false;
+    const fs::path top = fs::weakly_canonical(root, ec);
+    if (ec) return false;
+    const fs::path rel = inside.lexically_relative(top);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 std::optional<std::uintmax_t> Files::size(std::string_view name, BaseDirectory base) const {
     auto p = path(name, base);
     std::error_code ec;

@@ -63,6 +63,10 @@ public:
     virtual std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base);
 
     bool exists(std::string_view name, BaseDirectory base) const;
+    bool isDirectory(std::string_view name, BaseDirectory base) const;
+    // For names that come from outside the app: true when the name resolves to a place inside the directory
+    // without passing through a symbolic link on the way (the directory's own root may be one).
+    bool staysInside(std::string_view name, BaseDirectory base) const;
     std::optional<std::uintmax_t> size(std::string_view name, BaseDirectory base) const;
     // Seconds since the Unix epoch.
     std::optional<std::int64_t> modificationTime(std::string_view name, BaseDirectory base) const;

@@ -56,6 +56,26 @@ TEST_F(FilesTest, NamesThatLeaveTheirDirectoryAndWritesToResourcesFail) {
     EXPECT_TRUE(files.exists("CMakeLists.txt", Res));
 }
 
+TEST_F(FilesTest, OutsideNamesStayInsideOnlyWithoutLinksOnTheWay) {
+    namespace fs = std::filesystem;
+    const fs::path docs = h.dirs().documents;
+    ASSERT_TRUE(files.makeDirectory("data", Docs));
+    ASSERT_TRUE(files.write("data/file", Docs, "x"));
+    fs::create_directory_symlink(h.dirs().temporary, docs / "out");
+    fs::create_directory_symlink(docs / "data", docs / "alias"); // a link that points inside is refused too
+    fs::create_symlink(h.dirs().temporary / "target", docs / "data/link");
+    const std::pair<const char*, bool> cases[] = {
+        {"data/file", true}, {"data", true},        {"data/new/deeper/file", true}, {"out", false},
+        {"out/x", false},    {"alias/file", false}, {"data/link", false},           {"", false},
+        {"../x", false},     {".", false},
+    };
+    for (const auto& [name, inside] : cases)
+        EXPECT_EQ(files.staysInside(name, Docs), inside) << name;
+    EXPECT_TRUE(files.isDirectory("data", Docs));
+    EXPECT_FALSE(files.isDirectory("data/file", Docs));
+    EXPECT_FALSE(files.isDirectory("missing", Docs));
+}
+
 TEST_F(FilesTest, RenameRemoveAndFolders) {
     ASSERT_TRUE(files.write("a", Docs, "new"));
     ASSERT_TRUE(files.write("b", Docs, "old"));
