@@ -8,6 +8,7 @@
 #include "game/uid.h"
 #include "lib/audio.h"
 #include "lib/console.h"
+#include "lib/downloadmanager.h"
 #include "lib/fbmanager.h"
 #include "lib/gameserver.h"
 #include "lib/jsonExtension.h"
@@ -49,7 +50,8 @@ struct DataFiles {
 // life of the app. The App owns it; nothing here is global, so tests can build many.
 class GameGlobal {
 public:
-    // The save salt, the game server's keys and the key store's salt come from the build settings.
+    // The salts, the game server's keys, the key store's salt, the content host and the content User-Agent
+    // come from the build settings.
     GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console console = {});
     ~GameGlobal();
     GameGlobal(const GameGlobal&) = delete;
@@ -103,6 +105,22 @@ public:
     std::optional<game::EventLog> eventLog;
     std::optional<game::SecurityKeys> SecurityKey;
     void makeUserServices(const std::string& uid, std::int64_t buildNumber);
+
+    // The salt of the downloaded character data files ("contentSalt"); never logged.
+    const std::string contentSalt;
+    // Fetches newer content at start-up; RES_DL_INFO of gameValues names its data endpoint.
+    DownloadManager downloadManager;
+    // The downloaded character data, by character folder: asset name -> placement on the full-body picture
+    // (Accessories) and on the icon (Icon), portrait kind -> crop rectangle (Boundaries). A folder whose file
+    // could not be read has no entry.
+    nlohmann::json Accessories = nlohmann::json::object();
+    nlohmann::json Icon = nlohmann::json::object();
+    nlohmann::json Boundaries = nlohmann::json::object();
+    // Accessory-set key -> list of display entries; character id -> base-character display entry;
+    // accessory-set key -> preset name -> face preset. Absent when their file could not be read.
+    std::optional<nlohmann::json> clientAccessoryData;
+    std::optional<nlohmann::json> clientCharacterBase;
+    std::optional<nlohmann::json> presetHead;
 
 private:
     int battleTrack_ = 0;

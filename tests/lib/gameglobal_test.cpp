@@ -94,3 +94,31 @@ TEST(GameGlobal, RecruitingChanceIsSortedByLevelBound) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameGlobal, TheContentServiceAndItsSaltsComeFromTheBuildSettings) {
+    {
+        support::Harness h;
+        lib::GameGlobal gg(h.platform(), h.settings());
+        EXPECT_EQ(gg.gameValues["CDN_INFO"], json({{"root", "127.0.0.1:8632/131220/_retail/06/"},
+                                                   {"protocolForInfo", "http://"},
+                                                   {"protocolForData", "http://"}}));
+        EXPECT_EQ(gg.gameValues["RES_DL_INFO"]["root"], "127.0.0.1:8632/131220/_retail/06/res/");
+        // Until start-up applies CDN_INFO, the manifest comes from the same host over https.
+        EXPECT_EQ(gg.downloadManager.manifestEndpoint().root, "127.0.0.1:8632/131220/_retail/06/");
+        EXPECT_EQ(gg.downloadManager.manifestEndpoint().protocolForInfo, "https://");
+        EXPECT_EQ(gg.downloadManager.downloadsAtOnce(), 2);
+        EXPECT_EQ(gg.contentSalt, h.settings().text("contentSalt"));
+    }
+    auto settings = platform::Settings::fromText(
+        R"({"environment": "simulator", "saveSalt": "s", "contentServerHost": "cdn.test", "contentServerPort": 81})");
+    ASSERT_TRUE(std::holds_alternative<platform::Settings>(settings));
+    support::Harness h({.settings = std::get<platform::Settings>(settings)});
+    lib::GameGlobal gg(h.platform(), h.settings());
+    EXPECT_EQ(gg.gameValues["RES_DL_INFO"]["root"], "cdn.test:81/131220/_retail/06/res/");
+    EXPECT_EQ(gg.downloadManager.downloadsAtOnce(), 10);
+    EXPECT_TRUE(gg.contentSalt.empty());
+}
+
+} // namespace

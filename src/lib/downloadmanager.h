@@ -1,0 +1,178 @@
+#pragma once
+
+#include "lib/jsonExtension.h"
+#include "lib/logsink.h"
+#include "platform/platform.h"
+#include "platform/settings.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lib {
+
+// Where the content service keeps the manifest, below its host, and the file lists and archives.
+inline constexpr std::string_view kManifestPath = "131220/_retail/06/";
+inline constexpr std::string_view kContentDataPath = "131220/_retail/06/res/";
+inline constexpr const char* kManifestFile = "latest.json";
+inline constexpr const char* kFileListFile = "filespec.json";
+// The record of installed archives, a signed file in the documents directory.
+inline constexpr const char* kDownloadInfoFile = "_downloadinfo.json";
+
+// A URL is a protocol, the root (a host and a path ending in "/") and a file path.
+struct ContentEndpoint {
+    std::string root;
+    std::string protocolForInfo = "https://";
+    std::string protocolForData = "http://";
+};
+// The endpoint record of the tuning table ({root, protocolForInfo, protocolForData}); a missing protocol
+// takes the default.
+ContentEndpoint endpointFromJson(const nlohmann::json& record);
+nlohmann::json toJson(const ContentEndpoint& endpoint);
+
+struct DownloadProgress {
+    int nToDownload = 0;                // archives to fetch
+    int nDownloaded = 0;                // archives unpacked so far
+    std::uint64_t nBytesToDownload = 0; // the sum of their sizes
+    std::uint64_t nBytesDownloaded = 0; // received so far over all requests
+};
+struct DownloadResult {
+    int nDownloaded = 0;
+    std::uint64_t nBytesDownloaded = 0;
+};
+
+// How full a progress bar stands: done / total, at most 1 and never quite 0, so that the bar keeps a sliver.
+// A total of 0 has nothing left to fetch and counts as full.
+inline constexpr double kMinimalProgressRatio = 0.0001;
+double ProgressRatio(double done, double total);
+
+// The signed text of the manifest and the file lists: the JSON text followed by the hex MD5 of the text and
+// the manifest salt (the file name takes no part, unlike the app's own signed files).
+std::string SignContentList(std::string_view jsonText, std::string_view salt);
+
+// CRC-32 (reflected polynomial 0xEDB88320) read as a signed 32-bit number: the `crc` the packer gives an
+// archive. The app compares `crc` values as given and never computes one.
+std::int32_t Crc32(std::string_view bytes);
+
+// Paths that come from the network: relative, without "..", backslashes or NUL, and not empty.
+bool IsPlainRelativePath(std::string_view path);
+
+// One folder, one level. True when it exists afterwards.
+bool MkDir(platform::Files& files, platform::BaseDirectory base, std::string_view path);
+// prefix + each path, in list order, one level each (a parent must come earlier or exist).
+bool MkDirs(platform::Files& files, platform::BaseDirectory base, const std::vector<std::string>& paths,
+            std::string_view prefix = "");
+// Removes each path that is an empty folder; files and folders with entries stay.
+void RemoveDirs(platform::Files& files, platform::BaseDirectory base, const std::vector<std::string>& paths);
+
+// What the download manager takes from the build settings.
+struct DownloadConfig {
+    std::string manifestSalt;
+    std::string userAgent;   // no User-Agent header when empty
+    std::string contentHost; // "host:port/", the default manifest endpoint's host
+    bool simulator = false;  // allows 10 downloads at once instead of 2
+    // Milliseconds of real time, for the unpacking's time slices; a steady clock when absent.
+    std::function<double()> sliceClockMs;
+};
+DownloadConfig downloadConfig(const platform::Settings& settings);
+// The tuning table's endpoints of the content service on a host ("host:port/"): CDN_INFO for the manifest
+// and RES_DL_INFO for the file lists and archives, in plain http as the loopback service speaks it.
+nlohmann::json contentEndpoints(const std::string& host);
+
+// Asks the content service for newer content at every start, and downloads and unpacks the archives that
+// changed into the documents directory. Requests, answers and the unpacking all run between frames, the
+// unpacking in slices of about 30 ms. Paths of an archive come from the network: an archive whose paths are
+// not plain relative paths inside the documents directory, or lead through a link, is refused unwritten.
+//
+//   dm.CheckIfAnythingToDownload([&](const std::string& answer) {
+//       if (answer == "up_to_date" || answer == "error") return ...;
+//       dm.DownloadAll(answer, onProgress, [](bool ok, std::optional<DownloadResult> result) { ... });
+//   });
+class DownloadManager {
+public:
+    using OnChecked = std::function<void(const std::string& answer)>; // "up_to_date", "error" or a folder
+    using OnProgress = std::function<void(const DownloadProgress&)>;
+    using OnDone = std::function<void(bool success, std::optional<DownloadResult> result)>;
+
+    static constexpr int kRetries = 2;
+    static constexpr double kSliceMs = 30;
+
+    // `gameValues` is the live tuning table: its RES_DL_INFO is read at every use.
+    DownloadManager(platform::Platform& platform, JsonFiles& json, LogSink& log,
+                    const nlohmann::json& gameValues, DownloadConfig config);
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    void CheckIfAnythingToDownload(OnChecked callback);
+    void DownloadAll(const std::string& folder, OnProgress onProgress, OnDone onDone);
+    // Downloads and unpacks every entry that is not installed. onDone(true, result) when all succeeded,
+    // onDone(true, none) when nothing was to be done, onDone(false, none) on failure; it is called once.
+    void RequestByFilespec(const std::string& baseUrl, const nlohmann::json& entries, OnProgress onProgress,
+                           OnDone onDone);
+    // Forgets every installed archive, so that all are fetched again.
+    void ResetAllCachedFiles();
+    void SetCDNInfo(std::string root, std::optional<std::string> protocolForInfo = std::nullopt,
+                    std::optional<std::string> protocolForData = std::nullopt);
+    void SetNDownloadsAtOnce(int n);
+    const std::string& GetLastError() const { return lastError_; }
+
+    const ContentEndpoint& manifestEndpoint() const { return manifestEndpoint_; }
+    int downloadsAtOnce() const { return parallelLimit_; }
+    // The entry's archive is installed: its record holds the same crc, arcSize and dir.
+    bool isInstalled(const nlohmann::json& entry) const;
+
+private:
+    struct Outcome;
+    struct Request;
+    struct FileSet;
+    class Unpacker;
+    using OnFinished = std::function<void(const Outcome&)>;
+
+    void queue(std::string url, int retries, OnFinished onFinished,
+               std::function<void(std::uint64_t id, std::uint64_t bytes)> onProgress = {},
+               std::shared_ptr<FileSet> owner = nullptr);
+    void enqueue(Request request);
+    void pump();
+    void finished(Request request, const platform::HttpResponse& response);
+    std::optional<nlohmann::json> decodeSigned(const std::string& text);
+    void setError(std::string code) { lastError_ = std::move(code); }
+    void record(std::string_view where, const std::string& error,
+                nlohmann::json more = nlohmann::json::object());
+    bool writeFailed(const char* code, const std::string& file);
+    void report(const std::shared_ptr<FileSet>& set, bool success, std::optional<DownloadResult> result);
+
+    void archiveFailed(const std::shared_ptr<FileSet>& set, const Outcome& outcome);
+    void archiveArrived(const std::shared_ptr<FileSet>& set, std::size_t index, const Outcome& outcome);
+    std::optional<std::string> refuseEntry(const nlohmann::json& entry, const std::string& tmpName);
+    void unpackEnded(const std::shared_ptr<FileSet>& set, std::size_t index, bool success);
+    void install(const nlohmann::json& entry);
+    void saveInstalled();
+
+    platform::Platform& platform_;
+    JsonFiles& json_;
+    LogSink& log_;
+    const nlohmann::json& gameValues_;
+    DownloadConfig config_;
+    ContentEndpoint manifestEndpoint_;
+
+    nlohmann::json installed_ = nlohmann::json::object();
+    std::string lastError_;
+    int parallelLimit_;
+    std::deque<Request> queue_;
+    int inFlight_ = 0;
+    std::uint64_t nextId_ = 1;
+    platform::Subscription pumpTick_;
+    std::map<std::uint64_t, platform::HttpHandle> transfers_;
+    std::list<std::unique_ptr<Unpacker>> unpackers_;
+};
+
+} // namespace lib
