@@ -1,0 +1,80 @@
+// The loopback content service for local play: serves a folder on 127.0.0.1 until interrupted.
+#include "content/contentserver.h"
+#include "content/packer.h"
+#include "httpserver/program.h"
+#include "platform/settings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: fc_contentserver --settings FILE --root DIR [--port PORT] [--pack SOURCE]\n"
+                 "       [--missing PATH] [--status PATH=CODE] [--cut PATH=BYTES] [--bad-signature PATH]\n"
+                 "       [--slow PATH=MS]\n"
+                 "PATH is relative to the root; --pack packs SOURCE into the root first; port 0 picks a "
+                 "free port.\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string settingsFile, root, source;
+    std::optional<long> port;
+    std::vector<std::pair<std::string, content::Fault>> faults;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const std::string_view value = argv[++i];
+        if (arg == "--settings") {
+            settingsFile = value;
+        } else if (arg == "--root") {
+            root = value;
+        } else if (arg == "--pack") {
+            source = value;
+        } else if (arg == "--port") {
+            long n = 0;
+            auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || p != value.data() + value.size() || n < 0 || n > 65535) return usage();
+            port = n;
+        } else if (auto fault = content::parseFault(arg, value)) {
+            faults.push_back(std::move(*fault));
+        } else {
+            return usage();
+        }
+    }
+    if (settingsFile.empty() || root.empty()) return usage();
+    auto loaded = platform::Settings::load(settingsFile);
+    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
+        std::fprintf(stderr, "%s\n", error->message.c_str());
+        return 1;
+    }
+    const auto& settings = std::get<platform::Settings>(loaded);
+    if (!source.empty()) {
+        const content::Salts salts{settings.text("manifestSalt").value_or(""),
+                                   settings.text("contentSalt").value_or("")};
+        if (auto error = content::pack(source, root, salts)) {
+            std::fprintf(stderr, "cannot pack %s: %s\n", source.c_str(), error->message.c_str());
+            return 1;
+        }
+    }
+    if (!port) port = settings.port("contentServerPort").value_or(0);
+
+    httpserver::StopSignals stop;
+    auto server = content::ContentServer::start(root, static_cast<std::uint16_t>(*port));
+    if (!server) {
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", *port);
+        return 1;
+    }
+    for (auto& [path, fault] : faults)
+        server->setFault(path, fault);
+    httpserver::printListening(server->port());
+    stop.wait();
+    return 0;
+}
