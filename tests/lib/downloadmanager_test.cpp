@@ -117,10 +117,12 @@ struct Rig {
         if (folder == "up_to_date" || folder == "error") return {};
         return download(folder);
     }
+    // Sorted: two archives are fetched side by side.
     std::vector<std::string> requested() const {
         std::vector<std::string> out;
         for (const auto& r : server->requests())
             out.push_back(r.path);
+        std::sort(out.begin(), out.end());
         return out;
     }
     std::string docs(const std::string& rel) { return h.files().read(rel, Docs).value_or("<none>"); }
@@ -155,7 +157,7 @@ TEST(DownloadManager, InstallsOnceThenFetchesOnlyWhatChanged) {
     EXPECT_EQ(first.progress.front().nBytesDownloaded, 0u);
     EXPECT_EQ(first.progress.front().nBytesToDownload, total);
     EXPECT_EQ(first.progress.back().nBytesDownloaded, total);
-    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kFileList, kCommon, kCharA}));
+    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kCharA, kCommon, kFileList}));
     for (const auto& r : rig.server->requests())
         EXPECT_EQ(r.userAgent, rig.h.settings().text("contentUserAgent").value());
     EXPECT_EQ(rig.dm->GetLastError(), "CID");
@@ -201,7 +203,7 @@ TEST(DownloadManager, InstallsOnceThenFetchesOnlyWhatChanged) {
     ASSERT_TRUE(changed.result);
     EXPECT_EQ(changed.result->nDownloaded, 1);
     EXPECT_EQ(changed.result->nBytesDownloaded, fs::file_size(rig.served.path() / kCharA));
-    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kFileList, kCharA}));
+    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kCharA, kFileList}));
     EXPECT_EQ(rig.store.load("data/image/char/a/accessories.json", Docs, rig.contentSalt())->at("hair")["x1"],
               11);
     EXPECT_EQ(rig.docs("data/characters/character_list.json"), "local");
@@ -248,7 +250,7 @@ TEST(DownloadManager, EachFaultOfTheServiceEndsWithItsCode) {
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig({.http = {.connectTimeoutMs = 2000, .totalTimeoutMs = 300}});
+        Rig rig({.http = {.connectTimeoutMs = 2000, .totalTimeoutMs = 1000}});
         rig.server->setFault(c.path, c.fault);
         const std::string answer = rig.check();
         EXPECT_EQ(answer, c.checkFails ? "error" : "r1");

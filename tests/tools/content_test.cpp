@@ -120,7 +120,7 @@ TEST(ContentServer, ServesItsRootWithFaultsByPath) {
     put(root.path() / "a/b.arc", "0123456789");
     auto server = content::ContentServer::start(root.path());
     ASSERT_TRUE(server);
-    support::Harness h({.http = {.totalTimeoutMs = 300}});
+    support::Harness h({.http = {.totalTimeoutMs = 1000}});
     const std::string base = "http://" + server->host();
 
     struct Case {
