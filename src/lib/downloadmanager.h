@@ -115,7 +115,8 @@ public:
     void CheckIfAnythingToDownload(OnChecked callback);
     void DownloadAll(const std::string& folder, OnProgress onProgress, OnDone onDone);
     // Downloads and unpacks every entry that is not installed. onDone(true, result) when all succeeded,
-    // onDone(true, none) when nothing was to be done, onDone(false, none) on failure; it is called once.
+    // onDone(true, none) when nothing was to be done, onDone(false, none) on failure; it is called once, and
+    // no progress is reported after it.
     void RequestByFilespec(const std::string& baseUrl, const nlohmann::json& entries, OnProgress onProgress,
                            OnDone onDone);
     // Forgets every installed archive, so that all are fetched again.
@@ -123,6 +124,10 @@ public:
     void SetCDNInfo(std::string root, std::optional<std::string> protocolForInfo = std::nullopt,
                     std::optional<std::string> protocolForData = std::nullopt);
     void SetNDownloadsAtOnce(int n);
+    // The code of the last failure ("CID_CODE404", "DCJ_SIG", "RBF_CODEERR", "WBF_SDM", ...), "CID" put in
+    // front of the code before after each good manifest. An archive refused unwritten sets "RBF_ENTRY" (its
+    // record is malformed or a path would leave the documents directory) or "RBF_SIZE" (its length is not
+    // its arcSize).
     const std::string& GetLastError() const { return lastError_; }
 
     const ContentEndpoint& manifestEndpoint() const { return manifestEndpoint_; }
