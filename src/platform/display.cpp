@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace platform {
@@ -120,15 +121,24 @@ void DisplayObject::removeSelf() {
     if (removed_) return;
     auto keep = shared_from_this(); // the parent may hold the last reference
     if (parent_) parent_->detach(*this);
-    markRemoved();
+    RemovalCalls calls;
+    markRemoved(&calls);
+    for (auto& fn : calls)
+        fn();
 }
 
-void DisplayObject::markRemoved() {
+void DisplayObject::onRemoved(std::function<void()> fn) {
+    if (!removed_ && fn) onRemoved_.push_back(std::move(fn));
+}
+
+void DisplayObject::markRemoved(RemovalCalls* calls) {
     if (removed_) return;
     removed_ = true;
     if (kind_ == Kind::Group)
         for (const auto& c : static_cast<Group*>(this)->children_)
-            c->markRemoved();
+            c->markRemoved(calls);
+    if (calls) std::move(onRemoved_.begin(), onRemoved_.end(), std::back_inserter(*calls));
+    onRemoved_.clear();
     if (!touchListeners_.empty()) {
         touchListeners_.clear();
         addSubtreeListeners(-1);
@@ -364,7 +374,7 @@ Display::Display(FontProvider& fonts, ImageSource& images) : fonts_(fonts), imag
 }
 
 Display::~Display() {
-    stage_->markRemoved();
+    stage_->markRemoved(nullptr);
 }
 
 void Display::setScreenSize(int pixelWidth, int pixelHeight) {

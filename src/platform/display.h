@@ -161,6 +161,9 @@ public:
 
     // Keeps a companion object (a widget that owns this object) alive until the object is removed.
     void attach(std::shared_ptr<void> companion) { attachments_.push_back(std::move(companion)); }
+    // Runs fn once when the object leaves the display for good, by itself or with an ancestor, after the
+    // whole removal is done (so fn may change the tree); never while the display itself is torn down.
+    void onRemoved(std::function<void()> fn);
 
     // Bumped on every change a renderer caches (text, size, image), so caches know when to rebuild.
     std::uint64_t version() const { return version_; }
@@ -174,7 +177,9 @@ protected:
 private:
     friend class Group;
     friend class Display;
-    void markRemoved();
+    using RemovalCalls = std::vector<std::function<void()>>;
+    // Collects the removal callbacks of the subtree into `calls`; drops them when it is null.
+    void markRemoved(RemovalCalls* calls);
     void addSubtreeListeners(int delta);
 
     Kind kind_;
@@ -196,6 +201,7 @@ private:
     int nextListenerId_ = 1;
     int subtreeListeners_ = 0;
     std::vector<std::shared_ptr<void>> attachments_;
+    RemovalCalls onRemoved_;
     std::uint64_t version_ = 0;
 };
 

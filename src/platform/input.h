@@ -46,6 +46,8 @@ public:
     void setFocus(const std::shared_ptr<DisplayObject>& obj, int touchId = 0);
     void clearFocus(int touchId = 0);
     void clearFocusOf(const DisplayObject& obj);
+    // Drops the focus of every touch.
+    void clearAllFocus() { focus_.clear(); }
     DisplayObject* focus(int touchId = 0);
 
     // Key listeners are asked newest first; the first that answers true stops the key.

@@ -110,18 +110,17 @@ bool SceneManager::isRegistered(const std::string& name) const {
     return scenes_.contains(name);
 }
 
-void SceneManager::gotoScene(const std::string& name, const std::string& effect, std::optional<double> time) {
-    gotoScene(name, SceneOptions{.effect = effect, .time = time});
+bool SceneManager::gotoScene(const std::string& name, const std::string& effect, std::optional<double> time) {
+    return gotoScene(name, SceneOptions{.effect = effect, .time = time});
 }
 
-void SceneManager::gotoScene(const std::string& name, SceneOptions options) {
+bool SceneManager::gotoScene(const std::string& name, SceneOptions options) {
     for (auto it = gotos_.rbegin(); it != gotos_.rend(); ++it) {
         if ((*it)->cancelled) continue;
         auto keep = *it; // the go-to may drop its own subscription
-        keep->fn(name, std::move(options));
-        return;
+        return keep->fn(name, std::move(options));
     }
-    gotoSceneDirect(name, std::move(options));
+    return gotoSceneDirect(name, std::move(options));
 }
 
 Subscription SceneManager::replaceGotoScene(GotoFn fn) {
@@ -132,9 +131,11 @@ Subscription SceneManager::replaceGotoScene(GotoFn fn) {
     return Subscription(e);
 }
 
-void SceneManager::gotoSceneDirect(const std::string& name, SceneOptions options) {
+bool SceneManager::gotoSceneDirect(const std::string& name, SceneOptions options) {
+    if (!isRegistered(name)) return false;
     pending_.push_back({name, std::move(options)});
     if (depth_ == 0) drain();
+    return true;
 }
 
 void SceneManager::drain() {

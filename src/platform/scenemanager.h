@@ -96,7 +96,8 @@ struct SceneOptions {
 class SceneManager {
 public:
     static constexpr double kDefaultEffectMs = 500;
-    using GotoFn = std::function<void(const std::string& name, SceneOptions options)>;
+    // Answers false when the change cannot happen (an unknown name).
+    using GotoFn = std::function<bool(const std::string& name, SceneOptions options)>;
 
     SceneManager(Display& display, Tweens& tweens);
     // Scene objects go without scene events.
@@ -109,11 +110,12 @@ public:
     bool isRegistered(const std::string& name) const;
 
     // Every caller's change goes through the go-to of the newest replaceGotoScene, else straight to
-    // gotoSceneDirect. An unregistered name or the current scene changes nothing.
-    void gotoScene(const std::string& name, const std::string& effect = {}, std::optional<double> time = {});
-    void gotoScene(const std::string& name, SceneOptions options);
+    // gotoSceneDirect, and answers what that answers. An unregistered name or the current scene changes
+    // nothing; the manager's own change answers false only for an unregistered name.
+    bool gotoScene(const std::string& name, const std::string& effect = {}, std::optional<double> time = {});
+    bool gotoScene(const std::string& name, SceneOptions options);
     // The manager's own change, for the replacement to end with.
-    void gotoSceneDirect(const std::string& name, SceneOptions options);
+    bool gotoSceneDirect(const std::string& name, SceneOptions options);
     // Puts fn between every caller and the manager until the subscription goes.
     [[nodiscard]] Subscription replaceGotoScene(GotoFn fn);
 

@@ -184,6 +184,30 @@ TEST_F(DisplayTest, AttachmentsLiveUntilRemoval) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(DisplayTest, RemovalCallbacksRunOnceAfterTheWholeRemoval) {
+    auto outer = d.newGroup();
+    auto inner = d.newGroup(outer.get());
+    auto sibling = d.newRect(outer.get(), 0, 0, 1, 1);
+    int calls = 0;
+    inner->onRemoved([&] {
+        ++calls;
+        EXPECT_TRUE(sibling->removed()); // the rest of the subtree has gone too
+        d.newRect(nullptr, 0, 0, 1, 1);  // and the tree may change
+    });
+    outer->removeSelf();
+    inner->removeSelf();
+    EXPECT_EQ(calls, 1);
+
+    // Tearing the display down runs none.
+    FixedFontProvider fonts;
+    const Directories none;
+    FileImageSource images(none);
+    auto other = std::make_unique<Display>(fonts, images);
+    other->newGroup()->onRemoved([&] { ++calls; });
+    other.reset();
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(DisplayTest, InsertAtIndexToFrontAndToBack) {
     auto g = d.newGroup();
     auto a = d.newRect(g.get(), 0, 0, 1, 1);

@@ -76,8 +76,8 @@ TEST_F(SceneTest, EventOrderThereAndBackWithParamsAndPreviousScene) {
     EXPECT_EQ(scenes.currentSceneName(), "a");
     EXPECT_EQ(scenes.previousSceneName(), "b");
 
-    scenes.gotoScene("a", "fade", 100); // already current
-    scenes.gotoScene("nowhere");
+    EXPECT_TRUE(scenes.gotoScene("a", "fade", 100)); // already current
+    EXPECT_FALSE(scenes.gotoScene("nowhere"));
     h.advanceMs(200);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(scenes.previousSceneName(), "b");
@@ -224,7 +224,7 @@ TEST_F(SceneTest, ReplacedGotoStandsBetweenEveryCallerAndTheManager) {
         asked.push_back(name + " " + o.effect + " " + std::to_string(static_cast<int>(o.time.value_or(-1))));
         o.effect.clear();
         o.params["wrapped"] = true;
-        scenes.gotoSceneDirect(name, std::move(o));
+        return scenes.gotoSceneDirect(name, std::move(o));
     });
     scenes.gotoScene("a", "fade2", 200);
     scenes.gotoScene("b", SceneOptions{.effect = "slideLeft"});
