@@ -1,0 +1,344 @@
+#include "imagegen/imagegen.h"
+
+#include "platform/json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+namespace imagegen {
+
+namespace {
+
+// Straight colour, channels 0 to 1.
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+Rgba shade(Rgba c, double amount) { // > 0 lighter, < 0 darker
+    auto f = [&](double v) { return amount > 0 ? v + (1 - v) * amount : v * (1 + amount); };
+    return {f(c.r), f(c.g), f(c.b), c.a};
+}
+
+Rgba withAlpha(Rgba c, double a) {
+    c.a = a;
+    return c;
+}
+
+Rgba mix(Rgba a, Rgba b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+std::optional<Rgba> parseColor(const nlohmann::json& v) {
+    if (!v.is_string()) return std::nullopt;
+    const std::string s = v.get<std::string>();
+    if (s.size() != 7 && s.size() != 9) return std::nullopt;
+    if (s[0] != '#') return std::nullopt;
+    auto byte = [&](std::size_t at) -> std::optional<double> {
+        int value = 0;
+        for (std::size_t i = at; i < at + 2; ++i) {
+            const char c = s[i];
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0) return std::nullopt;
+            value = value * 16 + d;
+        }
+        return value / 255.0;
+    };
+    auto r = byte(1), g = byte(3), b = byte(5);
+    auto a = s.size() == 9 ? byte(7) : std::optional<double>(1);
+    if (!r || !g || !b || !a) return std::nullopt;
+    return Rgba{*r, *g, *b, *a};
+}
+
+// Where a shape covers the picture, in pixel coordinates (pixel centres at .5).
+using Shape = std::function<bool(double x, double y)>;
+using Fill = std::function<Rgba(double x, double y)>;
+
+Shape roundRect(double x0, double y0, double x1, double y1, double r) {
+    return [=](double x, double y) {
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        const double dx = std::max({x0 + r - x, 0.0, x - (x1 - r)});
+        const double dy = std::max({y0 + r - y, 0.0, y - (y1 - r)});
+        return dx * dx + dy * dy <= r * r;
+    };
+}
+
+Shape circle(double cx, double cy, double r) {
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+
+Shape segment(double ax, double ay, double bx, double by, double halfWidth) {
+    return [=](double x, double y) {
+        const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * vx + (y - ay) * vy) / len2, 0.0, 1.0) : 0;
+        const double dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+        return dx * dx + dy * dy <= halfWidth * halfWidth;
+    };
+}
+
+Shape without(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) && !b(x, y); };
+}
+
+Shape either(Shape a, Shape b) {
+    return [=](double x, double y) { return a(x, y) || b(x, y); };
+}
+
+Fill solid(Rgba c) {
+    return [=](double, double) { return c; };
+}
+
+Fill vertical(Rgba top, Rgba bottom, double y0, double y1) {
+    return [=](double, double y) { return mix(top, bottom, std::clamp((y - y0) / (y1 - y0), 0.0, 1.0)); };
+}
+
+// Premultiplied pixels, painted with 4 x 4 samples per pixel for smooth edges.
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+
+    void paint(const Shape& shape, const Fill& fill) {
+        constexpr int kSamples = 4;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                int in = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        in += shape(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
+                if (in == 0) continue;
+                const Rgba c = fill(x + 0.5, y + 0.5);
+                const double a = c.a * in / (kSamples * kSamples);
+                Rgba& d = px_[static_cast<std::size_t>(y) * w_ + x];
+                d = {c.r * a + d.r * (1 - a), c.g * a + d.g * (1 - a), c.b * a + d.b * (1 - a),
+                     a + d.a * (1 - a)};
+            }
+    }
+
+    platform::sdl::Picture picture() const {
+        platform::sdl::Picture p{w_, h_, std::vector<std::uint32_t>(px_.size())};
+        auto byte = [](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
+        for (std::size_t i = 0; i < px_.size(); ++i) {
+            const Rgba& c = px_[i];
+            const double a = c.a;
+            const auto straight = [&](double v) { return a > 0 ? v / a : 0.0; };
+            p.argb[i] =
+                byte(a) << 24 | byte(straight(c.r)) << 16 | byte(straight(c.g)) << 8 | byte(straight(c.b));
+        }
+        return p;
+    }
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+private:
+    int w_, h_;
+    std::vector<Rgba> px_;
+};
+
+// What a style reads from its entry.
+struct Spec {
+    const nlohmann::json& json;
+    std::string error;
+
+    Rgba color(const char* key, Rgba fallback) {
+        auto it = json.find(key);
+        if (it == json.end()) return fallback;
+        auto c = parseColor(*it);
+        if (!c) error = std::string("bad colour ") + key;
+        return c.value_or(fallback);
+    }
+    double number(const char* key, double fallback) {
+        auto it = json.find(key);
+        if (it == json.end()) return fallback;
+        if (!it->is_number()) error = std::string("bad number ") + key;
+        return it->is_number() ? it->get<double>() : fallback;
+    }
+    std::string text(const char* key, const char* fallback) {
+        auto it = json.find(key);
+        return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
+    }
+};
+
+const Rgba kWhite{1, 1, 1, 1};
+
+// A box with a dark border, a lit top edge and a fill that darkens downwards: the frames' and plates' look.
+void box(Canvas& c, Spec& s, double radius, double border) {
+    const double w = c.width(), h = c.height();
+    const Rgba fill = s.color("fill", {0.2, 0.4, 0.75, 1}), edge = s.color("edge", {0.05, 0.1, 0.2, 1});
+    c.paint(roundRect(0, 0, w, h, radius), solid(edge));
+    const double r2 = std::max(0.0, radius - border);
+    c.paint(roundRect(border, border, w - border, h - border, r2),
+            vertical(shade(fill, 0.22), shade(fill, -0.18), border, h - border));
+    const double lit = border + 2;
+    c.paint(without(roundRect(border, border, w - border, h - border, r2),
+                    roundRect(border, lit, w - border, h - border, r2)),
+            solid(withAlpha(kWhite, 0.35)));
+}
+
+void frameStyle(Canvas& c, Spec& s) {
+    box(c, s, s.number("radius", 24), s.number("border", 5));
+}
+
+// A three-piece body: rounded ends, a gloss over the upper half and a rivet in each cap, so the caps show.
+void buttonStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const double radius = s.number("radius", 16), border = s.number("border", 3), cap = s.number("cap", 20);
+    box(c, s, radius, border);
+    const double r2 = std::max(0.0, radius - border);
+    c.paint(roundRect(border + 2, border + 2, w - border - 2, h / 2, r2), solid(withAlpha(kWhite, 0.18)));
+    const Rgba rivet = s.color("rivet", withAlpha(kWhite, 0.55));
+    const double rr = std::max(1.5, std::min(cap, h) * 0.14);
+    c.paint(either(circle(cap / 2, h / 2, rr), circle(w - cap / 2, h / 2, rr)), solid(rivet));
+}
+
+Shape iconShape(const std::string& kind, double w, double h, double inset) {
+    const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - inset;
+    if (kind == "square") return roundRect(cx - r, cy - r, cx + r, cy + r, r * 0.3);
+    if (kind == "diamond")
+        return [=](double x, double y) { return std::abs(x - cx) / r + std::abs(y - cy) / r <= 1; };
+    if (kind == "hexagon")
+        return [=](double x, double y) {
+            const double dx = std::abs(x - cx), dy = std::abs(y - cy);
+            return dy <= r * std::sqrt(3.0) / 2 && dx * std::sqrt(3.0) / 2 + dy / 2 <= r * std::sqrt(3.0) / 2;
+        };
+    return circle(cx, cy, r);
+}
+
+Shape iconMark(const std::string& kind, double w, double h) {
+    const double cx = w / 2, cy = h / 2, r = std::min(w, h) * 0.2, t = std::min(w, h) * 0.06;
+    if (kind == "ring") return without(circle(cx, cy, r + t), circle(cx, cy, r - t));
+    if (kind == "dot") return circle(cx, cy, r * 0.75);
+    if (kind == "bar") return segment(cx - r, cy, cx + r, cy, t);
+    if (kind == "plus") return either(segment(cx - r, cy, cx + r, cy, t), segment(cx, cy - r, cx, cy + r, t));
+    if (kind == "cross")
+        return either(segment(cx - r, cy - r, cx + r, cy + r, t), segment(cx - r, cy + r, cx + r, cy - r, t));
+    return [](double, double) { return false; };
+}
+
+// A badge: an outlined shape with a light mark in the middle (icons, the close and minimize buttons).
+void iconStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), border = s.number("border", std::min(w, h) * 0.06);
+    const std::string shape = s.text("shape", "circle");
+    const Rgba fill = s.color("fill", {0.8, 0.2, 0.2, 1});
+    c.paint(iconShape(shape, w, h, 1), solid(s.color("edge", kWhite)));
+    c.paint(iconShape(shape, w, h, 1 + border), vertical(shade(fill, 0.3), shade(fill, -0.2), 0, h));
+    c.paint(iconMark(s.text("mark", "none"), w, h), solid(s.color("markColor", kWhite)));
+}
+
+// Dots round a circle, fading behind the leading one.
+void spinnerStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), ring = std::min(w, h) * 0.36, dot = std::min(w, h) * 0.09;
+    const Rgba color = s.color("fill", kWhite);
+    for (int i = 0; i < 8; ++i) {
+        const double angle = 2 * std::numbers::pi * i / 8;
+        c.paint(circle(w / 2 + ring * std::cos(angle), h / 2 + ring * std::sin(angle), dot),
+                solid(withAlpha(color, 1 - 0.1 * i)));
+    }
+}
+
+void glowStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), radius = std::min(w, h) / 2;
+    const Rgba color = s.color("fill", {1, 0.85, 0.3, 1});
+    c.paint(circle(w / 2, h / 2, radius), [&](double x, double y) {
+        const double d = std::hypot(x - w / 2, y - h / 2) / radius;
+        return withAlpha(color, color.a * std::pow(std::max(0.0, 1 - d), 1.5));
+    });
+}
+
+// A landscape with a grid every 32 pixels, so that a crop or a cut is easy to see.
+void pictureStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), horizon = h * 0.68;
+    const auto all = [](double, double) { return true; };
+    c.paint(all, vertical(s.color("top", {0.12, 0.2, 0.45, 1}), s.color("bottom", {0.85, 0.5, 0.35, 1}), 0,
+                          horizon));
+    c.paint(circle(w * 0.7, h * 0.32, std::min(w, h) * 0.11), solid(s.color("sun", {1, 0.9, 0.55, 1})));
+    c.paint([&](double x, double y) { return y >= horizon + 10 * std::sin(x / w * 6 * std::numbers::pi); },
+            vertical(s.color("ground", {0.2, 0.35, 0.2, 1}),
+                     shade(s.color("ground", {0.2, 0.35, 0.2, 1}), -0.5), horizon, h));
+    const Rgba grid = s.color("grid", withAlpha(kWhite, 0.18));
+    c.paint([](double x, double y) { return std::fmod(x, 32) < 1 || std::fmod(y, 32) < 1; }, solid(grid));
+    c.paint(without(roundRect(0, 0, w, h, 0), roundRect(3, 3, w - 3, h - 3, 0)),
+            solid(s.color("edge", kWhite)));
+}
+
+using Style = void (*)(Canvas&, Spec&);
+const std::map<std::string, Style>& styleTable() {
+    static const std::map<std::string, Style> table = {
+        {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
+        {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
+    };
+    return table;
+}
+
+bool safeRelative(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (path.empty() || p.is_absolute()) return false;
+    return std::none_of(p.begin(), p.end(), [](const auto& part) { return part == ".."; });
+}
+
+} // namespace
+
+const std::vector<std::string>& styles() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& [name, fn] : styleTable())
+            n.push_back(name);
+        return n;
+    }();
+    return names;
+}
+
+Manifest readManifest(const std::filesystem::path& file) {
+    Manifest m;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto json = platform::parseJson(text.str());
+    if (!in || !json || !json->is_object() || !json->contains("images") || !(*json)["images"].is_array()) {
+        m.error = file.string() + " is not a manifest {\"images\": [...]}";
+        return m;
+    }
+    for (const auto& e : (*json)["images"]) {
+        if (!e.is_object() || !e.value("path", nlohmann::json()).is_string() ||
+            !e.value("width", nlohmann::json()).is_number_integer() ||
+            !e.value("height", nlohmann::json()).is_number_integer() ||
+            !e.value("style", nlohmann::json()).is_string()) {
+            m.error = "an entry lacks path, width, height or style: " + e.dump();
+            return m;
+        }
+        Entry entry{e["path"], e["width"], e["height"], e["style"], e};
+        if (!safeRelative(entry.path)) {
+            m.error = "a path must stay inside the resource tree: " + entry.path;
+            return m;
+        }
+        m.entries.push_back(std::move(entry));
+    }
+    return m;
+}
+
+std::optional<platform::sdl::Picture> render(const Entry& entry, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<platform::sdl::Picture> {
+        if (error) *error = entry.path + ": " + why;
+        return std::nullopt;
+    };
+    const auto style = styleTable().find(entry.style);
+    if (style == styleTable().end()) return fail("unknown style " + entry.style);
+    if (entry.width <= 0 || entry.height <= 0 || entry.width > 4096 || entry.height > 4096)
+        return fail("bad size");
+    Canvas canvas(entry.width, entry.height);
+    Spec spec{entry.spec, {}};
+    style->second(canvas, spec);
+    if (!spec.error.empty()) return fail(spec.error);
+    return canvas.picture();
+}
+
+} // namespace imagegen
