@@ -17,6 +17,7 @@
 #include "lib/notification.h"
 #include "lib/resourceinfo.h"
 #include "lib/sounddata.h"
+#include "lib/toolkit.h"
 #include "lib/util.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -121,6 +122,10 @@ public:
     std::optional<nlohmann::json> clientAccessoryData;
     std::optional<nlohmann::json> clientCharacterBase;
     std::optional<nlohmann::json> presetHead;
+
+    // The widget kit's state: back-key queue, scene changes, open boxes. After the services it uses, so it
+    // goes before them.
+    Toolkit toolkit;
 
 private:
     int battleTrack_ = 0;

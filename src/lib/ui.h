@@ -1,0 +1,500 @@
+#pragma once
+
+// The widget kit: frames and basic display widgets (ui.cpp), buttons (ui_buttons.cpp) and the modal dialog
+// box with its cover stack (ui_modaldialogbox.cpp). Sizes are content pixels; every maker puts what it
+// makes on top of the display unless it takes a parent, and the caller moves it where it belongs. Widgets
+// live as long as their display group: removing the group releases them.
+
+#include "lib/backbuttonqueue.h"
+#include "lib/toolkit.h"
+#include "platform/display.h"
+#include "platform/handle.h"
+#include "platform/timers.h"
+#include "platform/tweens.h"
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace lib {
+
+class GameGlobal;
+using platform::Color;
+
+// ---- frames and basic display widgets ----
+
+// A nine-piece frame of width by height, cut from an image of imageW by imageH in pieces of cornerW by
+// cornerH: corners keep their size, edges stretch along their length, the centre both ways. Top-left corner
+// at its origin.
+std::shared_ptr<platform::Group> newGraphicFrame(GameGlobal& gg, double width, double height,
+                                                 const std::string& path, int imageW, int imageH, int cornerW,
+                                                 int cornerH, std::optional<Color> tint = {});
+// The same frame without its top row, as a tab hanging under a box.
+std::shared_ptr<platform::Group> newGraphicFrameBH(GameGlobal& gg, double width, double height,
+                                                   const std::string& path, int imageW, int imageH,
+                                                   int cornerW, int cornerH, std::optional<Color> tint = {});
+// A three-piece image (caps capW wide and a stretched middle) of width by height. Top-left at its origin.
+std::shared_ptr<platform::Group> newGraphicButton(GameGlobal& gg, double width, double height,
+                                                  const std::string& path, int imageW, int imageH, int capW);
+// Tints every piece of a frame.
+void setFillColor(platform::Group& frame, Color tint);
+
+// The rectangle (u, v, w, h) of an image, kept inside the image, referenced by its centre.
+std::shared_ptr<platform::Image> newImageWithUV(GameGlobal& gg, platform::Group* parent,
+                                                const std::string& path, double u, double v, double w,
+                                                double h);
+// The picture cut evenly on the two sides that stick out and stretched over the whole screen.
+std::shared_ptr<platform::Image> newFullScreenBGImage(GameGlobal& gg, platform::Group* parent,
+                                                      const std::string& path);
+// The loading spinner, centred on the content area; it turns for 100 minutes.
+std::shared_ptr<platform::Group> newLoadingIcon(GameGlobal& gg);
+// The spinner's curves of opacity and horizontal scale over the milliseconds t.
+double easeRot(double t, double d, double b, double c);
+double easeScaleX(double t, double d, double b, double c);
+
+struct TextWithUnderbarOptions {
+    std::string font = platform::kSystemFont;
+    std::optional<double> widthLimit;
+    std::optional<Color> textColor;
+    int nLines = 1;
+    std::optional<Color> lineColor;
+};
+// A text by its top-left corner at (0, 0) with nLines lines of 2 pixels under it, 4 pixels apart.
+std::shared_ptr<platform::Group> newTextWithUnderbar(GameGlobal& gg, platform::Group* parent,
+                                                     const std::string& text, double size,
+                                                     const TextWithUnderbarOptions& options = {});
+// Two gradient rectangles: colourA to colourB over h x ratio, then back to colourA. x and y are not applied.
+std::shared_ptr<platform::Group> newRectWithGradient2V(GameGlobal& gg, double x, double y, double w, double h,
+                                                       Color colourA, Color colourB, double ratio);
+struct RoundRectStroke {
+    Color color;
+    double width = 1;
+};
+// A filled rounded rectangle with rings around it, each grown outwards by 0.8 of the ring before it.
+std::shared_ptr<platform::Group> newRoundRectWithEffect(GameGlobal& gg, platform::Group* parent, double x,
+                                                        double y, double w, double h, double radius,
+                                                        Color fill,
+                                                        const std::vector<RoundRectStroke>& strokes,
+                                                        std::optional<platform::BlendMode> blendMode = {});
+
+void SetNativeActivityIndicator(GameGlobal& gg, bool on);
+bool GetNativeActivityIndicatorMode(const GameGlobal& gg);
+
+// ---- buttons ----
+
+// A press callback that may answer whether to keep the press look; one that answers nothing keeps nothing.
+template <class T>
+class KeepFn {
+public:
+    KeepFn() = default;
+    KeepFn(std::nullptr_t) {}
+    template <class F>
+    requires std::invocable<F&, T&> &&(!std::is_same_v<std::decay_t<F>, KeepFn>)KeepFn(F f) {
+        if constexpr (std::is_void_v<std::invoke_result_t<F&, T&>>)
+            fn_ = [f = std::move(f)](T& t) mutable {
+                f(t);
+                return false;
+            };
+        else
+            fn_ = [f = std::move(f)](T& t) mutable { return static_cast<bool>(f(t)); };
+    }
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    bool operator()(T& t) const { return fn_ && fn_(t); }
+
+private:
+    std::function<bool(T&)> fn_;
+};
+
+class ButtonEx;
+// A look: called with true when a press starts and false when it ends without keeping the look; for the
+// disabled look with true by disable and false by enable. The result is kept in isHighlighted.
+using ButtonLook = std::function<bool(ButtonEx& button, bool on)>;
+
+// Press looks.
+struct ButtonViewEvent {
+    static bool NoEffect(ButtonEx& button, bool pressed);
+    // Opacity 0.5 while pressed.
+    static bool LowerAlha(ButtonEx& button, bool pressed);
+    // Moved right and down by 7.5 % of its size while pressed.
+    static bool OffsetPosition(ButtonEx& button, bool pressed);
+};
+// Disabled looks.
+struct ButtonDisabledEvent {
+    static bool LowerAlha(ButtonEx& button, bool disabled);
+};
+
+struct ButtonExParams {
+    ButtonLook onViewEvent; // ButtonViewEvent::LowerAlha when empty
+    ButtonLook onDisabled;  // ButtonDisabledEvent::LowerAlha when empty
+};
+
+// Any display object made pressable: it takes the touch focus when a press starts on it, loses the press for
+// good when the touch leaves it, and calls onRelease when the touch ends on it.
+class ButtonEx : public std::enable_shared_from_this<ButtonEx> {
+public:
+    ButtonEx(GameGlobal& gg, std::shared_ptr<platform::DisplayObject> obj, ButtonExParams params,
+             KeepFn<ButtonEx> onRelease);
+    virtual ~ButtonEx();
+    ButtonEx(const ButtonEx&) = delete;
+    ButtonEx& operator=(const ButtonEx&) = delete;
+
+    // The button's own group, which holds the wrapped object and listens to touches.
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::DisplayObject> obj;
+    ButtonExParams params;
+    ButtonLook onViewEvent;
+    ButtonLook onDisabled;
+    bool isFocus = false;
+    bool isHighlighted = false;
+
+    // Stops listening (the display objects stay).
+    void Delete();
+    void disable();
+    void enable();
+    bool isListening() const { return listener_ != 0; }
+
+    // OffsetPosition's record of where the button moved.
+    std::optional<platform::Point> offsetMoved;
+
+protected:
+    GameGlobal& gg_;
+    KeepFn<ButtonEx> onRelease_;
+
+private:
+    bool onTouch(const platform::TouchEvent& e);
+    void dropFocus();
+    int listener_ = 0;
+    int touchId_ = 0;
+};
+
+// Makes the object pressable; the object goes into the button's group at its present position.
+std::shared_ptr<ButtonEx> newButtonEx(GameGlobal& gg, std::shared_ptr<platform::DisplayObject> object,
+                                      ButtonExParams params, KeepFn<ButtonEx> onRelease);
+
+// One price of a button: a currency icon (UiInfo) and an amount; a price of 0 is not shown.
+struct CostEntry {
+    std::string icon;
+    double price = 0;
+};
+using CostList = std::vector<CostEntry>;
+
+// The face of a button: icon, label, cost icon and cost text on one centre line, centred on its origin,
+// texts squeezed when the whole is wider than the room.
+class ButtonFace {
+public:
+    ButtonFace(GameGlobal& gg, const std::string& label, const std::string& icon,
+               const std::optional<CostList>& cost, double maxWidth, double size);
+
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::Group> iconGraphic;
+    std::shared_ptr<platform::Text> label;
+    std::shared_ptr<platform::Group> costIcon;
+    std::shared_ptr<platform::Text> costText;
+
+    void align(std::optional<double> maxWidth = {});
+    void updateLabel(const std::string& text, double maxWidth, double size);
+    void updateIcon(const std::string& path, double maxWidth, double size);
+    // Writes the price in the short form, which abbreviates large amounts.
+    void updateCost(const CostList& cost, double maxWidth, double size);
+
+private:
+    void makeCost(const CostList& cost, double size, bool inFull);
+    GameGlobal& gg_;
+};
+
+struct GameButtonOptions {
+    std::optional<double> height; // 40: the size of the texts and icons
+    std::optional<double> width;  // the face's width plus 48
+    std::string icon;
+    std::optional<CostList> cost;
+    std::optional<double> buttonMarginHeigh; // 24
+    std::optional<double> buttonMarginX;     // 0: the face's offset from the centre
+};
+
+// The standard button: a stretchable button image with a face, a pressed image and a disable mask.
+class GameButton final : public ButtonEx {
+public:
+    GameButton(GameGlobal& gg, const std::string& label, KeepFn<GameButton> onPress,
+               GameButtonOptions options);
+
+    std::shared_ptr<ButtonFace> buttonFace;
+    std::shared_ptr<platform::Rect> disableMask;
+    std::shared_ptr<platform::Group> bg;  // the normal image
+    std::shared_ptr<platform::Group> alt; // the pressed image
+    GameButtonOptions options;
+
+    // A button made without a label gets one.
+    void setText(const std::string& text);
+    void setIcon(const std::string& path);
+    void setCost(const CostList& cost);
+    double buttonWidth() const { return width_; }
+    double buttonHeight() const { return height_; }
+
+private:
+    double size() const { return options.height.value_or(40); }
+    KeepFn<GameButton> onPress_;
+    double width_ = 0;
+    double height_ = 0;
+};
+
+std::shared_ptr<GameButton> newGameButton(GameGlobal& gg, const std::string& label,
+                                          KeepFn<GameButton> onPress, GameButtonOptions options = {});
+
+// Shows one of its objects at a time and moves on by one on every release.
+class ToggleButton final : public ButtonEx {
+public:
+    using ChangeFn = std::function<void(ToggleButton& button, int index)>;
+    ToggleButton(GameGlobal& gg, std::shared_ptr<platform::DisplayObject> wrapped, ChangeFn onChange);
+
+    std::vector<std::shared_ptr<platform::DisplayObject>> aListOfObj;
+    int nItemSelected = 0; // from 1
+    // Selects that position, or the next one (then telling onChange); 0 or less wraps to the last, one
+    // beyond the last to the first.
+    void selectNext(std::optional<int> index = {});
+
+private:
+    ChangeFn onChange_;
+};
+
+std::shared_ptr<ToggleButton> newToggleButton(GameGlobal& gg,
+                                              std::shared_ptr<platform::DisplayObject> baseObject,
+                                              std::vector<std::shared_ptr<platform::DisplayObject>> objects,
+                                              ToggleButton::ChangeFn onChange,
+                                              std::optional<int> startIndex = {});
+
+// The debug menu's button: a text of size 40 on a ringed frame.
+class DebugButton final : public ButtonEx {
+public:
+    DebugButton(GameGlobal& gg, std::shared_ptr<platform::Group> face, std::shared_ptr<platform::Text> label,
+                KeepFn<DebugButton> onPress);
+    std::shared_ptr<platform::Text> label;
+    void setText(const std::string& text) { label->setText(text); }
+
+private:
+    KeepFn<DebugButton> onPress_;
+};
+
+std::shared_ptr<DebugButton> newDebugButton(GameGlobal& gg, const std::string& label,
+                                            KeepFn<DebugButton> onPress);
+// Five rounded rectangles nested 2 pixels apart, from black through colourA to colourB.
+std::shared_ptr<platform::Group> newDebugFrameForButton(GameGlobal& gg, double width, double height,
+                                                        Color colourA, Color colourB);
+
+struct ButtonWithFrameOptions {
+    std::optional<double> w; // the object's width plus 16
+    std::optional<double> h; // the object's height plus 8
+    std::optional<double> obj_x;
+};
+// An object on a green debug frame, made pressable.
+std::shared_ptr<ButtonEx> newButtonWithFrame(GameGlobal& gg, std::shared_ptr<platform::DisplayObject> object,
+                                             ButtonWithFrameOptions options, KeepFn<ButtonEx> onRelease);
+
+// The classic two-image button.
+struct ButtonEvent {
+    std::string phase; // "press" or "release"
+    std::string id;
+};
+struct ButtonParams {
+    std::shared_ptr<platform::DisplayObject> defaultObject; // `default`
+    std::shared_ptr<platform::DisplayObject> over;
+    std::string text;
+    double size = 20;
+    std::string font = platform::kSystemFontBold;
+    Color textColor{255, 255, 255, 255};
+    double offset = 0;
+    bool emboss = false;
+    std::function<void(const ButtonEvent&)> onPress;
+    std::function<void(const ButtonEvent&)> onRelease;
+    std::function<void(const ButtonEvent&)> onEvent;
+    double x = 0;
+    double y = 0;
+    std::string id;
+};
+class Button {
+public:
+    Button(GameGlobal& gg, ButtonParams params);
+    std::shared_ptr<platform::Group> group;
+    ButtonParams params;
+    std::vector<std::shared_ptr<platform::Text>> texts; // the text, then its highlight and shadow copies
+    void setText(const std::string& text);
+
+private:
+    bool onTouch(const platform::TouchEvent& e);
+    void showOver(bool over);
+    GameGlobal& gg_;
+    bool held_ = false;
+};
+std::shared_ptr<Button> newButton(GameGlobal& gg, ButtonParams params);
+
+// A window that shrinks into its own button and grows back out of it.
+struct CollapsibleWindowParams {
+    double alphaWhenCollapsed = 0.3;
+    // A touch held 500 ms collapses the window and a shorter one reports "onPressed"; otherwise a minimize
+    // button does it.
+    bool bEnableTouchToCollapse = false;
+};
+class CollapsibleWindow : public std::enable_shared_from_this<CollapsibleWindow> {
+public:
+    static constexpr double kAnimationMs = 133;
+    static constexpr double kHoldToCollapseMs = 500;
+    // "beginMin", "endMin", "beginMax", "endMax", "onPressed".
+    using Listener = std::function<void(CollapsibleWindow& window, const std::string& phase)>;
+
+    CollapsibleWindow(GameGlobal& gg, CollapsibleWindowParams params, Listener listener);
+
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::Group> frame;
+    std::shared_ptr<ButtonEx> maxButton;
+    std::shared_ptr<ButtonEx> miniButton; // the button form only
+    CollapsibleWindowParams params;
+    bool bOnMinimizing = false;
+    bool bOnMaximing = false;
+    double orgY = 0;
+
+    void SetCollapsed(bool collapsed);
+    bool IsCollapsed() const;
+
+private:
+    friend std::shared_ptr<CollapsibleWindow> newCollapsibleWindow(GameGlobal&,
+                                                                   std::shared_ptr<platform::DisplayObject>,
+                                                                   std::shared_ptr<platform::DisplayObject>,
+                                                                   CollapsibleWindowParams, Listener);
+    void collapse();
+    void expand();
+    bool onFrameTouch(const platform::TouchEvent& e);
+    void tell(const char* phase);
+    GameGlobal& gg_;
+    Listener listener_;
+    bool held_ = false;
+    platform::TimerHandle holdTimer_;
+    std::vector<platform::TweenHandle> tweens_;
+    std::vector<platform::TimerHandle> timers_;
+};
+
+std::shared_ptr<CollapsibleWindow>
+newCollapsibleWindow(GameGlobal& gg, std::shared_ptr<platform::DisplayObject> content,
+                     std::shared_ptr<platform::DisplayObject> maxButtonObject,
+                     CollapsibleWindowParams params = {}, CollapsibleWindow::Listener listener = {});
+
+// ---- the modal dialog box ----
+
+// An icon button hanging under the box's frame.
+struct BottomButtonInfo {
+    std::string icon;
+    std::function<void(GameButton& target)> onSelected;
+    // Runs for every bottom button when the box is built, after any of them is pressed, and on forceUpdate.
+    std::function<void(GameButton& target)> onUpdate;
+    std::string align; // "left", "center", anything else: right
+};
+
+// The values the frame group is tweened from when the box opens, or to when it closes.
+struct BoxAnimation {
+    platform::TweenProps props{.xScale = 0.1, .yScale = 0.1, .alpha = 0};
+    double time = 160;
+};
+
+struct ContentPlacement {
+    platform::ReferencePoint referencePoint = platform::ReferencePoint::Center;
+    double dx = 0; // from the frame's centre
+    double dy = 0;
+};
+
+struct ModalDialogBoxOptions {
+    std::string colorType = "blue"; // data/ui/color_box/UI_dialogue_box_<colorType>.png
+    std::optional<Color> tintingColor;
+    std::optional<double> fixedWidth;  // content width + 64
+    std::optional<double> fixedHeight; // content height + 64
+    double bg_alpha = 0.75;
+    ContentPlacement content;
+    std::optional<platform::Point> center; // of the frame group, in place of the screen's centre
+    BoxAnimation animOpeningParams;
+    BoxAnimation animClosingParams;
+    // The box grows out of this point and shrinks back into it.
+    std::optional<platform::Point> animationCenter;
+    bool bDisableCancelButton = false;
+    // Whether the back key may close the box; making the close button sets it.
+    bool bCloseWithPhysicalButton = false;
+    // Asked when the back key closes the box; true keeps it open (the caller closes it itself).
+    std::function<bool()> onPhysicalButtonPressed;
+    bool bEnableCancelWithBGMask = false;
+    bool bEnableCancelWithFrame = false;
+    std::vector<BottomButtonInfo> buttomButtons;
+    std::function<void()> onOpened;
+    std::function<void()> onStartClosing;
+    std::function<void()> onClosed;
+    std::function<void(const OverlayEvent&)> onOverlay;
+    // An app-wide event on which the box closes itself.
+    std::string eventToClose;
+    bool bPerformGCWhenClosed = false;
+    // The content's closing(): runs before the closing animation (dialogs disable their buttons there).
+    std::function<void()> closing;
+};
+
+// The one modal box behind every dialog: a dark background over the whole screen, a frame sized to the
+// content, an optional close button and bottom buttons, a zoom-and-fade opening and closing, an entry in the
+// back-key queue and in the cover stack. It counts in bModalDialogBoxOpend from its making until it is gone.
+// Its registrations are released when its closing ends, or when its group is removed first (with a scene's
+// view, for instance).
+class ModalDialogBox final : public BackButtonListener, public std::enable_shared_from_this<ModalDialogBox> {
+public:
+    ModalDialogBox(GameGlobal& gg, ModalDialogBoxOptions options, std::function<void()> onCancel);
+    ~ModalDialogBox() override;
+
+    std::shared_ptr<platform::Group> group;
+    int id = 0;
+    std::shared_ptr<platform::Group> frameGroup;
+    std::shared_ptr<platform::Group> frame;
+    std::shared_ptr<platform::Image> closeButton;
+    std::vector<std::shared_ptr<GameButton>> bottomButtons;
+    bool bPerformGCWhenClosed = false;
+    // Whether the back key closes the box now: false while it opens and from the moment it starts closing.
+    bool bCloseWithPhysicalButton = false;
+    bool isAlreadyBeingClosed = false;
+
+    // Starts closing; onClose runs after the box is gone. A second call only says so on the console.
+    void closeSelf(std::function<void()> onClose = {});
+    void forceUpdate();
+    // The bottom button at that position, from 1; null outside.
+    GameButton* getBottomButton(int index);
+    bool _physicalBackButtonPressed() override;
+
+    const ModalDialogBoxOptions& options() const { return options_; }
+    bool isGone() const { return gone_; }
+
+private:
+    friend std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal&, std::shared_ptr<platform::Group>,
+                                                             ModalDialogBoxOptions, std::function<void()>);
+    void build(const std::shared_ptr<platform::Group>& content);
+    void makeBottomButtons(double frameW, double frameH);
+    void makeCloseButton(double frameW);
+    bool onCloseButtonTouch(const platform::TouchEvent& e);
+    std::shared_ptr<platform::Rect> newBlocker();
+    void finishClosing(const std::function<void()>& onClose);
+    void leaveBackQueue();
+    void releaseRegistrations();
+    Toolkit* toolkit() const; // none once the toolkit has gone
+
+    GameGlobal& gg_;
+    std::weak_ptr<void> toolkitAlive_;
+    ModalDialogBoxOptions options_;
+    std::function<void()> onCancel_;
+    bool queued_ = false;
+    bool released_ = false;
+    bool finishing_ = false;
+    bool gone_ = false;
+    bool closeHeld_ = false;
+    std::shared_ptr<platform::Rect> openingBlocker_;
+    platform::TweenHandle tween_;
+    platform::TimerHandle armBackKey_;
+    platform::Subscription eventToClose_;
+};
+
+std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal& gg, std::shared_ptr<platform::Group> content,
+                                                  ModalDialogBoxOptions options = {},
+                                                  std::function<void()> onCancel = {});
+
+} // namespace lib
