@@ -1,4 +1,5 @@
 #include "app.h"
+#include "scene_gallery.h"
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -24,6 +25,7 @@ struct Args {
     std::optional<fs::path> documents;
     std::optional<fs::path> temporary;
     std::string screenshot; // a PNG of the last frame, drawn headless
+    bool gallery = false;   // the widget gallery in place of the game
     bool ok = true;
 };
 
@@ -46,6 +48,8 @@ Args parseArgs(int argc, char** argv) {
             a.temporary = argv[++i];
         } else if (arg == "--screenshot" && hasValue) {
             a.screenshot = argv[++i];
+        } else if (arg == "--gallery") {
+            a.gallery = true;
         } else {
             std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             a.ok = false;
@@ -75,6 +79,10 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
     return options;
 }
 
+void start(app::App& game, const Args& args) {
+    if (args.gallery) app::showGallery(game.gameGlobal());
+}
+
 int finish(app::App& game, const Args& args) {
     if (args.screenshot.empty()) return 0;
 #ifdef FC_HAVE_SDL
@@ -95,6 +103,7 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
         options.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
 #endif
     app::App game(std::move(options), std::move(settings));
+    start(game, args);
     const long frames = args.frames < 0 && !args.screenshot.empty() ? 1 : args.frames;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         if (game.exitRequested()) break;
@@ -111,6 +120,7 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     auto window = platform::sdl::Window::open({}, options);
     if (!window) return 1;
     app::App game(std::move(options), std::move(settings));
+    start(game, args);
     window->run(
         game.platform(), args.frames, [&] { game.step(); }, [&] { return game.exitRequested(); });
     return 0;
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
     if (!args.ok) {
         std::fprintf(stderr,
                      "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] "
-                     "[--temporary DIR] [--screenshot PNG]\n");
+                     "[--temporary DIR] [--screenshot PNG] [--gallery]\n");
         return 2;
     }
     const auto env = platform::processEnvironment();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "lib/gameglobal.h"
+
+namespace app {
+
+// The widget kit on one screen, for looking at it and for screenshots: registers "scene_gallery" and goes
+// there. The back key closes the open box.
+void showGallery(lib::GameGlobal& gg);
+
+} // namespace app
