@@ -42,7 +42,7 @@ std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal& gg, std::shared_pt
                                                   ModalDialogBoxOptions options,
                                                   std::function<void()> onCancel) {
     auto box = std::make_shared<ModalDialogBox>(gg, std::move(options), std::move(onCancel));
-    box->build(content);
+    box->build(content ? content : gg.engine.display().newGroup());
     return box;
 }
 
