@@ -134,9 +134,12 @@ void DisplayObject::onRemoved(std::function<void()> fn) {
 void DisplayObject::markRemoved(RemovalCalls* calls) {
     if (removed_) return;
     removed_ = true;
-    if (kind_ == Kind::Group)
-        for (const auto& c : static_cast<Group*>(this)->children_)
+    if (kind_ == Kind::Group) {
+        // A companion that goes with a child may remove a sibling, which changes the list.
+        const auto children = static_cast<Group*>(this)->children_;
+        for (const auto& c : children)
             c->markRemoved(calls);
+    }
     if (calls) std::move(onRemoved_.begin(), onRemoved_.end(), std::back_inserter(*calls));
     onRemoved_.clear();
     if (!touchListeners_.empty()) {

@@ -184,6 +184,28 @@ TEST_F(DisplayTest, AttachmentsLiveUntilRemoval) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(DisplayTest, ACompanionMayRemoveASiblingWhileItsGroupIsRemoved) {
+    struct Remover {
+        std::shared_ptr<DisplayObject> other;
+        ~Remover() {
+            EXPECT_FALSE(other->removed());
+            other->removeSelf();
+        }
+    };
+    auto g = d.newGroup();
+    auto first = d.newGroup(g.get());
+    std::vector<std::shared_ptr<DisplayObject>> siblings;
+    for (int i = 0; i < 8; ++i)
+        siblings.push_back(d.newRect(g.get(), 0, 0, 1, 1));
+    auto remover = std::make_shared<Remover>();
+    remover->other = siblings[3];
+    first->attach(std::move(remover));
+    first.reset();
+    g->removeSelf();
+    for (const auto& s : siblings)
+        EXPECT_TRUE(s->removed());
+}
+
 TEST_F(DisplayTest, RemovalCallbacksRunOnceAfterTheWholeRemoval) {
     auto outer = d.newGroup();
     auto inner = d.newGroup(outer.get());
