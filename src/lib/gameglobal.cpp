@@ -40,7 +40,16 @@ GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& s
       localNotifications(
           platform.notifications(), Localizer, GameSettings, gameValues, notificationModel,
           [this](std::int64_t serverTime) { return gtimer.GetDiffFromCurrentTime(serverTime); }),
-      fbManager(platform, json, console), contentSalt(settings.text("contentSalt").value_or("")),
+      fbManager(platform, json, console),
+      postOffice(game::PostOfficeEnv{.server = GameServer,
+                                     .clock = gtimer,
+                                     .social = fbManager,
+                                     .files = json,
+                                     .gameValues = gameValues,
+                                     .random = random,
+                                     .console = console,
+                                     .userId = [this] { return uid.GetUID(); }}),
+      contentSalt(settings.text("contentSalt").value_or("")),
       downloadManager(platform, json, Log, gameValues, downloadConfig(settings)), toolkit(platform, console),
       keyStoreSalt_(settings.text("keyStoreSalt").value_or("")) {
     sortRecruitingChance(gameValues);

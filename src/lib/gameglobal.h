@@ -4,6 +4,7 @@
 #include "game/eventlog.h"
 #include "game/gamesettings.h"
 #include "game/gtimer.h"
+#include "game/postoffice.h"
 #include "game/securitykeys.h"
 #include "game/uid.h"
 #include "lib/audio.h"
@@ -99,6 +100,11 @@ public:
     // The local notifications (the header's banner is another thing).
     Notification localNotifications;
     FbManager fbManager;
+    // The message board, friend code, social link, awards and service tickets on the game server.
+    game::PostOffice postOffice;
+
+    // The server has locked the player's account: the player's requests are not sent.
+    bool isAccountLocked() const { return game::isAccountLocked(gameValues); }
 
     // The user's foreground-time counter, event log (attached to Log) and key store, made the first time the
     // user id is known and kept for the run.

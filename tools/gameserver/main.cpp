@@ -3,6 +3,7 @@
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
 #include "gameserver/gameserver.h"
+#include "gameserver/postoffice.h"
 #include "httpserver/program.h"
 
 #include <charconv>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    gameserver::registerPostOffice(*server);
     httpserver::printListening(server->port());
     stop.wait();
     return 0;

@@ -1,0 +1,274 @@
+#include "gameserver/postoffice.h"
+
+#include "platform/json.h"
+
+#include <algorithm>
+
+namespace gameserver {
+
+using nlohmann::json;
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return s;
+}
+
+const json* field(const json& data, const char* key) {
+    if (!data.is_object()) return nullptr;
+    auto it = data.find(key);
+    return it == data.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> textField(const json& data, const char* key) {
+    const json* v = field(data, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+CommandReply clientError() {
+    return CommandReply{.result = "CLIENT_ERROR"};
+}
+
+// Several waiting awards come out as one block: amounts add up, the newest key stands for them all.
+json mergeAwards(const std::vector<json>& awards) {
+    json block = json::object();
+    for (const auto& award : awards)
+        for (const auto& [key, value] : award.items()) {
+            const bool add = key != "skey" && block.contains(key) && block[key].is_number() && value.is_number();
+            if (add && block[key].is_number_integer() && value.is_number_integer())
+                block[key] = block[key].get<std::int64_t>() + value.get<std::int64_t>();
+            else if (add)
+                block[key] = block[key].get<double>() + value.get<double>();
+            else
+                block[key] = value;
+        }
+    return block;
+}
+
+} // namespace
+
+const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() {
+    static const std::map<std::string, Command> commands = {
+        {"updatePlayerInfo", &PostOfficeBoard::updatePlayerInfo},
+        {"mbPostMessage", &PostOfficeBoard::postMessage},
+        {"mbGetMessages", &PostOfficeBoard::getMessages},
+        {"getFriendCode", &PostOfficeBoard::getFriendCode},
+        {"getFriendRequests", &PostOfficeBoard::getFriendRequests},
+        {"requestFriendWithCode", &PostOfficeBoard::requestFriend},
+        {"updateFriendRequest", &PostOfficeBoard::updateFriendRequest},
+        {"fbUpdateInfo", &PostOfficeBoard::updateSocialLink},
+        {"fbGetActiveFriendList", &PostOfficeBoard::activeSocialFriends},
+        {"awAddAwards", &PostOfficeBoard::addAwards},
+        {"awRedeemAwards", &PostOfficeBoard::redeemAwards},
+        {"stCheckTickets", &PostOfficeBoard::checkTickets},
+        {"stRedeemTicket", &PostOfficeBoard::redeemTicket},
+    };
+    return commands;
+}
+
+const std::vector<std::string>& PostOfficeBoard::commands() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, command] : table()) out.push_back(name);
+        return out;
+    }();
+    return names;
+}
+
+CommandReply PostOfficeBoard::run(const CommandRequest& request) {
+    auto it = table().find(request.command);
+    if (it == table().end()) return CommandReply{.result = "system_invalid_request"};
+    std::lock_guard lock(mutex_);
+    return (this->*(it->second))(request);
+}
+
+std::int64_t PostOfficeBoard::addServiceTicket(const std::string& userId, const json& info, int status) {
+    std::lock_guard lock(mutex_);
+    const std::int64_t id = nextTicketId_++;
+    players_[lower(userId)].tickets.push_back({id, status, info});
+    return id;
+}
+
+std::optional<int> PostOfficeBoard::ticketStatus(const std::string& userId, std::int64_t ticketId) const {
+    std::lock_guard lock(mutex_);
+    auto p = players_.find(lower(userId));
+    if (p == players_.end()) return std::nullopt;
+    for (const auto& t : p->second.tickets)
+        if (t.id == ticketId) return t.status;
+    return std::nullopt;
+}
+
+std::optional<json> PostOfficeBoard::playerInfo(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    auto p = players_.find(lower(userId));
+    if (p == players_.end() || p->second.info.is_null()) return std::nullopt;
+    return p->second.info;
+}
+
+std::vector<json> PostOfficeBoard::news(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    auto p = players_.find(lower(userId));
+    return p == players_.end() ? std::vector<json>{} : p->second.news;
+}
+
+std::optional<std::string> PostOfficeBoard::friendCode(const std::string& userId) const {
+    std::lock_guard lock(mutex_);
+    auto p = players_.find(lower(userId));
+    if (p == players_.end() || p->second.friendCode.empty()) return std::nullopt;
+    return p->second.friendCode;
+}
+
+// Letters and digits that cannot be read as one another.
+const std::string& PostOfficeBoard::codeOf(const std::string& userId) {
+    static constexpr std::string_view kAlphabet = "abcdefghjkmnpqrstuvwxyz23456789";
+    Player& player = players_[userId];
+    while (player.friendCode.empty()) {
+        std::string code;
+        std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+        for (std::size_t i = 0; i < kFriendCodeLength; ++i) code += kAlphabet[pick(codes_)];
+        if (codeOwners_.emplace(code, userId).second) player.friendCode = code;
+    }
+    return player.friendCode;
+}
+
+std::string PostOfficeBoard::senderName(const std::string& userId) const {
+    auto p = players_.find(userId);
+    if (p == players_.end()) return "";
+    const auto name = textField(p->second.info, "name");
+    return name.value_or("");
+}
+
+void PostOfficeBoard::deliver(const std::string& to, const std::string& from, std::int64_t timeMs, json data) {
+    auto& news = players_[to].news;
+    news.insert(news.begin(),
+                json{{"time", timeMs}, {"from", from}, {"from_name", senderName(from)}, {"data", std::move(data)}});
+    if (news.size() > kNewsKept) news.resize(kNewsKept);
+}
+
+CommandReply PostOfficeBoard::updatePlayerInfo(const CommandRequest& r) {
+    const json* info = field(r.data, "info");
+    if (!info || !info->is_object()) return clientError();
+    players_[r.userId].info = *info;
+    return {};
+}
+
+CommandReply PostOfficeBoard::postMessage(const CommandRequest& r) {
+    const json* to = field(r.data, "destAddrs");
+    const json* data = field(r.data, "data");
+    if (!to || !to->is_array() || !data || !data->is_object()) return clientError();
+    for (const auto& address : *to)
+        if (address.is_string()) deliver(lower(address.get<std::string>()), r.userId, r.receivedMs, *data);
+    return {};
+}
+
+CommandReply PostOfficeBoard::getMessages(const CommandRequest& r) {
+    return {.messages = {{"NEWS", players_[r.userId].news}}};
+}
+
+CommandReply PostOfficeBoard::getFriendCode(const CommandRequest& r) {
+    return {.messages = {{"FCODE", codeOf(r.userId)}}};
+}
+
+CommandReply PostOfficeBoard::getFriendRequests(const CommandRequest& r) {
+    return {.messages = {{"FRIENDREQUESTS", players_[r.userId].friendRequests}}};
+}
+
+CommandReply PostOfficeBoard::requestFriend(const CommandRequest& r) {
+    const auto code = textField(r.data, "fcode");
+    if (!code) return clientError();
+    auto owner = codeOwners_.find(lower(*code));
+    if (owner == codeOwners_.end() || owner->second == r.userId) return {.result = "fcode_not_found"};
+    const std::string target = owner->second;
+    auto& requests = players_[target].friendRequests;
+    std::erase_if(requests, [&](const json& q) { return q.value("id", "") == r.userId; });
+    requests.push_back({{"id", r.userId}, {"name", senderName(r.userId)}, {"time", r.receivedMs}});
+    deliver(target, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", "requested"}});
+    return {.messages = {{"FRIENDID", target}}};
+}
+
+CommandReply PostOfficeBoard::updateFriendRequest(const CommandRequest& r) {
+    const auto friendId = textField(r.data, "friendID");
+    const json* stats = field(r.data, "stats");
+    if (!friendId || !stats) return clientError();
+    const std::string from = lower(*friendId);
+    auto& requests = players_[r.userId].friendRequests;
+    if (std::erase_if(requests, [&](const json& q) { return q.value("id", "") == from; }) == 0)
+        return {.result = "request_not_found"};
+    deliver(from, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", *stats}});
+    return {};
+}
+
+CommandReply PostOfficeBoard::updateSocialLink(const CommandRequest& r) {
+    const auto fbid = textField(r.data, "fbid");
+    if (!fbid || fbid->empty()) return clientError();
+    // One social account belongs to one player.
+    for (auto& [uid, player] : players_)
+        if (player.fbid == *fbid) player.fbid.clear();
+    players_[r.userId].fbid = *fbid;
+    return {};
+}
+
+CommandReply PostOfficeBoard::activeSocialFriends(const CommandRequest& r) {
+    const json* fbids = field(r.data, "fbids");
+    if (!fbids || !fbids->is_array()) return clientError();
+    json list = json::array();
+    for (const auto& fbid : *fbids) {
+        if (!fbid.is_string()) continue;
+        for (const auto& [uid, player] : players_)
+            if (uid != r.userId && player.fbid == fbid.get<std::string>())
+                list.push_back({{"id", uid}, {"fbid", player.fbid}, {"_fpi", player.info.is_object() ? player.info.value("_FPI", json(0)) : json(0)}});
+    }
+    return {.messages = {{"FBFRIENDLIST", std::move(list)}}};
+}
+
+CommandReply PostOfficeBoard::addAwards(const CommandRequest& r) {
+    const auto uid = textField(r.data, "uid");
+    const json* skey = field(r.data, "skey");
+    const json* info = field(r.data, "info");
+    if (!uid || !skey || !info || !info->is_object()) return clientError();
+    json award = *info;
+    award["skey"] = *skey;
+    players_[lower(*uid)].awards.push_back(std::move(award));
+    return {};
+}
+
+CommandReply PostOfficeBoard::redeemAwards(const CommandRequest& r) {
+    auto& awards = players_[r.userId].awards;
+    if (awards.empty()) return {};
+    CommandReply reply{.messages = {{"AWARDREDEMPTION", mergeAwards(awards)}}};
+    awards.clear();
+    return reply;
+}
+
+CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
+    const json* redeemedToo = field(r.data, "bGetRedeemed");
+    const bool all = redeemedToo && redeemedToo->is_boolean() && redeemedToo->get<bool>();
+    json list = json::array();
+    for (const auto& t : players_[r.userId].tickets)
+        if (all || t.status == 0)
+            list.push_back({{"sticket_id", t.id}, {"status", t.status}, {"info", platform::writeJson(t.info)}});
+    return {.messages = {{"SERVICETICKETS", std::move(list)}}};
+}
+
+CommandReply PostOfficeBoard::redeemTicket(const CommandRequest& r) {
+    const json* id = field(r.data, "ticketID");
+    if (!id || !id->is_number_integer()) return clientError();
+    for (auto& t : players_[r.userId].tickets)
+        if (t.id == id->get<std::int64_t>() && t.status == 0) {
+            t.status = 1;
+            return {};
+        }
+    return {.result = "ticket_not_open"};
+}
+
+std::shared_ptr<PostOfficeBoard> registerPostOffice(GameServer& server) {
+    auto board = std::make_shared<PostOfficeBoard>();
+    for (const auto& name : PostOfficeBoard::commands())
+        server.registerCommand(name, [board](const CommandRequest& r) { return board->run(r); });
+    return board;
+}
+
+} // namespace gameserver

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "gameserver/gameserver.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace gameserver {
+
+// What the server keeps behind the message board, friend codes, social links, awards and service tickets,
+// for as long as it runs: a code, a message or a ticket made by one request is there for the next. User ids
+// are kept in lower case, as the game sends its own.
+class PostOfficeBoard {
+public:
+    static constexpr std::size_t kFriendCodeLength = 9;
+    static constexpr std::size_t kNewsKept = 100;
+
+    // The commands the board answers.
+    static const std::vector<std::string>& commands();
+    CommandReply run(const CommandRequest& request);
+
+    // A ticket for the user with those credits ({ticketInfo: [{type, amount}], note}); its id.
+    std::int64_t addServiceTicket(const std::string& userId, const nlohmann::json& info, int status = 0);
+    std::optional<int> ticketStatus(const std::string& userId, std::int64_t ticketId) const;
+    // The info of the user's last "updatePlayerInfo".
+    std::optional<nlohmann::json> playerInfo(const std::string& userId) const;
+    // The user's news feed, newest first.
+    std::vector<nlohmann::json> news(const std::string& userId) const;
+    std::optional<std::string> friendCode(const std::string& userId) const;
+
+private:
+    struct Ticket {
+        std::int64_t id = 0;
+        int status = 0;
+        nlohmann::json info;
+    };
+    struct Player {
+        nlohmann::json info;        // the last upload
+        std::vector<nlohmann::json> news;   // newest first
+        std::vector<nlohmann::json> friendRequests;
+        std::vector<nlohmann::json> awards; // waiting, oldest first
+        std::vector<Ticket> tickets;
+        std::string friendCode;
+        std::string fbid;
+    };
+    using Command = CommandReply (PostOfficeBoard::*)(const CommandRequest&);
+    static const std::map<std::string, Command>& table();
+
+    CommandReply updatePlayerInfo(const CommandRequest& r);
+    CommandReply postMessage(const CommandRequest& r);
+    CommandReply getMessages(const CommandRequest& r);
+    CommandReply getFriendCode(const CommandRequest& r);
+    CommandReply getFriendRequests(const CommandRequest& r);
+    CommandReply requestFriend(const CommandRequest& r);
+    CommandReply updateFriendRequest(const CommandRequest& r);
+    CommandReply updateSocialLink(const CommandRequest& r);
+    CommandReply activeSocialFriends(const CommandRequest& r);
+    CommandReply addAwards(const CommandRequest& r);
+    CommandReply redeemAwards(const CommandRequest& r);
+    CommandReply checkTickets(const CommandRequest& r);
+    CommandReply redeemTicket(const CommandRequest& r);
+
+    const std::string& codeOf(const std::string& userId);
+    std::string senderName(const std::string& userId) const;
+    void deliver(const std::string& to, const std::string& from, std::int64_t timeMs, nlohmann::json data);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, Player> players_;
+    std::map<std::string, std::string> codeOwners_;
+    std::int64_t nextTicketId_ = 1;
+    std::mt19937 codes_{20130710};
+};
+
+// Registers the board's commands with the server, which keeps the board alive with them.
+std::shared_ptr<PostOfficeBoard> registerPostOffice(GameServer& server);
+
+} // namespace gameserver
