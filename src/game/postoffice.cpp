@@ -54,7 +54,9 @@ std::optional<std::string> normalisedFriendCode(std::string_view code) {
 }
 
 json FBFriendEntry::toJson() const {
-    return {{"uid", uid}, {"_FPI", _FPI}, {"fbData", {{"fbid", fbid}, {"fbname", fbname}, {"remotePic", remotePic}}}};
+    return {{"uid", uid},
+            {"_FPI", _FPI},
+            {"fbData", {{"fbid", fbid}, {"fbname", fbname}, {"remotePic", remotePic}}}};
 }
 
 struct PostOffice::FriendWalk {
@@ -122,13 +124,14 @@ std::optional<lib::GameServer::RequestId> PostOffice::GetCurrentNews(ValueCallba
         callback(news_);
         return std::nullopt;
     }
-    return env_.server.send("mbGetMessages", std::nullopt,
-                     guarded([this, callback = std::move(callback)](const lib::GameServer::Result& result,
-                                                                    const platform::HttpResponse& reply) {
-                         if (reply.isError || result != json("ok")) return callback(std::nullopt);
-                         lastNewsFetch_ = now();
-                         callback(news_);
-                     }));
+    return env_.server.send(
+        "mbGetMessages", std::nullopt,
+        guarded([this, callback = std::move(callback)](const lib::GameServer::Result& result,
+                                                       const platform::HttpResponse& reply) {
+            if (reply.isError || result != json("ok")) return callback(std::nullopt);
+            lastNewsFetch_ = now();
+            callback(news_);
+        }));
 }
 
 void PostOffice::GetFrinedCode(CodeCallback callback) {
@@ -167,23 +170,23 @@ void PostOffice::UpdateFriendRequest(const std::string& friendId, const json& st
 
 void PostOffice::UpdateFBConnectInfo(const std::optional<std::string>& storedFbId,
                                      std::function<void(FbLink)> callback) {
-    env_.social.Request(
-        "me", "GET", json::object(),
-        guarded([this, storedFbId, callback = std::move(callback)](const platform::SocialEvent& event,
-                                                                   const std::optional<json>& decoded) {
-            const auto id = event.isError || !decoded ? std::nullopt : jsonfields::text(*decoded, "id");
-            if (!id) return callback(false);
-            const json data = {{"fbid", *id}, {"fbinfo", json::object()}};
-            if (id == storedFbId) {
-                callback(true);
-                send("fbUpdateInfo", data, [](bool, const auto&) {});
-                return;
-            }
-            send("fbUpdateInfo", data, [callback, id = *id](bool ok, const auto&) {
-                if (ok) return callback(id);
-                callback(false);
-            });
-        }));
+    env_.social.Request("me", "GET", json::object(),
+                        guarded([this, storedFbId, callback = std::move(callback)](
+                                    const platform::SocialEvent& event, const std::optional<json>& decoded) {
+                            const auto id =
+                                event.isError || !decoded ? std::nullopt : jsonfields::text(*decoded, "id");
+                            if (!id) return callback(false);
+                            const json data = {{"fbid", *id}, {"fbinfo", json::object()}};
+                            if (id == storedFbId) {
+                                callback(true);
+                                send("fbUpdateInfo", data, [](bool, const auto&) {});
+                                return;
+                            }
+                            send("fbUpdateInfo", data, [callback, id = *id](bool ok, const auto&) {
+                                if (ok) return callback(id);
+                                callback(false);
+                            });
+                        }));
 }
 
 void PostOffice::GetActiveFBFriendList(ValueCallback callback) {
@@ -210,7 +213,8 @@ void PostOffice::GetActiveFBFriendData(const std::vector<std::string>& fbIds, Fr
          [this, callback = std::move(callback)](bool ok, const auto&) {
              auto list = std::exchange(socialFriends_, std::nullopt);
              if (!ok || !list || !list->is_array()) return callback(std::nullopt);
-             nextFriend(std::make_shared<FriendWalk>(FriendWalk{.list = std::move(*list), .callback = callback}));
+             nextFriend(
+                 std::make_shared<FriendWalk>(FriendWalk{.list = std::move(*list), .callback = callback}));
          });
 }
 
@@ -241,7 +245,8 @@ void PostOffice::GetMeInFB(ValueCallback callback) {
     env_.social.Request("me", "GET", json{{"fields", kFriendFields}},
                         guarded([callback = std::move(callback)](const platform::SocialEvent& event,
                                                                  const std::optional<json>& decoded) {
-                            if (event.isError || !decoded || !decoded->is_object()) return callback(std::nullopt);
+                            if (event.isError || !decoded || !decoded->is_object())
+                                return callback(std::nullopt);
                             json fbData = {{"fbname", decoded->value("name", json())}};
                             if (auto picture = pictureData(*decoded)) fbData["remotePic"] = *picture;
                             callback(json{{"fbData", fbData}});
@@ -260,7 +265,8 @@ void PostOffice::SendAwards(const std::string& userId, const json& info, Done ca
 
 void PostOffice::RedeemAwards(ValueCallback callback) {
     if (locked()) return callback(std::nullopt);
-    if (lastAwardRedemption_ && now() - *lastAwardRedemption_ < kAwardIntervalSec) return callback(std::nullopt);
+    if (lastAwardRedemption_ && now() - *lastAwardRedemption_ < kAwardIntervalSec)
+        return callback(std::nullopt);
     send("awRedeemAwards", json::object(), [this, callback = std::move(callback)](bool ok, const auto&) {
         lastAwardRedemption_ = now();
         // A block is handed out at most once.
@@ -279,11 +285,13 @@ void PostOffice::RedeemServiceTicket(const json& ticketId, Done callback) {
 
 void PostOffice::CheckServiceTickets(TicketCallback callback) {
     serviceTickets_.reset();
-    send("stCheckTickets", json{{"bGetRedeemed", false}}, [this, callback = std::move(callback)](bool ok, const auto&) {
-        auto tickets = std::exchange(serviceTickets_, std::nullopt);
-        if (!ok || !tickets || !tickets->is_array()) return;
-        for (const auto& ticket : *tickets) redeemTicket(ticket, callback);
-    });
+    send("stCheckTickets", json{{"bGetRedeemed", false}},
+         [this, callback = std::move(callback)](bool ok, const auto&) {
+             auto tickets = std::exchange(serviceTickets_, std::nullopt);
+             if (!ok || !tickets || !tickets->is_array()) return;
+             for (const auto& ticket : *tickets)
+                 redeemTicket(ticket, callback);
+         });
 }
 
 void PostOffice::redeemTicket(const json& ticket, const TicketCallback& callback) {
@@ -343,7 +351,8 @@ PostOffice::Journal* PostOffice::journal() {
 
 void PostOffice::saveJournal(const Journal& journal) {
     json credits = json::array();
-    for (const auto& c : journal.credits) credits.push_back({{"sticket_id", c.ticketId}, {"info", c.info}});
+    for (const auto& c : journal.credits)
+        credits.push_back({{"sticket_id", c.ticketId}, {"info", c.info}});
     if (!env_.files.save(journal.file, json{{"credits", credits}}))
         env_.console.print("service ticket credits: the journal could not be written");
 }

@@ -49,6 +49,7 @@ struct FBFriendEntry {
 
     // {uid, _FPI, fbData: {fbid, fbname, remotePic}}
     nlohmann::json toJson() const;
+    bool operator==(const FBFriendEntry&) const = default;
 };
 
 // The game-server commands of the message board, the friend code, the social-network link, awards and
@@ -98,7 +99,8 @@ public:
                              const nlohmann::json& direction, Done callback);
 
     // Asks the social network who the player is and tells the game server.
-    void UpdateFBConnectInfo(const std::optional<std::string>& storedFbId, std::function<void(FbLink)> callback);
+    void UpdateFBConnectInfo(const std::optional<std::string>& storedFbId,
+                             std::function<void(FbLink)> callback);
     // The player's social-network friends who have the game: social id -> {priority: 0}; none on failure.
     void GetActiveFBFriendList(ValueCallback callback);
     // Those of the social ids that play, with their names and pictures; none when the server fails.
@@ -126,8 +128,6 @@ public:
 
     // Empties the news list and forgets the last stats upload and award redemption.
     void ClearCache();
-
-    const nlohmann::json& news() const { return news_; }
 
 private:
     struct Credit {

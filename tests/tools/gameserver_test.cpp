@@ -195,6 +195,10 @@ TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
     const auto lines = verifiedLines(r.body, keys.response);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->back(), json({"result", "ok"}));
+    const auto code = post(h, port, signedBody(requestText("getFriendCode", "\"{}\""), keys.request));
+    const auto codeLines = verifiedLines(code.body, keys.response);
+    ASSERT_TRUE(codeLines && codeLines->size() == 2u) << code.body;
+    EXPECT_EQ((*codeLines)[0][0], "FCODE") << "the program answers the message board's commands";
     EXPECT_EQ(program->stop(), 0);
 
     EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--port", "x"}).exitCode, 2);

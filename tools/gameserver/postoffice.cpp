@@ -11,8 +11,9 @@ using nlohmann::json;
 namespace {
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
     return s;
 }
 
@@ -37,7 +38,8 @@ json mergeAwards(const std::vector<json>& awards) {
     json block = json::object();
     for (const auto& award : awards)
         for (const auto& [key, value] : award.items()) {
-            const bool add = key != "skey" && block.contains(key) && block[key].is_number() && value.is_number();
+            const bool add =
+                key != "skey" && block.contains(key) && block[key].is_number() && value.is_number();
             if (add && block[key].is_number_integer() && value.is_number_integer())
                 block[key] = block[key].get<std::int64_t>() + value.get<std::int64_t>();
             else if (add)
@@ -72,7 +74,8 @@ const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() 
 const std::vector<std::string>& PostOfficeBoard::commands() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const auto& [name, command] : table()) out.push_back(name);
+        for (const auto& [name, command] : table())
+            out.push_back(name);
         return out;
     }();
     return names;
@@ -128,7 +131,8 @@ const std::string& PostOfficeBoard::codeOf(const std::string& userId) {
     while (player.friendCode.empty()) {
         std::string code;
         std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-        for (std::size_t i = 0; i < kFriendCodeLength; ++i) code += kAlphabet[pick(codes_)];
+        for (std::size_t i = 0; i < kFriendCodeLength; ++i)
+            code += kAlphabet[pick(codes_)];
         if (codeOwners_.emplace(code, userId).second) player.friendCode = code;
     }
     return player.friendCode;
@@ -141,10 +145,12 @@ std::string PostOfficeBoard::senderName(const std::string& userId) const {
     return name.value_or("");
 }
 
-void PostOfficeBoard::deliver(const std::string& to, const std::string& from, std::int64_t timeMs, json data) {
+void PostOfficeBoard::deliver(const std::string& to, const std::string& from, std::int64_t timeMs,
+                              json data) {
     auto& news = players_[to].news;
-    news.insert(news.begin(),
-                json{{"time", timeMs}, {"from", from}, {"from_name", senderName(from)}, {"data", std::move(data)}});
+    news.insert(
+        news.begin(),
+        json{{"time", timeMs}, {"from", from}, {"from_name", senderName(from)}, {"data", std::move(data)}});
     if (news.size() > kNewsKept) news.resize(kNewsKept);
 }
 
@@ -219,7 +225,10 @@ CommandReply PostOfficeBoard::activeSocialFriends(const CommandRequest& r) {
         if (!fbid.is_string()) continue;
         for (const auto& [uid, player] : players_)
             if (uid != r.userId && player.fbid == fbid.get<std::string>())
-                list.push_back({{"id", uid}, {"fbid", player.fbid}, {"_fpi", player.info.is_object() ? player.info.value("_FPI", json(0)) : json(0)}});
+                list.push_back(
+                    {{"id", uid},
+                     {"fbid", player.fbid},
+                     {"_fpi", player.info.is_object() ? player.info.value("_FPI", json(0)) : json(0)}});
     }
     return {.messages = {{"FBFRIENDLIST", std::move(list)}}};
 }
@@ -249,7 +258,8 @@ CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
     json list = json::array();
     for (const auto& t : players_[r.userId].tickets)
         if (all || t.status == 0)
-            list.push_back({{"sticket_id", t.id}, {"status", t.status}, {"info", platform::writeJson(t.info)}});
+            list.push_back(
+                {{"sticket_id", t.id}, {"status", t.status}, {"info", platform::writeJson(t.info)}});
     return {.messages = {{"SERVICETICKETS", std::move(list)}}};
 }
 

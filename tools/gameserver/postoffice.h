@@ -42,8 +42,8 @@ private:
         nlohmann::json info;
     };
     struct Player {
-        nlohmann::json info;        // the last upload
-        std::vector<nlohmann::json> news;   // newest first
+        nlohmann::json info;              // the last upload
+        std::vector<nlohmann::json> news; // newest first
         std::vector<nlohmann::json> friendRequests;
         std::vector<nlohmann::json> awards; // waiting, oldest first
         std::vector<Ticket> tickets;
