@@ -92,13 +92,14 @@ PostOffice::PostOffice(PostOfficeEnv env) : env_(std::move(env)) {
     });
 }
 
-void PostOffice::send(std::string_view command, const std::optional<json>& data,
-                      std::function<void(bool ok, const lib::GameServer::Result& result)> answer) {
-    env_.server.send(command, data,
-                     guarded([answer = std::move(answer)](const lib::GameServer::Result& result,
-                                                          const platform::HttpResponse& reply) {
-                         answer(!reply.isError && result == json("ok"), result);
-                     }));
+std::optional<lib::GameServer::RequestId>
+PostOffice::send(std::string_view command, const std::optional<json>& data,
+                 std::function<void(bool ok, const lib::GameServer::Result& result)> answer) {
+    return env_.server.send(command, data,
+                            guarded([answer = std::move(answer)](const lib::GameServer::Result& result,
+                                                                 const platform::HttpResponse& reply) {
+                                answer(!reply.isError && result == json("ok"), result);
+                            }));
 }
 
 void PostOffice::PostCurrentStats(const json& info, Done callback) {
@@ -124,14 +125,11 @@ std::optional<lib::GameServer::RequestId> PostOffice::GetCurrentNews(ValueCallba
         callback(news_);
         return std::nullopt;
     }
-    return env_.server.send(
-        "mbGetMessages", std::nullopt,
-        guarded([this, callback = std::move(callback)](const lib::GameServer::Result& result,
-                                                       const platform::HttpResponse& reply) {
-            if (reply.isError || result != json("ok")) return callback(std::nullopt);
-            lastNewsFetch_ = now();
-            callback(news_);
-        }));
+    return send("mbGetMessages", std::nullopt, [this, callback = std::move(callback)](bool ok, const auto&) {
+        if (!ok) return callback(std::nullopt);
+        lastNewsFetch_ = now();
+        callback(news_);
+    });
 }
 
 void PostOffice::GetFrinedCode(CodeCallback callback) {

@@ -146,8 +146,9 @@ private:
     // A callback of the game server or the social network that does nothing once the board is gone.
     template <class F>
     auto guarded(F f);
-    void send(std::string_view command, const std::optional<nlohmann::json>& data,
-              std::function<void(bool ok, const lib::GameServer::Result& result)> answer);
+    std::optional<lib::GameServer::RequestId>
+    send(std::string_view command, const std::optional<nlohmann::json>& data,
+         std::function<void(bool ok, const lib::GameServer::Result& result)> answer);
     void redeemTicket(const nlohmann::json& ticket, const TicketCallback& callback);
     void nextFriend(const std::shared_ptr<FriendWalk>& walk);
     Journal* journal();
