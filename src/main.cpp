@@ -131,6 +131,16 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
 #endif
 }
 
+// The folder that holds data/: FC_RESOURCE_DIR when set, else the source tree the program was built from,
+// else the working folder, so the game starts from anywhere.
+fs::path resourceDirectory(const platform::EnvironmentLookup& env) {
+    if (auto v = env("FC_RESOURCE_DIR"); v && !v->empty()) return *v;
+#ifdef FC_RESOURCE_DIR
+    if (std::error_code ec; fs::is_directory(fs::path(FC_RESOURCE_DIR) / "data", ec)) return FC_RESOURCE_DIR;
+#endif
+    return fs::current_path();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +152,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto env = platform::processEnvironment();
-    const fs::path resource = fs::current_path();
+    const fs::path resource = resourceDirectory(env);
     auto loaded = platform::Settings::load(
         platform::settingsPath(args.settings, env(platform::kSettingsEnvironmentVariable), resource));
     if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
