@@ -20,6 +20,10 @@ public:
     virtual bool save(const std::string& name, const nlohmann::json& value) = 0;
     // None for a missing file or one that fails its check.
     virtual std::optional<nlohmann::json> load(const std::string& name) = 0;
+    // Whether the file is there, readable or not.
+    virtual bool exists(const std::string& name) = 0;
+    // Moves a file that does not read out of the way under a new name, which it answers.
+    virtual std::optional<std::string> setAside(const std::string& name) = 0;
 };
 
 // The app's signed files (documents directory, save salt) as the model's storage.
@@ -30,6 +34,8 @@ public:
         return files_.save(name, value);
     }
     std::optional<nlohmann::json> load(const std::string& name) override { return files_.load(name); }
+    bool exists(const std::string& name) override { return files_.hasFile(name); }
+    std::optional<std::string> setAside(const std::string& name) override { return files_.setAside(name); }
 
 private:
     lib::JsonFiles& files_;
@@ -57,8 +63,13 @@ class ModelServices {
 public:
     virtual ~ModelServices() = default;
     virtual std::optional<std::string> GetUID() const = 0;
-    // One event-log record of the class, with typed field names ("varchar:etype").
-    virtual void log(const std::string& cls, const nlohmann::json& fields) = 0;
+    // One event-log record of the class, with typed field names ("varchar:etype"), and the current scene when
+    // asked.
+    virtual void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) = 0;
+    // The device's description for the "info" log record.
+    virtual nlohmann::json systemInfoForLogging() const { return nlohmann::json::object(); }
+    // A console line; only simulator builds show them.
+    virtual void print(const std::string& line) { (void)line; }
     virtual bool isTutorialPositive(const std::string& step) const = 0;
     // Throws away the scheduled local notifications and schedules them again from the model.
     virtual void setNotifications() = 0;

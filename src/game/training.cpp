@@ -375,7 +375,10 @@ LosingInfo StatTraining::startLosingParameterIn() const {
 bool StatTraining::HasChangedFrom(const StatTrainingData& earlier) const {
     for (const auto& [name, r] : data_.stats) {
         const StatRecord* e = earlier.find(name);
-        if (!e || e->current != r.current || e->base != r.base || e->inWorking != r.inWorking) return true;
+        // Allocated points count too: they are how a skill is raised, and other players must see it.
+        if (!e || e->current != r.current || e->base != r.base || e->allocated != r.allocated ||
+            e->inWorking != r.inWorking)
+            return true;
     }
     return false;
 }

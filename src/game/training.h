@@ -124,6 +124,7 @@ public:
     StatValues GetLimitValues() const;
     TrainingData GetTrainingData() const;
     LosingInfo startLosingParameterIn() const;
+    // Whether a shown value moved: base, allocated, trained or in training (not the equipment bonus).
     bool HasChangedFrom(const StatTrainingData& earlier) const;
     nlohmann::json CloneForSave() const;
     void resetReport();

@@ -174,4 +174,30 @@ bool JsonFiles::writeFile(std::string_view name, std::string_view content) {
     return true;
 }
 
+// ---- damaged files ----
+
+bool JsonFiles::hasFile(std::string_view name) const {
+    constexpr BaseDirectory base = BaseDirectory::Documents;
+    return !name.empty() && (files_.exists(name, base) || files_.exists(backupName(name), base));
+}
+
+std::optional<std::string> JsonFiles::setAside(std::string_view name) {
+    constexpr BaseDirectory base = BaseDirectory::Documents;
+    constexpr int kMaxCopies = 1000;
+    if (!hasFile(name)) return std::nullopt;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const std::string aside = std::string(name) + ".damaged" + (n > 1 ? std::to_string(n) : "");
+        if (files_.exists(aside, base) || files_.exists(backupName(aside), base)) continue;
+        bool moved = false;
+        if (files_.exists(name, base)) moved = files_.rename(name, aside, base);
+        if (files_.exists(backupName(name), base))
+            moved = files_.rename(backupName(name), backupName(aside), base) || moved;
+        if (!moved) return std::nullopt;
+        record("loadFile",
+               {{"varchar:error", "set aside"}, {"varchar:filename", name}, {"varchar:aside", aside}});
+        return aside;
+    }
+    return std::nullopt;
+}
+
 } // namespace lib

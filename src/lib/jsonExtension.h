@@ -36,6 +36,13 @@ public:
     std::optional<nlohmann::json>
     loadDefault(std::string_view name, platform::BaseDirectory base = platform::BaseDirectory::Resource);
 
+    // Whether the documents directory holds the file or its backup, readable or not.
+    bool hasFile(std::string_view name) const;
+    // Moves a file that no longer reads, and its backup, out of the way under the first free name +
+    // ".damaged" (then ".damaged2", ...), so that the next save does not write over what may still be
+    // recovered by hand; logs where it went. None when there was nothing to move.
+    std::optional<std::string> setAside(std::string_view name);
+
     static std::string sign(std::string_view name, std::string_view body, std::string_view salt);
     // The previous file during a write, and what a read falls back to.
     static std::string backupName(std::string_view name) { return "_" + std::string(name); }

@@ -5,8 +5,10 @@
 #include "platform/eventbus.h"
 #include "platform/timers.h"
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,19 +21,35 @@ class MemoryStorage final : public game::Storage {
 public:
     bool save(const std::string& name, const nlohmann::json& value) override {
         ++writes;
+        written.push_back(name);
         if (failWrites) return false;
         files[name] = value;
         return true;
     }
     std::optional<nlohmann::json> load(const std::string& name) override {
         auto it = files.find(name);
-        if (it == files.end()) return std::nullopt;
+        if (it == files.end() || damaged.contains(name)) return std::nullopt;
         return it->second;
+    }
+    bool exists(const std::string& name) override { return files.contains(name); }
+    std::optional<std::string> setAside(const std::string& name) override {
+        auto node = files.extract(name);
+        if (node.empty()) return std::nullopt;
+        damaged.erase(name);
+        node.key() = name + ".damaged";
+        files.insert(std::move(node));
+        return name + ".damaged";
     }
 
     std::map<std::string, nlohmann::json> files;
+    // Files that are there but do not read.
+    std::set<std::string> damaged;
     bool failWrites = false;
     int writes = 0;
+    std::vector<std::string> written; // names, in the order of the writes
+    int writesOf(const std::string& name) const {
+        return static_cast<int>(std::count(written.begin(), written.end(), name));
+    }
 };
 
 class ManualClock final : public game::ServerClock {
@@ -44,8 +62,16 @@ public:
 class FakeServices final : public game::ModelServices {
 public:
     std::optional<std::string> GetUID() const override { return uid; }
-    void log(const std::string& cls, const nlohmann::json& fields) override {
+    void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) override {
         logs.emplace_back(cls, fields);
+        if (withScene) withScenes.push_back(cls);
+    }
+    void print(const std::string& line) override { printed.push_back(line); }
+    std::vector<nlohmann::json> logsOf(std::string_view cls) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& [c, f] : logs)
+            if (c == cls) out.push_back(f);
+        return out;
     }
     bool isTutorialPositive(const std::string& step) const override {
         return step == "1stUpgradedTraining" && tutorialDone;
@@ -55,6 +81,8 @@ public:
 
     std::optional<std::string> uid = std::string("tst_device");
     std::vector<std::pair<std::string, nlohmann::json>> logs;
+    std::vector<std::string> withScenes;
+    std::vector<std::string> printed;
     bool tutorialDone = false;
     int notificationsSet = 0;
     double fraction = 0;

@@ -272,13 +272,16 @@ TEST_F(TrainingTest, LimitBreakRaisesTheCeilingAndTheFloor) {
     EXPECT_EQ(f.services.notificationsSet, 1);
 }
 
-TEST_F(TrainingTest, ChangeDetectionLooksAtTrainedBaseAndInTrainingValues) {
+TEST_F(TrainingTest, ChangeDetectionLooksAtBaseAllocatedTrainedAndInTrainingValues) {
     auto set = physical(100);
     const auto before = set.data();
     set.ChangeEquipmentBoost({{"Stamina", 5}});
     EXPECT_FALSE(set.HasChangedFrom(before));
     set.giveTrainingBonus("Stamina", 1);
     EXPECT_TRUE(set.HasChangedFrom(before));
+    const auto trained = set.data();
+    set.AllocatePoints({{"Stamina", 1}});
+    EXPECT_TRUE(set.HasChangedFrom(trained));
 }
 
 // --- the file ---------------------------------------------------------------------------------------

@@ -1,0 +1,740 @@
+#include "game/player.h"
+
+#include "game/jsonfields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace game {
+
+namespace jf = jsonfields;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kPhysicalBaseRatio = 0.7;
+
+std::set<std::string> rowIds(const json& table) {
+    std::set<std::string> ids;
+    if (table.is_object())
+        for (const auto& [id, row] : table.items())
+            ids.insert(id);
+    return ids;
+}
+
+StatValues statsOf(const json& fighter, const char* group) {
+    StatValues out;
+    const json self = fighter.value(group, json::object()).value("self", json::object());
+    if (!self.is_object()) return out;
+    for (const auto& [name, value] : self.items())
+        if (auto v = jf::toInteger(value)) out[name] = *v;
+    return out;
+}
+
+bool hasRarity(const json& accessory) {
+    const auto rarity = jf::text(accessory, "rarity");
+    return rarity && !rarity->empty();
+}
+
+double dollarPrice(const json& accessory) {
+    return jf::numberOr(accessory.value("price", json::object()), "dollar", 0);
+}
+
+json meterSummary(const EnergyMeter& meter) {
+    const MeterReadCopy copy = meter.CloneForRead();
+    return {{"base", jf::numberJson(copy.base + copy.bonus)},
+            {"val", jf::numberJson(copy.val)},
+            {"secToFull", jf::numberJson(copy.secToFull)},
+            {"secToRegen", jf::numberJson(copy.secToRegen)}};
+}
+
+std::int64_t sumOf(const StatValues& values) {
+    std::int64_t sum = 0;
+    for (const auto& [name, v] : values)
+        sum += v;
+    return sum;
+}
+
+} // namespace
+
+json businessUnlockRows(const json& businessTable) {
+    json rows = json::object();
+    if (!businessTable.is_object()) return rows;
+    for (const auto& [id, row] : businessTable.items()) {
+        const auto needed = jf::number(row, "unlock apprentice");
+        if (!needed || *needed <= 1) continue;
+        rows[id] = {{"condition",
+                     json::array({json::array(
+                         {{{"operator", ">="}, {"operand", {"apprentice", jf::numberJson(*needed)}}}})})},
+                    {"WhenAchieved", "receive"},
+                    {"WhenReceived", "queueBusiness"},
+                    {"silent", "x"}};
+    }
+    return rows;
+}
+
+// ---- what the trophy conditions read ----
+
+class Player::TrophyView final : public TrophyPlayer {
+public:
+    explicit TrophyView(const Player& p) : p_(p), r_(*p.record_) {}
+
+    std::int64_t level() const override { return r_._level; }
+    std::optional<std::int64_t> rank() const override { return r_.rank; }
+    std::int64_t dollar() const override { return r_.dollar; }
+    std::int64_t playSec() const override { return r_.playSec; }
+    std::int64_t daysInARow() const override { return r_.login.getDaysInARow(); }
+    const std::vector<json>& accessories() const override { return r_.accessories.GetInventory(); }
+    const json& winlose() const override { return r_.winlose; }
+    std::int64_t friendsWithStats(std::int64_t stats) const override {
+        const json friends = p_.nb_.friends.GetFriendStats();
+        if (!friends.is_object()) return 0;
+        return std::count_if(friends.begin(), friends.end(),
+                             [&](const json& f) { return jf::integer(f, "stats") == stats; });
+    }
+    std::int64_t apprentices() const override { return p_.nb_.apprentices.GetNumApprentices(); }
+    std::int64_t totalWorkingSec() const override {
+        return r_.fightingSkills.data().totalWorkingSec + r_.physicalData.data().totalWorkingSec;
+    }
+    std::int64_t maxAudience() const override { return r_.maxAudience; }
+    std::int64_t businesses() const override { return r_.business->nBusiness(); }
+    std::int64_t boughtAccessories() const override { return r_.boughtAccessories; }
+
+private:
+    const Player& p_;
+    const PlayerRecord& r_;
+};
+
+// ---- making the player code ----
+
+Player::Player(const ModelEnv& env, const PlayerTables& tables, PlayerNeighbours neighbours,
+               std::int64_t buildNumber)
+    : env_(env), tables_(tables), nb_(std::move(neighbours)), buildNumber_(buildNumber) {
+    rankRefreshCountdown_ = 60 * jf::integerOr(env_.gameValues, "playerRankUpdatePeriod", 0);
+    const std::set<std::string> moves = rowIds(tables_.moveServer);
+    prototype_.defaults = RecordDefaults::from(env_.gameValues);
+    prototype_.achievements =
+        TrophySet::New({tables_.trophyServer, tables_.achievementServer, tables_.moveServer,
+                        tables_.trainingCatalogue.getTrainingUnlockConditions(),
+                        businessUnlockRows(tables_.businessServer), tables_.modeServer},
+                       moves, &env_.services);
+    prototype_.reviewTiming = TrophySet::New({tables_.reviewServer}, moves, &env_.services);
+    prototype_.rankItemTable = &tables_.rankItems;
+    prototype_.newBusinessSet = nb_.newBusinessSet;
+    prototype_.newChampionshipHistory = nb_.newChampionshipHistory;
+    record_ = freshRecord();
+
+    events_.push_back(env_.events.subscribe("MoneyFlowChanged", [this](const json&) { MarkDirty(); }));
+    events_.push_back(
+        env_.events.subscribe("onHomeSceneEntered", [this](const json&) { onHomeSceneEntered(); }));
+    events_.push_back(env_.events.subscribe("applicationResumed", [this](const json&) {
+        auto& r = *record_;
+        if (r.AccumulatedIncomeForThisPeriod) r.AccumulatedIncomeForThisPeriod = 0;
+        if (r.AccumulatedExpenditureForThisPeriod) r.AccumulatedExpenditureForThisPeriod = 0;
+        r.physicalData.resetReport();
+    }));
+}
+
+std::unique_ptr<PlayerRecord> Player::freshRecord() const {
+    return std::make_unique<PlayerRecord>(env_, prototype_);
+}
+
+void Player::replaceRecord(std::unique_ptr<PlayerRecord> record) {
+    record_ = std::move(record);
+    ++summaryRevision_;
+}
+
+// ---- the record and its derived values ----
+
+json Player::GetPlayerStats(const std::optional<std::string>& key) const {
+    if (!key) return record_->toJson();
+    if (*key == "income") return record_->business->income();
+    json all = record_->toJson();
+    auto it = all.find(*key);
+    return it == all.end() ? json() : *it;
+}
+
+json Player::GetPlayerMainStats() const {
+    const auto& r = *record_;
+    json j = {
+        {"name", r.name},
+        {"_level", r._level},
+        {"_expToNextRatio", jf::numberJson(r._expToNextRatio)},
+        {"bonusPoints", r.bonusPoints},
+        {"gold", r.gold + r.gold_real},
+        {"FPI", r._FPI},
+        {"MaxFPI", r._MaxFPI},
+        {"money",
+         {{"dollar", r.dollar},
+          {"delta", r.business->income() - r.expenditure},
+          {"secToExpense", r.moneyLoopActivated ? jf::numberJson(r.business->GetTimeToGetPaid()) : json(0)}}},
+        {"stamina", meterSummary(r.stamina)},
+        {"battlePoint", meterSummary(r.battlePoint)},
+        {"sparringPoint", meterSummary(r.sparringPoint)}};
+    if (!r.nationality.is_null()) j["nationality"] = r.nationality;
+    return j;
+}
+
+const FightingSkillSummary& Player::GetFightingSkills(SkillMode mode) {
+    SummaryCache& cache = mode == SkillMode::Maximum ? maximum_ : current_;
+    const auto& apprentices = nb_.apprentices;
+    const std::int64_t holders =
+        mode == SkillMode::Maximum ? apprentices.GetNumApprentices() : apprentices.GetNumActiveApprentices();
+    auto totals = apprentices._GetFightingSkills();
+    const bool valid = cache.summary && cache.frame == frame_ && cache.revision == summaryRevision_ &&
+                       cache.holders == holders && cache.apprentices == totals;
+    if (!valid) {
+        cache = {frame_, summaryRevision_, std::move(totals), holders, buildSummary(mode)};
+    }
+    return *cache.summary;
+}
+
+std::vector<json> Player::spareGloves() const {
+    const auto& r = *record_;
+    std::vector<json> spare;
+    for (const auto& a : r.accessories.GetInventory())
+        if (hasRarity(a) && !r.team.front().isAccessoryEquipped(a)) spare.push_back(a);
+    std::stable_sort(spare.begin(), spare.end(),
+                     [](const json& a, const json& b) { return dollarPrice(a) > dollarPrice(b); });
+    return spare;
+}
+
+FightingSkillSummary Player::buildSummary(SkillMode mode) const {
+    const auto& r = *record_;
+    FightingSkillSummary s{r.fightingSkills.GetCurrentValues(), r.fightingSkills.GetBonusValues(), {}};
+    for (auto name : FightingSkills)
+        s.apprentice[std::string(name)] = 0;
+    if (auto totals = nb_.apprentices._GetFightingSkills())
+        for (const auto& [name, v] : *totals)
+            if (s.apprentice.contains(name)) s.apprentice[name] += v;
+    const std::int64_t holders = mode == SkillMode::Maximum ? nb_.apprentices.GetNumApprentices()
+                                                            : nb_.apprentices.GetNumActiveApprentices();
+    if (holders <= 0) return s;
+    const double rate = jf::numberOr(env_.gameValues, "ApprenticeAccumlationRate", 0);
+    const std::vector<json> gloves = spareGloves();
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(holders), gloves.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const json booster = gloves[i].value("booster", json::object());
+        for (auto& [name, v] : s.apprentice)
+            v += jf::floorToInt(jf::numberOr(booster, name, 0) * rate);
+    }
+    return s;
+}
+
+PhysicalSummary Player::GetCurrentPhysicalData() const {
+    return {record_->physicalData.GetCurrentValues(), record_->physicalData.GetBonusValues()};
+}
+
+std::int64_t Player::fightingPower(SkillMode mode) {
+    const FightingSkillSummary& s = GetFightingSkills(mode);
+    const PhysicalSummary p = GetCurrentPhysicalData();
+    const auto skills = static_cast<double>(sumOf(s.self) + sumOf(s.bonus) + sumOf(s.apprentice));
+    const auto physical = static_cast<double>(sumOf(p.self) + sumOf(p.bonus));
+    return jf::floorToInt(skills + 0.75 * physical);
+}
+
+void Player::updateFightingPower() {
+    record_->_FPI = fightingPower(SkillMode::Current);
+    record_->_MaxFPI = fightingPower(SkillMode::Maximum);
+}
+
+FightParameters Player::GetFightParameters() {
+    const auto& r = *record_;
+    FightParameters f;
+    f.uid = r.uid;
+    f._level = r._level;
+    for (const auto& member : r.team)
+        f.team.push_back(member.data());
+    f.fightingSkills = GetFightingSkills(SkillMode::Current);
+    f.physicalData = GetCurrentPhysicalData();
+    f.ai = r.ai;
+    f._FPI = r._FPI;
+    for (const auto& id : r.achievements.moveIds())
+        if (const auto* row = r.achievements.getInfo(id); row && row->received) f.receivedMoves.insert(id);
+    return f;
+}
+
+json Player::GetCharacterID() const {
+    return record_->team.front().id();
+}
+
+const Appearance* Player::_GetMember(std::size_t position) const {
+    if (position < 1 || position > record_->team.size()) return nullptr;
+    return &record_->team[position - 1];
+}
+
+void Player::SetNationality(const json& flag) {
+    record_->nationality = flag;
+    env_.services.log("shop_flag", {{"text:flag_id", flag}});
+    MarkDirty();
+}
+
+void Player::SetName(const std::string& name) {
+    record_->name = name;
+    MarkDirty();
+}
+
+void Player::_SetMember(const json& fighter) {
+    auto& r = *record_;
+    const json members = fighter.value("team", json::array());
+    const json first = members.is_array() && !members.empty() ? members[0] : json::object();
+    const AppearanceData look = AppearanceData::fromJson(first);
+    r.team.clear();
+    r.team.emplace_back(look.id, &env_);
+    r.team.front().EquipAccessories(look.equippedAccessories, true);
+    r.nationality = fighter.value("nationality", json());
+    r.physicalData = StatTraining(kPhysicalDataPrefix, statNameList(PhysicalData), false, env_);
+    r.fightingSkills = StatTraining(kFightingSkillsPrefix, statNameList(FightingSkills), false, env_);
+    r.physicalData.SetBase(statsOf(fighter, "physicalData"), kPhysicalBaseRatio);
+    r.fightingSkills.SetBase(statsOf(fighter, "fightingSkills"), 1);
+    r._level = tables_.growth.GetLevelFromExp(r.exp);
+    MarkDirty();
+    updateFightingPower();
+}
+
+void Player::UpdateFull() {
+    auto& r = *record_;
+    const ExpProgress progress = tables_.growth.GetExpProgress(r.exp);
+    r._level = progress.level;
+    r._expToNext = progress.expToNext;
+    r._expToNextRatio = progress.expToNextRatio;
+    if (auto info = tables_.rankTitle.getRankInfo(GetCurrentRank())) {
+        r._nMaxFriends = info->friends;
+        r._nMaxApprentices = info->apprentice;
+    }
+    MarkDirty();
+}
+
+std::int64_t Player::GetCurrentRank() {
+    auto& r = *record_;
+    if (!r.rank) r.rank = tables_.rankTitle.getRankFromPoint(GetTotalRankItemPoint());
+    return *r.rank;
+}
+
+std::int64_t Player::GetTotalRankItemPoint() {
+    record_->rankItemPoint = record_->rankitem.getTotal();
+    return record_->rankItemPoint;
+}
+
+// ---- persistence ----
+
+void Player::MarkDirty() {
+    ++dirty_;
+    retry_.cancel();
+    ++summaryRevision_;
+}
+
+void Player::LockSavingToHDD(int lock) {
+    saveLock_ = lock;
+    nb_.friends.LockSavingToHDD(lock);
+    nb_.apprentices.LockSavingToHDD(lock);
+}
+
+void Player::onFrame() {
+    ++frame_;
+    if (dirty_ > 0 && saveLock_ == 0 && SavePlayerSession()) DetectUploadChanges();
+    record_->physicalData.save();
+    record_->fightingSkills.save();
+}
+
+bool Player::SavePlayerSession() {
+    auto& r = *record_;
+    if (!r.bSavedOnce) {
+        r.bSavedOnce = true;
+        env_.services.log("info", env_.services.systemInfoForLogging());
+    }
+    json copy = r.fileFields();
+    copy["bld_ver"] = buildNumber_;
+    copy["encodedAchievements"] = r.achievements.CloneForSave();
+    copy["encodedReviewTiming"] = r.reviewTiming.CloneForSave();
+    const auto name = userFileName(env_, kSessionPrefix);
+    if (!name) return false; // the changes wait for the user id
+    if (!env_.storage.save(*name, copy)) retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    dirty_ = 0;
+    return true;
+}
+
+void Player::takeSnapshot() {
+    const auto& r = *record_;
+    snapshot_ = UploadSnapshot{r.name, r.fightingSkills.data(), r.physicalData.data(),
+                               nb_.apprentices._GetFightingSkills(), r.team.front().data()};
+}
+
+void Player::DetectUploadChanges() {
+    if (!snapshot_) {
+        takeSnapshot();
+        return;
+    }
+    const auto& r = *record_;
+    const auto totals = nb_.apprentices._GetFightingSkills();
+    const auto totalDiffers = [&] {
+        if (!snapshot_->apprentices || !totals) return false;
+        return std::any_of(FightingSkills.begin(), FightingSkills.end(), [&](std::string_view skill) {
+            const std::string name(skill);
+            const auto before = snapshot_->apprentices->find(name);
+            const auto now = totals->find(name);
+            return (before == snapshot_->apprentices->end() ? 0 : before->second) !=
+                   (now == totals->end() ? 0 : now->second);
+        });
+    };
+    // The last test that holds decides.
+    int outcome = 0;
+    if (r.fightingSkills.HasChangedFrom(snapshot_->skills)) outcome = 1;
+    if (r.physicalData.HasChangedFrom(snapshot_->physical)) outcome = 2;
+    if (!snapshot_->apprentices && totals) outcome = 3;
+    if (totalDiffers()) outcome = 4;
+    if (r.team.front().HasEquippedChangedFrom(snapshot_->member)) outcome = 5;
+    if (r.name != snapshot_->name) outcome = 6;
+    if (outcome == 1)
+        UploadToServer();
+    else if (outcome > 1)
+        record_->_bToBeUploadedToServer = true;
+    takeSnapshot();
+}
+
+json Player::uploadPayload() {
+    auto& r = *record_;
+    json team = json::array();
+    for (const auto& member : r.team)
+        team.push_back(member.data().toJson());
+    json info = {{"name", r.name},
+                 {"uid", r.uid},
+                 {"playSec", r.playSec},
+                 {"dollar", r.dollar},
+                 {"gold", r.gold},
+                 {"gold_real", r.gold_real},
+                 {"physicalData", GetCurrentPhysicalData().toJson()},
+                 {"fightingSkills", GetFightingSkills(SkillMode::Current).toJson()},
+                 {"team", std::move(team)},
+                 {"_level", r._level},
+                 {"_FPI", r._FPI},
+                 {"_MaxFPI", r._MaxFPI},
+                 {"rank", GetCurrentRank()}};
+    if (r.fcode) info["fcode"] = *r.fcode;
+    if (!r.nationality.is_null()) info["nationality"] = r.nationality;
+    if (!r.fb_id.is_null()) info["fb_id"] = r.fb_id;
+    if (r.fb_me) info["fb_me"] = *r.fb_me;
+    if (!r.reviewStatus.is_null()) info["reviewStatus"] = r.reviewStatus;
+    if (r.LastUpdatedMoneyForThisPeriod)
+        info["LastUpdatedMoneyForThisPeriod"] = *r.LastUpdatedMoneyForThisPeriod;
+    if (r.AccumulatedIncomeForThisPeriod)
+        info["AccumulatedIncomeForThisPeriod"] = *r.AccumulatedIncomeForThisPeriod;
+    if (r.AccumulatedExpenditureForThisPeriod)
+        info["AccumulatedExpenditureForThisPeriod"] = *r.AccumulatedExpenditureForThisPeriod;
+    return info;
+}
+
+// The pending mark stays until the server took the fighter, so a refused or failed upload goes again at the
+// next visit of the home screen.
+void Player::UploadToServer(std::function<void(bool)> callback) {
+    const json payload = uploadPayload();
+    record_->_bToBeUploadedToServer = false;
+    nb_.requests.PostCurrentStats(
+        payload, [this, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)](bool ok) {
+            if (alive.expired()) return;
+            if (!ok) record_->_bToBeUploadedToServer = true;
+            if (callback) callback(ok);
+        });
+}
+
+void Player::onHomeSceneEntered() {
+    if (record_->_bToBeUploadedToServer) UploadToServer();
+}
+
+void Player::ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) {
+    nb_.requests.GetFrinedCode([this, alive = std::weak_ptr<bool>(alive_),
+                                callback = std::move(callback)](std::optional<std::string> code) {
+        if (alive.expired()) return;
+        if (record_->fcode != code) {
+            record_->fcode = code;
+            MarkDirty();
+        }
+        if (callback) callback(code);
+    });
+}
+
+std::optional<json> Player::loadSession() {
+    const auto name = userFileName(env_, kSessionPrefix);
+    if (!name) return std::nullopt;
+    auto stored = env_.storage.load(*name);
+    if (stored && stored->is_object()) return stored;
+    // A file that is there but does not read, even from its backup, goes aside, so that the fresh record's
+    // first write does not destroy what may still be recovered.
+    if (env_.storage.exists(*name)) {
+        if (auto aside = env_.storage.setAside(*name))
+            env_.services.print("the player's file did not read and was moved to " + *aside);
+    }
+    return std::nullopt;
+}
+
+void Player::LoadPlayerFromHDD() {
+    replaceRecord(freshRecord());
+    auto& r = *record_;
+    if (auto stored = loadSession()) {
+        r.applyStored(*stored);
+        r.team.front().load();
+        r.fightingSkills.load();
+        r.business->load();
+        r.physicalData.load();
+        r.accessories.load();
+        r.rankitem.load();
+        r.championships->load();
+    }
+    r.LastUpdatedMoneyForThisPeriod = r.lastUpdatedTime;
+    r.AccumulatedIncomeForThisPeriod = 0;
+    r.AccumulatedExpenditureForThisPeriod = 0;
+    nb_.friends.LoadFromHDD();
+    nb_.apprentices.LoadFromHDD();
+    r.ai = drawNumberedTapTiming(tables_.touch, env_.services.randomFraction());
+    r.rank.reset();
+    UpdateFull();
+    updateFightingPower();
+    UpdateDollar(0, 0);
+    snapshot_.reset();
+    env_.services.setNotifications();
+    r._bToBeUploadedToServer = true;
+    if (isFBConnected())
+        FB_Login([this, alive = std::weak_ptr<bool>(alive_)](bool ok) {
+            if (ok && !alive.expired()) FB_GetFriendList({});
+        });
+}
+
+// ---- the one-second update ----
+
+void Player::UpdatePlayerEverySec(std::int64_t now) {
+    auto& r = *record_;
+    const json& values = env_.gameValues;
+    ++r.playSec;
+    r.stamina.Update(0, now, values);
+    r.battlePoint.Update(0, now, values);
+    r.sparringPoint.Update(0, now, values);
+    r.physicalData.Update(now);
+    r.rageMeter.Update();
+    if (r.winHistory.Update(now, values)) MarkDirty();
+    UpdateMoneyLoop(now);
+    record_->business->save();
+    record_->uid = nb_.requests.getUserID();
+    checkAchievements();
+    updateFightingPower();
+    env_.events.dispatch("playerUpdated");
+    if (rankRefreshCountdown_ > 0) --rankRefreshCountdown_;
+}
+
+// Payments and upkeep since the last update, one business step at a time. A step that consumes nothing
+// would never end the loop: the set cannot move on, so the rest of the time is dropped. A very long absence
+// is worked off over several updates.
+void Player::UpdateMoneyLoop(std::int64_t now) {
+    auto& r = *record_;
+    if (!r.moneyLoopActivated && (r.business->nBusiness() > 0 || nb_.apprentices.GetUpkeep() > 0))
+        r.moneyLoopActivated = true;
+    if (!r.moneyLoopActivated) return;
+    if (r.lastUpdatedTime <= 0) r.lastUpdatedTime = now;
+    std::int64_t elapsed = now - r.lastUpdatedTime;
+    bool efficiencyFell = false;
+    for (int steps = 0; elapsed > 0 && steps < kMaxMoneySteps; ++steps) {
+        const BusinessUpdate step = record_->business->update(elapsed);
+        if (step.paymentDue) UpdateDollar(record_->business->income(), record_->expenditure);
+        efficiencyFell = efficiencyFell || step.efficiencyFell;
+        if (step.consumed <= 0) {
+            elapsed = 0;
+            break;
+        }
+        elapsed -= std::min(step.consumed, elapsed);
+    }
+    if (efficiencyFell) env_.events.dispatch("MoneyFlowChanged");
+    record_->lastUpdatedTime = now - elapsed;
+}
+
+std::int64_t Player::UpdateDollar(std::int64_t income, std::int64_t expense,
+                                  const std::optional<std::string>& reason) {
+    auto& r = *record_;
+    if (r.AccumulatedIncomeForThisPeriod) *r.AccumulatedIncomeForThisPeriod += income;
+    if (r.AccumulatedExpenditureForThisPeriod) *r.AccumulatedExpenditureForThisPeriod += expense;
+    const std::int64_t change = income - expense;
+    const std::int64_t balance = r.dollar + change;
+    if (balance < 0) return balance;
+    r.dollar = balance;
+    if (change < 0)
+        r.spend["dollar"] = jf::integerOr(r.spend, "dollar", 0) - change;
+    else
+        checkAchievements();
+    nb_.apprentices.UpdateBudget(record_->dollar + record_->business->income());
+    record_->expenditure = nb_.apprentices.GetCurrentUpkeep();
+    env_.events.dispatch("MoneyFlowChanged");
+    if (reason && change > 0)
+        env_.services.log(
+            "accquire_item",
+            {{"varchar:item_id", "dollar"}, {"int:amount", change}, {"varchar:reason", *reason}}, true);
+    MarkDirty();
+    return balance;
+}
+
+void Player::checkAchievements() {
+    const SkillValues skills = GetFightingSkills(SkillMode::Current).self;
+    const TrophyView view(*this);
+    record_->achievements.check(
+        view, skills, {},
+        [this](const std::optional<std::string>& word, const std::string& id) { QueueUnlocked(word, id); });
+}
+
+void Player::QueueUnlocked(const std::optional<std::string>& word, const std::string& id) {
+    if (!word) return;
+    auto& r = *record_;
+    const std::pair<const char*, std::vector<std::string>*> queues[] = {
+        {"queueMove", &r.unlockedMoveQueue},         {"queueTraining", &r.unlockedTrainingQueue},
+        {"queueMode", &r.unlockedModeQueue},         {"queueSubMode", &r.unlockedSubModeQueue},
+        {"queueBusiness", &r.unlockedBusinessQueue}, {"queueAccessory", &r.unlockedAccessoryQueue}};
+    for (const auto& [name, queue] : queues)
+        if (*word == name) queue->push_back(id);
+}
+
+void Player::UpdateBaseFightingSkills(const StatValues& points) {
+    record_->fightingSkills.AllocatePoints(points);
+    record_->fightingSkills.save();
+    ++summaryRevision_;
+    checkAchievements();
+}
+
+std::optional<std::string> Player::dequeue(std::vector<std::string>& queue) {
+    if (queue.empty()) return std::nullopt;
+    std::string id = std::move(queue.front());
+    queue.erase(queue.begin());
+    MarkDirty();
+    return id;
+}
+
+std::optional<std::string> Player::DequeueUnlockedMove() {
+    return dequeue(record_->unlockedMoveQueue);
+}
+std::optional<std::string> Player::DequeueUnlockedTraining() {
+    return dequeue(record_->unlockedTrainingQueue);
+}
+std::optional<std::string> Player::DequeueUnlockedMode() {
+    return dequeue(record_->unlockedModeQueue);
+}
+std::optional<std::string> Player::DequeueUnlockedSubMode() {
+    return dequeue(record_->unlockedSubModeQueue);
+}
+std::optional<std::string> Player::DequeueUnlockedBusiness() {
+    return dequeue(record_->unlockedBusinessQueue);
+}
+std::optional<std::string> Player::DequeueUnlockedAccessory() {
+    return dequeue(record_->unlockedAccessoryQueue);
+}
+
+std::optional<json> Player::UpdateLogin(std::int64_t now) {
+    auto reward = record_->login.Update(now);
+    if (reward) MarkDirty();
+    return reward;
+}
+
+std::int64_t Player::GetFirstPlayTime() const {
+    const std::int64_t first = record_->login.firstTime;
+    return first >= 0 ? first : env_.clock.GetCurrentTime();
+}
+
+// ---- the social-network link ----
+
+void Player::FB_Login(std::function<void(bool)> callback) {
+    if (isFBConnected() && linkConfirmed_) {
+        if (callback) callback(true);
+        return;
+    }
+    std::optional<std::string> stored;
+    if (record_->fb_id.is_string()) stored = record_->fb_id.get<std::string>();
+    nb_.requests.UpdateFBConnectInfo(stored, [this, alive = std::weak_ptr<bool>(alive_),
+                                              callback = std::move(callback)](FBConnectAnswer answer) {
+        if (alive.expired()) return;
+        if (!answer.ok) {
+            if (callback) callback(false);
+            return;
+        }
+        if (!answer.newId) {
+            linkConfirmed_ = true;
+            if (callback) callback(true);
+            return;
+        }
+        record_->fb_id = *answer.newId;
+        MarkDirty();
+        if (callback) callback(true);
+        record_->achievements.unlock("facebookConnect");
+        env_.services.log("fbconnect", {{"varchar:etype", "enabled"}});
+        linkConfirmed_ = true;
+    });
+}
+
+void Player::FB_Logout(std::function<void(bool)> callback) {
+    record_->fb_id = nullptr;
+    nb_.fbFriend.debug_ClearCache();
+    MarkDirty();
+    if (callback) callback(true);
+    env_.services.log("fbconnect", {{"varchar:etype", "disabled"}});
+}
+
+void Player::FB_GetFriendList(std::function<void(const std::optional<json>&)> callback) {
+    if (!record_->fb_id.is_string() || !linkConfirmed_) {
+        if (callback) callback(std::nullopt);
+        return;
+    }
+    nb_.fbFriend.init(record_->fb_id.get<std::string>(), false,
+                      [this, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
+                          if (alive.expired()) return;
+                          nb_.fbFriend.GetFaceBookFriends([callback](const json& list) {
+                              if (callback) callback(list);
+                          });
+                      });
+}
+
+void Player::FB_GetMeInFB(std::function<void(const std::optional<json>&)> callback) {
+    if (!isFBConnected() || !linkConfirmed_) {
+        if (callback) callback(std::nullopt);
+        return;
+    }
+    if (record_->fb_me) {
+        if (callback) callback(record_->fb_me);
+        return;
+    }
+    nb_.requests.GetMeInFB([this, alive = std::weak_ptr<bool>(alive_),
+                            callback = std::move(callback)](const std::optional<json>& me) {
+        if (alive.expired()) return;
+        if (me) record_->fb_me = *me;
+        if (callback) callback(me);
+    });
+}
+
+// ---- debug and demo ----
+
+void Player::_Debug_ResetAll() {
+    std::string name = record_->name;
+    replaceRecord(freshRecord());
+    record_->name = std::move(name);
+    nb_.friends._Debug_ResetFriendList();
+    nb_.apprentices._Debug_Reset();
+    nb_.opponents.ClearCache();
+    MarkDirty();
+}
+
+void Player::Demo_OverwriteMe(const json& fighter) {
+    auto& r = *record_;
+    r._level = jf::floorToInt(1.5 * jf::numberOr(fighter, "_level", 1));
+    r.exp = tables_.growth.GetBaseExpFromLevel(r._level);
+    r.physicalData = StatTraining(kPhysicalDataPrefix, statNameList(PhysicalData), true, env_);
+    r.fightingSkills = StatTraining(kFightingSkillsPrefix, statNameList(FightingSkills), true, env_);
+    r.rageMeter = RageMeter::New();
+    const std::set<std::string> moves = rowIds(tables_.moveServer);
+    r.achievements = TrophySet::New({tables_.trophyServer, tables_.achievementServer, tables_.moveServer},
+                                    moves, &env_.services);
+    r.reviewTiming = TrophySet::New({tables_.reviewServer}, moves, &env_.services);
+    r.rankitem = RankItemSet(tables_.rankItems, &env_);
+    r.physicalData.SetBase(statsOf(fighter, "physicalData"), kPhysicalBaseRatio);
+    r.fightingSkills.SetBase(statsOf(fighter, "fightingSkills"), 1);
+    r.staminaDrink = 0;
+    r.spiritDrink = 0;
+    r.halfSpiritDrink = 0;
+    r.HPDrink = 999;
+    r.RageDrink = 999;
+    ++summaryRevision_;
+}
+
+} // namespace game

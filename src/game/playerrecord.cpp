@@ -1,0 +1,321 @@
+#include "game/playerrecord.h"
+
+#include "game/jsonfields.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace game {
+
+namespace jf = jsonfields;
+using nlohmann::json;
+
+namespace {
+
+// Keys a record file may carry that are not fields of the file form: they have their own files, are derived
+// or belong to the run. They are not taken over from a file.
+constexpr std::array<std::string_view, 29> kNotFromFile = {"team",
+                                                           "rankitem",
+                                                           "fightingSkills",
+                                                           "physicalData",
+                                                           "business",
+                                                           "accessories",
+                                                           "championships",
+                                                           "achievements",
+                                                           "reviewTiming",
+                                                           "fb_me",
+                                                           "ai",
+                                                           "rank",
+                                                           "_level",
+                                                           "_expToNext",
+                                                           "_expToNextRatio",
+                                                           "_FPI",
+                                                           "_MaxFPI",
+                                                           "_nMaxFriends",
+                                                           "_nMaxApprentices",
+                                                           "_bToBeUploadedToServer",
+                                                           "maxRivals",
+                                                           "maxVIPs",
+                                                           "maxAudience",
+                                                           "matchmakingTicket",
+                                                           "tournamentTicket",
+                                                           "LastUpdatedMoneyForThisPeriod",
+                                                           "AccumulatedIncomeForThisPeriod",
+                                                           "AccumulatedExpenditureForThisPeriod",
+                                                           "bld_ver"};
+
+// Fields the file form holds only while they are set.
+constexpr std::array<std::string_view, 5> kOptional = {"fcode", "nationality", "fb_id", "reviewStatus",
+                                                       "bSavedOnce"};
+
+// Keys older builds wrote; they stay on the record but leave the file at its next write.
+constexpr std::array<std::string_view, 5> kRetired = {"income", "secToReduce", "secToPaid",
+                                                      "businessMultiplier", "nBusiness"};
+
+constexpr const char* kEncodedAchievements = "encodedAchievements";
+constexpr const char* kEncodedReviewTiming = "encodedReviewTiming";
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// A record file over a fresh record: maps key by key, lists entry by entry, any other value replaces.
+void mergeStored(json& into, const json& from) {
+    if (into.is_object() && from.is_object()) {
+        for (const auto& [k, v] : from.items())
+            mergeStored(into[k], v);
+    } else if (into.is_array() && from.is_array()) {
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            if (i < into.size())
+                mergeStored(into[i], from[i]);
+            else
+                into.push_back(from[i]);
+        }
+    } else {
+        into = from;
+    }
+}
+
+json textList(const std::vector<std::string>& list) {
+    return json(list);
+}
+
+void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {
+    const auto it = merged.find(key);
+    if (it == merged.end() || !it->is_array()) return;
+    out.clear();
+    for (const auto& id : *it)
+        if (id.is_string()) out.push_back(id.get<std::string>());
+}
+
+void readInteger(const json& merged, const char* key, std::int64_t& out) {
+    out = jf::integerOr(merged, key, out);
+}
+void readNumber(const json& merged, const char* key, double& out) {
+    out = jf::numberOr(merged, key, out);
+}
+void readObject(const json& merged, const char* key, json& out) {
+    if (auto it = merged.find(key); it != merged.end() && it->is_object()) out = *it;
+}
+// A null in the file unsets the field.
+void readOptional(const json& merged, const char* key, json& out) {
+    if (auto it = merged.find(key); it != merged.end()) out = *it;
+}
+void putOptional(json& j, const char* key, const json& value) {
+    if (!value.is_null()) j[key] = value;
+}
+
+json queues(const PlayerRecord& r) {
+    return {{"unlockedMoveQueue", textList(r.unlockedMoveQueue)},
+            {"unlockedTrainingQueue", textList(r.unlockedTrainingQueue)},
+            {"unlockedModeQueue", textList(r.unlockedModeQueue)},
+            {"unlockedSubModeQueue", textList(r.unlockedSubModeQueue)},
+            {"unlockedBusinessQueue", textList(r.unlockedBusinessQueue)},
+            {"unlockedAccessoryQueue", textList(r.unlockedAccessoryQueue)}};
+}
+
+} // namespace
+
+RecordDefaults RecordDefaults::from(const json& gameValues) {
+    const json start = gameValues.value("defaultValue", json::object());
+    RecordDefaults d;
+    d.money = jf::integerOr(start, "money", 0);
+    d.gold = jf::integerOr(start, "gold", 0);
+    d.drinkEnergy = jf::integerOr(start, "drinkEnergy", 0);
+    d.drinkSpirit = jf::integerOr(start, "drinkSpirit", 0);
+    d.drinkHalfSpirit = jf::integerOr(start, "drinkHalfSpirit", 0);
+    d.drinkStamina = jf::integerOr(start, "drinkStamina", 0);
+    d.drinkRage = jf::integerOr(start, "drinkRage", 0);
+    d.maxEnergy = jf::numberOr(start, "maxEnergy", 0);
+    d.maxBattlePoint = jf::numberOr(start, "maxBattlePoint", 0);
+    d.maxSparringPoint = jf::numberOr(gameValues, "MaxSparringPoint", 0);
+    d.staminaInterval = jf::numberOr(gameValues, "StaminaRegenerationSec", 0);
+    d.battlePointInterval = jf::numberOr(gameValues, "BattlePointRegenerationSec", 0);
+    d.sparringInterval = jf::numberOr(gameValues, "SparringRegenerationSec", 0);
+    return d;
+}
+
+PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
+    : dollar(p.defaults.money), gold(p.defaults.gold), staminaDrink(p.defaults.drinkEnergy),
+      spiritDrink(p.defaults.drinkSpirit), halfSpiritDrink(p.defaults.drinkHalfSpirit),
+      HPDrink(p.defaults.drinkStamina), RageDrink(p.defaults.drinkRage),
+      stamina(EnergyMeter::New(p.defaults.maxEnergy, p.defaults.maxEnergy, p.defaults.staminaInterval,
+                               "StaminaRegenerationSec")),
+      battlePoint(EnergyMeter::New(p.defaults.maxBattlePoint, p.defaults.maxBattlePoint,
+                                   p.defaults.battlePointInterval, "BattlePointRegenerationSec")),
+      sparringPoint(EnergyMeter::New(p.defaults.maxSparringPoint, p.defaults.maxSparringPoint,
+                                     p.defaults.sparringInterval, "SparringRegenerationSec")),
+      physicalData(kPhysicalDataPrefix, statNameList(PhysicalData), false, env),
+      fightingSkills(kFightingSkillsPrefix, statNameList(FightingSkills), false, env),
+      rageMeter(RageMeter::New()), achievements(p.achievements), reviewTiming(p.reviewTiming),
+      rankitem(p.rankItemTable ? *p.rankItemTable : json::object(), &env),
+      business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<BusinessSetStandIn>(&env)),
+      accessories(&env),
+      championships(p.newChampionshipHistory ? p.newChampionshipHistory()
+                                             : std::make_unique<ChampionshipHistoryStandIn>(&env)),
+      login(LoginRecord::New()) {
+    team.emplace_back(nullptr, &env);
+}
+
+json PlayerRecord::fileFields() const {
+    json j = {{"name", name},
+              {"uid", uid},
+              {"playSec", playSec},
+              {"exp", exp},
+              {"dollar", dollar},
+              {"gold", gold},
+              {"gold_real", gold_real},
+              {"battleTicket", battleTicket},
+              {"GoldReserve", GoldReserve},
+              {"expMultiplier", jf::numberJson(expMultiplier)},
+              {"rageMultiplier", jf::numberJson(rageMultiplier)},
+              {"gymLevel", gymLevel},
+              {"staminaDrink", staminaDrink},
+              {"spiritDrink", spiritDrink},
+              {"halfSpiritDrink", halfSpiritDrink},
+              {"HPDrink", HPDrink},
+              {"RageDrink", RageDrink},
+              {"stamina", stamina.toJson()},
+              {"battlePoint", battlePoint.toJson()},
+              {"sparringPoint", sparringPoint.toJson()},
+              {"rageMeter", rageMeter.toJson()},
+              {"bonusPoints", bonusPoints},
+              {"spend", spend},
+              {"quests", quests},
+              {"lastUpdatedTime", lastUpdatedTime},
+              {"moneyLoopActivated", moneyLoopActivated},
+              {"expenditure", expenditure},
+              {"trainings", trainings},
+              {"limitbreak", limitbreak},
+              {"bribedApprentice", bribedApprentice},
+              {"winlose", winlose},
+              {"winHistory", winHistory.toJson()},
+              {"sparringHistory", sparringHistory.toJson()},
+              {"boughtAccessories", boughtAccessories},
+              {"NoCriticalInARow", NoCriticalInARow},
+              {"NoGuardInARow", NoGuardInARow},
+              {"rankItemPoint", rankItemPoint},
+              {"rivals", rivals},
+              {"login", login.toJson()}};
+    if (fcode) j["fcode"] = *fcode;
+    putOptional(j, "nationality", nationality);
+    putOptional(j, "fb_id", fb_id);
+    putOptional(j, "reviewStatus", reviewStatus);
+    if (bSavedOnce) j["bSavedOnce"] = true;
+    j.update(queues(*this));
+    for (const auto& [k, v] : other.items())
+        if (!j.contains(k) && !listed(kRetired, k)) j[k] = v;
+    return j;
+}
+
+json PlayerRecord::toJson() const {
+    json j = fileFields();
+    jf::addOtherKeys(j, other); // the retired keys too: they stay until the next write
+    json members = json::array();
+    for (const auto& member : team)
+        members.push_back(member.data().toJson());
+    json items = json::object();
+    for (const auto& [id, item] : rankitem.items())
+        items[id] = {{"point", item.point}, {"own", item.own}};
+    j["team"] = std::move(members);
+    j["rankitem"] = std::move(items);
+    j["physicalData"] = physicalData.CloneForSave();
+    j["fightingSkills"] = fightingSkills.CloneForSave();
+    j["business"] = business->toJson();
+    j["accessories"] = accessories.GetInventory();
+    j["championships"] = championships->GetList();
+    j["achievements"] = achievements.toJson();
+    j["reviewTiming"] = reviewTiming.toJson();
+    j["tournamentTicket"] = tournamentTicket;
+    j["matchmakingTicket"] = matchmakingTicket;
+    j["maxAudience"] = maxAudience;
+    j["maxRivals"] = maxRivals;
+    j["maxVIPs"] = maxVIPs;
+    j["_bToBeUploadedToServer"] = _bToBeUploadedToServer;
+    j["_level"] = _level;
+    if (rank) j["rank"] = *rank;
+    j["_FPI"] = _FPI;
+    j["_MaxFPI"] = _MaxFPI;
+    j["_nMaxFriends"] = _nMaxFriends;
+    j["_nMaxApprentices"] = _nMaxApprentices;
+    j["_expToNext"] = _expToNext;
+    j["_expToNextRatio"] = jf::numberJson(_expToNextRatio);
+    if (fb_me) j["fb_me"] = *fb_me;
+    putOptional(j, "ai", ai);
+    if (LastUpdatedMoneyForThisPeriod) j["LastUpdatedMoneyForThisPeriod"] = *LastUpdatedMoneyForThisPeriod;
+    if (AccumulatedIncomeForThisPeriod) j["AccumulatedIncomeForThisPeriod"] = *AccumulatedIncomeForThisPeriod;
+    if (AccumulatedExpenditureForThisPeriod)
+        j["AccumulatedExpenditureForThisPeriod"] = *AccumulatedExpenditureForThisPeriod;
+    return j;
+}
+
+void PlayerRecord::applyStored(const json& file) {
+    if (!file.is_object()) return;
+    json m = fileFields();
+    const json known = m; // the keys of the file form
+    json stored = file;
+    stored.erase(kEncodedAchievements);
+    stored.erase(kEncodedReviewTiming);
+    mergeStored(m, stored);
+
+    name = jf::text(m, "name").value_or(name);
+    readOptional(m, "uid", uid);
+    if (m.contains("fcode")) fcode = jf::text(m, "fcode");
+    readInteger(m, "playSec", playSec);
+    readInteger(m, "exp", exp);
+    readInteger(m, "dollar", dollar);
+    readInteger(m, "gold", gold);
+    readInteger(m, "gold_real", gold_real);
+    readInteger(m, "battleTicket", battleTicket);
+    readObject(m, "GoldReserve", GoldReserve);
+    readNumber(m, "expMultiplier", expMultiplier);
+    readNumber(m, "rageMultiplier", rageMultiplier);
+    readInteger(m, "gymLevel", gymLevel);
+    readInteger(m, "staminaDrink", staminaDrink);
+    readInteger(m, "spiritDrink", spiritDrink);
+    readInteger(m, "halfSpiritDrink", halfSpiritDrink);
+    readInteger(m, "HPDrink", HPDrink);
+    readInteger(m, "RageDrink", RageDrink);
+    stamina.copyFrom(m["stamina"]);
+    battlePoint.copyFrom(m["battlePoint"]);
+    sparringPoint.copyFrom(m["sparringPoint"]);
+    rageMeter.copyFrom(m["rageMeter"]);
+    readInteger(m, "bonusPoints", bonusPoints);
+    readObject(m, "spend", spend);
+    readObject(m, "quests", quests);
+    readOptional(m, "nationality", nationality);
+    readInteger(m, "lastUpdatedTime", lastUpdatedTime);
+    moneyLoopActivated = jf::flag(m, "moneyLoopActivated").value_or(moneyLoopActivated);
+    readInteger(m, "expenditure", expenditure);
+    readObject(m, "trainings", trainings);
+    readObject(m, "limitbreak", limitbreak);
+    readInteger(m, "bribedApprentice", bribedApprentice);
+    readObject(m, "winlose", winlose);
+    winHistory.copyFrom(m["winHistory"]);
+    sparringHistory.copyFrom(m["sparringHistory"]);
+    readInteger(m, "boughtAccessories", boughtAccessories);
+    readInteger(m, "NoCriticalInARow", NoCriticalInARow);
+    readInteger(m, "NoGuardInARow", NoGuardInARow);
+    readInteger(m, "rankItemPoint", rankItemPoint);
+    if (auto it = m.find("rivals"); it != m.end() && it->is_array()) rivals = *it;
+    readOptional(m, "fb_id", fb_id);
+    login.copyFrom(m["login"]);
+    readOptional(m, "reviewStatus", reviewStatus);
+    bSavedOnce = jf::flag(m, "bSavedOnce").value_or(bSavedOnce);
+    readTextList(m, "unlockedMoveQueue", unlockedMoveQueue);
+    readTextList(m, "unlockedTrainingQueue", unlockedTrainingQueue);
+    readTextList(m, "unlockedModeQueue", unlockedModeQueue);
+    readTextList(m, "unlockedSubModeQueue", unlockedSubModeQueue);
+    readTextList(m, "unlockedBusinessQueue", unlockedBusinessQueue);
+    readTextList(m, "unlockedAccessoryQueue", unlockedAccessoryQueue);
+
+    for (const auto& [k, v] : stored.items())
+        if (!known.contains(k) && !listed(kNotFromFile, k) && !listed(kOptional, k)) other[k] = m[k];
+
+    achievements.decode(file.value(kEncodedAchievements, json()));
+    reviewTiming.decode(file.value(kEncodedReviewTiming, json()));
+}
+
+} // namespace game

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "game/player.h"
+#include "modelfakes.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+// The request wrappers as a test scripts them; answers come at once.
+class FakeRequests final : public game::PlayerRequests {
+public:
+    void PostCurrentStats(const nlohmann::json& info, std::function<void(bool)> callback) override {
+        posts.push_back(info);
+        if (callback) callback(accept);
+    }
+    void GetFrinedCode(std::function<void(std::optional<std::string>)> callback) override {
+        if (callback) callback(friendCode);
+    }
+    void UpdateFBConnectInfo(const std::optional<std::string>&,
+                             std::function<void(game::FBConnectAnswer)> callback) override {
+        ++fbAsks;
+        if (callback) callback(fbAnswer);
+    }
+    void GetMeInFB(std::function<void(std::optional<nlohmann::json>)> callback) override {
+        if (callback) callback(me);
+    }
+    std::string getUserID() const override { return userId; }
+
+    std::vector<nlohmann::json> posts;
+    bool accept = true;
+    std::optional<std::string> friendCode = std::string("abcdefghi");
+    game::FBConnectAnswer fbAnswer;
+    int fbAsks = 0;
+    std::optional<nlohmann::json> me;
+    std::string userId = "tst_device";
+};
+
+// Businesses on one payment cycle: a step runs to the next payment. A forced step size stands in for a set
+// whose clock is broken.
+class ScriptedBusinessSet final : public game::BusinessSet {
+public:
+    struct Script {
+        std::int64_t income = 0;
+        std::int64_t owned = 0;
+        std::int64_t cycle = 3600;
+        std::optional<std::int64_t> forcedStep;
+    };
+    explicit ScriptedBusinessSet(Script s) : script(s) {}
+
+    std::int64_t income() const override { return script.income; }
+    std::int64_t nBusiness() const override { return script.owned; }
+    game::BusinessUpdate update(std::int64_t elapsed) override {
+        ++calls;
+        if (script.forcedStep) return {*script.forcedStep, false, false};
+        const std::int64_t step = std::min(elapsed, script.cycle - sincePayment);
+        sincePayment += step;
+        const bool due = sincePayment >= script.cycle;
+        if (due) sincePayment = 0;
+        return {step, false, due};
+    }
+    double GetTimeToGetPaid() const override { return static_cast<double>(script.cycle - sincePayment); }
+    void SetMultiplier(double) override {}
+    void save() override { ++saves; }
+    void load() override { ++loads; }
+    nlohmann::json toJson() const override { return {{"owned", script.owned}}; }
+
+    Script script;
+    std::int64_t sincePayment = 0;
+    int calls = 0;
+    int saves = 0;
+    int loads = 0;
+};
+
+// A player code on an in-memory model with the shipped growth, rank and training tables and the stand-ins
+// of its neighbours.
+struct PlayerFixture : ModelFixture {
+    PlayerFixture() {
+        gameValues = dataTable("gamevalues");
+        for (const char* name : {"playerUpdated", "MoneyFlowChanged"})
+            subscriptions.push_back(events.subscribe(
+                name, [this, name](const nlohmann::json& p) { raised.emplace_back(name, p); }));
+        clock.now = 1'700'000'000;
+    }
+
+    game::Player& make() {
+        player = std::make_unique<game::Player>(env, tables, neighbours(), 159627);
+        return *player;
+    }
+    // The player after the start-up has loaded its files and let it save.
+    game::Player& started() {
+        make();
+        player->LoadPlayerFromHDD();
+        player->LockSavingToHDD(0);
+        return *player;
+    }
+    game::PlayerNeighbours neighbours() {
+        return {apprentices, friends,
+                opponents,   fbFriend,
+                requests,    [this] { return std::make_unique<ScriptedBusinessSet>(businessScript); },
+                {}};
+    }
+    ScriptedBusinessSet& business() { return dynamic_cast<ScriptedBusinessSet&>(*player->record().business); }
+    std::string file(const std::string& prefix) const { return prefix + *services.uid + ".json"; }
+    nlohmann::json& sessionFile() { return storage.files[file("savedsession_")]; }
+    int sessionWrites() const { return storage.writesOf(file("savedsession_")); }
+
+    game::PlayerGrowth growth{dataTable("playergrowth")};
+    game::RankTitle rankTitle{dataTable("ranking/ranktitleServer")};
+    nlohmann::json rankItems = dataTable("rankitem/rankitemServer");
+    game::TrainingItems catalogue{dataTable("training/trainingServer")};
+    game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
+    game::ApprenticesStandIn apprentices;
+    game::FriendsStandIn friends;
+    game::OpponentsStandIn opponents;
+    game::FBFriendStandIn fbFriend;
+    FakeRequests requests;
+    ScriptedBusinessSet::Script businessScript;
+    std::unique_ptr<game::Player> player;
+};
+
+} // namespace gametest
