@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/model.h"
 #include "lib/gameglobal.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -19,6 +20,7 @@ public:
     platform::Platform& platform() { return platform_; }
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
+    game::Model& model() { return *model_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -32,6 +34,8 @@ private:
     platform::Settings settings_;
     platform::Platform platform_;
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
+    // After the context it stands on, so it goes first.
+    std::unique_ptr<game::Model> model_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

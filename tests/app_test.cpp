@@ -117,4 +117,21 @@ TEST(App, TheUsersServicesComeWithTheUserIdAndFollowTheSystemEvents) {
     EXPECT_EQ(file->size(), 3u);
 }
 
+TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
+    AppFixture f;
+    auto& player = f.game->model().player();
+    player.LoadPlayerFromHDD();
+    player.SetName("Ken");
+    f.frames(2);
+    auto& gg = f.game->gameGlobal();
+    const std::string file = std::string(game::Player::kSessionPrefix) + *gg.uid.GetUID() + ".json";
+    EXPECT_FALSE(gg.json.load(file)); // the start-up holds the lock
+    player.LockSavingToHDD(0);
+    f.frames(1);
+    const auto saved = gg.json.load(file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["name"], "Ken");
+    EXPECT_EQ((*saved)["bld_ver"], 159627);
+}
+
 } // namespace

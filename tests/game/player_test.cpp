@@ -287,40 +287,40 @@ TEST(Player, ChangesOfTheFighterDecideBetweenUploadingNowLaterOrNot) {
     auto& p = f.started();
     p.MarkDirty();
     p.onFrame(); // the first write after a load only takes the snapshot
-    EXPECT_TRUE(f.requests.posts.empty());
+    EXPECT_TRUE(f.fakeRequests.posts.empty());
     EXPECT_TRUE(p.record()._bToBeUploadedToServer);
     f.events.dispatch("onHomeSceneEntered");
     f.events.dispatch("onHomeSceneEntered");
-    ASSERT_EQ(f.requests.posts.size(), 1u);
+    ASSERT_EQ(f.fakeRequests.posts.size(), 1u);
     EXPECT_FALSE(p.record()._bToBeUploadedToServer);
 
     // A raised skill uploads at the next write.
     p.UpdateBaseFightingSkills({{"Karate", 3}});
     p.MarkDirty();
     p.onFrame();
-    ASSERT_EQ(f.requests.posts.size(), 2u);
-    EXPECT_EQ(f.requests.posts[1]["fightingSkills"]["self"]["Karate"], 3);
+    ASSERT_EQ(f.fakeRequests.posts.size(), 2u);
+    EXPECT_EQ(f.fakeRequests.posts[1]["fightingSkills"]["self"]["Karate"], 3);
     // A raised skill and a new name in one frame only mark the upload pending.
     p.UpdateBaseFightingSkills({{"Karate", 3}});
     p.SetName("Ryu");
     p.onFrame();
-    EXPECT_EQ(f.requests.posts.size(), 2u);
+    EXPECT_EQ(f.fakeRequests.posts.size(), 2u);
     EXPECT_TRUE(p.record()._bToBeUploadedToServer);
     // A change nobody else sees uploads nothing.
     p.UpdateDollar(10, 0);
     p.onFrame();
-    EXPECT_EQ(f.requests.posts.size(), 2u);
+    EXPECT_EQ(f.fakeRequests.posts.size(), 2u);
 
     // A refused upload stays pending and goes again at the next visit.
-    f.requests.accept = false;
+    f.fakeRequests.accept = false;
     f.events.dispatch("onHomeSceneEntered");
     EXPECT_TRUE(p.record()._bToBeUploadedToServer);
-    f.requests.accept = true;
+    f.fakeRequests.accept = true;
     f.events.dispatch("onHomeSceneEntered");
-    EXPECT_EQ(f.requests.posts.size(), 4u);
+    EXPECT_EQ(f.fakeRequests.posts.size(), 4u);
     EXPECT_FALSE(p.record()._bToBeUploadedToServer);
 
-    const json& info = f.requests.posts.back();
+    const json& info = f.fakeRequests.posts.back();
     EXPECT_EQ(info["name"], "Ryu");
     EXPECT_EQ(info["rank"], 1);
     EXPECT_EQ(info["team"][0]["id"], "ken");
@@ -424,11 +424,11 @@ TEST(Player, LoginStateAndTheSocialNetworkLink) {
     EXPECT_FALSE(p.UpdateLogin(f.clock.now));
 
     std::vector<bool> answers;
-    f.requests.fbAnswer = {true, "fb-42"};
+    f.fakeRequests.fbAnswer = {true, "fb-42"};
     p.FB_Login([&](bool ok) { answers.push_back(ok); });
     p.FB_Login([&](bool ok) { answers.push_back(ok); });
     EXPECT_EQ(answers, (std::vector<bool>{true, true}));
-    EXPECT_EQ(f.requests.fbAsks, 1);
+    EXPECT_EQ(f.fakeRequests.fbAsks, 1);
     EXPECT_EQ(p.record().fb_id, "fb-42");
     EXPECT_TRUE(p.record().achievements.getInfo("facebookConnect")->receivable);
     std::optional<json> list;

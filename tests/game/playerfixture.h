@@ -89,21 +89,25 @@ struct PlayerFixture : ModelFixture {
         clock.now = 1'700'000'000;
     }
 
-    game::Player& make() {
-        player = std::make_unique<game::Player>(env, tables, neighbours(), 159627);
+    // On another model environment when given (the signed files, the game server).
+    game::Player& make(const game::ModelEnv* on = nullptr) {
+        player = std::make_unique<game::Player>(on ? *on : env, tables, neighbours(), 159627);
         return *player;
     }
     // The player after the start-up has loaded its files and let it save.
-    game::Player& started() {
-        make();
+    game::Player& started(const game::ModelEnv* on = nullptr) {
+        make(on);
         player->LoadPlayerFromHDD();
         player->LockSavingToHDD(0);
         return *player;
     }
     game::PlayerNeighbours neighbours() {
-        return {apprentices, friends,
-                opponents,   fbFriend,
-                requests,    [this] { return std::make_unique<ScriptedBusinessSet>(businessScript); },
+        return {apprentices,
+                friends,
+                opponents,
+                fbFriend,
+                requests ? *requests : fakeRequests,
+                [this] { return std::make_unique<ScriptedBusinessSet>(businessScript); },
                 {}};
     }
     ScriptedBusinessSet& business() { return dynamic_cast<ScriptedBusinessSet&>(*player->record().business); }
@@ -120,7 +124,8 @@ struct PlayerFixture : ModelFixture {
     game::FriendsStandIn friends;
     game::OpponentsStandIn opponents;
     game::FBFriendStandIn fbFriend;
-    FakeRequests requests;
+    FakeRequests fakeRequests;
+    game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;
     std::unique_ptr<game::Player> player;
 };

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "game/apprentices.h"
+#include "game/fbfriend.h"
+#include "game/friends.h"
+#include "game/modelenv.h"
+#include "game/opponents.h"
+#include "game/player.h"
+#include "game/playergrowth.h"
+#include "game/playerrequests.h"
+#include "game/ranktitle.h"
+#include "game/trainingitems.h"
+#include "lib/gameglobal.h"
+#include "platform/handle.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace game {
+
+// The app's services as the model reaches them.
+class GameGlobalServices final : public ModelServices {
+public:
+    explicit GameGlobalServices(lib::GameGlobal& gg) : gg_(gg) {}
+
+    std::optional<std::string> GetUID() const override { return gg_.uid.GetUID(); }
+    void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) override {
+        gg_.Log.log(cls, fields, withScene);
+    }
+    // The tutorial engine is not there yet: no step has been passed.
+    bool isTutorialPositive(const std::string&) const override { return false; }
+    void setNotifications() override { gg_.localNotifications.setNotifications(); }
+    double randomFraction() override { return std::uniform_real_distribution<double>(0, 1)(gg_.random); }
+    nlohmann::json systemInfoForLogging() const override;
+    void print(const std::string& line) override { gg_.console.print(line); }
+
+private:
+    lib::GameGlobal& gg_;
+};
+
+// The model of one app: its tables, the player code and the parts of the model it reaches, on the app's
+// services. The app owns one, after its GameGlobal and before it goes.
+class Model {
+public:
+    Model(lib::GameGlobal& gg, std::int64_t buildNumber);
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    Player& player() { return player_; }
+    const ModelEnv& env() const { return env_; }
+
+private:
+    lib::GameGlobal& gg_;
+    JsonFilesStorage storage_;
+    GTimerClock clock_;
+    GameGlobalServices services_;
+    ModelEnv env_;
+
+    PlayerGrowth growth_;
+    RankTitle rankTitle_;
+    nlohmann::json rankItems_;
+    TrainingItems trainingCatalogue_;
+    PlayerTables tables_;
+
+    ApprenticesStandIn apprentices_;
+    FriendsStandIn friends_;
+    OpponentsStandIn opponents_;
+    FBFriendStandIn fbFriend_;
+    GameServerPlayerRequests requests_;
+    Player player_;
+    platform::Subscription frames_;
+};
+
+} // namespace game
