@@ -78,9 +78,75 @@ void mergeStored(json& into, const json& from) {
     }
 }
 
-json textList(const std::vector<std::string>& list) {
-    return json(list);
-}
+// The plain fields of the file form, by kind.
+struct IntegerField {
+    const char* key;
+    std::int64_t PlayerRecord::*member;
+};
+constexpr IntegerField kIntegers[] = {
+    {"playSec", &PlayerRecord::playSec},
+    {"exp", &PlayerRecord::exp},
+    {"dollar", &PlayerRecord::dollar},
+    {"gold", &PlayerRecord::gold},
+    {"gold_real", &PlayerRecord::gold_real},
+    {"battleTicket", &PlayerRecord::battleTicket},
+    {"gymLevel", &PlayerRecord::gymLevel},
+    {"staminaDrink", &PlayerRecord::staminaDrink},
+    {"spiritDrink", &PlayerRecord::spiritDrink},
+    {"halfSpiritDrink", &PlayerRecord::halfSpiritDrink},
+    {"HPDrink", &PlayerRecord::HPDrink},
+    {"RageDrink", &PlayerRecord::RageDrink},
+    {"bonusPoints", &PlayerRecord::bonusPoints},
+    {"lastUpdatedTime", &PlayerRecord::lastUpdatedTime},
+    {"expenditure", &PlayerRecord::expenditure},
+    {"bribedApprentice", &PlayerRecord::bribedApprentice},
+    {"boughtAccessories", &PlayerRecord::boughtAccessories},
+    {"NoCriticalInARow", &PlayerRecord::NoCriticalInARow},
+    {"NoGuardInARow", &PlayerRecord::NoGuardInARow},
+    {"rankItemPoint", &PlayerRecord::rankItemPoint},
+};
+
+struct NumberField {
+    const char* key;
+    double PlayerRecord::*member;
+};
+constexpr NumberField kNumbers[] = {
+    {"expMultiplier", &PlayerRecord::expMultiplier},
+    {"rageMultiplier", &PlayerRecord::rageMultiplier},
+};
+
+// Records (objects) and lists kept as JSON; a stored value of another kind is ignored.
+struct JsonField {
+    const char* key;
+    nlohmann::json PlayerRecord::*member;
+    bool list = false;
+};
+constexpr JsonField kRecords[] = {
+    {"GoldReserve", &PlayerRecord::GoldReserve}, {"spend", &PlayerRecord::spend},
+    {"quests", &PlayerRecord::quests},           {"trainings", &PlayerRecord::trainings},
+    {"limitbreak", &PlayerRecord::limitbreak},   {"winlose", &PlayerRecord::winlose},
+    {"rivals", &PlayerRecord::rivals, true},
+};
+
+// Values written only while they are set (not null); a stored null unsets them.
+constexpr JsonField kOptionalValues[] = {
+    {"nationality", &PlayerRecord::nationality},
+    {"fb_id", &PlayerRecord::fb_id},
+    {"reviewStatus", &PlayerRecord::reviewStatus},
+};
+
+struct QueueField {
+    const char* key;
+    std::vector<std::string> PlayerRecord::*member;
+};
+constexpr QueueField kQueues[] = {
+    {"unlockedMoveQueue", &PlayerRecord::unlockedMoveQueue},
+    {"unlockedTrainingQueue", &PlayerRecord::unlockedTrainingQueue},
+    {"unlockedModeQueue", &PlayerRecord::unlockedModeQueue},
+    {"unlockedSubModeQueue", &PlayerRecord::unlockedSubModeQueue},
+    {"unlockedBusinessQueue", &PlayerRecord::unlockedBusinessQueue},
+    {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
+};
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {
     const auto it = merged.find(key);
@@ -88,32 +154,6 @@ void readTextList(const json& merged, const char* key, std::vector<std::string>&
     out.clear();
     for (const auto& id : *it)
         if (id.is_string()) out.push_back(id.get<std::string>());
-}
-
-void readInteger(const json& merged, const char* key, std::int64_t& out) {
-    out = jf::integerOr(merged, key, out);
-}
-void readNumber(const json& merged, const char* key, double& out) {
-    out = jf::numberOr(merged, key, out);
-}
-void readObject(const json& merged, const char* key, json& out) {
-    if (auto it = merged.find(key); it != merged.end() && it->is_object()) out = *it;
-}
-// A null in the file unsets the field.
-void readOptional(const json& merged, const char* key, json& out) {
-    if (auto it = merged.find(key); it != merged.end()) out = *it;
-}
-void putOptional(json& j, const char* key, const json& value) {
-    if (!value.is_null()) j[key] = value;
-}
-
-json queues(const PlayerRecord& r) {
-    return {{"unlockedMoveQueue", textList(r.unlockedMoveQueue)},
-            {"unlockedTrainingQueue", textList(r.unlockedTrainingQueue)},
-            {"unlockedModeQueue", textList(r.unlockedModeQueue)},
-            {"unlockedSubModeQueue", textList(r.unlockedSubModeQueue)},
-            {"unlockedBusinessQueue", textList(r.unlockedBusinessQueue)},
-            {"unlockedAccessoryQueue", textList(r.unlockedAccessoryQueue)}};
 }
 
 } // namespace
@@ -162,49 +202,26 @@ PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
 json PlayerRecord::fileFields() const {
     json j = {{"name", name},
               {"uid", uid},
-              {"playSec", playSec},
-              {"exp", exp},
-              {"dollar", dollar},
-              {"gold", gold},
-              {"gold_real", gold_real},
-              {"battleTicket", battleTicket},
-              {"GoldReserve", GoldReserve},
-              {"expMultiplier", jf::numberJson(expMultiplier)},
-              {"rageMultiplier", jf::numberJson(rageMultiplier)},
-              {"gymLevel", gymLevel},
-              {"staminaDrink", staminaDrink},
-              {"spiritDrink", spiritDrink},
-              {"halfSpiritDrink", halfSpiritDrink},
-              {"HPDrink", HPDrink},
-              {"RageDrink", RageDrink},
               {"stamina", stamina.toJson()},
               {"battlePoint", battlePoint.toJson()},
               {"sparringPoint", sparringPoint.toJson()},
               {"rageMeter", rageMeter.toJson()},
-              {"bonusPoints", bonusPoints},
-              {"spend", spend},
-              {"quests", quests},
-              {"lastUpdatedTime", lastUpdatedTime},
               {"moneyLoopActivated", moneyLoopActivated},
-              {"expenditure", expenditure},
-              {"trainings", trainings},
-              {"limitbreak", limitbreak},
-              {"bribedApprentice", bribedApprentice},
-              {"winlose", winlose},
               {"winHistory", winHistory.toJson()},
               {"sparringHistory", sparringHistory.toJson()},
-              {"boughtAccessories", boughtAccessories},
-              {"NoCriticalInARow", NoCriticalInARow},
-              {"NoGuardInARow", NoGuardInARow},
-              {"rankItemPoint", rankItemPoint},
-              {"rivals", rivals},
               {"login", login.toJson()}};
+    for (const auto& f : kIntegers)
+        j[f.key] = this->*f.member;
+    for (const auto& f : kNumbers)
+        j[f.key] = jf::numberJson(this->*f.member);
+    for (const auto& f : kRecords)
+        j[f.key] = this->*f.member;
+    for (const auto& f : kOptionalValues)
+        if (!(this->*f.member).is_null()) j[f.key] = this->*f.member;
+    for (const auto& f : kQueues)
+        j[f.key] = this->*f.member;
     if (fcode) j["fcode"] = *fcode;
-    putOptional(j, "nationality", nationality);
-    putOptional(j, "fb_id", fb_id);
-    putOptional(j, "reviewStatus", reviewStatus);
     if (bSavedOnce) j["bSavedOnce"] = true;
-    j.update(queues(*this));
     for (const auto& [k, v] : other.items())
         if (!j.contains(k) && !listed(kRetired, k)) j[k] = v;
     return j;
@@ -243,7 +260,7 @@ json PlayerRecord::toJson() const {
     j["_expToNext"] = _expToNext;
     j["_expToNextRatio"] = jf::numberJson(_expToNextRatio);
     if (fb_me) j["fb_me"] = *fb_me;
-    putOptional(j, "ai", ai);
+    if (!ai.is_null()) j["ai"] = ai;
     if (LastUpdatedMoneyForThisPeriod) j["LastUpdatedMoneyForThisPeriod"] = *LastUpdatedMoneyForThisPeriod;
     if (AccumulatedIncomeForThisPeriod) j["AccumulatedIncomeForThisPeriod"] = *AccumulatedIncomeForThisPeriod;
     if (AccumulatedExpenditureForThisPeriod)
@@ -261,55 +278,28 @@ void PlayerRecord::applyStored(const json& file) {
     mergeStored(m, stored);
 
     name = jf::text(m, "name").value_or(name);
-    readOptional(m, "uid", uid);
+    if (auto it = m.find("uid"); it != m.end()) uid = *it;
     if (m.contains("fcode")) fcode = jf::text(m, "fcode");
-    readInteger(m, "playSec", playSec);
-    readInteger(m, "exp", exp);
-    readInteger(m, "dollar", dollar);
-    readInteger(m, "gold", gold);
-    readInteger(m, "gold_real", gold_real);
-    readInteger(m, "battleTicket", battleTicket);
-    readObject(m, "GoldReserve", GoldReserve);
-    readNumber(m, "expMultiplier", expMultiplier);
-    readNumber(m, "rageMultiplier", rageMultiplier);
-    readInteger(m, "gymLevel", gymLevel);
-    readInteger(m, "staminaDrink", staminaDrink);
-    readInteger(m, "spiritDrink", spiritDrink);
-    readInteger(m, "halfSpiritDrink", halfSpiritDrink);
-    readInteger(m, "HPDrink", HPDrink);
-    readInteger(m, "RageDrink", RageDrink);
+    for (const auto& f : kIntegers)
+        this->*f.member = jf::integerOr(m, f.key, this->*f.member);
+    for (const auto& f : kNumbers)
+        this->*f.member = jf::numberOr(m, f.key, this->*f.member);
+    for (const auto& f : kRecords)
+        if (auto it = m.find(f.key); it != m.end() && (f.list ? it->is_array() : it->is_object()))
+            this->*f.member = *it;
+    for (const auto& f : kOptionalValues)
+        if (auto it = m.find(f.key); it != m.end()) this->*f.member = *it;
+    for (const auto& f : kQueues)
+        readTextList(m, f.key, this->*f.member);
     stamina.copyFrom(m["stamina"]);
     battlePoint.copyFrom(m["battlePoint"]);
     sparringPoint.copyFrom(m["sparringPoint"]);
     rageMeter.copyFrom(m["rageMeter"]);
-    readInteger(m, "bonusPoints", bonusPoints);
-    readObject(m, "spend", spend);
-    readObject(m, "quests", quests);
-    readOptional(m, "nationality", nationality);
-    readInteger(m, "lastUpdatedTime", lastUpdatedTime);
-    moneyLoopActivated = jf::flag(m, "moneyLoopActivated").value_or(moneyLoopActivated);
-    readInteger(m, "expenditure", expenditure);
-    readObject(m, "trainings", trainings);
-    readObject(m, "limitbreak", limitbreak);
-    readInteger(m, "bribedApprentice", bribedApprentice);
-    readObject(m, "winlose", winlose);
     winHistory.copyFrom(m["winHistory"]);
     sparringHistory.copyFrom(m["sparringHistory"]);
-    readInteger(m, "boughtAccessories", boughtAccessories);
-    readInteger(m, "NoCriticalInARow", NoCriticalInARow);
-    readInteger(m, "NoGuardInARow", NoGuardInARow);
-    readInteger(m, "rankItemPoint", rankItemPoint);
-    if (auto it = m.find("rivals"); it != m.end() && it->is_array()) rivals = *it;
-    readOptional(m, "fb_id", fb_id);
     login.copyFrom(m["login"]);
-    readOptional(m, "reviewStatus", reviewStatus);
+    moneyLoopActivated = jf::flag(m, "moneyLoopActivated").value_or(moneyLoopActivated);
     bSavedOnce = jf::flag(m, "bSavedOnce").value_or(bSavedOnce);
-    readTextList(m, "unlockedMoveQueue", unlockedMoveQueue);
-    readTextList(m, "unlockedTrainingQueue", unlockedTrainingQueue);
-    readTextList(m, "unlockedModeQueue", unlockedModeQueue);
-    readTextList(m, "unlockedSubModeQueue", unlockedSubModeQueue);
-    readTextList(m, "unlockedBusinessQueue", unlockedBusinessQueue);
-    readTextList(m, "unlockedAccessoryQueue", unlockedAccessoryQueue);
 
     for (const auto& [k, v] : stored.items())
         if (!known.contains(k) && !listed(kNotFromFile, k) && !listed(kOptional, k)) other[k] = m[k];

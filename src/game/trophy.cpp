@@ -323,12 +323,10 @@ void TrophySet::unlock(const std::string& id, const OnAchieved& onAchieved, cons
 void TrophySet::check(const TrophyPlayer& player, const SkillValues& currentSkills,
                       const OnAchieved& onAchieved, const OnReceived& onReceived) {
     const TrophyOperands operands(player, currentSkills, *this, TrophyOperands::Fallback::Received);
-    // Ids first: a callback may not change the rows, but unlock does, and the map must stay walkable.
-    std::vector<std::string> holding;
+    // unlock changes rows but never adds or removes one, so the walk stays valid.
     for (const auto& [id, row] : trophies_)
-        if (!row.received && evaluateConditionList(row.condition, operands, false)) holding.push_back(id);
-    for (const auto& id : holding)
-        unlock(id, onAchieved, onReceived);
+        if (!row.received && evaluateConditionList(row.condition, operands, false))
+            unlock(id, onAchieved, onReceived);
 }
 
 std::optional<TrophyEntry> TrophySet::receive(const std::string& id, const OnReceived& onReceived) {

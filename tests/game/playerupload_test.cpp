@@ -12,19 +12,17 @@ using nlohmann::json;
 
 TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
     support::Harness h;
-    auto server = support::startLoopbackGameServer(h);
+    support::LoopbackClient loopback(h);
+    auto& server = loopback.server;
     const auto uploads = gameserver::registerPlayerInfo(*server);
-    lib::Console console;
-    lib::GameServer client{h.platform(), lib::GameServerKeys::fromSettings(h.settings()), console};
-    support::configureClient(client, *server);
-    game::GameServerPlayerRequests requests{client};
+    game::GameServerPlayerRequests requests{loopback.client};
 
     gametest::PlayerFixture f;
     f.requests = &requests;
     f.sessionFile() = {{"name", "Ken"}};
     auto& p = f.started();
     const auto count = [&] { return uploads->uploads().size(); };
-    const auto settle = [&] { h.framesUntil([&] { return !client.busy() && client.queued() == 0; }); };
+    const auto settle = [&] { loopback.settle(h); };
 
     f.events.dispatch("onHomeSceneEntered");
     ASSERT_TRUE(h.framesUntil([&] { return count() == 1; }));

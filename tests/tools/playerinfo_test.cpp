@@ -9,11 +9,9 @@ using nlohmann::json;
 
 TEST(LoopbackPlayerInfo, KeepsTheNewestFighterOfEachUser) {
     support::Harness h;
-    auto server = support::startLoopbackGameServer(h);
-    const auto store = gameserver::registerPlayerInfo(*server);
-    lib::Console console;
-    lib::GameServer client{h.platform(), lib::GameServerKeys::fromSettings(h.settings()), console};
-    support::configureClient(client, *server, "Android_Ken");
+    support::LoopbackClient loopback(h, "Android_Ken");
+    const auto store = gameserver::registerPlayerInfo(*loopback.server);
+    auto& client = loopback.client;
     std::vector<json> results;
     const auto post = [&](const json& info) {
         client.send("updatePlayerInfo", json{{"info", info}, {"latestMailIhave", 0}, {"bGetMail", true}},
