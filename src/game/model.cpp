@@ -34,7 +34,7 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
               table(gg, "data/touch")},
-      requests_(gg.GameServer),
+      requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_, {apprentices_, friends_, opponents_, fbFriend_, requests_, {}, {}},
               buildNumber) {
     frames_ = gg.engine.onEnterFrame([this](double) { player_.onFrame(); });

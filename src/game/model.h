@@ -67,7 +67,7 @@ private:
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;
-    GameServerPlayerRequests requests_;
+    PostOfficePlayerRequests requests_;
     Player player_;
     platform::Subscription frames_;
 };

@@ -350,7 +350,10 @@ bool Player::SavePlayerSession() {
     copy["encodedReviewTiming"] = r.reviewTiming.CloneForSave();
     const auto name = userFileName(env_, kSessionPrefix);
     if (!name) return false; // the changes wait for the user id
-    if (!env_.storage.save(*name, copy)) retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    if (env_.storage.save(*name, copy))
+        nb_.requests.RecordWritten();
+    else
+        retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
     dirty_ = 0;
     return true;
 }
@@ -444,7 +447,7 @@ void Player::onHomeSceneEntered() {
 
 void Player::ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) {
     nb_.requests.GetFrinedCode([this, alive = std::weak_ptr<bool>(alive_),
-                                callback = std::move(callback)](std::optional<std::string> code) {
+                                callback = std::move(callback)](const std::optional<std::string>& code) {
         if (alive.expired()) return;
         if (record_->fcode != code) {
             record_->fcode = code;
@@ -644,18 +647,16 @@ void Player::FB_Login(std::function<void(bool)> callback) {
     std::optional<std::string> stored;
     if (record_->fb_id.is_string()) stored = record_->fb_id.get<std::string>();
     nb_.requests.UpdateFBConnectInfo(stored, [this, alive = std::weak_ptr<bool>(alive_),
-                                              callback = std::move(callback)](FBConnectAnswer answer) {
+                                              callback = std::move(callback)](PlayerRequests::FbLink link) {
         if (alive.expired()) return;
-        if (!answer.ok) {
-            if (callback) callback(false);
+        const auto* newId = std::get_if<std::string>(&link);
+        if (!newId) {
+            const bool ok = std::get<bool>(link);
+            if (ok) linkConfirmed_ = true;
+            if (callback) callback(ok);
             return;
         }
-        if (!answer.newId) {
-            linkConfirmed_ = true;
-            if (callback) callback(true);
-            return;
-        }
-        record_->fb_id = *answer.newId;
+        record_->fb_id = *newId;
         MarkDirty();
         if (callback) callback(true);
         record_->achievements.unlock("facebookConnect");

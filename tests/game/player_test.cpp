@@ -203,6 +203,7 @@ TEST(Player, TheSavePassWritesOncePerFrameAndOnlyWhileTheLockIsOpen) {
     p.SetName("Gen");
     p.onFrame();
     EXPECT_EQ(f.sessionWrites(), 3);
+    EXPECT_EQ(f.fakeRequests.recordsWritten, 2); // only a written record hands over the credits
     p.onFrame();
     EXPECT_EQ(f.sessionWrites(), 3);
     f.advanceMs(1000);
@@ -414,7 +415,7 @@ TEST(Player, TheMoneyLoop) {
     }
 }
 
-TEST(Player, LoginStateAndTheSocialNetworkLink) {
+TEST(Player, LoginStateFriendCodeAndTheSocialNetworkLink) {
     PlayerFixture f;
     f.tables.trophyServer = {{"facebookConnect", json::object()}};
     auto& p = f.started();
@@ -423,8 +424,16 @@ TEST(Player, LoginStateAndTheSocialNetworkLink) {
     EXPECT_EQ(p.GetFirstPlayTime(), f.clock.now - 10);
     EXPECT_FALSE(p.UpdateLogin(f.clock.now));
 
+    std::optional<std::string> code;
+    p.ReloadFriendCode([&](const auto& c) { code = c; });
+    EXPECT_EQ(code, "abcdefghi");
+    EXPECT_EQ(p.GetFriendCode(), "abcdefghi");
+    f.fakeRequests.friendCode.reset();
+    p.ReloadFriendCode({});
+    EXPECT_FALSE(p.GetFriendCode()); // absent after a failure
+
     std::vector<bool> answers;
-    f.fakeRequests.fbAnswer = {true, "fb-42"};
+    f.fakeRequests.fbAnswer = std::string("fb-42");
     p.FB_Login([&](bool ok) { answers.push_back(ok); });
     p.FB_Login([&](bool ok) { answers.push_back(ok); });
     EXPECT_EQ(answers, (std::vector<bool>{true, true}));

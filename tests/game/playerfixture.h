@@ -20,24 +20,26 @@ public:
         posts.push_back(info);
         if (callback) callback(accept);
     }
-    void GetFrinedCode(std::function<void(std::optional<std::string>)> callback) override {
+    void GetFrinedCode(std::function<void(const std::optional<std::string>&)> callback) override {
         if (callback) callback(friendCode);
     }
     void UpdateFBConnectInfo(const std::optional<std::string>&,
-                             std::function<void(game::FBConnectAnswer)> callback) override {
+                             std::function<void(FbLink)> callback) override {
         ++fbAsks;
         if (callback) callback(fbAnswer);
     }
-    void GetMeInFB(std::function<void(std::optional<nlohmann::json>)> callback) override {
+    void GetMeInFB(std::function<void(const std::optional<nlohmann::json>&)> callback) override {
         if (callback) callback(me);
     }
+    void RecordWritten() override { ++recordsWritten; }
     std::string getUserID() const override { return userId; }
 
     std::vector<nlohmann::json> posts;
     bool accept = true;
     std::optional<std::string> friendCode = std::string("abcdefghi");
-    game::FBConnectAnswer fbAnswer;
+    FbLink fbAnswer = false;
     int fbAsks = 0;
+    int recordsWritten = 0;
     std::optional<nlohmann::json> me;
     std::string userId = "tst_device";
 };

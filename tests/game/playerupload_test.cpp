@@ -1,6 +1,6 @@
 #include "game/player.h"
-#include "gameserver/playerinfo.h"
-#include "lib/gameserver.h"
+#include "gameserver/postoffice.h"
+#include "lib/gameglobal.h"
 #include "playerfixture.h"
 #include "support/harness.h"
 #include "support/loopbackgame.h"
@@ -12,44 +12,57 @@ using nlohmann::json;
 
 TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
     support::Harness h;
-    support::LoopbackClient loopback(h);
-    auto& server = loopback.server;
-    const auto uploads = gameserver::registerPlayerInfo(*server);
-    game::GameServerPlayerRequests requests{loopback.client};
+    auto server = support::startLoopbackGameServer(h);
+    const auto board = gameserver::registerPostOffice(*server);
+    lib::GameGlobal gg(h.platform(), h.settings());
+    support::configureClient(gg.GameServer, *server);
+    game::PostOfficePlayerRequests requests{gg.postOffice, gg.GameServer};
 
     gametest::PlayerFixture f;
     f.requests = &requests;
     f.sessionFile() = {{"name", "Ken"}};
     auto& p = f.started();
-    const auto count = [&] { return uploads->uploads().size(); };
-    const auto settle = [&] { loopback.settle(h); };
+    const auto sent = [&] {
+        std::size_t n = 0;
+        for (const auto& entry : server->journal())
+            n += entry.command == "updatePlayerInfo" ? 1 : 0;
+        return n;
+    };
+    const auto settle = [&] {
+        h.framesUntil([&] { return !gg.GameServer.busy() && gg.GameServer.queued() == 0; });
+    };
 
     f.events.dispatch("onHomeSceneEntered");
-    ASSERT_TRUE(h.framesUntil([&] { return count() == 1; }));
+    ASSERT_TRUE(h.framesUntil([&] { return sent() == 1; }));
+    settle();
     f.events.dispatch("onHomeSceneEntered"); // nothing changed since
     p.MarkDirty();
     p.onFrame(); // the first write after the load: the snapshot
     settle();
-    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(sent(), 1u);
 
     // A raised skill goes up at once; the server refuses it, so it waits for the next visit.
+    h.clock().shiftWallClock(301'000);
     server->addFault({.fault = Fault::ServerError, .times = 3, .command = "updatePlayerInfo"});
     p.UpdateBaseFightingSkills({{"Boxing", 2}});
     p.MarkDirty();
     p.onFrame();
-    ASSERT_TRUE(h.framesUntil([&] { return server->journal().size() == 4; }));
+    ASSERT_TRUE(h.framesUntil([&] { return sent() == 4; })); // the client's own retries
     settle();
     EXPECT_TRUE(p.record()._bToBeUploadedToServer);
+    f.events.dispatch("onHomeSceneEntered"); // within 300 s of the refusal: held back, still pending
+    settle();
+    EXPECT_EQ(sent(), 4u);
+    EXPECT_TRUE(p.record()._bToBeUploadedToServer);
+    h.clock().shiftWallClock(301'000);
     f.events.dispatch("onHomeSceneEntered");
-    ASSERT_TRUE(h.framesUntil([&] { return count() == 5; }));
+    ASSERT_TRUE(h.framesUntil([&] { return sent() == 5; }));
     settle();
     EXPECT_FALSE(p.record()._bToBeUploadedToServer);
 
-    const auto kept = uploads->latest("android_test0001");
+    const auto kept = board->playerInfo("android_test0001");
     ASSERT_TRUE(kept);
     EXPECT_EQ((*kept)["name"], "Ken");
     EXPECT_EQ((*kept)["fightingSkills"]["self"]["Boxing"], 2);
-    const auto last = server->journal().back();
-    EXPECT_EQ(last.data["latestMailIhave"], 0);
-    EXPECT_EQ(last.data["bGetMail"], true);
+    EXPECT_EQ((*kept)["uid"], 0); // the one-second update has not run
 }

@@ -20,14 +20,4 @@ void configureClient(lib::GameServer& client, const gameserver::GameServer& serv
     client.setUserID(uid);
 }
 
-LoopbackClient::LoopbackClient(Harness& h, std::string_view uid)
-    : server(startLoopbackGameServer(h)),
-      client(h.platform(), lib::GameServerKeys::fromSettings(h.settings()), console) {
-    configureClient(client, *server, uid);
-}
-
-void LoopbackClient::settle(Harness& h) {
-    h.framesUntil([&] { return !client.busy() && client.queued() == 0; });
-}
-
 } // namespace support

@@ -17,15 +17,4 @@ std::unique_ptr<gameserver::GameServer> startLoopbackGameServer(const Harness& h
 void configureClient(lib::GameServer& client, const gameserver::GameServer& server,
                      std::string_view uid = "Android_Test0001");
 
-// A loopback server and a client of its own pointed at it.
-struct LoopbackClient {
-    explicit LoopbackClient(Harness& h, std::string_view uid = "Android_Test0001");
-    // Runs frames until no request waits or is in flight.
-    void settle(Harness& h);
-
-    std::unique_ptr<gameserver::GameServer> server;
-    lib::Console console;
-    lib::GameServer client;
-};
-
 } // namespace support
