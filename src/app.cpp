@@ -16,6 +16,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
+        // The event log stamps its records with the player's play time.
+        if (gameGlobal_->eventLog)
+            gameGlobal_->eventLog->setFirstPlayTime(
+                [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
     });
     systemEvents_ =
         platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });

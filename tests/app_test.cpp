@@ -132,6 +132,13 @@ TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["name"], "Ken");
     EXPECT_EQ((*saved)["bld_ver"], 159627);
+
+    // The event log counts play time from the player's first login.
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    player.UpdateLogin(gg.gtimer.GetCurrentTime() - 100);
+    gg.Log.log("test", {});
+    ASSERT_FALSE(gg.eventLog->buffer().empty());
+    EXPECT_EQ(gg.eventLog->buffer().back()["_ptime"], 100);
 }
 
 } // namespace
