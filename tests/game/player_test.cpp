@@ -451,3 +451,26 @@ TEST(Player, LoginStateFriendCodeAndTheSocialNetworkLink) {
     EXPECT_EQ(f.services.logsOf("fbconnect"),
               (std::vector<json>{{{"varchar:etype", "enabled"}}, {{"varchar:etype", "disabled"}}}));
 }
+
+TEST(Player, TheDebugResetKeepsTheNameAndTheDemoFighterScalesTheLevel) {
+    PlayerFixture f;
+    storeRun(f, {{"name", "Ken"}, {"dollar", 900}, {"rivals", {"a", "b"}}});
+    auto& p = f.started();
+    f.friends.stats = {{"x", {{"stats", 2}}}};
+    p._Debug_ResetAll();
+    EXPECT_EQ(p.record().name, "Ken");
+    EXPECT_EQ(p.record().dollar, 0);
+    EXPECT_TRUE(p.record().rivals.empty());
+    EXPECT_EQ(f.friends.stats, json::object());
+    EXPECT_EQ(f.opponents.clears, 1);
+    EXPECT_GT(p.dirtyCount(), 0);
+
+    json demo = fighter(100, 50);
+    demo["_level"] = 10;
+    p.Demo_OverwriteMe(demo);
+    EXPECT_EQ(p.record()._level, 15);
+    EXPECT_EQ(p.record().exp, f.growth.GetBaseExpFromLevel(15));
+    EXPECT_EQ(p.record().physicalData.data().find("Defense")->base, 70);
+    EXPECT_TRUE(p.record().physicalData.data().bNoSaveLoad);
+    EXPECT_EQ(p.record().HPDrink, 999);
+}
