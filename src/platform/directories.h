@@ -25,10 +25,16 @@ struct Directories {
         }
         return resource;
     }
-    // A path the app names, relative to one root. Callers that take names from outside the app check them
-    // first.
-    std::filesystem::path resolve(std::string_view relative, BaseDirectory base) const {
-        return root(base) / std::filesystem::path(relative);
+    // The path of a name relative to one root, which may hold sub-folders; the empty name is the root
+    // itself. None for a name that is absolute or climbs out with "..", and for a root that is not set.
+    std::optional<std::filesystem::path> resolve(std::string_view name, BaseDirectory base) const {
+        const std::filesystem::path rel(name);
+        if (rel.has_root_path()) return std::nullopt;
+        for (const auto& part : rel)
+            if (part == "..") return std::nullopt;
+        const std::filesystem::path& top = root(base);
+        if (top.empty()) return std::nullopt;
+        return name.empty() ? top : top / rel;
     }
 };
 

@@ -99,13 +99,7 @@ bool createRoots(const Directories& dirs) {
 }
 
 std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) const {
-    const fs::path rel(name);
-    if (rel.has_root_path()) return std::nullopt;
-    for (const auto& part : rel)
-        if (part == "..") return std::nullopt;
-    const fs::path& root = dirs_.root(base);
-    if (root.empty()) return std::nullopt;
-    return name.empty() ? root : root / rel;
+    return dirs_.resolve(name, base);
 }
 
 std::optional<fs::path> Files::writablePath(std::string_view name, BaseDirectory base) const {

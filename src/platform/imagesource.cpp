@@ -64,7 +64,8 @@ std::optional<ImageInfo> FileImageSource::readHeader(const std::filesystem::path
 
 std::optional<ImageInfo> FileImageSource::info(const std::string& path, BaseDirectory base) {
     if (path.empty()) return std::nullopt;
-    return readHeader(dirs_.resolve(path, base));
+    const auto file = dirs_.resolve(path, base);
+    return file ? readHeader(*file) : std::nullopt;
 }
 
 } // namespace platform

@@ -343,6 +343,8 @@ TEST_F(DisplayTest, ImagesTakeTheirSizeFromTheFileAndMissingOnesYieldNone) {
     EXPECT_EQ(sized->width(), 100);
     EXPECT_FALSE(hi.display().newImage(nullptr, "data/ui/none.png"));
     EXPECT_FALSE(hi.display().newImage(nullptr, ""));
+    // Image names follow the rule of file names: an absolute one has no path, even to a file that exists.
+    EXPECT_FALSE(hi.display().newImage(nullptr, (res.path() / "data/ui/button1.png").string()));
 }
 
 TEST_F(DisplayTest, TextMeasuresWrapsAndKeepsItsReferencePointOnChange) {

@@ -50,19 +50,25 @@ public:
     }
 
     Sound loadSound(const std::string& path, BaseDirectory base) override {
+        const auto file = dirs_.resolve(path, base);
+        if (!file) return nullptr;
         auto s = std::make_shared<MixerSound>();
-        s->chunk = Mix_LoadWAV(dirs_.resolve(path, base).c_str());
+        s->chunk = Mix_LoadWAV(file->c_str());
         return finish(std::move(s), path, false);
     }
 
     Sound loadStream(const std::string& path, BaseDirectory base) override {
+        const auto file = dirs_.resolve(path, base);
+        if (!file) return nullptr;
         auto s = std::make_shared<MixerSound>();
-        s->music = Mix_LoadMUS(dirs_.resolve(path, base).c_str());
+        s->music = Mix_LoadMUS(file->c_str());
         return finish(std::move(s), path, true);
     }
 
     void playEventSound(const std::string& path, BaseDirectory base) override {
-        auto& sound = events_[dirs_.resolve(path, base).string()];
+        const auto file = dirs_.resolve(path, base);
+        if (!file) return;
+        auto& sound = events_[file->string()];
         if (!sound) sound = loadSound(path, base);
         const auto* s = static_cast<const MixerSound*>(sound.get());
         if (!s) return;

@@ -168,7 +168,8 @@ struct SdlRenderer::Impl {
     // ---- resources ----
 
     SurfacePtr loadSurface(const std::string& path, BaseDirectory base) const {
-        return toArgb(SurfacePtr(IMG_Load(dirs.resolve(path, base).c_str())));
+        const auto file = dirs.resolve(path, base);
+        return file ? toArgb(SurfacePtr(IMG_Load(file->c_str()))) : nullptr;
     }
 
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
