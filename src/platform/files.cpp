@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace platform {
 
@@ -96,6 +98,16 @@ bool createRoots(const Directories& dirs) {
         if (!fs::is_directory(*root, ec)) return false;
     }
     return true;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) const {

@@ -25,6 +25,10 @@ std::optional<Directories> desktopDirectories(std::filesystem::path resource,
 // Creates the documents and temporary roots when they are missing; false when one cannot be made.
 bool createRoots(const Directories& dirs);
 
+// The whole content of a file given by its own path, for files outside the app's directories (settings,
+// the tools' inputs); none when it is no regular file or cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+
 // An open file read in pieces; closed when it goes.
 class FileReader {
 public:

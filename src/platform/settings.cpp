@@ -1,18 +1,14 @@
 #include "platform/settings.h"
 
+#include "platform/files.h"
 #include "platform/json.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
 Settings::Loaded Settings::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{"cannot read the settings file " + file.string()};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return fromText(text.str(), file.string());
+    const auto text = readWholeFile(file);
+    if (!text) return Error{"cannot read the settings file " + file.string()};
+    return fromText(*text, file.string());
 }
 
 Settings::Loaded Settings::fromText(std::string_view text, std::string_view source) {

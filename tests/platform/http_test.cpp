@@ -3,23 +3,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 // Records what the server was asked, for the test thread to read.
 struct Recorder {
@@ -110,7 +101,7 @@ TEST(Http, DownloadWritesTheFileAndReportsProgressFirst) {
     EXPECT_EQ(done->file, file);
     EXPECT_TRUE(done->body.empty());
     EXPECT_EQ(done->bytesReceived, payload.size());
-    EXPECT_TRUE(readFile(file) == payload);
+    EXPECT_TRUE(readWholeFile(file).value_or("") == payload);
     EXPECT_EQ(seen.last().header("User-Agent"), "loader");
 
     ASSERT_FALSE(progress.empty());
@@ -195,7 +186,7 @@ TEST(Http, DroppedOrCancelledRequestsNeverAnswerAndTheFakeScriptsReplies) {
     h.frames(1);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->file, file);
-    EXPECT_EQ(readFile(file), "data");
+    EXPECT_EQ(readWholeFile(file).value_or(""), "data");
 }
 
 } // namespace

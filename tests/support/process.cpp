@@ -1,14 +1,13 @@
 #include "support/process.h"
 
+#include "platform/files.h"
 #include "support/harness.h"
 
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,10 +62,7 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    std::ifstream in(outPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    result.output = text.str();
+    result.output = platform::readWholeFile(outPath).value_or("");
     return result;
 }
 

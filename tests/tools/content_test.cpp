@@ -22,8 +22,7 @@ void put(const fs::path& file, const std::string& bytes) {
 }
 
 std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return platform::readWholeFile(file).value_or("");
 }
 
 // The JSON value of a signed list, checked against MD5(text + salt) apart from the code under test.

@@ -1,10 +1,9 @@
 #include "content/contentserver.h"
 
 #include "lib/downloadmanager.h"
+#include "platform/files.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace content {
 
@@ -55,16 +54,13 @@ httpserver::Response ContentServer::answer(const httpserver::Request& request) {
         if (it->second.times > 0) --it->second.times;
     }
     httpserver::Response response{.status = 404, .body = "not found"};
-    std::error_code ec;
-    const fs::path file = root_ / path;
     if (request.method != "GET") {
         response = {.status = 405, .body = "GET only"};
-    } else if (lib::IsPlainRelativePath(path) && fs::is_regular_file(file, ec)) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        response = {
-            .status = 200, .headers = {{"Content-Type", "application/octet-stream"}}, .body = bytes.str()};
+    } else if (auto bytes =
+                   lib::IsPlainRelativePath(path) ? platform::readWholeFile(root_ / path) : std::nullopt) {
+        response = {.status = 200,
+                    .headers = {{"Content-Type", "application/octet-stream"}},
+                    .body = std::move(*bytes)};
     }
     if (fault) {
         switch (fault->kind) {

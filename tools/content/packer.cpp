@@ -2,12 +2,12 @@
 
 #include "lib/downloadmanager.h"
 #include "lib/jsonExtension.h"
+#include "platform/files.h"
 #include "platform/json.h"
 
 #include <algorithm>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace content {
 
@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::optional<std::string> readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 bool writeFile(const fs::path& file, const std::string& bytes) {
     std::error_code ec;
@@ -73,7 +65,7 @@ std::variant<PackedArchive, PackError> packArchive(const fs::path& source, const
     json sizes = json::array();
     std::vector<std::string> installedPaths;
     for (const auto& f : files) {
-        auto bytes = readFile(source / dir / f);
+        auto bytes = platform::readWholeFile(source / dir / f);
         if (!bytes) return PackError{"cannot read " + (source / dir / f).string()};
         const std::string installed = dir + f;
         if (f.ends_with(".json")) {
@@ -105,7 +97,7 @@ std::string archivePath(const std::string& folder, const std::string& arc) {
 }
 
 std::variant<Packed, PackError> packFolder(const fs::path& source, const std::string& contentSalt) {
-    const auto text = readFile(source / kLayoutFile);
+    const auto text = platform::readWholeFile(source / kLayoutFile);
     const auto layout = text ? platform::parseJson(*text) : std::nullopt;
     if (!layout || !layout->is_object())
         return PackError{(source / kLayoutFile).string() + " is missing or not JSON"};

@@ -1,14 +1,13 @@
 #include "imagegen/imagegen.h"
 
+#include "platform/files.h"
 #include "platform/json.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <numbers>
-#include <sstream>
 
 namespace imagegen {
 
@@ -299,11 +298,9 @@ const std::vector<std::string>& styles() {
 
 Manifest readManifest(const std::filesystem::path& file) {
     Manifest m;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto json = platform::parseJson(text.str());
-    if (!in || !json || !json->is_object() || !json->contains("images") || !(*json)["images"].is_array()) {
+    const auto text = platform::readWholeFile(file);
+    const auto json = text ? platform::parseJson(*text) : std::nullopt;
+    if (!json || !json->is_object() || !json->contains("images") || !(*json)["images"].is_array()) {
         m.error = file.string() + " is not a manifest {\"images\": [...]}";
         return m;
     }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -31,10 +30,8 @@ TEST(ImageGen, TheCommittedPicturesAreWhatTheManifestMakes) {
 }
 
 TEST(ImageGen, EveryIconOfTheIconTableIsInTheManifest) {
-    std::ifstream in(support::sourceDir() / "data/resourceinfo.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto icons = platform::parseJson(text.str());
+    const auto icons = platform::parseJson(
+        platform::readWholeFile(support::sourceDir() / "data/resourceinfo.json").value_or(""));
     ASSERT_TRUE(icons);
     std::set<std::string> paths;
     for (const auto& e : imagegen::readManifest(support::sourceDir() / kManifest).entries)
