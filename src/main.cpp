@@ -153,13 +153,10 @@ int main(int argc, char** argv) {
     }
     const auto env = platform::processEnvironment();
     const fs::path resource = resourceDirectory(env);
-    auto loaded = platform::Settings::load(
+    auto settings = platform::loadSettingsOrReport(
         platform::settingsPath(args.settings, env(platform::kSettingsEnvironmentVariable), resource));
-    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
-        return 1;
-    }
-    if (!std::get<platform::Settings>(loaded).text("saveSalt")) {
+    if (!settings) return 1;
+    if (!settings->text("saveSalt")) {
         // Without it no saved file could be verified.
         std::fprintf(stderr, "the settings lack saveSalt\n");
         return 1;
@@ -171,7 +168,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A screenshot needs no display: it is drawn in software after the frames on the virtual clock.
-    auto settings = std::get<platform::Settings>(std::move(loaded));
-    if (args.headless || !args.screenshot.empty()) return runHeadless(args, std::move(settings), *dirs, env);
-    return runWindow(args, std::move(settings), *dirs, env);
+    if (args.headless || !args.screenshot.empty()) return runHeadless(args, std::move(*settings), *dirs, env);
+    return runWindow(args, std::move(*settings), *dirs, env);
 }

@@ -3,6 +3,8 @@
 #include "platform/files.h"
 #include "platform/json.h"
 
+#include <cstdio>
+
 namespace platform {
 
 Settings::Loaded Settings::load(const std::filesystem::path& file) {
@@ -52,6 +54,15 @@ std::optional<int> Settings::port(std::string_view name) const {
     auto n = integer(name);
     if (!n || *n < 1 || *n > 65535) return std::nullopt;
     return static_cast<int>(*n);
+}
+
+std::optional<Settings> loadSettingsOrReport(const std::filesystem::path& file) {
+    auto loaded = Settings::load(file);
+    if (auto* error = std::get_if<Settings::Error>(&loaded)) {
+        std::fprintf(stderr, "%s\n", error->message.c_str());
+        return std::nullopt;
+    }
+    return std::get<Settings>(std::move(loaded));
 }
 
 std::filesystem::path settingsPath(const std::optional<std::filesystem::path>& fromCommandLine,

@@ -43,6 +43,9 @@ private:
     Environment environment_ = Environment::Device;
 };
 
+// For a program at start: the settings of the file, or none once the reason has gone to standard error.
+std::optional<Settings> loadSettingsOrReport(const std::filesystem::path& file);
+
 // The settings file: the path given on the command line, else the one in the environment variable
 // FC_SETTINGS, else config/settings.json in the resource directory.
 inline constexpr const char* kSettingsEnvironmentVariable = "FC_SETTINGS";

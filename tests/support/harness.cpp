@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -57,12 +56,9 @@ Harness::Harness(HarnessOptions o) {
     if (o.settings) {
         settings_ = std::move(*o.settings);
     } else {
-        auto loaded = Settings::load(sourceDir() / "config" / "settings.json");
-        if (auto* e = std::get_if<Settings::Error>(&loaded)) {
-            std::fprintf(stderr, "%s\n", e->message.c_str());
-            std::abort();
-        }
-        settings_ = std::get<Settings>(std::move(loaded));
+        auto loaded = loadSettingsOrReport(sourceDir() / "config" / "settings.json");
+        if (!loaded) std::abort();
+        settings_ = std::move(*loaded);
     }
     po.http = o.http;
     if (o.fakeHttp) {

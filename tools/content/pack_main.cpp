@@ -26,14 +26,10 @@ int main(int argc, char** argv) {
         *target = argv[i + 1];
     }
     if (settingsFile.empty() || source.empty() || out.empty()) return usage();
-    auto loaded = platform::Settings::load(settingsFile);
-    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
-        return 1;
-    }
-    const auto& settings = std::get<platform::Settings>(loaded);
-    const content::Salts salts{settings.text("manifestSalt").value_or(""),
-                               settings.text("contentSalt").value_or("")};
+    const auto settings = platform::loadSettingsOrReport(settingsFile);
+    if (!settings) return 1;
+    const content::Salts salts{settings->text("manifestSalt").value_or(""),
+                               settings->text("contentSalt").value_or("")};
     if (auto error = content::pack(source, out, salts)) {
         std::fprintf(stderr, "cannot pack %s: %s\n", source.c_str(), error->message.c_str());
         return 1;

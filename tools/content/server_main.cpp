@@ -50,21 +50,17 @@ int main(int argc, char** argv) {
         }
     }
     if (settingsFile.empty() || root.empty()) return usage();
-    auto loaded = platform::Settings::load(settingsFile);
-    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
-        return 1;
-    }
-    const auto& settings = std::get<platform::Settings>(loaded);
+    const auto settings = platform::loadSettingsOrReport(settingsFile);
+    if (!settings) return 1;
     if (!source.empty()) {
-        const content::Salts salts{settings.text("manifestSalt").value_or(""),
-                                   settings.text("contentSalt").value_or("")};
+        const content::Salts salts{settings->text("manifestSalt").value_or(""),
+                                   settings->text("contentSalt").value_or("")};
         if (auto error = content::pack(source, root, salts)) {
             std::fprintf(stderr, "cannot pack %s: %s\n", source.c_str(), error->message.c_str());
             return 1;
         }
     }
-    if (!port) port = settings.port("contentServerPort").value_or(0);
+    if (!port) port = settings->port("contentServerPort").value_or(0);
 
     httpserver::StopSignals stop;
     auto server = content::ContentServer::start(root, static_cast<std::uint16_t>(*port));

@@ -52,18 +52,14 @@ int main(int argc, char** argv) {
     const auto path =
         platform::settingsPath(args.settings, fromEnv ? std::optional<std::string>(fromEnv) : std::nullopt,
                                std::filesystem::current_path());
-    auto loaded = platform::Settings::load(path);
-    if (auto* error = std::get_if<platform::Settings::Error>(&loaded)) {
-        std::fprintf(stderr, "%s\n", error->message.c_str());
-        return 1;
-    }
-    const auto& settings = std::get<platform::Settings>(loaded);
-    const auto keys = gameserver::keysFrom(settings);
+    const auto settings = platform::loadSettingsOrReport(path);
+    if (!settings) return 1;
+    const auto keys = gameserver::keysFrom(*settings);
     if (!keys) {
         std::fprintf(stderr, "the settings lack gameServerRequestKey or gameServerResponseKey\n");
         return 1;
     }
-    const int port = args.port.value_or(settings.port("gameServerPort").value_or(0));
+    const int port = args.port.value_or(settings->port("gameServerPort").value_or(0));
 
     httpserver::StopSignals stop;
     auto server = gameserver::GameServer::start({.port = static_cast<std::uint16_t>(port), .keys = *keys});
