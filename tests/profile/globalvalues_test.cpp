@@ -43,9 +43,8 @@ void install(lib::GameGlobal& gg, support::Harness& h, const content::ContentSer
 TEST(GlobalValues, TheShippedRosterLoadsAfterAnInstallAndFromTheResourcesWithoutOne) {
     support::Harness h;
     support::TempDir served;
-    const content::Salts salts{h.settings().text("manifestSalt").value(),
-                               h.settings().text("contentSalt").value()};
-    ASSERT_FALSE(content::pack(support::sourceDir() / "content", served.path(), salts));
+    ASSERT_FALSE(
+        content::pack(support::sourceDir() / "content", served.path(), content::saltsFrom(h.settings())));
     auto server = content::ContentServer::start(served.path());
     ASSERT_TRUE(server);
     lib::GameGlobal gg(h.platform(), h.settings());

@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
     if (settingsFile.empty() || source.empty() || out.empty()) return usage();
     const auto settings = platform::loadSettingsOrReport(settingsFile);
     if (!settings) return 1;
-    const content::Salts salts{settings->text("manifestSalt").value_or(""),
-                               settings->text("contentSalt").value_or("")};
-    if (auto error = content::pack(source, out, salts)) {
+    if (auto error = content::pack(source, out, content::saltsFrom(*settings))) {
         std::fprintf(stderr, "cannot pack %s: %s\n", source.c_str(), error->message.c_str());
         return 1;
     }

@@ -86,6 +86,10 @@ std::variant<PackedArchive, PackError> packArchive(const fs::path& source, const
 
 } // namespace
 
+Salts saltsFrom(const platform::Settings& settings) {
+    return {settings.text("manifestSalt").value_or(""), settings.text("contentSalt").value_or("")};
+}
+
 std::string manifestPath() {
     return std::string(lib::kManifestPath) + lib::kManifestFile;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings.h"
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +27,8 @@ struct Salts {
     std::string manifest;
     std::string content;
 };
+// "manifestSalt" and "contentSalt", empty where missing.
+Salts saltsFrom(const platform::Settings& settings);
 
 struct PackedArchive {
     nlohmann::json entry; // arc, crc, arcSize, dir, folders, files, sizes

@@ -53,9 +53,7 @@ int main(int argc, char** argv) {
     const auto settings = platform::loadSettingsOrReport(settingsFile);
     if (!settings) return 1;
     if (!source.empty()) {
-        const content::Salts salts{settings->text("manifestSalt").value_or(""),
-                                   settings->text("contentSalt").value_or("")};
-        if (auto error = content::pack(source, root, salts)) {
+        if (auto error = content::pack(source, root, content::saltsFrom(*settings))) {
             std::fprintf(stderr, "cannot pack %s: %s\n", source.c_str(), error->message.c_str());
             return 1;
         }
