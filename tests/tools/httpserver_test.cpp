@@ -1,3 +1,4 @@
+#include "httpserver/program.h"
 #include "httpserver/server.h"
 
 #include <arpa/inet.h>
@@ -88,6 +89,22 @@ TEST(HttpServer, ADelayedAnswerHoldsUpNoOtherAndShutdownCutsItShort) {
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(slow.get(), ""); // closed without an answer
+}
+
+TEST(HttpServer, ProgramsTakePortsOfDigitsUpTo65535) {
+    const std::pair<const char*, std::optional<std::uint16_t>> cases[] = {
+        {"0", 0},
+        {"8631", 8631},
+        {"65535", 65535},
+        {"65536", std::nullopt},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+        {"-1", std::nullopt},
+        {"+5", std::nullopt},
+        {"80 ", std::nullopt},
+    };
+    for (const auto& [text, port] : cases)
+        EXPECT_EQ(parsePort(text), port) << '"' << text << '"';
 }
 
 } // namespace

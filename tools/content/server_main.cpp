@@ -4,9 +4,7 @@
 #include "httpserver/program.h"
 #include "platform/settings.h"
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +24,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string settingsFile, root, source;
-    std::optional<long> port;
+    std::optional<std::uint16_t> port;
     std::vector<std::pair<std::string, content::Fault>> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -39,10 +37,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--pack") {
             source = value;
         } else if (arg == "--port") {
-            long n = 0;
-            auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || p != value.data() + value.size() || n < 0 || n > 65535) return usage();
-            port = n;
+            port = httpserver::parsePort(value);
+            if (!port) return usage();
         } else if (auto fault = content::parseFault(arg, value)) {
             faults.push_back(std::move(*fault));
         } else {
@@ -58,12 +54,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (!port) port = settings->port("contentServerPort").value_or(0);
+    if (!port) port = static_cast<std::uint16_t>(settings->port("contentServerPort").value_or(0));
 
     httpserver::StopSignals stop;
-    auto server = content::ContentServer::start(root, static_cast<std::uint16_t>(*port));
+    auto server = content::ContentServer::start(root, *port);
     if (!server) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%ld\n", *port);
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(*port));
         return 1;
     }
     for (auto& [path, fault] : faults)

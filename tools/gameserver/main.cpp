@@ -6,9 +6,7 @@
 #include "gameserver/postoffice.h"
 #include "httpserver/program.h"
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,7 +15,7 @@ namespace {
 
 struct Args {
     std::optional<std::filesystem::path> settings;
-    std::optional<int> port;
+    std::optional<std::uint16_t> port;
     bool ok = true;
 };
 
@@ -28,11 +26,8 @@ Args parseArgs(int argc, char** argv) {
         if (arg == "--settings" && i + 1 < argc) {
             a.settings = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
-            const char* v = argv[++i];
-            int port = -1;
-            auto [p, ec] = std::from_chars(v, v + std::strlen(v), port);
-            if (ec != std::errc() || *p != '\0' || port < 0 || port > 65535) a.ok = false;
-            a.port = port;
+            a.port = httpserver::parsePort(argv[++i]);
+            a.ok = a.ok && a.port;
         } else {
             a.ok = false;
         }
@@ -59,12 +54,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the settings lack gameServerRequestKey or gameServerResponseKey\n");
         return 1;
     }
-    const int port = args.port.value_or(settings->port("gameServerPort").value_or(0));
+    const auto port =
+        args.port.value_or(static_cast<std::uint16_t>(settings->port("gameServerPort").value_or(0)));
 
     httpserver::StopSignals stop;
-    auto server = gameserver::GameServer::start({.port = static_cast<std::uint16_t>(port), .keys = *keys});
+    auto server = gameserver::GameServer::start({.port = port, .keys = *keys});
     if (!server) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
     gameserver::registerPostOffice(*server);

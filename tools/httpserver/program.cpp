@@ -1,5 +1,6 @@
 #include "httpserver/program.h"
 
+#include <charconv>
 #include <cstdio>
 #include <pthread.h>
 
@@ -15,6 +16,14 @@ StopSignals::StopSignals() {
 void StopSignals::wait() {
     int received = 0;
     sigwait(&set_, &received);
+}
+
+std::optional<std::uint16_t> parsePort(std::string_view text) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
 }
 
 void printListening(std::uint16_t port) {

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace httpserver {
 
@@ -16,6 +18,9 @@ public:
 private:
     sigset_t set_;
 };
+
+// A port given on the command line: decimal digits from 0 (any free port) to 65535; none for anything else.
+std::optional<std::uint16_t> parsePort(std::string_view text);
 
 // The first line of a loopback server program: "listening on 127.0.0.1:PORT", flushed at once.
 void printListening(std::uint16_t port);

@@ -4,20 +4,17 @@
 #include "socialserver/pictures.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     std::uint16_t port = socialserver::kDefaultPort;
     if (argc == 3 && std::string(argv[1]) == "--port") {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(argv[2], &end, 10);
-        if (*end != '\0' || value > 65535) {
+        const auto value = httpserver::parsePort(argv[2]);
+        if (!value) {
             std::fprintf(stderr, "not a port: %s\n", argv[2]);
             return 2;
         }
-        port = static_cast<std::uint16_t>(value);
+        port = *value;
     } else if (argc != 1) {
         std::fprintf(stderr, "usage: fc_socialserver [--port N]\n");
         return 2;
