@@ -1,5 +1,6 @@
 #include "support/process.h"
 
+#include "httpserver/program.h"
 #include "platform/files.h"
 #include "support/harness.h"
 
@@ -108,6 +109,13 @@ std::optional<std::string> BackgroundProgram::readLine(double seconds) {
         if (n <= 0) return std::nullopt;
         pending_.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::optional<std::uint16_t> BackgroundProgram::readListeningPort(double seconds) {
+    constexpr std::string_view kPrefix = "listening on 127.0.0.1:";
+    const auto line = readLine(seconds);
+    if (!line || !line->starts_with(kPrefix)) return std::nullopt;
+    return httpserver::parsePort(std::string_view(*line).substr(kPrefix.size()));
 }
 
 int BackgroundProgram::stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +33,9 @@ public:
 
     // The next line of its standard output, without the line feed; none when none comes in time.
     std::optional<std::string> readLine(double seconds = 10);
+    // The port of a loopback server program's first line, "listening on 127.0.0.1:PORT"; none when another
+    // line or none comes in time.
+    std::optional<std::uint16_t> readListeningPort(double seconds = 10);
     // Terminates it and answers its exit code (-1 when it did not exit normally).
     int stop();
 

@@ -175,10 +175,9 @@ TEST(ContentServer, TheProgramPacksServesAndTakesFaultSwitches) {
         {FC_CONTENT_SERVER, "--settings", settings, "--root", root.path().string(), "--port", "0", "--pack",
          (support::sourceDir() / "content").string(), "--status", "131220/_retail/06/latest.json=503"});
     ASSERT_TRUE(program);
-    const auto line = program->readLine();
-    ASSERT_TRUE(line);
-    ASSERT_TRUE(line->starts_with("listening on 127.0.0.1:")) << *line;
-    const std::string host = line->substr(std::string("listening on ").size());
+    const auto port = program->readListeningPort();
+    ASSERT_TRUE(port);
+    const std::string host = "127.0.0.1:" + std::to_string(*port);
     support::Harness h;
     EXPECT_EQ(fetch(h, "http://" + host + "/131220/_retail/06/latest.json").status, 503);
     const Got list = fetch(h, "http://" + host + "/131220/_retail/06/res/r1/filespec.json");

@@ -180,13 +180,9 @@ TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
     auto program =
         support::BackgroundProgram::start({FC_GAMESERVER_EXE, "--settings", settings, "--port", "0"});
     ASSERT_TRUE(program);
-    const auto line = program->readLine();
-    ASSERT_TRUE(line);
-    const std::string prefix = "listening on 127.0.0.1:";
-    ASSERT_TRUE(line->starts_with(prefix)) << *line;
-    const std::string digits = line->substr(prefix.size());
-    ASSERT_TRUE(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) << *line;
-    const auto port = static_cast<std::uint16_t>(std::stoi(digits));
+    const auto listening = program->readListeningPort();
+    ASSERT_TRUE(listening);
+    const std::uint16_t port = *listening;
     ASSERT_GT(port, 0);
 
     support::Harness h;
