@@ -101,6 +101,13 @@ bool Harness::stepsUntil(const std::function<bool()>& done, double realSeconds) 
     return runUntil(done, realSeconds, [this] { platform_->step(); });
 }
 
+std::optional<HttpResponse> Harness::fetch(HttpRequest request, double realSeconds) {
+    std::optional<HttpResponse> answer;
+    auto handle = http().request(std::move(request), [&](const HttpResponse& r) { answer = r; });
+    framesUntil([&] { return answer.has_value(); }, realSeconds);
+    return answer;
+}
+
 void Harness::press(Point at, int id) {
     platform_->input().queueTouch(TouchPhase::Began, at, id);
     frames(1);

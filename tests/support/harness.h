@@ -78,6 +78,9 @@ public:
     bool framesUntil(const std::function<bool()>& done, double realSeconds = 10);
     // The same with the clock standing still, for tests that must know the time an answer arrives at.
     bool stepsUntil(const std::function<bool()>& done, double realSeconds = 10);
+    // Sends the request through the platform's client and runs frames until its answer comes from a real
+    // socket; none when none came in time.
+    std::optional<platform::HttpResponse> fetch(platform::HttpRequest request, double realSeconds = 10);
 
     void press(platform::Point at, int id = 0);
     void move(platform::Point to, int id = 0);

@@ -103,10 +103,8 @@ struct Got {
 };
 
 Got fetch(support::Harness& h, const std::string& url) {
-    std::optional<platform::HttpResponse> response;
-    auto handle = h.http().request({.url = url, .headers = {{"User-Agent", "tester"}}},
-                                   [&](const platform::HttpResponse& r) { response = r; });
-    EXPECT_TRUE(h.framesUntil([&] { return response.has_value(); }));
+    const auto response = h.fetch({.url = url, .headers = {{"User-Agent", "tester"}}});
+    EXPECT_TRUE(response);
     if (!response) return {};
     return {response->status, response->body, response->isError};
 }

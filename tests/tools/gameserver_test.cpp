@@ -12,23 +12,11 @@ using nlohmann::json;
 
 namespace {
 
-struct Posted {
-    bool done = false;
-    platform::HttpResponse response;
-};
-
 // Posts a body to the server through the platform's HTTP client and waits for the answer.
 platform::HttpResponse post(support::Harness& h, std::uint16_t port, const std::string& body,
                             const std::string& method = "POST") {
-    Posted p;
-    auto handle = h.http().request(
-        {.method = method, .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = body},
-        [&](const platform::HttpResponse& r) {
-            p.done = true;
-            p.response = r;
-        });
-    h.framesUntil([&] { return p.done; });
-    return p.response;
+    return h.fetch({.method = method, .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = body})
+        .value_or(platform::HttpResponse{});
 }
 
 std::string requestText(const std::string& command, const std::string& data) {
