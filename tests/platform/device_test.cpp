@@ -9,14 +9,6 @@ using namespace platform;
 
 namespace {
 
-EnvironmentLookup fakeEnvironment(std::map<std::string, std::string> vars) {
-    return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-        auto it = vars.find(name);
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
-}
-
 Settings settingsOf(std::string_view text) {
     return std::get<Settings>(Settings::fromText(text));
 }
@@ -49,7 +41,7 @@ TEST(Device, DesktopLanguagesFollowTheLocaleVariablesInTheirOrder) {
         {{{"LANG", "C.UTF-8"}}, "en", "en"},
     };
     for (const auto& c : cases) {
-        const DeviceInfo d = desktopDeviceInfo(files, settings, fakeEnvironment(c.env));
+        const DeviceInfo d = desktopDeviceInfo(files, settings, support::environmentOf(c.env));
         EXPECT_EQ(d.uiLanguage, c.ui) << (c.env.empty() ? "" : c.env.begin()->second);
         EXPECT_EQ(d.localeLanguage, c.locale);
     }
@@ -59,7 +51,7 @@ TEST(Device, DesktopDeviceIdIsKeptPerDocumentsDirectory) {
     support::TempDir a, b;
     Files filesA(Directories{{}, a.path(), a.path()});
     Files filesB(Directories{{}, b.path(), b.path()});
-    const auto env = fakeEnvironment({});
+    const auto env = support::environmentOf({});
     const std::string first = desktopDeviceInfo(filesA, Settings{}, env).deviceId;
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(desktopDeviceInfo(filesA, Settings{}, env).deviceId, first);
@@ -74,7 +66,7 @@ TEST(Device, DesktopDeviceIdIsKeptPerDocumentsDirectory) {
 TEST(Device, DesktopTakesEnvironmentAndStoreFromTheSettings) {
     support::TempDir dir;
     Files files(Directories{{}, dir.path(), dir.path()});
-    const auto env = fakeEnvironment({});
+    const auto env = support::environmentOf({});
     const DeviceInfo plain = desktopDeviceInfo(files, Settings{}, env);
     EXPECT_EQ(plain.platformName, "Linux");
     EXPECT_STREQ(plain.environmentName(), "device");

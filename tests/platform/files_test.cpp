@@ -1,7 +1,6 @@
 #include "support/harness.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace platform;
 
@@ -10,14 +9,6 @@ namespace {
 constexpr auto Docs = BaseDirectory::Documents;
 constexpr auto Temp = BaseDirectory::Temporary;
 constexpr auto Res = BaseDirectory::Resource;
-
-EnvironmentLookup fakeEnvironment(std::map<std::string, std::string> vars) {
-    return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-        auto it = vars.find(name);
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
-}
 
 struct FilesTest : ::testing::Test {
     support::Harness h;
@@ -167,17 +158,17 @@ TEST_F(FilesTest, DoubleCutsWritesAndReadsShortSoTheSizesDisagree) {
 }
 
 TEST(Files, DesktopDirectoriesFollowFlagsThenXdgThenHome) {
-    const auto env = fakeEnvironment({{"HOME", "/home/p"}, {"XDG_CACHE_HOME", "/cache"}});
+    const auto env = support::environmentOf({{"HOME", "/home/p"}, {"XDG_CACHE_HOME", "/cache"}});
     auto d = desktopDirectories("/res", std::nullopt, std::nullopt, env);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->documents, "/home/p/.local/share/fightcareer");
     EXPECT_EQ(d->temporary, "/cache/fightcareer/tmp");
-    d = desktopDirectories("/res", "/p2/docs", "/p2/tmp", fakeEnvironment({}));
+    d = desktopDirectories("/res", "/p2/docs", "/p2/tmp", support::environmentOf({}));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->documents, "/p2/docs");
     EXPECT_EQ(d->temporary, "/p2/tmp");
     EXPECT_EQ(d->resource, "/res");
-    EXPECT_FALSE(desktopDirectories("/res", "/p2/docs", std::nullopt, fakeEnvironment({})));
+    EXPECT_FALSE(desktopDirectories("/res", "/p2/docs", std::nullopt, support::environmentOf({})));
 }
 
 } // namespace

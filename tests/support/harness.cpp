@@ -32,6 +32,14 @@ std::filesystem::path sourceDir() {
 #endif
 }
 
+EnvironmentLookup environmentOf(std::map<std::string, std::string> variables) {
+    return [vars = std::move(variables)](const char* name) -> std::optional<std::string> {
+        auto it = vars.find(name);
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
 Harness::Harness(HarnessOptions o) {
     PlatformOptions po;
     po.dirs.resource = o.resource.empty() ? sourceDir() : o.resource;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ private:
 
 // The repository's root, where data/ and the resources live.
 std::filesystem::path sourceDir();
+
+// An environment that holds these variables and no others.
+platform::EnvironmentLookup environmentOf(std::map<std::string, std::string> variables);
 
 struct HarnessOptions {
     int screenWidth = 640;
