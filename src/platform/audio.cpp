@@ -18,9 +18,13 @@ std::optional<int> AudioDevice::play(const Sound& sound, PlayOptions o) {
         if (channel == 0) return std::nullopt;
     }
     if (!valid(channel)) return std::nullopt;
-    if (at(channel).sound) {
-        halt(channel);
-        end(channel, false);
+    for (int c = 1; c <= kChannels; ++c) {
+        // The busy channel gives way, and so does the stream that plays anywhere when a stream starts.
+        const Sound& there = at(c).sound;
+        if (there && (c == channel || (sound->stream && there->stream))) {
+            halt(c);
+            end(c, false);
+        }
     }
     applyVolume(channel, master_ * at(channel).volume);
     if (!start(channel, sound, o.loops, o.fadeInMs)) return std::nullopt;

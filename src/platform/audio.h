@@ -40,8 +40,8 @@ struct PlayOptions {
 enum class MixMode { Ambient, SoloAmbient };
 
 // The sound device: channels 1 to kChannels, each with its own volume under a master volume; any number of
-// music streams may be opened, one plays at a time. Completions are delivered by update(), which the
-// platform calls once per frame.
+// music streams may be opened, one plays at a time (starting one stops the stream that plays, which is
+// reported stopped). Completions are delivered by update(), which the platform calls once per frame.
 class AudioDevice {
 public:
     static constexpr int kChannels = 32;

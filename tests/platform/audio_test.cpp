@@ -65,6 +65,19 @@ TEST_F(AudioTest, ANamedBusyChannelIsTakenOverAndTheOldSoundReportsStopped) {
     EXPECT_EQ(audio.playing(1), "bgm/battle.ogg");
 }
 
+TEST_F(AudioTest, AStreamStartedOnAnotherChannelStopsTheStreamThatPlays) {
+    const Sound a = audio.loadStream("bgm/gym.ogg"), b = audio.loadStream("bgm/battle.ogg");
+    const Sound effect = audio.loadSound("sfx/gong.ogg");
+    audio.play(a, noting({.channel = 1, .loops = -1}));
+    audio.play(effect, noting({.channel = 2, .loops = -1}));
+    audio.play(b, noting({.channel = 3, .loops = -1}));
+    h.frames(1);
+    EXPECT_EQ(ends, std::vector<std::string>{"1 stopped"});
+    EXPECT_FALSE(audio.isPlaying(1));
+    EXPECT_TRUE(audio.isPlaying(2)) << "effects play on beside a stream";
+    EXPECT_EQ(audio.playing(3), "bgm/battle.ogg");
+}
+
 TEST_F(AudioTest, PauseHoldsTheRemainingTimeAndFadeOutStops) {
     audio.setDefaultDuration(500);
     const Sound s = audio.loadSound("sfx/gong.ogg");

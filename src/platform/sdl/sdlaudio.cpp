@@ -85,7 +85,7 @@ protected:
         const auto& s = static_cast<const MixerSound&>(*sound);
         const int fade = static_cast<int>(fadeInMs);
         if (s.music) {
-            // Starting a stream ends the one before, wherever it played; finished() notices.
+            // The device has halted the stream that played before, wherever it played.
             const int times = loops < 0 ? -1 : loops + 1;
             if ((fade > 0 ? Mix_FadeInMusic(s.music, times, fade) : Mix_PlayMusic(s.music, times)) != 0)
                 return false;
@@ -133,7 +133,6 @@ protected:
             musicChannel_ = 0;
             return true;
         }
-        // A stream that another stream replaced has ended too.
         return !Mix_Playing(channel - 1);
     }
 

@@ -73,6 +73,15 @@ TEST(SdlAudio, PlaysEffectsAndStreamsAndReportsTheirEnds) {
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[1].channel, 1);
     EXPECT_FALSE(ends[1].completed);
+
+    // One stream plays at a time: a stream started on another channel stops the one that plays.
+    ASSERT_EQ(audio->play(music, {.channel = 1, .loops = -1, .onComplete = note}), 1);
+    ASSERT_EQ(audio->play(music, {.channel = 3, .loops = -1, .onComplete = note}), 3);
+    audio->update();
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[2].channel, 1);
+    EXPECT_FALSE(ends[2].completed);
+    EXPECT_TRUE(audio->isPlaying(3));
     audio->playEventSound("tone.wav");
 }
 
