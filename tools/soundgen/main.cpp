@@ -115,7 +115,7 @@ bool encode(const std::vector<float>& samples, const fs::path& path, int serial)
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    return static_cast<bool>(out);
+    return static_cast<bool>(out.flush()); // the last pages may still sit in the buffer
 }
 
 } // namespace
