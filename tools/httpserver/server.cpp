@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -252,7 +253,12 @@ void Server::acceptLoop() {
         }
         std::lock_guard lock(connectionsMutex_);
         Connection& c = connections_.emplace_back();
-        c.thread = std::thread([this, fd, &c] { serve(fd, &c); });
+        try {
+            c.thread = std::thread([this, fd, &c] { serve(fd, &c); });
+        } catch (const std::system_error&) { // no thread to be had: this client goes unanswered
+            connections_.pop_back();
+            ::close(fd);
+        }
     }
 }
 
