@@ -33,7 +33,10 @@ public:
     bool open() {
         if (!audio_.ok()) return false;
         Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            Mix_Quit(); // the destructor only closes what opened
+            return false;
+        }
         opened_ = true;
         Mix_AllocateChannels(kChannels + kEventChannels);
         return true;
