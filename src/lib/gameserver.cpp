@@ -142,7 +142,7 @@ void GameServer::answerLater(Callback callback, bool ok) {
 }
 
 void GameServer::cancel(RequestId id) {
-    if (inFlight_ && current_ && current_->id == id) {
+    if (current_ && current_->id == id) {
         current_->bCanceled = true; // its reply is awaited and dropped
         return;
     }
@@ -196,13 +196,11 @@ void GameServer::post(ServerRequest request) {
     platform::HttpHeaders headers = {{"Content-Type", "text/plain; charset=utf-8"},
                                      {"Content-Length", std::to_string(body.size())}};
     current_ = std::move(request);
-    inFlight_ = true;
     post_ = platform_.http().post(url, std::move(headers), std::move(body),
                                   [this](const platform::HttpResponse& r) { onReply(r); });
 }
 
 void GameServer::onReply(const platform::HttpResponse& response) {
-    inFlight_ = false;
     ServerRequest request = std::move(*current_);
     current_.reset();
     if (request.bCanceled) return;

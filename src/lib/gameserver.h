@@ -107,7 +107,7 @@ public:
     void debugShowPopupMessageFromServer(const nlohmann::json& value);
 
     // A request is in flight, the queue is held, or traffic has stopped.
-    bool busy() const { return inFlight_ || held_.has_value() || stopped_; }
+    bool busy() const { return current_.has_value() || held_.has_value() || stopped_; }
     bool held() const { return held_.has_value(); }
     bool stopped() const { return stopped_; }
     std::size_t queued() const { return queue_.size(); }
@@ -147,8 +147,7 @@ private:
 
     std::deque<ServerRequest> queue_;
     std::optional<ServerRequest> current_; // the request in flight
-    bool inFlight_ = false;
-    std::optional<ServerRequest> held_; // waiting for the error handler's resume
+    std::optional<ServerRequest> held_;    // waiting for the error handler's resume
     std::shared_ptr<HoldTicket> holdTicket_;
     bool stopped_ = false;
     bool disabled_ = false;
