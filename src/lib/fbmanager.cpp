@@ -41,10 +41,9 @@ void FbManager::Request(std::string path, std::string method, nlohmann::json par
 }
 
 void FbManager::pump() {
-    if (queue_.empty() || busy_ || !appId_) return;
+    if (queue_.empty() || current_ || !appId_) return;
     current_ = std::move(queue_.front());
     queue_.pop_front();
-    busy_ = true;
     // The network may never end the login or answer; the queue must not wait for ever.
     timeout_ =
         platform_.timers().performWithDelay(timeoutMs_, [this] { finish(requestEvent(true), std::nullopt); });
@@ -77,7 +76,6 @@ void FbManager::onEvent(const platform::SocialEvent& event) {
 void FbManager::finish(const platform::SocialEvent& event, const std::optional<nlohmann::json>& decoded) {
     SocialRequest request = std::move(*current_);
     current_.reset();
-    busy_ = false;
     session_.cancel();
     timeout_.cancel();
     if (request.callback) request.callback(event, decoded);

@@ -59,7 +59,7 @@ public:
     bool debugFBErrorAlways = false;
 
     std::size_t queued() const { return queue_.size(); }
-    bool busy() const { return busy_; }
+    bool busy() const { return current_.has_value(); }
 
 private:
     void pump();
@@ -73,8 +73,7 @@ private:
     double timeoutMs_;
     std::optional<std::string> appId_;
     std::deque<SocialRequest> queue_;
-    bool busy_ = false;
-    std::optional<SocialRequest> current_;
+    std::optional<SocialRequest> current_; // the request whose login or answer is awaited
     platform::Subscription session_;
     platform::TimerHandle timeout_;
     platform::Subscription pump_;
