@@ -483,9 +483,8 @@ private:
     ModalDialogBoxOptions options_;
     std::function<void()> onCancel_;
     bool queued_ = false;
-    bool released_ = false;
     bool finishing_ = false;
-    bool gone_ = false;
+    bool gone_ = false; // its registrations are released: it has closed, or its group went first
     bool closeHeld_ = false;
     std::shared_ptr<platform::Rect> openingBlocker_;
     platform::TweenHandle tween_;

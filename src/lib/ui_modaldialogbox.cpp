@@ -271,8 +271,7 @@ void ModalDialogBox::leaveBackQueue() {
 }
 
 void ModalDialogBox::releaseRegistrations() {
-    if (std::exchange(released_, true)) return;
-    gone_ = true;
+    if (std::exchange(gone_, true)) return;
     armBackKey_.cancel();
     eventToClose_.cancel();
     tween_.cancel();
