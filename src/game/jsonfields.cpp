@@ -5,16 +5,14 @@
 
 namespace game::jsonfields {
 
-namespace {
-const nlohmann::json* member(const nlohmann::json& j, std::string_view key) {
+const nlohmann::json* find(const nlohmann::json& j, std::string_view key) {
     if (!j.is_object()) return nullptr;
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
-} // namespace
 
 std::optional<double> number(const nlohmann::json& j, std::string_view key) {
-    const auto* v = member(j, key);
+    const auto* v = find(j, key);
     if (!v || !v->is_number()) return std::nullopt;
     return v->get<double>();
 }
@@ -33,18 +31,18 @@ std::optional<std::int64_t> toInteger(const nlohmann::json& value) {
 }
 
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key) {
-    const auto* v = member(j, key);
+    const auto* v = find(j, key);
     return v ? toInteger(*v) : std::nullopt;
 }
 
 std::optional<std::string> text(const nlohmann::json& j, std::string_view key) {
-    const auto* v = member(j, key);
+    const auto* v = find(j, key);
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
 std::optional<bool> flag(const nlohmann::json& j, std::string_view key) {
-    const auto* v = member(j, key);
+    const auto* v = find(j, key);
     if (!v || !v->is_boolean()) return std::nullopt;
     return v->get<bool>();
 }

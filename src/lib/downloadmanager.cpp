@@ -1,5 +1,6 @@
 #include "lib/downloadmanager.h"
 
+#include "game/jsonfields.h"
 #include "platform/digest.h"
 #include "platform/json.h"
 
@@ -9,6 +10,7 @@
 
 namespace lib {
 
+namespace jf = game::jsonfields;
 using nlohmann::json;
 using platform::BaseDirectory;
 
@@ -16,22 +18,10 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
-const json* member(const json& record, const char* key) {
-    if (!record.is_object()) return nullptr;
-    auto it = record.find(key);
-    return it == record.end() ? nullptr : &*it;
-}
-
 // The field as stored, null when absent: what the installed record compares.
 json field(const json& record, const char* key) {
-    const json* v = member(record, key);
+    const json* v = jf::find(record, key);
     return v ? *v : json();
-}
-
-std::optional<std::string> text(const json& record, const char* key) {
-    const json* v = member(record, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
 }
 
 std::optional<std::uint64_t> wholeNumber(const json& v) {
@@ -87,9 +77,9 @@ std::function<double()> steadyMs() {
 
 ContentEndpoint endpointFromJson(const json& record) {
     ContentEndpoint e;
-    e.root = text(record, "root").value_or("");
-    if (auto p = text(record, "protocolForInfo")) e.protocolForInfo = *p;
-    if (auto p = text(record, "protocolForData")) e.protocolForData = *p;
+    e.root = jf::text(record, "root").value_or("");
+    if (auto p = jf::text(record, "protocolForInfo")) e.protocolForInfo = *p;
+    if (auto p = jf::text(record, "protocolForData")) e.protocolForData = *p;
     return e;
 }
 
@@ -408,8 +398,8 @@ void DownloadManager::CheckIfAnythingToDownload(OnChecked callback) {
         const auto manifest = decodeSigned(outcome.content);
         if (!manifest) return callback("error");
         setError("CID" + lastError_);
-        const auto root = text(*manifest, "root");
-        const json* downloads = member(*manifest, "downloads");
+        const auto root = jf::text(*manifest, "root");
+        const json* downloads = jf::find(*manifest, "downloads");
         if (!root) setError("CLI_R0");
         if (!downloads || !downloads->is_array()) setError("CLI_D0");
         if (!root || !downloads || !downloads->is_array()) return callback("error");
@@ -454,7 +444,7 @@ void DownloadManager::RequestByFilespec(const std::string& baseUrl, const json& 
     if (set->onProgress) set->onProgress(set->progress());
     for (std::size_t i = 0; i < set->entries.size(); ++i) {
         queue(
-            baseUrl + text(set->entries[i], "arc").value_or(""), kRetries,
+            baseUrl + jf::text(set->entries[i], "arc").value_or(""), kRetries,
             [this, set, i](const Outcome& outcome) {
                 if (outcome.ok)
                     archiveArrived(set, i, outcome);
@@ -504,9 +494,9 @@ void DownloadManager::archiveArrived(const std::shared_ptr<FileSet>& set, std::s
     MkDirs(files, BaseDirectory::Documents, folders);
     auto reader = files.openRead(outcome.tmpName, BaseDirectory::Temporary);
     if (!reader) return unpackEnded(set, index, false);
-    auto unpacker =
-        std::make_unique<Unpacker>(*this, std::move(reader), outcome.tmpName, text(entry, "dir").value_or(""),
-                                   *texts(field(entry, "files")), *wholeNumbers(field(entry, "sizes")));
+    auto unpacker = std::make_unique<Unpacker>(
+        *this, std::move(reader), outcome.tmpName, jf::text(entry, "dir").value_or(""),
+        *texts(field(entry, "files")), *wholeNumbers(field(entry, "sizes")));
     Unpacker* raw = unpacker.get();
     raw->tick = platform_.onEnterFrame([this, raw, set, index](double) {
         const auto success = raw->runSlice();
@@ -522,14 +512,14 @@ void DownloadManager::archiveArrived(const std::shared_ptr<FileSet>& set, std::s
 // paths would write or create outside the documents directory, or its length is not the announced one.
 std::optional<std::string> DownloadManager::refuseEntry(const json& entry, const std::string& tmpName) {
     const auto& files = platform_.files();
-    const json* dirField = member(entry, "dir");
-    const auto dir = dirField ? text(entry, "dir") : std::optional<std::string>("");
+    const json* dirField = jf::find(entry, "dir");
+    const auto dir = dirField ? jf::text(entry, "dir") : std::optional<std::string>("");
     const auto names = texts(field(entry, "files"));
     const auto sizes = wholeNumbers(field(entry, "sizes"));
-    const json* foldersField = member(entry, "folders");
+    const json* foldersField = jf::find(entry, "folders");
     const auto folders = foldersField ? texts(*foldersField) : std::optional<std::vector<std::string>>({});
     const auto arcSize = wholeNumber(field(entry, "arcSize"));
-    if (!text(entry, "arc") || !dir || !names || !sizes || names->size() != sizes->size() || !folders ||
+    if (!jf::text(entry, "arc") || !dir || !names || !sizes || names->size() != sizes->size() || !folders ||
         !arcSize)
         return "RBF_ENTRY";
     const auto safe = [&](const std::string& path) {
@@ -561,9 +551,9 @@ void DownloadManager::unpackEnded(const std::shared_ptr<FileSet>& set, std::size
 // ---- the installed record ----
 
 bool DownloadManager::isInstalled(const json& entry) const {
-    const auto arc = text(entry, "arc");
+    const auto arc = jf::text(entry, "arc");
     if (!arc) return false;
-    const json* stored = member(installed_, arc->c_str());
+    const json* stored = jf::find(installed_, *arc);
     if (!stored || !stored->is_object()) return false;
     return field(*stored, "crc") == field(entry, "crc") &&
            field(*stored, "arcSize") == field(entry, "arcSize") &&
@@ -571,7 +561,7 @@ bool DownloadManager::isInstalled(const json& entry) const {
 }
 
 void DownloadManager::install(const json& entry) {
-    installed_[*text(entry, "arc")] = {
+    installed_[*jf::text(entry, "arc")] = {
         {"crc", field(entry, "crc")}, {"arcSize", field(entry, "arcSize")}, {"dir", field(entry, "dir")}};
     saveInstalled();
 }

@@ -1,21 +1,21 @@
 #include "lib/localizer.h"
 
+#include "game/jsonfields.h"
 #include "lib/util.h"
 
 #include <algorithm>
 
 namespace lib {
 
+namespace jf = game::jsonfields;
 using nlohmann::json;
 
 namespace {
 
 // The column of the "Language Code" row that holds the code, in column order.
 std::optional<std::string> languageWithCode(const json& codes, std::string_view code) {
-    for (std::string_view id : Localizer::kLanguages) {
-        const auto it = codes.find(id);
-        if (it != codes.end() && it->is_string() && it->get<std::string>() == code) return std::string(id);
-    }
+    for (std::string_view id : Localizer::kLanguages)
+        if (jf::text(codes, id) == code) return std::string(id);
     return std::nullopt;
 }
 
@@ -36,10 +36,8 @@ Localizer::Localizer(json table, const platform::DeviceInfo& device, platform::N
 
 std::string Localizer::localize(std::string_view key) {
     if (key.empty()) return {};
-    if (const auto row = table_.find(key); row != table_.end() && row->is_object()) {
-        const auto text = row->find(language_);
-        if (text != row->end() && text->is_string()) return text->get<std::string>();
-    }
+    if (const auto* row = jf::find(table_, key))
+        if (auto text = jf::text(*row, language_)) return *std::move(text);
     if (checkMode_ == "On") reportMissing(key);
     return std::string(key);
 }

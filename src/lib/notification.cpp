@@ -1,5 +1,7 @@
 #include "lib/notification.h"
 
+#include "game/jsonfields.h"
+
 #include <algorithm>
 
 namespace lib {
@@ -7,9 +9,7 @@ namespace lib {
 namespace {
 
 double number(const nlohmann::json& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number() ? it->get<double>() : 0;
+    return game::jsonfields::numberOr(record, key, 0);
 }
 
 // Seconds before the end of a championship at which each milestone fires; half-time depends on its length.

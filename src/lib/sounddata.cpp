@@ -1,5 +1,7 @@
 #include "lib/sounddata.h"
 
+#include "game/jsonfields.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -8,10 +10,7 @@ namespace lib {
 namespace {
 
 std::optional<std::string> rowFile(const nlohmann::json& row) {
-    if (!row.is_object()) return std::nullopt;
-    const auto it = row.find("SoundFileName");
-    if (it == row.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    return game::jsonfields::text(row, "SoundFileName");
 }
 
 double steadyMs() {

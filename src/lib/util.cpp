@@ -1,5 +1,6 @@
 #include "lib/util.h"
 
+#include "game/jsonfields.h"
 #include "lib/localizer.h"
 
 #include <algorithm>
@@ -365,8 +366,7 @@ namespace {
 
 std::string pageAddress(const json& gameValues, const char* entry, Localizer& localizer,
                         const Console& console) {
-    const auto it = gameValues.find(entry);
-    const std::string base = it != gameValues.end() && it->is_string() ? it->get<std::string>() : "";
+    const std::string base = game::jsonfields::text(gameValues, entry).value_or("");
     std::string url = base + "?lang=" + localizer.localize("Language Code");
     console.print("Opening URL: " + url);
     return url;
