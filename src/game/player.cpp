@@ -23,11 +23,13 @@ std::set<std::string> rowIds(const json& table) {
     return ids;
 }
 
+// A fighter record can come from another player: any part of it may be missing or of the wrong kind.
 StatValues statsOf(const json& fighter, const char* group) {
     StatValues out;
-    const json self = fighter.value(group, json::object()).value("self", json::object());
-    if (!self.is_object()) return out;
-    for (const auto& [name, value] : self.items())
+    const json* values = jf::find(fighter, group);
+    const json* self = values ? jf::find(*values, "self") : nullptr;
+    if (!self || !self->is_object()) return out;
+    for (const auto& [name, value] : self->items())
         if (auto v = jf::toInteger(value)) out[name] = *v;
     return out;
 }
@@ -277,13 +279,14 @@ void Player::SetName(const std::string& name) {
 
 void Player::_SetMember(const json& fighter) {
     auto& r = *record_;
-    const json members = fighter.value("team", json::array());
-    const json first = members.is_array() && !members.empty() ? members[0] : json::object();
+    const json* members = jf::find(fighter, "team");
+    const json first = members && members->is_array() && !members->empty() ? (*members)[0] : json::object();
     const AppearanceData look = AppearanceData::fromJson(first);
     r.team.clear();
     r.team.emplace_back(look.id, &env_);
     r.team.front().EquipAccessories(look.equippedAccessories, true);
-    r.nationality = fighter.value("nationality", json());
+    const json* nationality = jf::find(fighter, "nationality");
+    r.nationality = nationality ? *nationality : json();
     r.physicalData = StatTraining(kPhysicalDataPrefix, statNameList(PhysicalData), false, env_);
     r.fightingSkills = StatTraining(kFightingSkillsPrefix, statNameList(FightingSkills), false, env_);
     r.physicalData.SetBase(statsOf(fighter, "physicalData"), kPhysicalBaseRatio);

@@ -1,5 +1,7 @@
 #include "lib/gameglobal.h"
 
+#include "game/jsonfields.h"
+
 #include <algorithm>
 
 namespace lib {
@@ -15,7 +17,7 @@ void sortRecruitingChance(nlohmann::json& gameValues) {
     auto it = gameValues.find("RecruitingChance");
     if (it == gameValues.end() || !it->is_array()) return;
     auto tillLevel = [](const nlohmann::json& row) {
-        return row.is_object() ? row.value("tillLevel", 0.0) : 0.0;
+        return game::jsonfields::numberOr(row, "tillLevel", 0);
     };
     std::stable_sort(it->begin(), it->end(),
                      [&](const auto& a, const auto& b) { return tillLevel(a) < tillLevel(b); });

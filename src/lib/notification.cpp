@@ -83,7 +83,7 @@ void Notification::setNotifications() {
         secToFinish > 0)
         schedule(secToFinish, "Notification_Training_finished");
     const nlohmann::json losing = model_->Player_startLosingTrainingParametersIn();
-    if (losing.is_object() && losing.value("lose", false)) {
+    if (game::jsonfields::flag(losing, "lose") == true) {
         const double in = number(losing, "startLosingIn") - number(gameValues_, "TrainingNotificationTiming");
         if (in > 0) schedule(in, "Notification_Status_down");
     }

@@ -106,6 +106,21 @@ TEST(Player, SettingUpTheFighterSplitsPhysicalValuesIntoBaseAndHeadroom) {
     EXPECT_EQ(p._GetMember(2), nullptr);
 }
 
+// Fighter records of other players reach the demo: parts of the wrong kind count as missing.
+TEST(Player, AFighterRecordOfTheWrongShapeGivesAFighterWithoutValues) {
+    PlayerFixture f;
+    auto& p = f.started();
+    const json shapes[] = {json::array({1, 2}),
+                           {{"team", "ken"}, {"physicalData", 5}, {"fightingSkills", {{"self", "strong"}}}}};
+    for (const json& bad : shapes) {
+        EXPECT_NO_THROW(p._SetMember(bad));
+        EXPECT_TRUE(p.GetCharacterID().is_null());
+        EXPECT_EQ(p.record().physicalData.data().find("Stamina")->base, 0);
+        EXPECT_NO_THROW(p.Demo_OverwriteMe(bad));
+        EXPECT_EQ(p.record().fightingSkills.data().find("Boxing")->base, 0);
+    }
+}
+
 TEST(Player, TheApprenticesShareCountsSpareGlovesUpToTheNumberOfHolders) {
     // Boxing boosters 100, 60 and 20 give floor(x 0.15) = 15, 9 and 3.
     const std::vector<json> inventory = {
