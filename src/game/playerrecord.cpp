@@ -1,6 +1,7 @@
 #include "game/playerrecord.h"
 
 #include "game/jsonfields.h"
+#include "lib/util.h"
 
 #include <algorithm>
 #include <array>
@@ -59,23 +60,6 @@ constexpr const char* kEncodedReviewTiming = "encodedReviewTiming";
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
-// A record file over a fresh record: maps key by key, lists entry by entry, any other value replaces.
-void mergeStored(json& into, const json& from) {
-    if (into.is_object() && from.is_object()) {
-        for (const auto& [k, v] : from.items())
-            mergeStored(into[k], v);
-    } else if (into.is_array() && from.is_array()) {
-        for (std::size_t i = 0; i < from.size(); ++i) {
-            if (i < into.size())
-                mergeStored(into[i], from[i]);
-            else
-                into.push_back(from[i]);
-        }
-    } else {
-        into = from;
-    }
 }
 
 // The plain fields of the file form, by kind.
@@ -275,7 +259,8 @@ void PlayerRecord::applyStored(const json& file) {
     json stored = file;
     stored.erase(kEncodedAchievements);
     stored.erase(kEncodedReviewTiming);
-    mergeStored(m, stored);
+    // Maps key by key, lists entry by entry, any other value replaces.
+    lib::TableCopyProperties(m, stored, lib::ListMerge::ByPosition);
 
     name = jf::text(m, "name").value_or(name);
     if (auto it = m.find("uid"); it != m.end()) uid = *it;
