@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/gtimer.h"
+#include "game/uid.h"
 #include "lib/jsonExtension.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
     std::optional<std::int64_t> GetLastEndTime() const { return endTime_; }
     bool running() const { return periodStart_.has_value(); }
 
-    static std::string fileName(const std::string& uid) { return "acctime_" + uid + ".json"; }
+    static std::string fileName(const std::string& uid) { return userFileName("acctime_", uid); }
 
 private:
     void load();

@@ -2,6 +2,7 @@
 
 #include "game/activetimecounter.h"
 #include "game/gtimer.h"
+#include "game/uid.h"
 #include "lib/gameserver.h"
 #include "lib/jsonExtension.h"
 #include "lib/logsink.h"
@@ -57,7 +58,7 @@ public:
 
     const std::vector<nlohmann::json>& buffer() const { return buffer_; }
     bool batchOnItsWay() const { return batchOnItsWay_; }
-    static std::string fileName(const std::string& uid) { return "events_" + uid + ".json"; }
+    static std::string fileName(const std::string& uid) { return userFileName("events_", uid); }
 
 private:
     bool passesGate(std::string_view className) const;

@@ -5,7 +5,7 @@ namespace game {
 std::optional<std::string> userFileName(const ModelEnv& env, std::string_view prefix) {
     auto uid = env.services.GetUID();
     if (!uid) return std::nullopt;
-    return std::string(prefix) + *uid + ".json";
+    return userFileName(prefix, *uid);
 }
 
 bool saveUserFile(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value) {

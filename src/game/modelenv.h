@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/gtimer.h"
+#include "game/uid.h"
 #include "lib/jsonExtension.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"

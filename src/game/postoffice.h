@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/gtimer.h"
+#include "game/uid.h"
 #include "lib/console.h"
 #include "lib/fbmanager.h"
 #include "lib/gameserver.h"
@@ -124,7 +125,9 @@ public:
     // The record calls it after each successful write of its file: the credits handed out until then are in
     // that file and leave the journal.
     void ServiceTicketCreditsSaved();
-    static std::string creditJournalName(const std::string& uid) { return "ticketcredits_" + uid + ".json"; }
+    static std::string creditJournalName(const std::string& uid) {
+        return userFileName("ticketcredits_", uid);
+    }
 
     // Empties the news list and forgets the last stats upload and award redemption.
     void ClearCache();

@@ -25,6 +25,12 @@ std::string UidPrefix(std::string_view platformName, std::string_view targetStor
     return std::string(find(kPlatforms, platformName).value_or(kUnknown));
 }
 
+std::string userFileName(std::string_view prefix, std::string_view uid) {
+    std::string name(prefix);
+    name.append(uid).append(".json");
+    return name;
+}
+
 bool Uid::InitUID() {
     const auto stored = files_.load(kFile);
     std::string id = stored && stored->is_string() ? stored->get<std::string>() : "";

@@ -13,6 +13,9 @@ namespace game {
 // The platform and store part of the user id, worked out from the device at every call.
 std::string UidPrefix(std::string_view platformName, std::string_view targetStore);
 
+// The name of a per-user file: prefix + user id + ".json".
+std::string userFileName(std::string_view prefix, std::string_view uid);
+
 // The user id: prefix + the device id first seen on this installation (kept in "_uid.tag") + a debug
 // suffix. Per-user file names use it as it is; the game server gets it in lower case.
 class Uid {
