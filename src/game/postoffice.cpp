@@ -44,10 +44,7 @@ bool isAccountLocked(const json& gameValues) {
 }
 
 std::optional<std::string> normalisedFriendCode(std::string_view code) {
-    std::string lower(code);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    const std::string lower = lib::AsciiLower(code);
     if (lib::Utf8Len(lower) != kFriendCodeLength) return std::nullopt;
     if (lower.find_first_of(kFriendCodeRefused) != std::string::npos) return std::nullopt;
     return lower;

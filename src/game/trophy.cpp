@@ -1,10 +1,10 @@
 #include "game/trophy.h"
 
 #include "game/jsonfields.h"
+#include "lib/util.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -58,13 +58,6 @@ json toJson(const ConditionValue& v) {
 
 namespace {
 
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 const json& operandAt(const json& clause, std::size_t i) {
     static const json kAbsent;
     const auto it = clause.find("operand");
@@ -91,7 +84,7 @@ ConditionValue resolveOperand(const json& operand, const ConditionOperands& oper
     if (operand.is_number()) return operand.get<double>();
     if (!operand.is_string()) return std::monostate{};
     const auto& name = operand.get_ref<const std::string&>();
-    if (auto v = operands.named(lowerCase(name))) return *v;
+    if (auto v = operands.named(lib::AsciiLower(name))) return *v;
     return operands.fallback(name);
 }
 

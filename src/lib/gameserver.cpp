@@ -1,5 +1,6 @@
 #include "lib/gameserver.h"
 
+#include "lib/util.h"
 #include "platform/digest.h"
 #include "platform/json.h"
 
@@ -54,13 +55,6 @@ bool asksForRetry(const json& result) {
     return std::find(kRetried.begin(), kRetried.end(), s) != kRetried.end();
 }
 
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 platform::HttpResponse failedReply(platform::HttpResponse reply, std::string_view why) {
     reply.isError = true;
     if (reply.failure == platform::HttpFailure::None) reply.failure = platform::HttpFailure::Other;
@@ -89,7 +83,7 @@ GameServer::~GameServer() {
 }
 
 void GameServer::setUserID(std::string_view id) {
-    userId_ = lowerCase(id);
+    userId_ = AsciiLower(id);
 }
 
 void GameServer::setServerAddress(std::string_view host, int port, std::optional<std::string> secureAddress) {

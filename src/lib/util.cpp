@@ -195,6 +195,13 @@ std::size_t Utf8Len(std::string_view text) {
     return count;
 }
 
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 // ---- numbers ----
 
 std::string FormatNumberWithComma(Localizer& localizer, double number, int decimals) {
@@ -285,13 +292,6 @@ std::string_view trimToWord(std::string_view text) {
                        static_cast<std::size_t>(last - first));
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The class of a byte that a name may not hold, or 0.
 int forbiddenClass(unsigned char b) {
     struct Range {
@@ -323,7 +323,7 @@ int ValidateText(const ProhibitedWords& words, std::string_view text) {
 }
 
 bool CheckIfProhibitedWord(const ProhibitedWords& words, std::string_view text) {
-    return words.contains(asciiLower(trimToWord(text)));
+    return words.contains(AsciiLower(trimToWord(text)));
 }
 
 std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view text) {
