@@ -1,12 +1,12 @@
 #include "lib/downloadmanager.h"
 
 #include "game/jsonfields.h"
+#include "platform/clock.h"
 #include "platform/digest.h"
 #include "platform/json.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 namespace lib {
 
@@ -62,13 +62,6 @@ std::optional<std::vector<std::uint64_t>> wholeNumbers(const json& v) {
 // The HTTP status, or "ERR" when no answer came.
 std::string statusText(const platform::HttpResponse& r) {
     return r.isError || r.status == 0 ? "ERR" : std::to_string(r.status);
-}
-
-std::function<double()> steadyMs() {
-    return [] {
-        using namespace std::chrono;
-        return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-    };
 }
 
 } // namespace
@@ -277,7 +270,8 @@ DownloadManager::DownloadManager(platform::Platform& platform, JsonFiles& json, 
                                  const nlohmann::json& gameValues, DownloadConfig config)
     : platform_(platform), json_(json), log_(log), gameValues_(gameValues), config_(std::move(config)),
       parallelLimit_(config_.simulator ? 10 : 2) {
-    if (!config_.sliceClockMs) config_.sliceClockMs = steadyMs();
+    if (!config_.sliceClockMs)
+        config_.sliceClockMs = [clock = platform::RealClock()] { return clock.nowMs(); };
     manifestEndpoint_.root = config_.contentHost + std::string(kManifestPath);
     if (auto stored = json_.load(kDownloadInfoFile); stored && stored->is_object()) installed_ = *stored;
 }

@@ -1,9 +1,9 @@
 #include "lib/sounddata.h"
 
 #include "game/jsonfields.h"
+#include "platform/clock.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace lib {
 
@@ -11,11 +11,6 @@ namespace {
 
 std::optional<std::string> rowFile(const nlohmann::json& row) {
     return game::jsonfields::text(row, "SoundFileName");
-}
-
-double steadyMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -28,7 +23,8 @@ std::string SoundData::fileName(const std::string& soundFileName, const std::str
 SoundData::SoundData(const nlohmann::json& soundList, const std::string& platformName,
                      std::string soundBaseDir, platform::AudioDevice& device, std::function<double()> nowMs)
     : list_(soundList.is_object() ? soundList : nlohmann::json::object()), baseDir_(std::move(soundBaseDir)),
-      device_(device), nowMs_(nowMs ? std::move(nowMs) : steadyMs) {
+      device_(device),
+      nowMs_(nowMs ? std::move(nowMs) : [clock = platform::RealClock()] { return clock.nowMs(); }) {
     for (auto& [id, row] : list_.items()) {
         auto file = rowFile(row);
         if (!file) continue;
