@@ -1,6 +1,7 @@
 #include "lib/sceneex.h"
 
 #include "lib/gameglobal.h"
+#include "lib/ui.h"
 #include "platform/platform.h"
 
 namespace lib {
@@ -12,18 +13,6 @@ using platform::SceneOptions;
 namespace {
 
 constexpr platform::Color kBlack{0, 0, 0, 255};
-// Alpha 1 of 255: practically invisible, yet it takes every touch.
-constexpr platform::Color kInvisible{0, 0, 0, 1};
-
-// A rectangle over the whole screen, letterbox bands included, that swallows every touch.
-std::shared_ptr<platform::Rect> newScreenCover(platform::Display& d, platform::Group* parent,
-                                               platform::Color color) {
-    auto r = d.newRect(parent, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
-                       d.actualContentHeight());
-    r->setFillColor(color);
-    r->addTouchListener([](const platform::TouchEvent&) { return true; });
-    return r;
-}
 
 template <class Handle>
 void dropFinished(std::vector<Handle>& handles) {
@@ -88,7 +77,7 @@ void SceneExtension::raiseFlag(double ms) {
 
 void SceneExtension::raiseTouchBlocker() {
     if (blocker_ && !blocker_->removed()) return;
-    blocker_ = newScreenCover(platform_.display(), nullptr, kInvisible);
+    blocker_ = newScreenCover(platform_.display(), nullptr, kTouchBlockerColor);
     blocker_->setName("touchBlocker");
 }
 

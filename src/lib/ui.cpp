@@ -196,6 +196,14 @@ std::shared_ptr<Group> newRoundRectWithEffect(GameGlobal& gg, Group* parent, dou
     return group;
 }
 
+std::shared_ptr<platform::Rect> newScreenCover(platform::Display& d, Group* parent, Color color) {
+    auto r = d.newRect(parent, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
+                       d.actualContentHeight());
+    r->setFillColor(color);
+    r->addTouchListener([](const platform::TouchEvent&) { return true; });
+    return r;
+}
+
 void SetNativeActivityIndicator(GameGlobal& gg, bool on) {
     gg.toolkit.ui.activityIndicatorMode = on;
     gg.engine.nativeUi().setActivityIndicator(on);

@@ -81,6 +81,12 @@ std::shared_ptr<platform::Group> newRoundRectWithEffect(GameGlobal& gg, platform
                                                         const std::vector<RoundRectStroke>& strokes,
                                                         std::optional<platform::BlendMode> blendMode = {});
 
+// Alpha 1 of 255: practically invisible, yet a cover of it takes every touch.
+inline constexpr Color kTouchBlockerColor{0, 0, 0, 1};
+// A rectangle over the whole screen, letterbox bands included, that swallows every touch.
+std::shared_ptr<platform::Rect> newScreenCover(platform::Display& display, platform::Group* parent,
+                                               Color color);
+
 void SetNativeActivityIndicator(GameGlobal& gg, bool on);
 bool GetNativeActivityIndicatorMode(const GameGlobal& gg);
 
@@ -472,7 +478,6 @@ private:
     void makeBottomButtons(double frameW, double frameH);
     void makeCloseButton(double frameW);
     bool onCloseButtonTouch(const platform::TouchEvent& e);
-    std::shared_ptr<platform::Rect> newBlocker();
     void finishClosing(const std::function<void()>& onClose);
     void leaveBackQueue();
     void releaseRegistrations();

@@ -46,15 +46,6 @@ std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal& gg, std::shared_pt
     return box;
 }
 
-std::shared_ptr<platform::Rect> ModalDialogBox::newBlocker() {
-    auto& d = gg_.engine.display();
-    auto r = d.newRect(group.get(), d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
-                       d.actualContentHeight());
-    r->setFillColor({0, 0, 0, 1});
-    r->addTouchListener([](const TouchEvent&) { return true; });
-    return r;
-}
-
 void ModalDialogBox::build(const std::shared_ptr<Group>& content) {
     auto& tk = gg_.toolkit;
     auto& d = gg_.engine.display();
@@ -121,7 +112,7 @@ void ModalDialogBox::build(const std::shared_ptr<Group>& content) {
         if (!isAlreadyBeingClosed) bCloseWithPhysicalButton = options_.bCloseWithPhysicalButton;
     });
 
-    openingBlocker_ = newBlocker();
+    openingBlocker_ = newScreenCover(d, group.get(), kTouchBlockerColor);
     tween_ = gg_.engine.tweens().from(frameGroup, options_.animOpeningParams.props,
                                       {.time = options_.animOpeningParams.time, .onComplete = [this] {
                                            if (openingBlocker_)
@@ -248,7 +239,7 @@ void ModalDialogBox::closeSelf(std::function<void()> onClose) {
     if (options_.closing) options_.closing();
     if (options_.onStartClosing) options_.onStartClosing();
     if (gone_) return; // its group went meanwhile
-    newBlocker();
+    newScreenCover(gg_.engine.display(), group.get(), kTouchBlockerColor);
     tween_ = gg_.engine.tweens().to(
         frameGroup, options_.animClosingParams.props,
         {.time = options_.animClosingParams.time,
