@@ -89,15 +89,17 @@ void FbManager::answerInSimulator(const SocialRequest& request) {
         request.callback(requestEvent(true), std::nullopt);
         return;
     }
-    const auto data = json_.loadDefault(kTestData);
-    const bool hasData = data && data->is_object();
-    if (request.path == "me" && hasData && data->contains("me")) {
+    // Read once: a friend list asks once per friend.
+    if (!testData_) testData_ = json_.loadDefault(kTestData).value_or(nlohmann::json());
+    const nlohmann::json& data = *testData_;
+    const bool hasData = data.is_object();
+    if (request.path == "me" && hasData && data.contains("me")) {
         platform::SocialEvent e = requestEvent(false);
-        e.response = platform::writeJson((*data)["me"]);
-        request.callback(e, (*data)["me"]);
+        e.response = platform::writeJson(data["me"]);
+        request.callback(e, data["me"]);
         return;
     }
-    const nlohmann::json friends = hasData ? data->value("data", nlohmann::json::array()) : nlohmann::json();
+    const nlohmann::json friends = hasData ? data.value("data", nlohmann::json::array()) : nlohmann::json();
     if (request.path == "me/friends" && friends.is_array()) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& entry : friends) {

@@ -78,6 +78,7 @@ private:
     platform::TimerHandle timeout_;
     platform::Subscription pump_;
     std::map<std::uint64_t, platform::HttpHandle> downloads_;
+    std::optional<nlohmann::json> testData_; // the simulator's answers, null when unreadable
     std::uint64_t nextDownload_ = 1;
 };
 
