@@ -85,8 +85,9 @@ void GTimer::GetCurrentTime_Safe(TimeCallback callback) {
 void GTimer::UpdateClock(std::function<void(bool ok)> callback) {
     updateInFlight_ = true;
     server_.send("requestNTP", json{{"t0", GetCurrentTimeUTCWithoutAdjustment()}},
-                 [this, callback = std::move(callback)](const lib::GameServer::Result& result,
-                                                        const platform::HttpResponse&) {
+                 [this, alive = std::weak_ptr<int>(lifetime_), callback = std::move(callback)](
+                     const lib::GameServer::Result& result, const platform::HttpResponse&) {
+                     if (alive.expired()) return;
                      updateInFlight_ = false;
                      auto waiting = std::move(waiting_);
                      waiting_.clear();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ private:
     bool updateInFlight_ = false;
     std::vector<TimeCallback> waiting_;
     std::vector<platform::Subscription> handlers_;
+    // The client may answer an update after this clock is gone.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 } // namespace game

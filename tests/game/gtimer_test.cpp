@@ -113,6 +113,21 @@ TEST(GTimer, AFailedUpdateKeepsTheOffset) {
     EXPECT_FALSE(rig.gg.gtimer.updateInFlight());
 }
 
+// The client outlives a clock made on it; the answer of a clock update must not reach a clock that is gone.
+TEST(GTimer, AnUpdateAnsweredAfterTheClockIsGoneIsDropped) {
+    support::Harness h;
+    const lib::Console console;
+    lib::GameServer server(h.platform(), {}, console); // unconfigured: it answers a failure next frame
+    json values = json::object();
+    bool answered = false;
+    {
+        game::GTimer timer(h.platform().clock(), server, values, nullptr, console);
+        timer.UpdateClock([&](bool) { answered = true; });
+    }
+    h.frames(2);
+    EXPECT_FALSE(answered);
+}
+
 TEST(GTimer, GameParametersMergeIntoTheTuningTableAndTheTranslations) {
     ClockRig rig;
     auto& gv = rig.gg.gameValues;
