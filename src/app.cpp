@@ -25,7 +25,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
         platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });
 }
 
-App::~App() = default;
+App::~App() {
+    // The event log outlives the model, so its play-time source must not reach the model any more.
+    if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
+}
 
 void App::logSystemEvent(const char* id) {
     gameGlobal_->Log.log("system", {{"varchar:sys_evid", id}});
