@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"
+#include "support/recordinglog.h"
 
 #include <algorithm>
 #include <map>
@@ -63,14 +64,14 @@ class FakeServices final : public game::ModelServices {
 public:
     std::optional<std::string> GetUID() const override { return uid; }
     void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) override {
-        logs.emplace_back(cls, fields);
-        if (withScene) withScenes.push_back(cls);
+        logged.log(cls, fields, withScene);
     }
     void print(const std::string& line) override { printed.push_back(line); }
+    // The fields of the records of one class, oldest first.
     std::vector<nlohmann::json> logsOf(std::string_view cls) const {
         std::vector<nlohmann::json> out;
-        for (const auto& [c, f] : logs)
-            if (c == cls) out.push_back(f);
+        for (const auto& r : logged.of(cls))
+            out.push_back(r.fields);
         return out;
     }
     bool isTutorialPositive(const std::string& step) const override {
@@ -80,8 +81,7 @@ public:
     double randomFraction() override { return fraction += 0.125; }
 
     std::optional<std::string> uid = std::string("tst_device");
-    std::vector<std::pair<std::string, nlohmann::json>> logs;
-    std::vector<std::string> withScenes;
+    support::RecordingLog logged;
     std::vector<std::string> printed;
     bool tutorialDone = false;
     int notificationsSet = 0;

@@ -168,9 +168,10 @@ TEST_F(TrainingTest, ANewTrainingKeepsTheProgressOfTheOneItReplaces) {
     EXPECT_EQ(stamina(set).current, 45);
     EXPECT_EQ(stamina(set).inWorking, 0);
     EXPECT_EQ(set.data().trainingID, "ite_30");
-    ASSERT_GE(f.services.logs.size(), 3u);
-    EXPECT_EQ(f.services.logs[1].second, (json{{"varchar:etype", "cancel"}, {"text:trn_id", "ite_90"}}));
-    EXPECT_EQ(f.services.logs[2].second, (json{{"varchar:etype", "start"}, {"text:trn_id", "ite_30"}}));
+    const auto& logs = f.services.logged.records;
+    ASSERT_GE(logs.size(), 3u);
+    EXPECT_EQ(logs[1].fields, (json{{"varchar:etype", "cancel"}, {"text:trn_id", "ite_90"}}));
+    EXPECT_EQ(logs[2].fields, (json{{"varchar:etype", "start"}, {"text:trn_id", "ite_30"}}));
 
     // A stopped training runs out its time without gains.
     at(set, 3600 + 600);
@@ -267,8 +268,9 @@ TEST_F(TrainingTest, LimitBreakRaisesTheCeilingAndTheFloor) {
     set.LimitBreak(*table.GetLimitBreakInfo("Stamina", 1));
     EXPECT_EQ(stamina(set).max, 40);
     EXPECT_EQ(stamina(set).min, 28);
-    ASSERT_EQ(f.services.logs.size(), 1u);
-    EXPECT_EQ(f.services.logs[0].second, (json{{"varchar:etype", "upgrade"}, {"text:phs_id", "Stamina"}}));
+    ASSERT_EQ(f.services.logged.records.size(), 1u);
+    EXPECT_EQ(f.services.logged.records[0].fields,
+              (json{{"varchar:etype", "upgrade"}, {"text:phs_id", "Stamina"}}));
     EXPECT_EQ(f.services.notificationsSet, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "game/trophy.h"
 #include "modelfakes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using game::TrophySet;
@@ -169,7 +170,8 @@ TEST(TrophySet, UnlockCountsToTheTargetOnceAndReceiveTakesOnlyAReceivableRowOnce
     EXPECT_EQ(challenges, (std::vector<json>{{{"varchar:etype", "achieved"}, {"text:chl_id", "triple"}},
                                              {{"varchar:etype", "achieved"}, {"text:chl_id", "manual"}},
                                              {{"varchar:etype", "received"}, {"text:chl_id", "manual"}}}));
-    EXPECT_EQ(services.withScenes.size(), 3u);
+    const auto& records = services.logged.records;
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const auto& r) { return r.withScene; }), 3);
 }
 
 TEST(TrophySet, SavedFormRoundTrip) {
@@ -185,7 +187,7 @@ TEST(TrophySet, SavedFormRoundTrip) {
     set.unlock("tro_03");
     EXPECT_EQ(set.CloneForSave(), (json{{"tro_02", "d"}, {"tro_03", 1}, {"box_01", 0}, {"big", 0}}));
 
-    services.logs.clear();
+    services.logged.records.clear();
     services.printed.clear();
     TrophySet loaded = TrophySet::New({rows}, {"box_01"}, &services);
     loaded.decode({{"tro_02", "d"}, {"tro_03", 1}, {"box_01", "d"}, {"big", 5}, {"gone", 1}});
@@ -194,7 +196,7 @@ TEST(TrophySet, SavedFormRoundTrip) {
     EXPECT_EQ(loaded.getInfo("big")->got, 5); // above the target, unchanged
     EXPECT_TRUE(loaded.getInfo("big")->receivable);
     EXPECT_EQ(loaded.skills(), 1);
-    EXPECT_TRUE(services.logs.empty());
+    EXPECT_TRUE(services.logged.records.empty());
     EXPECT_EQ(services.printed, (std::vector<std::string>{"Warning trophy ID gone is missing."}));
     loaded.decode(nullptr); // none counts as empty
     EXPECT_TRUE(loaded.getInfo("tro_02")->received);
