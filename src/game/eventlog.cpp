@@ -75,14 +75,12 @@ void EventLog::upload() {
         ids.push_back(jsonfields::integer(buffer_[i], "_pid").value_or(-1));
     }
     batchOnItsWay_ = true;
-    std::weak_ptr<int> alive = lifetime_;
     env_.server.send(
         "anPushLog", json{{"logs", std::move(batch)}},
-        [this, alive, ids](const lib::GameServer::Result& result, const platform::HttpResponse&) {
-            if (alive.expired()) return;
+        lifetime_.guard([this, ids](const lib::GameServer::Result& result, const platform::HttpResponse&) {
             batchOnItsWay_ = false;
             if (result == json("ok")) acknowledge(ids);
-        });
+        }));
 }
 
 // Removal goes by id, so records logged while the batch was on its way stay.

@@ -5,6 +5,7 @@
 #include "game/uid.h"
 #include "lib/gameserver.h"
 #include "lib/jsonExtension.h"
+#include "lib/lifetime.h"
 #include "lib/logsink.h"
 #include "platform/platform.h"
 
@@ -76,7 +77,7 @@ private:
     std::function<std::optional<std::int64_t>()> firstPlayTime_;
     platform::TimerHandle firstUpload_;
     platform::TimerHandle uploads_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0); // server answers after we are gone see none
+    lib::Lifetime lifetime_; // server answers after we are gone see none
 };
 
 } // namespace game

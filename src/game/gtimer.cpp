@@ -85,16 +85,15 @@ void GTimer::GetCurrentTime_Safe(TimeCallback callback) {
 void GTimer::UpdateClock(std::function<void(bool ok)> callback) {
     updateInFlight_ = true;
     server_.send("requestNTP", json{{"t0", GetCurrentTimeUTCWithoutAdjustment()}},
-                 [this, alive = std::weak_ptr<int>(lifetime_), callback = std::move(callback)](
-                     const lib::GameServer::Result& result, const platform::HttpResponse&) {
-                     if (alive.expired()) return;
+                 lifetime_.guard([this, callback = std::move(callback)](const lib::GameServer::Result& result,
+                                                                        const platform::HttpResponse&) {
                      updateInFlight_ = false;
                      auto waiting = std::move(waiting_);
                      waiting_.clear();
                      for (auto& w : waiting)
                          w(GetCurrentTime());
                      if (callback) callback(result == json("ok"));
-                 });
+                 }));
 }
 
 void GTimer::onNtp(const json& value) {

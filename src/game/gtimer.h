@@ -2,12 +2,12 @@
 
 #include "lib/console.h"
 #include "lib/gameserver.h"
+#include "lib/lifetime.h"
 #include "lib/localizer.h"
 #include "platform/clock.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -80,7 +80,7 @@ private:
     std::vector<TimeCallback> waiting_;
     std::vector<platform::Subscription> handlers_;
     // The client may answer an update after this clock is gone.
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    lib::Lifetime lifetime_;
 };
 
 } // namespace game

@@ -436,12 +436,10 @@ json Player::uploadPayload() {
 void Player::UploadToServer(std::function<void(bool)> callback) {
     const json payload = uploadPayload();
     record_->_bToBeUploadedToServer = false;
-    nb_.requests.PostCurrentStats(
-        payload, [this, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)](bool ok) {
-            if (alive.expired()) return;
-            if (!ok) record_->_bToBeUploadedToServer = true;
-            if (callback) callback(ok);
-        });
+    nb_.requests.PostCurrentStats(payload, lifetime_.guard([this, callback = std::move(callback)](bool ok) {
+        if (!ok) record_->_bToBeUploadedToServer = true;
+        if (callback) callback(ok);
+    }));
 }
 
 void Player::onHomeSceneEntered() {
@@ -449,15 +447,14 @@ void Player::onHomeSceneEntered() {
 }
 
 void Player::ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) {
-    nb_.requests.GetFrinedCode([this, alive = std::weak_ptr<bool>(alive_),
-                                callback = std::move(callback)](const std::optional<std::string>& code) {
-        if (alive.expired()) return;
-        if (record_->fcode != code) {
-            record_->fcode = code;
-            MarkDirty();
-        }
-        if (callback) callback(code);
-    });
+    nb_.requests.GetFrinedCode(
+        lifetime_.guard([this, callback = std::move(callback)](const std::optional<std::string>& code) {
+            if (record_->fcode != code) {
+                record_->fcode = code;
+                MarkDirty();
+            }
+            if (callback) callback(code);
+        }));
 }
 
 std::optional<json> Player::loadSession() {
@@ -501,9 +498,9 @@ void Player::LoadPlayerFromHDD() {
     env_.services.setNotifications();
     r._bToBeUploadedToServer = true;
     if (isFBConnected())
-        FB_Login([this, alive = std::weak_ptr<bool>(alive_)](bool ok) {
-            if (ok && !alive.expired()) FB_GetFriendList({});
-        });
+        FB_Login(lifetime_.guard([this](bool ok) {
+            if (ok) FB_GetFriendList({});
+        }));
 }
 
 // ---- the one-second update ----
@@ -649,23 +646,22 @@ void Player::FB_Login(std::function<void(bool)> callback) {
     }
     std::optional<std::string> stored;
     if (record_->fb_id.is_string()) stored = record_->fb_id.get<std::string>();
-    nb_.requests.UpdateFBConnectInfo(stored, [this, alive = std::weak_ptr<bool>(alive_),
-                                              callback = std::move(callback)](PlayerRequests::FbLink link) {
-        if (alive.expired()) return;
-        const auto* newId = std::get_if<std::string>(&link);
-        if (!newId) {
-            const bool ok = std::get<bool>(link);
-            if (ok) linkConfirmed_ = true;
-            if (callback) callback(ok);
-            return;
-        }
-        record_->fb_id = *newId;
-        MarkDirty();
-        if (callback) callback(true);
-        record_->achievements.unlock("facebookConnect");
-        env_.services.log("fbconnect", {{"varchar:etype", "enabled"}});
-        linkConfirmed_ = true;
-    });
+    nb_.requests.UpdateFBConnectInfo(
+        stored, lifetime_.guard([this, callback = std::move(callback)](PlayerRequests::FbLink link) {
+            const auto* newId = std::get_if<std::string>(&link);
+            if (!newId) {
+                const bool ok = std::get<bool>(link);
+                if (ok) linkConfirmed_ = true;
+                if (callback) callback(ok);
+                return;
+            }
+            record_->fb_id = *newId;
+            MarkDirty();
+            if (callback) callback(true);
+            record_->achievements.unlock("facebookConnect");
+            env_.services.log("fbconnect", {{"varchar:etype", "enabled"}});
+            linkConfirmed_ = true;
+        }));
 }
 
 void Player::FB_Logout(std::function<void(bool)> callback) {
@@ -682,12 +678,11 @@ void Player::FB_GetFriendList(std::function<void(const std::optional<json>&)> ca
         return;
     }
     nb_.fbFriend.init(record_->fb_id.get<std::string>(), false,
-                      [this, alive = std::weak_ptr<bool>(alive_), callback = std::move(callback)] {
-                          if (alive.expired()) return;
+                      lifetime_.guard([this, callback = std::move(callback)] {
                           nb_.fbFriend.GetFaceBookFriends([callback](const json& list) {
                               if (callback) callback(list);
                           });
-                      });
+                      }));
 }
 
 void Player::FB_GetMeInFB(std::function<void(const std::optional<json>&)> callback) {
@@ -699,12 +694,11 @@ void Player::FB_GetMeInFB(std::function<void(const std::optional<json>&)> callba
         if (callback) callback(record_->fb_me);
         return;
     }
-    nb_.requests.GetMeInFB([this, alive = std::weak_ptr<bool>(alive_),
-                            callback = std::move(callback)](const std::optional<json>& me) {
-        if (alive.expired()) return;
-        if (me) record_->fb_me = *me;
-        if (callback) callback(me);
-    });
+    nb_.requests.GetMeInFB(
+        lifetime_.guard([this, callback = std::move(callback)](const std::optional<json>& me) {
+            if (me) record_->fb_me = *me;
+            if (callback) callback(me);
+        }));
 }
 
 // ---- debug and demo ----

@@ -11,6 +11,7 @@
 #include "game/playerrequests.h"
 #include "game/ranktitle.h"
 #include "game/trainingitems.h"
+#include "lib/lifetime.h"
 #include "platform/handle.h"
 #include "platform/timers.h"
 
@@ -200,7 +201,7 @@ private:
 
     std::vector<platform::Subscription> events_;
     // Answers of the server and the social network may come after the player code is gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    lib::Lifetime lifetime_;
 };
 
 } // namespace game

@@ -63,13 +63,6 @@ struct PostOffice::FriendWalk {
     FriendsCallback callback;
 };
 
-template <class F>
-auto PostOffice::guarded(F f) {
-    return [alive = std::weak_ptr<int>(lifetime_), f = std::move(f)](auto&&... args) {
-        if (!alive.expired()) f(std::forward<decltype(args)>(args)...);
-    };
-}
-
 PostOffice::PostOffice(PostOfficeEnv env) : env_(std::move(env)) {
     auto store = [this](std::optional<json>& slot) { return [&slot](const json& v) { slot = v; }; };
     handlers_ = env_.server.addHandlers({
@@ -92,11 +85,12 @@ PostOffice::PostOffice(PostOfficeEnv env) : env_(std::move(env)) {
 std::optional<lib::GameServer::RequestId>
 PostOffice::send(std::string_view command, const std::optional<json>& data,
                  std::function<void(bool ok, const lib::GameServer::Result& result)> answer) {
-    return env_.server.send(command, data,
-                            guarded([answer = std::move(answer)](const lib::GameServer::Result& result,
-                                                                 const platform::HttpResponse& reply) {
-                                answer(!reply.isError && result == json("ok"), result);
-                            }));
+    return env_.server.send(
+        command, data,
+        lifetime_.guard([answer = std::move(answer)](const lib::GameServer::Result& result,
+                                                     const platform::HttpResponse& reply) {
+            answer(!reply.isError && result == json("ok"), result);
+        }));
 }
 
 void PostOffice::PostCurrentStats(const json& info, Done callback) {
@@ -165,29 +159,29 @@ void PostOffice::UpdateFriendRequest(const std::string& friendId, const json& st
 
 void PostOffice::UpdateFBConnectInfo(const std::optional<std::string>& storedFbId,
                                      std::function<void(FbLink)> callback) {
-    env_.social.Request("me", "GET", json::object(),
-                        guarded([this, storedFbId, callback = std::move(callback)](
-                                    const platform::SocialEvent& event, const std::optional<json>& decoded) {
-                            const auto id =
-                                event.isError || !decoded ? std::nullopt : jsonfields::text(*decoded, "id");
-                            if (!id) return callback(false);
-                            const json data = {{"fbid", *id}, {"fbinfo", json::object()}};
-                            if (id == storedFbId) {
-                                callback(true);
-                                send("fbUpdateInfo", data, [](bool, const auto&) {});
-                                return;
-                            }
-                            send("fbUpdateInfo", data, [callback, id = *id](bool ok, const auto&) {
-                                if (ok) return callback(id);
-                                callback(false);
-                            });
-                        }));
+    env_.social.Request(
+        "me", "GET", json::object(),
+        lifetime_.guard([this, storedFbId, callback = std::move(callback)](
+                            const platform::SocialEvent& event, const std::optional<json>& decoded) {
+            const auto id = event.isError || !decoded ? std::nullopt : jsonfields::text(*decoded, "id");
+            if (!id) return callback(false);
+            const json data = {{"fbid", *id}, {"fbinfo", json::object()}};
+            if (id == storedFbId) {
+                callback(true);
+                send("fbUpdateInfo", data, [](bool, const auto&) {});
+                return;
+            }
+            send("fbUpdateInfo", data, [callback, id = *id](bool ok, const auto&) {
+                if (ok) return callback(id);
+                callback(false);
+            });
+        }));
 }
 
 void PostOffice::GetActiveFBFriendList(ValueCallback callback) {
     env_.social.Request("me/friends", "GET", json{{"fields", "id,installed"}},
-                        guarded([callback = std::move(callback)](const platform::SocialEvent& event,
-                                                                 const std::optional<json>& decoded) {
+                        lifetime_.guard([callback = std::move(callback)](const platform::SocialEvent& event,
+                                                                         const std::optional<json>& decoded) {
                             if (event.isError) return callback(std::nullopt);
                             json active = json::object();
                             const json* data = decoded && decoded->is_object() && decoded->contains("data")
@@ -219,18 +213,18 @@ void PostOffice::nextFriend(const std::shared_ptr<FriendWalk>& walk) {
         const json element = walk->list[walk->next++];
         const auto fbid = jsonfields::text(element, "fbid");
         if (!fbid) continue;
-        env_.social.Request(*fbid, "GET", json{{"fields", kFriendFields}},
-                            guarded([this, walk, element, fbid = *fbid](const platform::SocialEvent& event,
-                                                                        const std::optional<json>& answer) {
-                                if (!event.isError && answer && answer->is_object())
-                                    walk->found.push_back(
-                                        {.uid = element.value("id", json()),
-                                         ._FPI = element.value("_fpi", json()),
-                                         .fbid = jsonfields::text(*answer, "id").value_or(fbid),
-                                         .fbname = jsonfields::text(*answer, "name").value_or(""),
-                                         .remotePic = pictureData(*answer).value_or(json())});
-                                nextFriend(walk);
-                            }));
+        env_.social.Request(
+            *fbid, "GET", json{{"fields", kFriendFields}},
+            lifetime_.guard([this, walk, element, fbid = *fbid](const platform::SocialEvent& event,
+                                                                const std::optional<json>& answer) {
+                if (!event.isError && answer && answer->is_object())
+                    walk->found.push_back({.uid = element.value("id", json()),
+                                           ._FPI = element.value("_fpi", json()),
+                                           .fbid = jsonfields::text(*answer, "id").value_or(fbid),
+                                           .fbname = jsonfields::text(*answer, "name").value_or(""),
+                                           .remotePic = pictureData(*answer).value_or(json())});
+                nextFriend(walk);
+            }));
         return;
     }
     walk->callback(walk->found);
@@ -238,8 +232,8 @@ void PostOffice::nextFriend(const std::shared_ptr<FriendWalk>& walk) {
 
 void PostOffice::GetMeInFB(ValueCallback callback) {
     env_.social.Request("me", "GET", json{{"fields", kFriendFields}},
-                        guarded([callback = std::move(callback)](const platform::SocialEvent& event,
-                                                                 const std::optional<json>& decoded) {
+                        lifetime_.guard([callback = std::move(callback)](const platform::SocialEvent& event,
+                                                                         const std::optional<json>& decoded) {
                             if (event.isError || !decoded || !decoded->is_object())
                                 return callback(std::nullopt);
                             json fbData = {{"fbname", decoded->value("name", json())}};

@@ -6,6 +6,7 @@
 #include "lib/fbmanager.h"
 #include "lib/gameserver.h"
 #include "lib/jsonExtension.h"
+#include "lib/lifetime.h"
 #include "lib/util.h"
 
 #include <cstdint>
@@ -146,9 +147,6 @@ private:
 
     bool locked() const { return isAccountLocked(env_.gameValues); }
     std::int64_t now() const { return env_.clock.GetCurrentTime(); }
-    // A callback of the game server or the social network that does nothing once the board is gone.
-    template <class F>
-    auto guarded(F f);
     std::optional<lib::GameServer::RequestId>
     send(std::string_view command, const std::optional<nlohmann::json>& data,
          std::function<void(bool ok, const lib::GameServer::Result& result)> answer);
@@ -171,7 +169,8 @@ private:
     nlohmann::json lastAwardKey_ = -1;
     std::optional<Journal> journal_;
     std::vector<platform::Subscription> handlers_;
-    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // Answers of the game server and the social network may come after the board is gone.
+    lib::Lifetime lifetime_;
 };
 
 } // namespace game
