@@ -44,13 +44,11 @@ void Audio::PlayBGM(const std::string& soundId) {
     }
     bgmHandle_ = device_.loadStream(it->second.path);
     const unsigned serial = ++trackSerial_;
-    std::weak_ptr<Audio*> self = self_;
-    const auto channel =
-        device_.play(bgmHandle_, {.channel = kMusicChannel,
-                                  .loops = -1,
-                                  .onComplete = [self, serial](const platform::AudioCompletion&) {
-                                      if (auto audio = self.lock()) (*audio)->onTrackEnded(serial);
-                                  }});
+    const auto channel = device_.play(
+        bgmHandle_, {.channel = kMusicChannel,
+                     .loops = -1,
+                     .onComplete = lifetime_.guard(
+                         [this, serial](const platform::AudioCompletion&) { onTrackEnded(serial); })});
     if (!channel) {
         bgmHandle_.reset();
         return;

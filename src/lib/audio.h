@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/gamesettings.h"
+#include "lib/lifetime.h"
 #include "lib/soundplayer.h"
 #include "platform/audio.h"
 #include "platform/tweens.h"
@@ -85,7 +86,7 @@ private:
     // Ends arrive a frame after the stop; only the end of the newest track may clear its state.
     unsigned trackSerial_ = 0;
     // The device may deliver an end after this service is gone.
-    std::shared_ptr<Audio*> self_ = std::make_shared<Audio*>(this);
+    Lifetime lifetime_;
 };
 
 } // namespace lib
