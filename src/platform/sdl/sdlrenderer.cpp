@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,15 +46,37 @@ SDL_BlendMode toSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// What a cached picture was made from, so that a file rewritten in place (a content update, a downloaded
+// picture) is read again.
+struct FileStamp {
+    std::filesystem::file_time_type modified{};
+    std::uintmax_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+std::optional<FileStamp> stampOf(const std::optional<std::filesystem::path>& file) {
+    if (!file) return std::nullopt;
+    std::error_code ec;
+    FileStamp stamp{std::filesystem::last_write_time(*file, ec), 0};
+    if (ec) return std::nullopt;
+    stamp.size = std::filesystem::file_size(*file, ec);
+    if (ec) return std::nullopt;
+    return stamp;
+}
+
 struct TextureEntry {
     TexturePtr tex;
     int w = 0, h = 0;
     bool opaque = false;
+    std::optional<FileStamp> stamp;
+    std::uint64_t usedFrame = 0;
 };
 
 struct MaskImage {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // 255 shows, 0 hides
+    std::optional<FileStamp> stamp;
+    std::uint64_t usedFrame = 0;
 };
 
 struct TextEntry {
@@ -174,7 +198,9 @@ struct SdlRenderer::Impl {
 
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
         auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
+        it->second.usedFrame = frame;
         if (fresh) {
+            it->second.stamp = stampOf(dirs.resolve(path, base));
             // A failed load stays cached as empty so that it is not tried again every frame.
             if (SurfacePtr s = loadSurface(path, base)) {
                 bool opaque = true;
@@ -187,7 +213,10 @@ struct SdlRenderer::Impl {
                             break;
                         }
                 }
-                it->second = {TexturePtr(SDL_CreateTextureFromSurface(r, s.get())), s->w, s->h, opaque};
+                it->second.tex.reset(SDL_CreateTextureFromSurface(r, s.get()));
+                it->second.w = s->w;
+                it->second.h = s->h;
+                it->second.opaque = opaque;
                 if (it->second.tex) SDL_SetTextureScaleMode(it->second.tex.get(), SDL_ScaleModeLinear);
             }
         }
@@ -196,6 +225,8 @@ struct SdlRenderer::Impl {
 
     const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
         auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
+        it->second.usedFrame = frame;
+        if (fresh) it->second.stamp = stampOf(dirs.resolve(path, base));
         if (fresh)
             if (SurfacePtr s = loadSurface(path, base)) {
                 it->second.w = s->w;
@@ -252,11 +283,21 @@ struct SdlRenderer::Impl {
         return &e;
     }
 
-    void sweepTexts() {
+    // Once a second: drops what has not been drawn for ten seconds, and pictures whose file changed since
+    // they were read (they are read again when next drawn).
+    void sweepCaches() {
         if (frame % 60 != 0) return;
         std::erase_if(texts, [&](const auto& kv) {
             return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
         });
+        for (std::size_t base = 0; base < textures.size(); ++base) {
+            const auto stale = [&](const auto& kv) {
+                return kv.second.usedFrame + 600 < frame ||
+                       stampOf(dirs.resolve(kv.first, static_cast<BaseDirectory>(base))) != kv.second.stamp;
+            };
+            std::erase_if(textures[base], stale);
+            std::erase_if(masks[base], stale);
+        }
     }
 
     // ---- drawing ----
@@ -274,7 +315,7 @@ struct SdlRenderer::Impl {
         const double s = d.scale();
         const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
         draw(d.stage(), screen, 1, BlendMode::Normal);
-        sweepTexts();
+        sweepCaches();
     }
 
     void draw(const DisplayObject& obj, const Affine& parent, double parentAlpha, BlendMode inherited) {

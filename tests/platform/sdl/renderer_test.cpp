@@ -253,6 +253,20 @@ TEST_F(RendererTest, TextsRasteriseOncePerChangeAndDrawCjk) {
     EXPECT_EQ(shots.textRasterisations(), 2u);
 }
 
+TEST_F(RendererTest, AnImageFileRewrittenInPlaceIsReadAgain) {
+    // A content update or a downloaded picture replaces a file that may already be on screen.
+    writeImage(resources.path() / "swap.png", 20, 20, [](int, int) { return 0xFFFF0000u; });
+    auto img = d().newImage(nullptr, "swap.png");
+    img->setPosition(100, 100);
+    sdl::Screenshotter shots(h->dirs());
+    EXPECT_THAT(shots.capture(d())->at(100, 100), near(kRed));
+    writeImage(resources.path() / "swap.png", 20, 21, [](int, int) { return 0xFF0000FFu; });
+    std::optional<Picture> p;
+    for (int i = 0; i < 60; ++i)
+        p = shots.capture(d()); // the caches are checked once a second
+    EXPECT_THAT(p->at(100, 100), near(kBlue));
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPng) {
     d().newRect(nullptr, 10, 10, 20, 20)->setFillColor(kGreen);
     const auto file = resources.path() / "shot.png";
