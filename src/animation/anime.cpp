@@ -22,7 +22,7 @@ platform::BlendMode blendOf(int blendtype) {
 bool wellFormed(const SpriteTrack& t) {
     const auto n = static_cast<std::size_t>(t.frames());
     return t.start >= 0 && t.stop >= t.start && t.scale.size() == n && t.alpha.size() == n &&
-           t.angle.size() == n && t.pos.size() == n;
+           t.angle.size() == n && t.pos.size() == n && t.width.has_value() == t.height.has_value();
 }
 
 double realMs() {
@@ -85,40 +85,38 @@ AnimationSystem::AnimationSystem(platform::Platform& platform, lib::JsonFiles& f
 
 AnimationLoader AnimationSystem::RegisterInSlices(std::shared_ptr<const SpriteTimeline> timeline, double x,
                                                   double y, std::string_view folder) {
+    if (!timeline) {
+        // Answers the error at its first Resume.
+        AnimationLoader failed(*this, nullptr, nullptr, std::string(folder), true);
+        failed.error_ = "no timeline";
+        return failed;
+    }
     auto anim = std::make_shared<SpriteAnimation>();
     anim->sprite_ = platform_.display().newGroup();
     anim->sprite_->setName(std::string(SpriteAnimation::name));
     anim->xy_ = {x, y};
     anim->timeline_ = timeline;
-    if (!timeline) timeline = std::make_shared<const SpriteTimeline>();
     return AnimationLoader(*this, std::move(timeline), std::move(anim), std::string(folder), true);
 }
 
 Registered AnimationSystem::Register(std::shared_ptr<const SpriteTimeline> timeline, double x, double y,
                                      std::string_view folder) {
-    if (!timeline) return {nullptr, "no timeline"};
     auto loader = RegisterInSlices(std::move(timeline), x, y, folder);
     loader.sliced_ = false;
     return *loader.Resume();
 }
 
 Registered AnimationSystem::Register(std::string_view timelineName) {
-    auto data = timelines_.GetData(timelineName);
-    if (!data.timeline) {
-        console_.print(data.error);
-        return {nullptr, data.error};
-    }
-    return Register(data.timeline, 0, 0, Timelines::kFolder);
+    auto loader = RegisterInSlices(timelineName);
+    loader.sliced_ = false;
+    return *loader.Resume();
 }
 
 AnimationLoader AnimationSystem::RegisterInSlices(std::string_view timelineName) {
     auto data = timelines_.GetData(timelineName);
-    if (!data.timeline) console_.print(data.error);
     auto loader = RegisterInSlices(data.timeline, 0, 0, Timelines::kFolder);
     if (!data.timeline) {
-        // Answers the error at its first Resume.
-        loader.anim_->sprite_->removeSelf();
-        loader.anim_.reset();
+        console_.print(data.error);
         loader.error_ = data.error;
     }
     return loader;

@@ -148,6 +148,17 @@ TEST_F(AnimeTest, ATriggerFiresOnceBeforeTheFinishOfItsTick) {
             << c.frame;
         player.Remove(*anim);
     }
+    // A trigger may set the next one.
+    auto anim = make({track(0, 20)});
+    std::vector<double> fired;
+    std::function<void(SpriteAnimation&)> chain = [&](SpriteAnimation& a) {
+        fired.push_back(player.GetTimer(a));
+        if (fired.size() < 3) player.RegisterTrigger(a, player.GetTimer(a) + 5, chain);
+    };
+    player.RegisterTrigger(*anim, 5, chain);
+    start(*anim);
+    h.frames(30);
+    EXPECT_EQ(fired, (std::vector<double>{5, 10, 15}));
 }
 
 TEST_F(AnimeTest, SpeedLoopAndPauseDecideWhatEachTickDraws) {
