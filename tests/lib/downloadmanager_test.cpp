@@ -400,6 +400,13 @@ TEST(DownloadManager, PathsOutsideTheContentFolderAreRefusedUnwritten) {
         std::function<void(json& entry)> edit;
         bool linkData = false; // documents/data is a link to a folder outside
     };
+    // A file written straight into the documents directory.
+    auto atTop = [](const char* file) {
+        return [file](json& e) {
+            e["dir"] = "";
+            e["files"][0] = file;
+        };
+    };
     const Case cases[] = {
         {"dir climbs out", [](json& e) { e["dir"] = "../"; }},
         {"dir climbs out in the middle", [](json& e) { e["dir"] = "data/image/../../../../"; }},
@@ -411,26 +418,10 @@ TEST(DownloadManager, PathsOutsideTheContentFolderAreRefusedUnwritten) {
         {"an absolute folder", [](json& e) { e["folders"].push_back("/tmp/fc-escape"); }},
         {"files and sizes do not pair up", [](json& e) { e["sizes"].erase(0); }},
         // Beside the content, in the documents directory, lie the player's own files.
-        {"the player's record",
-         [](json& e) {
-             e["dir"] = "";
-             e["files"][0] = "savedsession_x.json";
-         }},
-        {"the user id",
-         [](json& e) {
-             e["dir"] = "";
-             e["files"][0] = "_uid.tag";
-         }},
-        {"the device id",
-         [](json& e) {
-             e["dir"] = "";
-             e["files"][0] = "device.id";
-         }},
-        {"the installed record",
-         [](json& e) {
-             e["dir"] = "";
-             e["files"][0] = "_downloadinfo.json";
-         }},
+        {"the player's record", atTop("savedsession_x.json")},
+        {"the user id", atTop("_uid.tag")},
+        {"the device id", atTop("device.id")},
+        {"the installed record", atTop("_downloadinfo.json")},
         {"a folder that only starts like it", [](json& e) { e["dir"] = "database/"; }},
         {"a folder beside it", [](json& e) { e["folders"].push_back("saves"); }},
         {"a link on the way", [](json&) {}, true},
