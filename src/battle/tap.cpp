@@ -54,7 +54,7 @@ void Tap::beginTouchTime(double windowMs) {
     window_ = windowMs;
     // A window shorter than the critical window leaves no charge to judge: the blow goes untimed, for
     // either side.
-    if (!(chargeLength() > 0)) {
+    if (!(chargeLength() >= 0)) {
         untimed_ = true;
         return;
     }
