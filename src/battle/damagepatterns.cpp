@@ -88,7 +88,11 @@ std::optional<std::string> windUpFault(const Pattern& p, double criticalWindow) 
     const auto w = windUpTimes(p);
     if (w.end - w.begin < criticalWindow)
         return "a tap window of " + std::to_string(w.end - w.begin) + " ms";
-    if (w.end > w.length) return "a tap window that ends after the strike begins";
+    // The marks themselves would stretch the wind-up to the window's end: the moves must hold it.
+    double moves = 0;
+    for (const auto& s : p)
+        if (!s.isMark("beginTouch") && !s.isMark("endTouch")) moves = std::max(moves, s.end());
+    if (w.end > moves) return "a tap window that ends after the strike begins";
     return std::nullopt;
 }
 
