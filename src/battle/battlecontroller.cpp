@@ -643,6 +643,9 @@ void BattleController::slotResult(int plate) {
     state_ = BattleState::processMoveLabel;
     ports_.hud.enableStaminaButton();
     ports_.hud.enableSkipButton();
+    // A move is the player's next blow from here on, so a skip while its label flies strikes with it.
+    const bool bonus = row->skill == "Dollar" || row->skill == "Exp";
+    if (!bonus) pendingSpecial_ = *row;
     moveLabelTween_ = FrameTween::to({{0, 1, [this](double p) { ports_.view.placeMoveLabel(p); }}},
                                      {.time = 400, .transition = {}, .onComplete = [this, move = *row] {
                                           moveLabelArrived(move);
@@ -658,7 +661,6 @@ void BattleController::moveLabelArrived(const SpecialMove& move) {
         ports_.hud.updateBonus(result_);
         return;
     }
-    pendingSpecial_ = move;
     nextExchange();
 }
 

@@ -401,9 +401,14 @@ void FightRunner::frame(double timeMs) {
 }
 
 const FightLog& FightRunner::run(int maxFrames) {
-    for (int i = 0; i < maxFrames && !log_.closed; ++i)
-        frame(static_cast<double>(log_.frames) * kFrameMs);
+    runUntil([this] { return log_.closed; }, maxFrames);
     return log_;
+}
+
+bool FightRunner::runUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames && !done(); ++i)
+        frame(static_cast<double>(log_.frames) * kFrameMs);
+    return done();
 }
 
 } // namespace battle

@@ -105,6 +105,8 @@ public:
     void frame(double timeMs);
     // Frames of 1000/60 ms from the runner's last time until the fight is closed or the frames run out.
     const FightLog& run(int maxFrames = 60 * 60 * 10);
+    // Frames until done answers true (checked before each frame); answers done().
+    bool runUntil(const std::function<bool()>& done, int maxFrames = 60 * 60 * 10);
 
     BattleController& controller() { return *controller_; }
     StandInBattleModel& model() { return model_; }
@@ -132,7 +134,6 @@ private:
     int spin_ = 0;
     int spinFrames_ = 0;
     BattleState seen_ = BattleState::processOpening;
-    friend struct RunnerContext;
 };
 
 } // namespace battle
