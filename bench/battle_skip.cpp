@@ -11,8 +11,10 @@ namespace {
 game::FightParameters level100() {
     game::FightParameters f;
     f._level = 100;
-    f.fightingSkills.self = {{"Boxing", 260}, {"KungFu", 240}, {"Wrestling", 250}, {"Jujutsu", 230}, {"Karate", 270}};
-    f.physicalData.self = {{"Stamina", 2400}, {"Standing Strength", 300}, {"Ground Strength", 300}, {"Defense", 300}};
+    f.fightingSkills.self = {
+        {"Boxing", 260}, {"KungFu", 240}, {"Wrestling", 250}, {"Jujutsu", 230}, {"Karate", 270}};
+    f.physicalData.self = {
+        {"Stamina", 2400}, {"Standing Strength", 300}, {"Ground Strength", 300}, {"Defense", 300}};
     return f;
 }
 

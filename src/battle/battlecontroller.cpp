@@ -28,19 +28,19 @@ double latestTime(const Pattern& steps) {
 
 std::string_view stateName(BattleState state) {
     static constexpr std::string_view kNames[] = {
-        "processOpening",    "processVS",        "processFight",     "processDraw",     "processDrawing",
-        "processAttack",     "processAttacking", "processDamage",    "processDamaging", "processHPBar",
-        "processWaitVoice",  "processGameOver",  "processTutorial",  "processSlotmachine",
-        "processMoveLabel",  "processSkipped",   "processContinue",  "processRematch"};
+        "processOpening",   "processVS",        "processFight",    "processDraw",        "processDrawing",
+        "processAttack",    "processAttacking", "processDamage",   "processDamaging",    "processHPBar",
+        "processWaitVoice", "processGameOver",  "processTutorial", "processSlotmachine", "processMoveLabel",
+        "processSkipped",   "processContinue",  "processRematch"};
     return kNames[static_cast<std::size_t>(state)];
 }
 
-BattleController::BattleController(FightSetup setup, const BattleTables& tables, const nlohmann::json& gameValues,
-                                   RandomSource& gameplay, BattlePorts ports, lib::Console console)
+BattleController::BattleController(FightSetup setup, const BattleTables& tables,
+                                   const nlohmann::json& gameValues, RandomSource& gameplay,
+                                   BattlePorts ports, lib::Console console)
     : setup_(std::move(setup)), tables_(tables), gameValues_(gameValues), random_(gameplay), ports_(ports),
-      console_(std::move(console)),
-      rules_(setup_.player, setup_.opponent, setup_.setting.allowedSkills, setup_.setting.allowedPositions,
-             gameValues, gameplay, console_),
+      console_(std::move(console)), rules_(setup_.player, setup_.opponent, setup_.setting.allowedSkills,
+                                           setup_.setting.allowedPositions, gameValues, gameplay, console_),
       tap_(gameValues, gameplay),
       playerBar_(
           setup_.player, gameValues, gameplay,
@@ -323,7 +323,8 @@ void BattleController::processDraw() {
     const Pattern& steps = tables_.patterns.draw(*attack_);
     playTimeline(borrowed(steps), a, Phase::Draw);
     const auto w = windUpTimes(steps);
-    timelines_.add(FrameTween::timer(w.begin, [this, window = w.end - w.begin] { tap_.beginTouchTime(window); }));
+    timelines_.add(
+        FrameTween::timer(w.begin, [this, window = w.end - w.begin] { tap_.beginTouchTime(window); }));
     timelines_.add(FrameTween::timer(w.length, [this] {
         ports_.tutorial.removeArrow();
         goToAttack();
@@ -441,9 +442,8 @@ void BattleController::playTimeline(std::shared_ptr<const Pattern> steps, Side a
     for (std::size_t i = 0; i < steps->size(); ++i) {
         const auto& s = (*steps)[i];
         if (phase == Phase::Draw && (s.isMark("beginTouch") || s.isMark("endTouch"))) continue;
-        timelines_.add(FrameTween::timer(s.time, [this, steps, i, attacker, phase] {
-            playStep((*steps)[i], attacker, phase);
-        }));
+        timelines_.add(FrameTween::timer(
+            s.time, [this, steps, i, attacker, phase] { playStep((*steps)[i], attacker, phase); }));
     }
 }
 
@@ -469,12 +469,13 @@ void BattleController::playStep(const PatternStep& step, Side attacker, Phase ph
     }
     for (const auto& name : step.effects) {
         if (name.starts_with(kShake)) {
-            if (damage > 0) ports_.stage.shake(step.critical ? "XL" : std::string_view(name).substr(kShake.size()));
+            if (damage > 0)
+                ports_.stage.shake(step.critical ? "XL" : std::string_view(name).substr(kShake.size()));
         } else if (name == "critical") {
             std::function<void()> lesson;
             const auto& r = result_;
-            if (practice() && attacker == Side::Player && step.critical && r.nAttacked >= 3 && !r.firstCritical &&
-                r.critical == 1)
+            if (practice() && attacker == Side::Player && step.critical && r.nAttacked >= 3 &&
+                !r.firstCritical && r.critical == 1)
                 lesson = guard([this] {
                     offer("1stCriticalHit", [this] {
                         result_.firstCritical = true;
@@ -501,7 +502,9 @@ void BattleController::afterDamage() {
 }
 
 void BattleController::processHPBar() {
-    auto idle = [this] { return !playerBar_.isActive() && !ports_.hud.isRageBarActive() && !enemyBar_.isActive(); };
+    auto idle = [this] {
+        return !playerBar_.isActive() && !ports_.hud.isRageBarActive() && !enemyBar_.isActive();
+    };
     if (practice() && idle()) {
         // Nobody falls before the second success lesson; after it only the opponent can.
         auto refill = [](HpBar& bar) {
@@ -536,7 +539,8 @@ void BattleController::processHPBar() {
 }
 
 void BattleController::giftDrink(bool rage) {
-    const auto stock = jf::toInteger(ports_.model.Player_GetPlayerStats(rage ? "RageDrink" : "HPDrink")).value_or(0);
+    const auto stock =
+        jf::toInteger(ports_.model.Player_GetPlayerStats(rage ? "RageDrink" : "HPDrink")).value_or(0);
     auto arrow = [this, rage] {
         if (!rage) return ports_.hud.putArrowOnStaminaButton();
         ports_.hud.putArrowOnRageButton();
@@ -557,14 +561,15 @@ void BattleController::knockOut() {
     result_.win = win;
     if (!ko_)
         ko_ = ports_.announcer.play("ko", "gong", guard([this, win] {
-            retire(ko_);
-            ending_ = ports_.announcer.play(win ? "win" : "lose", win ? "win" : "lose", guard([this, win] {
-                if (win)
-                    gameOver();
-                else
-                    continueOffer();
-            }));
-        }));
+                                        retire(ko_);
+                                        ending_ = ports_.announcer.play(
+                                            win ? "win" : "lose", win ? "win" : "lose", guard([this, win] {
+                                                if (win)
+                                                    gameOver();
+                                                else
+                                                    continueOffer();
+                                            }));
+                                    }));
     state_ = BattleState::processWaitVoice;
 }
 
@@ -619,7 +624,8 @@ void BattleController::openSlot(const nlohmann::json& skills) {
         console_.print("the slot has no plate to offer");
         return nextExchange();
     }
-    reel_ = std::make_unique<SlotReel>(static_cast<int>(plates_.size()), [this](int plate) { slotResult(plate); });
+    reel_ = std::make_unique<SlotReel>(static_cast<int>(plates_.size()),
+                                       [this](int plate) { slotResult(plate); });
     ports_.view.showSlot(plates_);
     reel_->spin(random_);
     state_ = BattleState::processSlotmachine;
@@ -632,7 +638,8 @@ void BattleController::dropReel() {
 }
 
 void BattleController::slotResult(int plate) {
-    if (state_ != BattleState::processSlotmachine || plate < 1 || plate > static_cast<int>(plates_.size())) return;
+    if (state_ != BattleState::processSlotmachine || plate < 1 || plate > static_cast<int>(plates_.size()))
+        return;
     const auto* row = tables_.moves.find(plates_[static_cast<std::size_t>(plate - 1)].id);
     dropReel();
     if (rage_ && !rage_->isDone()) rage_->skipTransition();
@@ -646,10 +653,9 @@ void BattleController::slotResult(int plate) {
     // A move is the player's next blow from here on, so a skip while its label flies strikes with it.
     const bool bonus = row->skill == "Dollar" || row->skill == "Exp";
     if (!bonus) pendingSpecial_ = *row;
-    moveLabelTween_ = FrameTween::to({{0, 1, [this](double p) { ports_.view.placeMoveLabel(p); }}},
-                                     {.time = 400, .transition = {}, .onComplete = [this, move = *row] {
-                                          moveLabelArrived(move);
-                                      }});
+    moveLabelTween_ = FrameTween::to(
+        {{0, 1, [this](double p) { ports_.view.placeMoveLabel(p); }}},
+        {.time = 400, .transition = {}, .onComplete = [this, move = *row] { moveLabelArrived(move); }});
 }
 
 void BattleController::moveLabelArrived(const SpecialMove& move) {
@@ -701,16 +707,17 @@ void BattleController::processSkipped() {
     SkippedFightRules rules;
     rules.winAlways = setup_.winAlways;
     if (!practice()) rules.addRage = [this](double rage) { ports_.model.Player_AddRage(rage); };
-    if (onBlow_) rules.onBlow = [this](const DamageInfo& blow, const NetResult& net) { onBlow_({blow, net, true}); };
+    if (onBlow_)
+        rules.onBlow = [this](const DamageInfo& blow, const NetResult& net) { onBlow_({blow, net, true}); };
     SimulateSkippedFight(rules_, playerBar_, enemyBar_, result_, pendingSpecial_, gameValues_, rules);
     const bool win = playerBar_.isAlive();
     ports_.stage.skipBattle(!win, guard([this, win] {
         ending_ = ports_.announcer.play(win ? "win" : "lose", win ? "win" : "lose", guard([this, win] {
-            if (win)
-                gameOver();
-            else
-                continueOffer();
-        }));
+                                            if (win)
+                                                gameOver();
+                                            else
+                                                continueOffer();
+                                        }));
     }));
     result_.win = win;
     state_ = BattleState::processWaitVoice;
@@ -724,7 +731,8 @@ void BattleController::continueOffer() {
 }
 
 void BattleController::continueFight() {
-    if (state_ == BattleState::processWaitVoice && result_.win == false) state_ = BattleState::processContinue;
+    if (state_ == BattleState::processWaitVoice && result_.win == false)
+        state_ = BattleState::processContinue;
 }
 
 void BattleController::declineContinue() {
@@ -773,7 +781,8 @@ void BattleController::restart(bool isContinue) {
     if (!isContinue) enemyBar_.init();
     resetResult(isContinue);
     ports_.stage.doneOpening();
-    rules_.reset(isContinue || setup_.setting.playerAttacksFirst ? std::optional(Side::Player) : std::nullopt);
+    rules_.reset(isContinue || setup_.setting.playerAttacksFirst ? std::optional(Side::Player)
+                                                                 : std::nullopt);
     closed_ = false;
     fightStep();
 }

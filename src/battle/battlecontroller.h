@@ -46,8 +46,8 @@ std::string_view stateName(BattleState state);
 
 // One resolved blow, for whoever keeps a log of the fight.
 struct BlowRecord {
-    DamageInfo blow;     // as the rules computed it
-    NetResult hit;       // what the struck bar took
+    DamageInfo blow;      // as the rules computed it
+    NetResult hit;        // what the struck bar took
     bool skipped = false; // decided by the skip simulation
 };
 

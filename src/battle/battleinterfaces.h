@@ -55,7 +55,8 @@ struct BattleTables {
 };
 
 // The shipped tables: data/moves, data/attacks and data/achievements/moveClient (missing ones empty).
-BattleTables loadBattleTables(lib::JsonFiles& files, const nlohmann::json& gameValues, lib::Console console = {});
+BattleTables loadBattleTables(lib::JsonFiles& files, const nlohmann::json& gameValues,
+                              lib::Console console = {});
 
 // The picture behind the fight. Its opening, moves, flashes, slides and fade advance only through update,
 // which the controller skips while the fight is paused; shakes run on engine time.
@@ -82,7 +83,8 @@ class Effects {
 public:
     virtual ~Effects() = default;
     // count effects of the hit-effect table's row, each at a random point of the box around the hit picture.
-    virtual void hitEffect(Side hit, const std::string& name, const EffectBox& box, double scale, int count) = 0;
+    virtual void hitEffect(Side hit, const std::string& name, const EffectBox& box, double scale,
+                           int count) = 0;
     // The critical effect above the hit picture; onEnd (when given) runs when it has played.
     virtual void criticalEffect(Side hit, double scale, std::function<void()> onEnd) = 0;
     // A number flying to the hit side's HP bar: red from the critical effect, else white from the box.
@@ -210,7 +212,8 @@ public:
     virtual void recruitOffer(const nlohmann::json& offer) = 0;
     virtual void rewardsFlow() = 0;
     // The "You Got" box of a lesson's gift.
-    virtual void showRewards(const std::string& title, const nlohmann::json& bundle, std::function<void()> onDone) = 0;
+    virtual void showRewards(const std::string& title, const nlohmann::json& bundle,
+                             std::function<void()> onDone) = 0;
 };
 
 struct BattlePorts {

@@ -190,8 +190,7 @@ void BattleSystem::complete(AttackInfo& info) const {
     info.attackerFightingSkill = fightingSkill(a, info.skill);
     info.attackeeDefense = physical(d, "Defense");
     info.attackeeFightingSkill = fightingSkill(d, info.skill);
-    info.minimumDamage =
-        jf::ceilToInt(static_cast<double>(fighter(a)._level) * value("MinimumDamage", 0.1));
+    info.minimumDamage = jf::ceilToInt(static_cast<double>(fighter(a)._level) * value("MinimumDamage", 0.1));
 }
 
 AttackInfo BattleSystem::attack(const SpecialMove* special) {

@@ -4,7 +4,8 @@
 
 namespace battle {
 
-FrameTween::FrameTween(std::vector<Key> keys, Params params) : keys_(std::move(keys)), params_(std::move(params)) {
+FrameTween::FrameTween(std::vector<Key> keys, Params params)
+    : keys_(std::move(keys)), params_(std::move(params)) {
     if (!params_.transition) params_.transition = platform::easing::linear;
 }
 

@@ -19,8 +19,8 @@ public:
         std::function<void(double)> set;
     };
     struct Params {
-        double time = 0;                 // ms
-        platform::Easing transition;     // linear when empty
+        double time = 0;             // ms
+        platform::Easing transition; // linear when empty
         std::function<void()> onComplete;
     };
 

@@ -86,8 +86,7 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 // Why a wind-up cannot hold a fair tap window, or nothing.
 std::optional<std::string> windUpFault(const Pattern& p, double criticalWindow) {
     const auto w = windUpTimes(p);
-    if (w.end - w.begin < criticalWindow)
-        return "a tap window of " + std::to_string(w.end - w.begin) + " ms";
+    if (w.end - w.begin < criticalWindow) return "a tap window of " + std::to_string(w.end - w.begin) + " ms";
     // The marks themselves would stretch the wind-up to the window's end: the moves must hold it.
     double moves = 0;
     for (const auto& s : p)
@@ -170,7 +169,8 @@ const Pattern* DamagePatterns::find(const std::string& name) const {
 }
 
 const Pattern& DamagePatterns::draw(const AttackInfo& blow) const {
-    if (const auto* p = find(prefixOf(blow.special, blow.move, blow.skill, blow.strength) + "_draw")) return *p;
+    if (const auto* p = find(prefixOf(blow.special, blow.move, blow.skill, blow.strength) + "_draw"))
+        return *p;
     console_.print("draw " + blow.skill + blow.strength + " has no command data.");
     return kEmpty;
 }
@@ -181,7 +181,8 @@ const Pattern& DamagePatterns::attack(const AttackInfo& blow) const {
 }
 
 Pattern DamagePatterns::damage(const DamageInfo& blow, bool finishing) const {
-    const char* suffix = blow.critical ? (finishing ? "_fin_cri" : "_cri") : (finishing ? "_fin_dmg" : "_dmg");
+    const char* suffix =
+        blow.critical ? (finishing ? "_fin_cri" : "_cri") : (finishing ? "_fin_dmg" : "_dmg");
     const auto name = prefixOf(blow.special, blow.move, blow.skill, blow.strength) + suffix;
     const auto* p = find(name);
     if (!p) {

@@ -74,8 +74,8 @@ class DamagePatterns {
 public:
     // Wind-ups whose tap window is shorter than the critical window or ends after the strike begins are
     // refused at load (they count as missing).
-    explicit DamagePatterns(const nlohmann::json& table = nlohmann::json::object(), double criticalWindow = 150,
-                            lib::Console console = {});
+    explicit DamagePatterns(const nlohmann::json& table = nlohmann::json::object(),
+                            double criticalWindow = 150, lib::Console console = {});
 
     const Pattern& draw(const AttackInfo& blow) const;
     const Pattern& attack(const AttackInfo& blow) const;

@@ -19,8 +19,9 @@ void EngineTimers::advance(double dtMs) {
         due.push_back(std::move(e));
         return true;
     });
-    std::sort(due.begin(), due.end(),
-              [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (auto& e : due)
         e.fn();
 }
@@ -49,9 +50,9 @@ nlohmann::json StandInBattleModel::Player_GetAchievementRewardInfo(const std::st
 namespace {
 
 double announcementLength(std::string_view name) {
-    static const std::map<std::string_view, double> kLengths = {{"vs02", 1800}, {"fight", 1000}, {"ko", 1200},
-                                                                {"win", 2000},  {"lose", 2000},  {"rage", 1500},
-                                                                {"getready", 1600}};
+    static const std::map<std::string_view, double> kLengths = {
+        {"vs02", 1800}, {"fight", 1000}, {"ko", 1200},      {"win", 2000},
+        {"lose", 2000}, {"rage", 1500},  {"getready", 1600}};
     auto it = kLengths.find(name);
     return it == kLengths.end() ? 1000 : it->second;
 }
@@ -97,7 +98,8 @@ public:
     explicit StandInStage(RunnerContext& c) : c_(c) {}
     void show() override {
         c_.event("opening");
-        opening_ = FrameTween::timer(500, [this] { opening_ = FrameTween::timer(1000, [this] { doneOpening(); }); });
+        opening_ =
+            FrameTween::timer(500, [this] { opening_ = FrameTween::timer(1000, [this] { doneOpening(); }); });
     }
     bool isDoneOpening() const override { return !opening_; }
     void doneOpening() override { opening_.reset(); }
@@ -179,7 +181,9 @@ public:
     void removeSkillIcon() override {}
     void showCombo(int, Side) override {}
     void removeCombo() override {}
-    void showSlot(const std::vector<Plate>& plates) override { c_.event("slot " + std::to_string(plates.size())); }
+    void showSlot(const std::vector<Plate>& plates) override {
+        c_.event("slot " + std::to_string(plates.size()));
+    }
     void drawReel(const SlotReel&) override {}
     void removeSlot() override {}
     void makeMoveLabel(int plate) override { c_.event("moveLabel " + std::to_string(plate)); }
@@ -218,7 +222,8 @@ public:
         enableRageButton();
     }
     void updateBonus(const BattleResult& r) override {
-        c_.event("bonus " + std::to_string(r.bonusDollar.value_or(0)) + " " + std::to_string(r.bonusExp.value_or(0)));
+        c_.event("bonus " + std::to_string(r.bonusDollar.value_or(0)) + " " +
+                 std::to_string(r.bonusExp.value_or(0)));
     }
     void resetBonusDisplay() override {}
 
@@ -238,7 +243,9 @@ public:
         c_.timers.after(kFrameMs, std::move(continuation));
         return true;
     }
-    bool isPositive(std::string_view id) override { return c_.script.positiveSteps.contains(std::string(id)); }
+    bool isPositive(std::string_view id) override {
+        return c_.script.positiveSteps.contains(std::string(id));
+    }
     void removeArrow() override {}
     void forceCloseDialogBox() override { c_.event("forceCloseDialogBox"); }
 
@@ -287,7 +294,9 @@ public:
         c_.call("offerContinue");
         const bool pay = paid_ < c_.script.continues;
         paid_ += pay;
-        c_.timers.after(kFrameMs, [this, pay] { pay ? c_.controller->continueFight() : c_.controller->declineContinue(); });
+        c_.timers.after(kFrameMs, [this, pay] {
+            pay ? c_.controller->continueFight() : c_.controller->declineContinue();
+        });
     }
     void recruitOffer(const nlohmann::json&) override {
         c_.call("recruitOffer");

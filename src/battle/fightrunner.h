@@ -50,12 +50,12 @@ struct FightScript {
     std::vector<TapPlan> taps;
     // By spin, counted from 1: after how many frames of spinning the reel is touched; none lets it run out.
     std::vector<std::optional<int>> reelTouches;
-    bool tapOpening = false;              // a tap during the opening
-    std::optional<int> skipAtExchange;    // the skip button at the wind-up of that exchange (any side)
-    int continues = 0;                    // continues paid before one is declined
-    int rematches = 0;                    // rematches asked for at the result
-    std::set<std::string> tutorialSteps;  // steps that fire (each once); their message closes a frame later
-    std::set<std::string> positiveSteps;  // steps whose condition holds
+    bool tapOpening = false;             // a tap during the opening
+    std::optional<int> skipAtExchange;   // the skip button at the wind-up of that exchange (any side)
+    int continues = 0;                   // continues paid before one is declined
+    int rematches = 0;                   // rematches asked for at the result
+    std::set<std::string> tutorialSteps; // steps that fire (each once); their message closes a frame later
+    std::set<std::string> positiveSteps; // steps whose condition holds
     nlohmann::json recruitOffer = nullptr;
     nlohmann::json rewards = nlohmann::json::object(); // null: the mode has none
     std::optional<std::string> tip;
@@ -95,8 +95,8 @@ public:
 
 class FightRunner {
 public:
-    FightRunner(FightSetup setup, const BattleTables& tables, const nlohmann::json& gameValues, FightScript script,
-                lib::Console console = {});
+    FightRunner(FightSetup setup, const BattleTables& tables, const nlohmann::json& gameValues,
+                FightScript script, lib::Console console = {});
     ~FightRunner();
     FightRunner(const FightRunner&) = delete;
     FightRunner& operator=(const FightRunner&) = delete;

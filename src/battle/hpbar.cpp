@@ -24,7 +24,8 @@ double physical(const game::FightParameters& f, const std::string& name) {
 
 HpBar::HpBar(const game::FightParameters& fighter, const nlohmann::json& gameValues, RandomSource& random,
              std::function<bool()> forcedNet, lib::Console console)
-    : gameValues_(gameValues), random_(random), forcedNet_(std::move(forcedNet)), console_(std::move(console)) {
+    : gameValues_(gameValues), random_(random), forcedNet_(std::move(forcedNet)),
+      console_(std::move(console)) {
     // A fighter without stamina still stands for one blow, so no share of the maximum divides by 0.
     maxHp_ = std::max<std::int64_t>(1, jf::floorToInt(physical(fighter, "Stamina")));
     hp_ = maxHp_;
@@ -67,11 +68,12 @@ NetResult HpBar::calcEffectiveDamage(std::int64_t d, std::optional<bool> special
                 special == false;
     std::int64_t toApply = d;
     if (fired) {
-        const double share =
-            std::min(jf::numberOr(gameValues_, "maxStaminaLeft", 0.2), jf::numberOr(gameValues_, "minChance", 0.5));
+        const double share = std::min(jf::numberOr(gameValues_, "maxStaminaLeft", 0.2),
+                                      jf::numberOr(gameValues_, "minChance", 0.5));
         left = jf::ceilToInt(static_cast<double>(maxHp_) * share);
         // The net leaves less than the share it works above; on a tiny bar that may be nothing.
-        if (static_cast<double>(left) >= minChance_) left = std::max<std::int64_t>(0, jf::ceilToInt(minChance_) - 1);
+        if (static_cast<double>(left) >= minChance_)
+            left = std::max<std::int64_t>(0, jf::ceilToInt(minChance_) - 1);
         if (forced && hp_ <= left) left = hp_;
         toApply = hp_ - left;
         console_.print("Activated Safety Net " + std::to_string(left));
@@ -95,7 +97,8 @@ void HpBar::setDeltaHP(std::int64_t delta) {
 void HpBar::redrawBands() {
     if (!view_) return;
     const double max = static_cast<double>(maxHp_), hp = static_cast<double>(hp_);
-    view_->showBands((hp - std::floor(recovery_) + std::floor(damage_)) / max, (hp - std::floor(recovery_)) / max);
+    view_->showBands((hp - std::floor(recovery_) + std::floor(damage_)) / max,
+                     (hp - std::floor(recovery_)) / max);
 }
 
 void HpBar::wakeup(std::function<void()> onComplete) {

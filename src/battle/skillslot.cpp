@@ -27,7 +27,8 @@ Plate tablePlate(const SpecialMove& m, double value) {
 }
 
 void sortByValue(std::vector<Plate>& plates) {
-    std::stable_sort(plates.begin(), plates.end(), [](const Plate& a, const Plate& b) { return a.value > b.value; });
+    std::stable_sort(plates.begin(), plates.end(),
+                     [](const Plate& a, const Plate& b) { return a.value > b.value; });
 }
 
 std::string number2(int n) {
@@ -41,7 +42,8 @@ struct Candidates {
 Candidates standardCandidates(const PlateChoice& c, RandomSource& random) {
     Candidates out;
     for (int k = 1; k <= 6; ++k)
-        if (const auto* m = c.moves.find("Default_Special_" + number2(k)); m && c.positions.allows(m->position))
+        if (const auto* m = c.moves.find("Default_Special_" + number2(k));
+            m && c.positions.allows(m->position))
             out.moves.push_back(tablePlate(*m, random.uniform()));
     if (!c.moveAchievements.is_array()) return out;
     for (const auto& row : c.moveAchievements) {
@@ -53,7 +55,8 @@ Candidates standardCandidates(const PlateChoice& c, RandomSource& random) {
         Plate p{m->id, row, 0};
         p.record["id"] = m->id;
         const bool bonus = m->skill == "Dollar" || m->skill == "Exp";
-        p.value = (bonus ? std::floor(jf::numberOr(row, "level", 0)) : m->combo.value_or(0)) + random.uniform();
+        p.value =
+            (bonus ? std::floor(jf::numberOr(row, "level", 0)) : m->combo.value_or(0)) + random.uniform();
         auto& list = !bonus ? out.moves : m->skill == "Dollar" ? out.dollar : out.exp;
         list.push_back(std::move(p));
     }
@@ -95,11 +98,13 @@ std::vector<Plate> choosePlates(const PlateChoice& choice, RandomSource& random)
         for (const auto& p : *list)
             pool.push_back(&p);
     while (taken.size() < n && !pool.empty())
-        taken.push_back(*pool[static_cast<std::size_t>(uniformInt(random, 0, std::int64_t(pool.size()) - 1))]);
+        taken.push_back(
+            *pool[static_cast<std::size_t>(uniformInt(random, 0, std::int64_t(pool.size()) - 1))]);
     taken.resize(std::min(taken.size(), n));
     // Every plate moves to a later place's draw: one cycle, so none stays where it was.
     for (std::size_t i = 0; i + 1 < taken.size(); ++i) {
-        const auto j = static_cast<std::size_t>(uniformInt(random, std::int64_t(i) + 1, std::int64_t(taken.size()) - 1));
+        const auto j =
+            static_cast<std::size_t>(uniformInt(random, std::int64_t(i) + 1, std::int64_t(taken.size()) - 1));
         std::swap(taken[i], taken[j]);
     }
     return taken;

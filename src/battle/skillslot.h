@@ -34,9 +34,9 @@ struct Plate {
 
 // What the plate choice reads.
 struct PlateChoice {
-    const game::FightParameters& fighter;   // its received move achievements
+    const game::FightParameters& fighter; // its received move achievements
     int count = 6;
-    const nlohmann::json& allowedSet;       // the allowed skills, with "Dollar" and "Exp" while they may be won
+    const nlohmann::json& allowedSet; // the allowed skills, with "Dollar" and "Exp" while they may be won
     Positions positions;
     const MoveTable& moves;
     const nlohmann::json& moveAchievements; // the ordered achievement rows {id, name, kind, level, ...}

@@ -27,13 +27,18 @@ TEST(BattleInTheApp, AFightRunsOnTheAppsFramesWithItsTablesAndThePlayersFighter)
     // The fighter a new player makes, with trained values.
     game.model().player()._SetMember(
         {{"team", {{{"id", "pc_box"}, {"equippedAccessories", nlohmann::json::array()}}}},
-         {"physicalData", {{"self", {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
-         {"fightingSkills", {{"self", {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
+         {"physicalData",
+          {{"self",
+            {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
+         {"fightingSkills",
+          {{"self", {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
     battle::FightSetup setup;
     setup.player = game.model().player().GetFightParameters();
-    setup.opponent = battletest::fighter({{"Boxing", 30}, {"Karate", 20}}, {{"Stamina", 200}, {"Defense", 20}}, 5, "npcAI_5");
-    setup.setting = battle::BattleSetting::fromJson(
-        {{"allowedSkills", battletest::allSkills()}, {"allowedPositions", {{"Standing", true}, {"Ground", true}}}});
+    setup.opponent = battletest::fighter({{"Boxing", 30}, {"Karate", 20}},
+                                         {{"Stamina", 200}, {"Defense", 20}}, 5, "npcAI_5");
+    setup.setting =
+        battle::BattleSetting::fromJson({{"allowedSkills", battletest::allSkills()},
+                                         {"allowedPositions", {{"Standing", true}, {"Ground", true}}}});
     setup.type = "FY";
     battle::FightScript script;
     script.seed = 99;

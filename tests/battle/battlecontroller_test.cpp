@@ -1,9 +1,8 @@
 #include "battle/fightrunner.h"
 #include "battlefixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace battle;
 
@@ -26,10 +25,9 @@ game::FightParameters weak() {
 }
 
 game::FightParameters strong() {
-    return battletest::fighter({{"Boxing", 200}, {"Karate", 200}},
-                               {{"Stamina", 900}, {"Standing Strength", 200}, {"Ground Strength", 200},
-                                {"Defense", 200}},
-                               40, "4");
+    return battletest::fighter(
+        {{"Boxing", 200}, {"Karate", 200}},
+        {{"Stamina", 900}, {"Standing Strength", 200}, {"Ground Strength", 200}, {"Defense", 200}}, 40, "4");
 }
 
 // A timely tap in every exchange of the player's.
@@ -43,7 +41,8 @@ FightScript tapping(std::uint64_t seed, TapPlan plan = {TapPlan::Kind::At, 500})
 struct Fight {
     FightRunner runner;
     Fight(FightSetup setup, FightScript script)
-        : runner(std::move(setup), battletest::shippedTables(), battletest::shippedGameValues(), std::move(script)) {}
+        : runner(std::move(setup), battletest::shippedTables(), battletest::shippedGameValues(),
+                 std::move(script)) {}
     BattleController& c() { return runner.controller(); }
     const FightLog& log() { return runner.log(); }
     bool until(BattleState state, int frames = 60 * 120) {
@@ -221,7 +220,8 @@ TEST(BattleController, FullRageOnThePlayersTurnOpensTheSlotAndItsMoveIsTheNextBl
 }
 
 TEST(BattleController, ABonusPlateSpinsAgainWithoutItsKindAndSparringHasNone) {
-    BattleTables tables{battletest::shippedTables().moves, battletest::shippedTables().patterns,
+    BattleTables tables{battletest::shippedTables().moves,
+                        battletest::shippedTables().patterns,
                         {{{"id", "dol_05"}, {"kind", "Dollar"}, {"level", 5}}}};
     bool found = false;
     for (std::uint64_t seed = 1; seed <= 60 && !found; ++seed) {
@@ -283,13 +283,15 @@ TEST(BattleController, ASkippedFightIsDecidedAtOnceAndRepeatsWithTheSameSeed) {
     const auto& r = f.c().result();
     EXPECT_TRUE(r.skipped);
     EXPECT_EQ(r.finishBlow, false);
-    const auto playedByPlayer = std::count_if(f.log().blows.begin(), f.log().blows.end(),
-                                              [](auto& b) { return !b.skipped && b.blow.attacker == Side::Player; });
+    const auto playedByPlayer = std::count_if(f.log().blows.begin(), f.log().blows.end(), [](auto& b) {
+        return !b.skipped && b.blow.attacker == Side::Player;
+    });
     EXPECT_EQ(r.normal, playedByPlayer) << "the simulation adds no tap counts";
     EXPECT_EQ(f.log().calls, (Calls{"checkOutBattle", "getRewards", "closeBattle"}));
     EXPECT_TRUE(f.saw(*r.win ? "skipBattle win" : "skipBattle lose"));
     EXPECT_FALSE(f.saw("announce ko/gong"));
-    const auto skipped = std::count_if(f.log().blows.begin(), f.log().blows.end(), [](auto& b) { return b.skipped; });
+    const auto skipped =
+        std::count_if(f.log().blows.begin(), f.log().blows.end(), [](auto& b) { return b.skipped; });
     EXPECT_GT(skipped, 0);
     EXPECT_EQ(static_cast<std::size_t>(r.nAttacked + r.nReceived), f.log().blows.size());
 
@@ -344,8 +346,8 @@ TEST(BattleController, ContinuesAreNotLimitedAndKeepTheMatchWhileARematchStartsA
     EXPECT_LT(f.c().opponentBar().HP(), f.c().opponentBar().MaxHP()) << "the opponent keeps the damage taken";
     EXPECT_EQ(f.c().rules().GetTurn(), Side::Player) << "after a continue the player strikes first";
     f.runner.run();
-    EXPECT_EQ(f.log().calls,
-              (Calls{"offerContinue", "offerContinue", "offerContinue", "checkOutBattle", "getRewards", "closeBattle"}));
+    EXPECT_EQ(f.log().calls, (Calls{"offerContinue", "offerContinue", "offerContinue", "checkOutBattle",
+                                    "getRewards", "closeBattle"}));
     EXPECT_EQ(f.c().result().continueCount, 2);
 
     auto script2 = tapping(6);
@@ -356,8 +358,8 @@ TEST(BattleController, ContinuesAreNotLimitedAndKeepTheMatchWhileARematchStartsA
     EXPECT_EQ(rematch.c().opponentBar().HP(), rematch.c().opponentBar().MaxHP());
     EXPECT_FALSE(rematch.c().result().win);
     rematch.runner.run();
-    EXPECT_EQ(rematch.log().calls, (Calls{"checkOutBattle", "getRewards", "rematch", "checkOutBattle", "getRewards",
-                                          "closeBattle"}));
+    EXPECT_EQ(rematch.log().calls, (Calls{"checkOutBattle", "getRewards", "rematch", "checkOutBattle",
+                                          "getRewards", "closeBattle"}));
 }
 
 TEST(BattleController, AContinueAfterASkippedLossStartsUnskipped) {
@@ -432,8 +434,8 @@ TEST(BattleController, TheTournamentsRageLessonEndsItsPauseWhenTheRageButtonIsKe
 
 TEST(BattleController, ThePracticeCannotBeLostAndTeachesItsLessons) {
     auto script = tapping(12);
-    script.tutorialSteps = {"1stFight", "1stAttackSuccess", "2ndAttackSuccess", "1stAttackFail",
-                            "1stBattleTutorial", "1stPostPractice"};
+    script.tutorialSteps = {"1stFight",      "1stAttackSuccess",  "2ndAttackSuccess",
+                            "1stAttackFail", "1stBattleTutorial", "1stPostPractice"};
     Fight f(fight(weak(), strong(), "Tutorial"), script);
     f.runner.run();
     const auto& r = f.c().result();
@@ -444,8 +446,8 @@ TEST(BattleController, ThePracticeCannotBeLostAndTeachesItsLessons) {
     EXPECT_FALSE(r.healthPercent);
     EXPECT_TRUE(f.runner.model().noCriticalUpdates.empty());
     for (const char* e : {"tutorial 1stFight", "veil on", "veil off", "tutorial 1stBattleTutorial",
-                          "tutorial 1stAttackSuccess", "tutorial 2ndAttackSuccess", "tutorial 1stPostPractice",
-                          "forceCloseDialogBox"})
+                          "tutorial 1stAttackSuccess", "tutorial 2ndAttackSuccess",
+                          "tutorial 1stPostPractice", "forceCloseDialogBox"})
         EXPECT_TRUE(f.saw(e)) << e;
     EXPECT_EQ(f.runner.model().rage.rage, 0) << "no rage in the practice";
 }

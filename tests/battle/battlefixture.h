@@ -15,7 +15,8 @@ namespace battletest {
 // Hands out the given draws, then a fixed value.
 class ScriptedRandom final : public battle::RandomSource {
 public:
-    ScriptedRandom(std::initializer_list<double> draws = {}, double then = 0.5) : draws_(draws), then_(then) {}
+    ScriptedRandom(std::initializer_list<double> draws = {}, double then = 0.5)
+        : draws_(draws), then_(then) {}
     void push(double v) { draws_.push_back(v); }
     double uniform() override {
         ++count;
@@ -54,8 +55,8 @@ inline const nlohmann::json& touchRow(const std::string& row) {
 }
 
 // A fighter with the given own values (the rest 0), a level and a tap-timing row.
-inline game::FightParameters fighter(game::StatValues skills, game::StatValues physical, std::int64_t level = 10,
-                                     const std::string& ai = "1") {
+inline game::FightParameters fighter(game::StatValues skills, game::StatValues physical,
+                                     std::int64_t level = 10, const std::string& ai = "1") {
     game::FightParameters f;
     f._level = level;
     f.fightingSkills.self = std::move(skills);
@@ -66,9 +67,9 @@ inline game::FightParameters fighter(game::StatValues skills, game::StatValues p
 
 // A level-100 fighter of even values.
 inline game::FightParameters level100(const std::string& ai = "1") {
-    return fighter({{"Boxing", 260}, {"KungFu", 240}, {"Wrestling", 250}, {"Jujutsu", 230}, {"Karate", 270}},
-                   {{"Stamina", 2400}, {"Standing Strength", 300}, {"Ground Strength", 300}, {"Defense", 300}}, 100,
-                   ai);
+    return fighter(
+        {{"Boxing", 260}, {"KungFu", 240}, {"Wrestling", 250}, {"Jujutsu", 230}, {"Karate", 270}},
+        {{"Stamina", 2400}, {"Standing Strength", 300}, {"Ground Strength", 300}, {"Defense", 300}}, 100, ai);
 }
 
 inline nlohmann::json allSkills() {

@@ -11,16 +11,18 @@ namespace {
 struct Rules {
     ScriptedRandom random;
     BattleSystem rules;
-    Rules(game::FightParameters player, game::FightParameters enemy, nlohmann::json skills = battletest::allSkills(),
-          Positions positions = battletest::bothStances(), lib::Console console = {})
-        : rules(std::move(player), std::move(enemy), std::move(skills), positions, battletest::shippedGameValues(),
-                random, std::move(console)) {
+    Rules(game::FightParameters player, game::FightParameters enemy,
+          nlohmann::json skills = battletest::allSkills(), Positions positions = battletest::bothStances(),
+          lib::Console console = {})
+        : rules(std::move(player), std::move(enemy), std::move(skills), positions,
+                battletest::shippedGameValues(), random, std::move(console)) {
         rules.reset(Side::Player);
     }
 };
 
 TEST(BattleRules, TheWorkedExample) {
-    Rules r(battletest::fighter({{"Boxing", 100}, {"KungFu", 40}, {"Wrestling", 20}}, {{"Standing Strength", 60}}),
+    Rules r(battletest::fighter({{"Boxing", 100}, {"KungFu", 40}, {"Wrestling", 20}},
+                                {{"Standing Strength", 60}}),
             battletest::fighter({{"Boxing", 80}}, {{"Defense", 50}}));
     r.random.push(0);   // the first band: Boxing
     r.random.push(0.5); // Boxing always stands
@@ -43,11 +45,16 @@ TEST(BattleRules, TheStanceFollowsTheSkillsOddsOrTheOnlyStanceAllowed) {
         Positions allowed;
         const char* stance;
     } cases[] = {
-        {"Boxing", 0.999, {true, true}, "Standing Strength"},  {"Wrestling", 0, {true, true}, "Ground Strength"},
-        {"Karate", 0.72, {true, true}, "Standing Strength"},   {"Karate", 0.73, {true, true}, "Ground Strength"},
-        {"Jujutsu", 0.27, {true, true}, "Standing Strength"},  {"Jujutsu", 0.28, {true, true}, "Ground Strength"},
-        {"KungFu", 0.49, {true, true}, "Standing Strength"},   {"KungFu", 0.5, {true, true}, "Ground Strength"},
-        {"Boxing", 0, {false, true}, "Ground Strength"},       {"Wrestling", 0.9, {true, false}, "Standing Strength"},
+        {"Boxing", 0.999, {true, true}, "Standing Strength"},
+        {"Wrestling", 0, {true, true}, "Ground Strength"},
+        {"Karate", 0.72, {true, true}, "Standing Strength"},
+        {"Karate", 0.73, {true, true}, "Ground Strength"},
+        {"Jujutsu", 0.27, {true, true}, "Standing Strength"},
+        {"Jujutsu", 0.28, {true, true}, "Ground Strength"},
+        {"KungFu", 0.49, {true, true}, "Standing Strength"},
+        {"KungFu", 0.5, {true, true}, "Ground Strength"},
+        {"Boxing", 0, {false, true}, "Ground Strength"},
+        {"Wrestling", 0.9, {true, false}, "Standing Strength"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.skill) + " " + std::to_string(c.draw));
@@ -103,7 +110,8 @@ TEST(BattleRules, ASideWithNothingInTheAllowedSkillsLeavesTheBandsToTheOther) {
     EXPECT_DOUBLE_EQ(table[3].second, 0.25);
     EXPECT_DOUBLE_EQ(table[4].second, 1);
     // Nobody has anything: every allowed skill is as likely, and blows still do their minimum.
-    Rules none(battletest::fighter({}, {}), battletest::fighter({}, {}), {{"KungFu", true}, {"Jujutsu", true}});
+    Rules none(battletest::fighter({}, {}), battletest::fighter({}, {}),
+               {{"KungFu", true}, {"Jujutsu", true}});
     table = bands(none.rules);
     ASSERT_EQ(table.size(), 2u);
     EXPECT_DOUBLE_EQ(table[0].second, 0.5);
@@ -114,7 +122,8 @@ TEST(BattleRules, ASideWithNothingInTheAllowedSkillsLeavesTheBandsToTheOther) {
     EXPECT_EQ(none.rules.damage(attack).damage, 1);
 }
 
-AttackInfo blow(double skill, double strength, double defSkill, double defense, double points, double timing = 1) {
+AttackInfo blow(double skill, double strength, double defSkill, double defense, double points,
+                double timing = 1) {
     AttackInfo a;
     a.skill = "Boxing";
     a.attackerFightingSkill = skill;
@@ -168,7 +177,8 @@ TEST(BattleRules, TheComboOfADrawnBlowFollowsItsRatioAndUnboundedWithoutSkill) {
 TEST(BattleRules, SpecialsCountTheirMultiplierOrDealTheirConstant) {
     Rules r(battletest::fighter({{"Boxing", 100}, {"KungFu", 40}}, {{"Standing Strength", 60}}, 35),
             battletest::fighter({{"Boxing", 80}}, {{"Defense", 50}}));
-    SpecialMove skillMove{"Boxing_Special_05", "Boxing", "Standing", "box_spe_05", 14, 5, std::nullopt, "", ""};
+    SpecialMove skillMove{"Boxing_Special_05", "Boxing", "Standing", "box_spe_05", 14, 5,
+                          std::nullopt,        "",       ""};
     auto a = r.rules.attack(&skillMove);
     EXPECT_TRUE(a.special);
     EXPECT_EQ(a.move, "box_spe_05");

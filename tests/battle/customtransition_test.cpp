@@ -9,9 +9,8 @@ namespace {
 TEST(FrameTween, MovesOnlyWhenAdvancedAndEndsOnItsValue) {
     double x = 10;
     bool done = false;
-    auto t = FrameTween::to({{x, 90, [&](double v) { x = v; }}}, {.time = 100, .transition = {}, .onComplete = [&] {
-                                                                       done = true;
-                                                                   }});
+    auto t = FrameTween::to({{x, 90, [&](double v) { x = v; }}},
+                            {.time = 100, .transition = {}, .onComplete = [&] { done = true; }});
     EXPECT_EQ(x, 10);
     EXPECT_TRUE(t->update(25));
     EXPECT_DOUBLE_EQ(x, 32.5);

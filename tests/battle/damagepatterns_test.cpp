@@ -49,11 +49,11 @@ TEST(DamagePatterns, TheSplitCases) {
 
 TEST(DamagePatterns, EffectsBoxesAndScalesCarryOverFromEarlierSteps) {
     auto patterns = table({{"box_str_dmg",
-                              {damageStep(50, {{"effect", {"com_str_01", "shake_S"}},
-                                               {"range1", {-40, -180}},
-                                               {"range2", {-20, -100}},
-                                               {"scale", 1.5}}),
-                               damageStep(50), damageStep(0, {{"effect", "com_str_02"}})}}});
+                            {damageStep(50, {{"effect", {"com_str_01", "shake_S"}},
+                                             {"range1", {-40, -180}},
+                                             {"range2", {-20, -100}},
+                                             {"scale", 1.5}}),
+                             damageStep(50), damageStep(0, {{"effect", "com_str_02"}})}}});
     const auto steps = patterns.damage(drawn(10, true), false);
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[1].effects, (std::vector<std::string>{"com_str_01", "shake_S"}));
@@ -75,8 +75,8 @@ TEST(DamagePatterns, EffectsBoxesAndScalesCarryOverFromEarlierSteps) {
 TEST(DamagePatterns, TheReactionByCriticalAndFinishingFallsBackToTheNormalOne) {
     const nlohmann::json one = {damageStep(100)};
     auto patterns = table({{"box_str_dmg", one},
-                             {"box_str_cri", {damageStep(100), damageStep(0)}},
-                             {"box_spe_03_dmg", {damageStep(100), damageStep(0), damageStep(0)}}});
+                           {"box_str_cri", {damageStep(100), damageStep(0)}},
+                           {"box_spe_03_dmg", {damageStep(100), damageStep(0), damageStep(0)}}});
     EXPECT_EQ(patterns.damage(drawn(5, true), false).size(), 2u);
     EXPECT_EQ(patterns.damage(drawn(5, true), true).size(), 1u) << "no _fin_cri: the normal reaction";
     EXPECT_EQ(patterns.damage(drawn(5), true).size(), 1u);
@@ -89,9 +89,13 @@ TEST(DamagePatterns, TheReactionByCriticalAndFinishingFallsBackToTheNormalOne) {
 
 TEST(DamagePatterns, StepsAreNormalisedAtLoad) {
     auto patterns = table({{"box_str_atk",
-                              {{{"kind", "attacker"}, {"time", 5}, {"distance", 200}, {"easing", "inExpo"}},
-                               {{"kind", "attackee"}, {"time", 0}, {"distance", {10, -20}},
-                                {"easing", {"outQuad", "inQuad"}}, {"duration", 50}, {"stay", 30}}}}});
+                            {{{"kind", "attacker"}, {"time", 5}, {"distance", 200}, {"easing", "inExpo"}},
+                             {{"kind", "attackee"},
+                              {"time", 0},
+                              {"distance", {10, -20}},
+                              {"easing", {"outQuad", "inQuad"}},
+                              {"duration", 50},
+                              {"stay", 30}}}}});
     AttackInfo a;
     a.skill = "Boxing";
     a.strength = std::string(kStandingStrength);

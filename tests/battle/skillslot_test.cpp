@@ -1,9 +1,8 @@
 #include "battle/skillslot.h"
 #include "battlefixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace battle;
 
@@ -83,18 +82,20 @@ TEST(SkillSlot, OneStanceKeepsItsDefaultsAndEarnedMovesAndRepeatsToFill) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         auto ids = slot.ids(seed);
         ASSERT_EQ(ids.size(), 6u);
-        const std::vector<std::string> found = {"Boxing_Special_03", "Default_Special_01", "Default_Special_03",
-                                                "Default_Special_05"};
+        const std::vector<std::string> found = {"Boxing_Special_03", "Default_Special_01",
+                                                "Default_Special_03", "Default_Special_05"};
         for (const auto& f : found)
             EXPECT_NE(std::find(ids.begin(), ids.end(), f), ids.end()) << f;
         for (const auto& id : ids)
-            EXPECT_NE(std::find(found.begin(), found.end(), id), found.end()) << id << " repeats a found plate";
+            EXPECT_NE(std::find(found.begin(), found.end(), id), found.end())
+                << id << " repeats a found plate";
     }
 }
 
 Slot withBonuses() {
     Slot slot;
-    slot.fighter.receivedMoves = {"box_01", "kar_02", "kun_03", "jiu_04", "wre_05", "dol_03", "exp_05", "dol_01"};
+    slot.fighter.receivedMoves = {"box_01", "kar_02", "kun_03", "jiu_04",
+                                  "wre_05", "dol_03", "exp_05", "dol_01"};
     slot.achievements.add("box_01", "Boxing", 1, "Boxing_Special_01");
     slot.achievements.add("kar_02", "Karate", 2, "Karate_Special_02");
     slot.achievements.add("kun_03", "KungFu", 3, "KungFu_Special_03");
@@ -114,7 +115,8 @@ TEST(SkillSlot, EarnedMovesComeFirstWithOneBonusPlateOfTheBestLevel) {
     for (std::uint64_t seed = 1; seed <= 400; ++seed) {
         const auto ids = slot.ids(seed);
         // The five earned moves outrank every default special.
-        EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](auto& id) { return id.starts_with("Default"); }), 0);
+        EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](auto& id) { return id.starts_with("Default"); }),
+                  0);
         const bool d = std::count(ids.begin(), ids.end(), "Dollar_Special_03") == 1;
         const bool e = std::count(ids.begin(), ids.end(), "Exp_Special_05") == 1;
         ASSERT_NE(d, e) << "exactly one bonus plate";
@@ -153,9 +155,10 @@ TEST(SkillSlot, NoStanceAllowedOffersBothAndAnEmptyTableNothing) {
     EXPECT_EQ(slot.ids(3), range("Default_Special_", {1, 2, 3, 4, 5, 6}));
     MoveTable empty;
     SeededRandom random(1);
-    EXPECT_TRUE(choosePlates({slot.fighter, 6, slot.allowed, slot.positions, empty, slot.achievements.rows, {}},
-                             random)
-                    .empty());
+    EXPECT_TRUE(
+        choosePlates({slot.fighter, 6, slot.allowed, slot.positions, empty, slot.achievements.rows, {}},
+                     random)
+            .empty());
 }
 
 } // namespace

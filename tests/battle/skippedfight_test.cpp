@@ -13,8 +13,8 @@ struct Skipped {
     double rage = 0;
 };
 
-Skipped skipFight(std::uint64_t seed, const game::FightParameters& player, const game::FightParameters& opponent,
-                  bool winAlways = false) {
+Skipped skipFight(std::uint64_t seed, const game::FightParameters& player,
+                  const game::FightParameters& opponent, bool winAlways = false) {
     const auto& values = battletest::shippedGameValues();
     SeededRandom random(seed);
     BattleSystem rules(player, opponent, battletest::allSkills(), battletest::bothStances(), values, random);

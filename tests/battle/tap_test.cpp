@@ -20,8 +20,8 @@ TEST(Tap, ThePlayersTapInAWindowOf1150Ms) {
         double damage;
         bool critical;
     } cases[] = {
-        {500, 0.5, 1.05, false},  {950, 0.1, 1.2, true},  {950, 0.11, 1.095, false}, {849, 0.0, 1.0849, false},
-        {1000, 0.5, 1.2, true}, {1149, 0.5, 1.2, true}, {1150, 0.5, 1.1, false},  {1200, 0.5, 1.1, false},
+        {500, 0.5, 1.05, false}, {950, 0.1, 1.2, true},  {950, 0.11, 1.095, false}, {849, 0.0, 1.0849, false},
+        {1000, 0.5, 1.2, true},  {1149, 0.5, 1.2, true}, {1150, 0.5, 1.1, false},   {1200, 0.5, 1.1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
