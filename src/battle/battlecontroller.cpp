@@ -2,6 +2,7 @@
 
 #include "game/jsonfields.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace battle {
@@ -412,6 +413,14 @@ void BattleController::processDamage() {
     blow.damage = net.toApply;
     auto steps = std::make_shared<Pattern>(tables_.patterns.damage(blow, net.left <= 0));
     playTimeline(steps, blow.attacker, Phase::Reaction);
+    // A reaction that carries no share of the blow would lose it, and a fight of such blows never ends:
+    // the blow lands whole as the reaction starts.
+    const bool carried = std::any_of(steps->begin(), steps->end(),
+                                     [](const PatternStep& s) { return s.damage.value_or(0) > 0; });
+    if (!carried && net.toApply > 0) {
+        (hit == Side::Player ? playerBar_ : enemyBar_).setDeltaHP(-net.toApply);
+        ports_.stage.flash(hit, blow.critical ? 400 : 200);
+    }
     if (blow.attacker == Side::Player) {
         result_.critical += blow.critical;
         result_.normal += blow.normal;

@@ -466,3 +466,49 @@ TEST(BattleController, TheStreetFightsForcedNetKeepsThePlayerUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BattleController, TablesWithoutWindUpsOrMovesStillGiveAFight) {
+    // No wind-up: no tap window, so every blow is untimed, neither a miss nor a hit. No reaction: the blow
+    // lands whole. No move: no slot.
+    const BattleTables empty;
+    auto setup = fight(battletest::level100(), battletest::level100());
+    setup.setting.playerAttacksFirst = true;
+    FightRunner runner(setup, empty, battletest::shippedGameValues(), tapping(3));
+    runner.model().rage.rage = 1;
+    runner.run();
+    ASSERT_TRUE(runner.log().closed);
+    const auto& r = runner.controller().result();
+    EXPECT_GT(r.nAttacked, 0);
+    EXPECT_EQ(r.normal + r.critical + r.miss, 0);
+    EXPECT_LT(runner.model().rage.rage, 1) << "the rage was spent on a slot with nothing to offer";
+    EXPECT_EQ(std::count(runner.log().events.begin(), runner.log().events.end(), "announce rage/rage"), 1);
+}
+
+TEST(BattleController, FinishingThePracticeClosesTheBattleOnce) {
+    Fight f(fight(battletest::level100(), battletest::level100(), "Tutorial"), tapping(1));
+    ASSERT_TRUE(f.until(BattleState::processDrawing));
+    f.c().finishPractice();
+    f.c().finishPractice();
+    f.runner.runUntil([] { return false; }, 10);
+    EXPECT_EQ(f.log().calls, Calls{"closeBattle"});
+}
+
+TEST(BattleController, LeavingTheSceneStopsTheFight) {
+    auto setup = fight(battletest::level100(), battletest::level100());
+    setup.setting.playerAttacksFirst = true;
+    Fight f(std::move(setup), tapping(1));
+    f.runner.model().rage.rage = 1;
+    ASSERT_TRUE(f.until(BattleState::processSlotmachine));
+    f.c().exit();
+    EXPECT_FALSE(f.c().reel());
+    EXPECT_EQ(f.c().timelineTweens(), 0u);
+    const auto events = f.log().events.size();
+    f.runner.runUntil([] { return false; }, 600);
+    EXPECT_EQ(f.c().state(), BattleState::processSlotmachine);
+    EXPECT_EQ(f.log().events.size(), events) << "nothing of the fight calls back";
+    EXPECT_TRUE(f.log().calls.empty());
+}
+
+} // namespace
