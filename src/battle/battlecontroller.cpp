@@ -107,10 +107,7 @@ void BattleController::exit() {
     clearDrawWidgets();
     timelines_.cancelAll();
     ports_.effects.removeAll();
-    if (reel_) {
-        reel_.reset();
-        ports_.view.removeSlot();
-    }
+    dropReel();
     moveLabelTween_.reset();
     lessonTimer_.reset();
     for (auto* a : {&vs_, &fight_, &ko_, &ending_, &rage_})
@@ -144,7 +141,7 @@ void BattleController::onFrame(double timeMs) {
 }
 
 void BattleController::advanceFight(double dt) {
-    runState(dt);
+    runState();
     ports_.stage.update(dt);
     tap_.update(dt);
     if (auto label = moveLabelTween_) label->update(dt);
@@ -162,7 +159,7 @@ void BattleController::advanceFight(double dt) {
     rageCheck();
 }
 
-void BattleController::runState(double) {
+void BattleController::runState() {
     switch (state_) {
     case BattleState::processOpening:
         if (ports_.stage.isDoneOpening()) {

@@ -115,14 +115,17 @@ private:
     bool is(std::string_view type) const { return setup_.type == type; }
     bool practice() const { return is("Tutorial"); }
     bool lowHealthLesson(std::string_view step);
+    // A callback of a port that does nothing once the fight has stopped or gone.
     template <class F>
     auto guard(F f) {
-        return lifetime_.guard(std::move(f));
+        return lifetime_.guard([this, f = std::move(f)](auto&&... args) mutable {
+            if (running_) f(std::forward<decltype(args)>(args)...);
+        });
     }
     void offer(std::string_view step, std::function<void()> then);
     void retire(std::unique_ptr<Announcement>& announcement);
 
-    void runState(double dt);
+    void runState();
     void advanceFight(double dt);
     void rageCheck();
 
