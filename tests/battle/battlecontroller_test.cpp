@@ -512,3 +512,32 @@ TEST(BattleController, LeavingTheSceneStopsTheFight) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BattleController, ASkipDuringThePowerMeterLessonEndsThePractice) {
+    auto script = tapping(12);
+    script.tutorialSteps = {"1stBattleTutorial"};
+    Fight f(fight(battletest::level100(), battletest::level100(), "Tutorial"), script);
+    ASSERT_TRUE(f.runner.runUntil([&] { return f.saw("veil on"); }));
+    f.c().skip();
+    EXPECT_TRUE(f.saw("veil off"));
+    f.runner.run();
+    EXPECT_TRUE(f.log().closed);
+    EXPECT_FALSE(f.saw("tutorial 1stBattleTutorial")) << "the lesson went with the skip";
+    EXPECT_TRUE(f.c().result().skipped);
+}
+
+TEST(BattleController, ASpeedMultiplierOfZeroPlaysTheStrikeAtItsOwnSpeed) {
+    auto values = battletest::shippedGameValues();
+    values["criticalSpeedMultiplier"] = 0;
+    values["failAttackSpeedMultiplier"] = 0;
+    for (auto plan : {TapPlan{TapPlan::Kind::Critical}, TapPlan{TapPlan::Kind::None}}) {
+        auto setup = fight(battletest::level100(), battletest::level100());
+        setup.setting.playerAttacksFirst = true;
+        FightRunner runner(setup, battletest::shippedTables(), values, tapping(2, plan));
+        EXPECT_TRUE(runner.runUntil([&] { return runner.controller().result().nAttacked == 1; }, 60 * 20));
+    }
+}
+
+} // namespace

@@ -158,3 +158,20 @@ TEST(Tap, AnOpponentWithoutAProfileNeverTaps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Tap, AnOpponentsTapFromADroppedExchangeNeverReachesTheNext) {
+    TapFixture f;
+    f.random.push(0.95); // row 4: a critical tap near the window's end
+    f.tap.resetTouchTime(Side::Enemy, battletest::touchRow("4"));
+    f.tap.beginTouchTime(1150);
+    f.tap.update(100);
+    f.tap.closeTouch(); // the exchange is dropped (rage, skip)
+    f.tap.resetTouchTime(Side::Player);
+    f.tap.update(2000);
+    EXPECT_FALSE(f.tap.touched);
+    EXPECT_TRUE(f.tap.listening());
+}
+
+} // namespace
