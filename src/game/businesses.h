@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 namespace game {
 
@@ -30,6 +32,16 @@ public:
     // Server seconds to the next payment.
     virtual double GetTimeToGetPaid() const = 0;
     virtual void SetMultiplier(double multiplier) = 0;
+    // One more unit of the business; the set writes its file.
+    virtual void AddBusiness(const std::string& id) = 0;
+    // {"own", "max", "income", "efficiency", "kick", "unlock", "next": {"income", "price"} below the maximum,
+    // "locked" when none is owned and the player has fewer apprentices than "unlock"}; none for an unknown
+    // id.
+    virtual std::optional<nlohmann::json> GetBusinessInfo(const std::string& id,
+                                                          std::int64_t apprentices) const = 0;
+    // Restores efficiency by one kick; the kick's bonus dollars, 0 at full efficiency.
+    virtual std::int64_t KickEfficiency(const std::string& id) = 0;
+    virtual bool IsLosingEfficiency() const = 0;
     // Writes the file when the set changed.
     virtual void save() = 0;
     virtual void load() = 0;
@@ -47,6 +59,12 @@ public:
     BusinessUpdate update(std::int64_t elapsed) override { return {elapsed, false, false}; }
     double GetTimeToGetPaid() const override { return 0; }
     void SetMultiplier(double) override {}
+    void AddBusiness(const std::string&) override {}
+    std::optional<nlohmann::json> GetBusinessInfo(const std::string&, std::int64_t) const override {
+        return std::nullopt;
+    }
+    std::int64_t KickEfficiency(const std::string&) override { return 0; }
+    bool IsLosingEfficiency() const override { return false; }
     void save() override {}
     void load() override {
         if (!env_) return;

@@ -33,10 +33,23 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/modeServer"),
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
-              table(gg, "data/touch")},
-      requests_(gg.postOffice, gg.GameServer),
-      player_(env_, tables_, {apprentices_, friends_, opponents_, fbFriend_, requests_, {}, {}},
-              buildNumber) {
+              table(gg, "data/touch"),
+              LimitBreak(table(gg, "data/training/limitbreakServer")),
+              GymTables(table(gg, "data/gym/gymServer"), table(gg, "data/gym/gymClient"))},
+      goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer), player_(env_, tables_,
+                                                                             {apprentices_,
+                                                                              friends_,
+                                                                              opponents_,
+                                                                              fbFriend_,
+                                                                              requests_,
+                                                                              {},
+                                                                              {},
+                                                                              accessories_,
+                                                                              quests_,
+                                                                              championship_,
+                                                                              goldLedger_},
+                                                                             buildNumber),
+      messages_(env_) {
     frames_ = gg.engine.onEnterFrame([this](double) { player_.onFrame(); });
 }
 

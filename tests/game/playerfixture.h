@@ -31,6 +31,12 @@ public:
     void GetMeInFB(std::function<void(const std::optional<nlohmann::json>&)> callback) override {
         if (callback) callback(me);
     }
+    void SendAwards(const std::string& userId, const nlohmann::json& info) override {
+        awards.emplace_back(userId, info);
+    }
+    void PostNews(const std::vector<std::string>& userIds, const nlohmann::json& data) override {
+        news.emplace_back(userIds, data);
+    }
     void RecordWritten() override { ++recordsWritten; }
     std::string getUserID() const override { return userId; }
 
@@ -42,10 +48,12 @@ public:
     int recordsWritten = 0;
     std::optional<nlohmann::json> me;
     std::string userId = "tst_device";
+    std::vector<std::pair<std::string, nlohmann::json>> awards;
+    std::vector<std::pair<std::vector<std::string>, nlohmann::json>> news;
 };
 
 // Businesses on one payment cycle: a step runs to the next payment. A forced step size stands in for a set
-// whose clock is broken.
+// whose clock is broken. Its businesses are scripted as their information records.
 class ScriptedBusinessSet final : public game::BusinessSet {
 public:
     struct Script {
@@ -68,12 +76,37 @@ public:
         return {step, false, due};
     }
     double GetTimeToGetPaid() const override { return static_cast<double>(script.cycle - sincePayment); }
-    void SetMultiplier(double) override {}
+    void SetMultiplier(double m) override { multiplier = m; }
+    void AddBusiness(const std::string& id) override {
+        auto& info = infos.at(id);
+        info["own"] = info.value("own", 0) + 1;
+        if (info["own"] >= info.value("max", 1)) info.erase("next");
+        ++script.owned;
+    }
+    std::optional<nlohmann::json> GetBusinessInfo(const std::string& id, std::int64_t) const override {
+        auto it = infos.find(id);
+        if (it == infos.end()) return std::nullopt;
+        return it->second;
+    }
+    std::int64_t KickEfficiency(const std::string& id) override {
+        auto& info = infos.at(id);
+        const std::int64_t bonus = info.value("efficiency", 100) < 100 ? kickBonus : 0;
+        info["efficiency"] = 100;
+        return bonus;
+    }
+    bool IsLosingEfficiency() const override { return false; }
     void save() override { ++saves; }
     void load() override { ++loads; }
-    nlohmann::json toJson() const override { return {{"owned", script.owned}}; }
+    nlohmann::json toJson() const override {
+        ++jsonCopies;
+        return {{"owned", script.owned}};
+    }
 
     Script script;
+    std::map<std::string, nlohmann::json> infos;
+    std::int64_t kickBonus = 0;
+    double multiplier = 1;
+    mutable int jsonCopies = 0;
     std::int64_t sincePayment = 0;
     int calls = 0;
     int saves = 0;
@@ -109,8 +142,16 @@ struct PlayerFixture : ModelFixture {
                 opponents,
                 fbFriend,
                 requests ? *requests : fakeRequests,
-                [this] { return std::make_unique<ScriptedBusinessSet>(businessScript); },
-                {}};
+                [this] {
+                    auto set = std::make_unique<ScriptedBusinessSet>(businessScript);
+                    set->infos = businessInfos;
+                    return set;
+                },
+                {},
+                accessories,
+                quests,
+                championship,
+                goldLedger};
     }
     ScriptedBusinessSet& business() { return dynamic_cast<ScriptedBusinessSet&>(*player->record().business); }
     std::string file(const std::string& prefix) const { return prefix + *services.uid + ".json"; }
@@ -126,9 +167,14 @@ struct PlayerFixture : ModelFixture {
     game::FriendsStandIn friends;
     game::OpponentsStandIn opponents;
     game::FBFriendStandIn fbFriend;
+    game::AccessoryDatabaseStandIn accessories;
+    game::QuestDataStandIn quests;
+    game::ChampionshipClientStandIn championship;
+    game::GoldLedgerStandIn goldLedger{&clock};
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;
+    std::map<std::string, nlohmann::json> businessInfos;
     std::unique_ptr<game::Player> player;
 };
 
