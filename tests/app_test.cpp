@@ -141,4 +141,34 @@ TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
     EXPECT_EQ(gg.eventLog->buffer().back()["_ptime"], 100);
 }
 
+TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    player.LoadPlayerFromHDD();
+    player.LockSavingToHDD(0);
+    EXPECT_FALSE(player.record().ai.is_null()); // a row of the shipped tap-timing table
+    EXPECT_EQ(player.GetGymList()["max"]["level"], 8);
+    ASSERT_TRUE(player.GetLimitBreakInfo("Stamina"));
+
+    player.UpdateDollar(1000, 0, "shop");
+    ASSERT_TRUE(player.BuyLimitBreak("Stamina")->ok());
+    EXPECT_EQ(player.UpgradeGym().status, game::kNotUnlocked);
+    player.UpdateGold(5, "Tutorial");
+    f.frames(1);
+    const auto uid = *gg.uid.GetUID();
+    const auto saved = gg.json.load(std::string(game::Player::kSessionPrefix) + uid + ".json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["dollar"], 1000 - 150);
+    EXPECT_EQ((*saved)["limitbreak"], (nlohmann::json{{"Stamina", 1}}));
+    EXPECT_EQ((*saved)["gold"], 5);
+    EXPECT_EQ(player.GetReceiptsOfGold().size(), 1u);
+
+    // The message log reads the user's file whenever the user id becomes known.
+    gg.json.save("messages_" + uid + ".json", {"gg", "again?"});
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    EXPECT_EQ(model.messages().GetMessages(), (std::vector<std::string>{"gg", "again?"}));
+}
+
 } // namespace

@@ -24,10 +24,11 @@ public:
     explicit GoldLedgerStandIn(const ServerClock* clock = nullptr) : clock_(clock) {}
 
     void Report(const std::string& reason, std::int64_t freeDelta, std::int64_t realDelta) override {
-        histories_.insert(histories_.begin(), {{"time", clock_ ? clock_->GetCurrentTime() : 0},
-                                               {"name", reason},
-                                               {"amount_free", freeDelta},
-                                               {"amount_real", realDelta}});
+        nlohmann::json entry = {{"time", clock_ ? clock_->GetCurrentTime() : 0},
+                                {"name", reason},
+                                {"amount_free", freeDelta},
+                                {"amount_real", realDelta}};
+        histories_.insert(histories_.begin(), std::move(entry));
     }
     nlohmann::json GetHistories() const override { return histories_; }
 

@@ -153,7 +153,8 @@ std::optional<json> Player::GetMatchmakingTicket(const json& ticketId) const {
 
 json Player::GetChampionshipFilter() {
     json joined = json::array();
-    for (const auto& [series, entry] : record_->championships->GetList().items())
+    const json history = record_->championships->GetList();
+    for (const auto& [series, entry] : history.items())
         if (jf::text(entry, "stats") == "joined")
             if (auto id = jf::integer(entry, "id")) joined.push_back(*id);
     return {{"level", record_->_level},
@@ -226,7 +227,8 @@ void Player::AddChampionshipEarned(std::int64_t id, const json& rewards) {
 void Player::CheckChampionshipFinished(std::function<void(bool)> callback) {
     const std::int64_t now = env_.clock.GetCurrentTime();
     std::vector<std::int64_t> ids;
-    for (const auto& [series, entry] : record_->championships->GetList().items()) {
+    const json history = record_->championships->GetList();
+    for (const auto& [series, entry] : history.items()) {
         const auto id = jf::integer(entry, "id");
         if (!id || pendingResults_.contains(*id) || jf::text(entry, "stats") != "joined") continue;
         const auto expire = jf::integer(entry, "expire");
@@ -270,7 +272,8 @@ void Player::CheckChampionshipFinished(std::function<void(bool)> callback) {
 
 json Player::GetChampionshipFinishedButNotRewarded() const {
     json out = json::array();
-    for (const auto& [series, entry] : record_->championships->GetList().items())
+    const json history = record_->championships->GetList();
+    for (const auto& [series, entry] : history.items())
         if (jf::text(entry, "stats") == "finished") out.push_back(entry);
     return out;
 }

@@ -54,9 +54,12 @@ PurchaseResult Player::EngageTraining(const std::string& id) {
     if (gold > 0 && CheckGold(gold) < 0) return {kNoEnoughGold, -CheckGold(gold)};
     if (dollar > 0) UpdateDollar(0, dollar);
     if (gold > 0) UpdateGold(-gold, "training");
+    // What the running training gave until now stays.
+    const std::int64_t now = env_.clock.GetCurrentTime();
     auto& physical = record_->physicalData;
+    physical.Update(now);
     physical.StopTraining();
-    physical.StartTraining(id, env_.clock.GetCurrentTime(), tables_.trainingCatalogue);
+    physical.StartTraining(id, now, tables_.trainingCatalogue);
     env_.services.setNotifications();
     MarkDirty();
     return {};
