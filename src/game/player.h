@@ -499,6 +499,8 @@ private:
     };
     FightingSkillSummary summarise(const SummaryInputs& in) const;
     std::int64_t& drinkCount(Drink drink);
+    // A count that never falls below 0: false, and nothing changes, when it would.
+    bool changeCount(std::int64_t& count, std::int64_t change);
     void logItem(const char* cls, const std::string& item, std::int64_t amount, const std::string& reason);
     bool updateMeter(EnergyMeter& meter, std::int64_t change, bool notify);
     bool updateMeterBonus(EnergyMeter& meter, std::int64_t amount);

@@ -91,12 +91,15 @@ bool Player::UpdateBonusBattlePoint(std::int64_t amount) {
     return updateMeterBonus(record_->battlePoint, amount);
 }
 
-bool Player::UpdateBattleTicket(std::int64_t change) {
-    auto& tickets = record_->battleTicket;
-    if (tickets + change < 0) return false;
-    tickets += change;
+bool Player::changeCount(std::int64_t& count, std::int64_t change) {
+    if (count + change < 0) return false;
+    count += change;
     MarkDirty();
     return true;
+}
+
+bool Player::UpdateBattleTicket(std::int64_t change) {
+    return changeCount(record_->battleTicket, change);
 }
 
 std::int64_t Player::CheckDollar(std::int64_t amount) const {
@@ -136,13 +139,10 @@ std::int64_t& Player::drinkCount(Drink drink) {
 }
 
 bool Player::UpdateDrink(Drink drink, std::int64_t change, const std::optional<std::string>& reason) {
-    std::int64_t& count = drinkCount(drink);
-    if (count + change < 0) return false;
-    count += change;
+    if (!changeCount(drinkCount(drink), change)) return false;
     if (change != 0)
         logItem(change > 0 ? "accquire_item" : "consume_item", drinkField(drink).item, std::llabs(change),
                 reason.value_or("unknown"));
-    MarkDirty();
     return true;
 }
 

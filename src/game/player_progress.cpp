@@ -59,11 +59,7 @@ int Player::UpdateExp(std::int64_t gain) {
 }
 
 bool Player::UpdateBonusPoint(std::int64_t change) {
-    auto& points = record_->bonusPoints;
-    if (points + change < 0) return false;
-    points += change;
-    MarkDirty();
-    return true;
+    return changeCount(record_->bonusPoints, change);
 }
 
 bool Player::AddRankItem(const std::string& id, std::int64_t count) {

@@ -211,8 +211,9 @@ void Player::SetChampionshipRank(std::int64_t id, std::int64_t rank, std::option
 
 void Player::UpdateChampionshipRank(std::int64_t id) {
     if (rankRefreshCountdown_ != 0) return;
+    // A failed ask (-1) leaves the rank that is known; the countdown stays at 0, so the next call asks again.
     nb_.championship.GetRank(GetChampionshipScore(id), id, lifetime_.guard([this, id](std::int64_t rank) {
-        SetChampionshipRank(id, rank);
+        if (rank >= 0) SetChampionshipRank(id, rank);
     }));
 }
 

@@ -101,14 +101,18 @@ TEST(PlayerQuests, TheRankIsAskedAgainOnlyOnceTheCountdownRanDown) {
     p.JoinChampionship(id, {{"expire", f.clock.now + 3600}});
     p.SetChampionshipScore(id, 250);
     const std::int64_t wait = 60 * f.gameValues["playerRankUpdatePeriod"].get<std::int64_t>();
+    p.SetChampionshipRank(id, 20);
+    EXPECT_EQ(p.rankRefreshCountdown(), wait);
     for (std::int64_t s = 0; s < wait; ++s)
         p.UpdatePlayerEverySec(f.clock.now);
+    p.UpdateChampionshipRank(id); // a failed ask keeps the rank that is known
+    EXPECT_EQ(p.GetChampionshipRank(id), 20);
     f.championship.rank = 12;
     p.UpdateChampionshipRank(id);
-    EXPECT_EQ(f.championship.rankAsked, (std::vector<std::int64_t>{250}));
+    EXPECT_EQ(f.championship.rankAsked, (std::vector<std::int64_t>{250, 250}));
     EXPECT_EQ(p.GetChampionshipRank(id), 12);
     p.UpdateChampionshipRank(id); // the stored rank restarted the countdown
-    EXPECT_EQ(f.championship.rankAsked.size(), 1u);
+    EXPECT_EQ(f.championship.rankAsked.size(), 2u);
 }
 
 TEST(PlayerQuests, TheChampionshipListCarriesItsPrizeFighters) {
