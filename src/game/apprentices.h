@@ -1,28 +1,34 @@
 #pragma once
 
-#include "game/jsonfields.h"
+#include "game/apprentice.h"
+#include "game/modelenv.h"
 #include "game/statnames.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
-// What a trial roster with one more candidate would lend: the skill totals and the number of active
-// apprentices, which hold the spare gloves.
-struct ApprenticeTrial {
-    StatValues fightingSkills;
-    std::int64_t activeApprentices = 0;
+// A list of apprentices with the sums the player code reads. The roster's state, and the trial copy that
+// previews the roster with a candidate in it.
+struct ApprenticeList {
+    std::vector<ApprenticeRecord> apprentices; // insertion order; a replaced apprentice moves to the end
+    std::optional<StatValues> _fightingSkills; // lent values of the active entries; none before a recount
+    std::int64_t upkeep = 0;                   // of the active entries
+    std::int64_t upkeepForAll = 0;
+    std::optional<std::int64_t> budget;
+
+    std::int64_t GetNumActiveApprentices() const;
+    const std::optional<StatValues>& _GetFightingSkills() const { return _fightingSkills; }
+    void recount(const nlohmann::json& gameValues);
 };
 
 // The player's apprentices as the player record uses them: the skill share they lend, their upkeep and
-// the budget that decides which of them stay active. The list keeps its own file, "apprentices_" + user id
-// + ".json", written by its own per-frame pass while its save lock is 0. Apprentice records are plain
-// records ({"name", "uid", "team", "_level", "fightingSkills", "physicalData", "active", "upkeep",
-// "sellingPrice"}), told apart by their uid.
+// the budget that decides which of them stay active. The player code is their only writer; it passes its
+// apprentice limit to every call that takes a maximum. Stronger and weaker compare GetFPI.
 class Apprentices {
 public:
     virtual ~Apprentices() = default;
@@ -38,117 +44,79 @@ public:
     // The strongest whose upkeep fits into the budget stay active, the others rest.
     virtual void UpdateBudget(std::int64_t budget) = 0;
 
-    // The apprentice record of a fighter record (an opponent, a prize fighter); a friend's snapshot when
-    // asApprentice is false.
-    virtual nlohmann::json MakeApprentice(const nlohmann::json& fighter, bool asApprentice = true) const = 0;
-    // The list itself, a list of apprentice records.
-    virtual const nlohmann::json& _GetList() const = 0;
-    // 0 when added (or a weaker copy of the same uid replaced), -1 when refused.
-    virtual int AddApprentice(const nlohmann::json& apprentice, std::int64_t max) = 0;
-    // 1 when the entry of that uid was removed, 0 when there was none.
-    virtual int RemoveApprentice(const nlohmann::json& apprentice) = 0;
-    // The list with the candidate in it, the real list untouched.
-    virtual ApprenticeTrial TestApprentice(const nlohmann::json& candidate, std::int64_t max) const = 0;
-    virtual bool isApprentice(const nlohmann::json& uid) const = 0;
-    virtual bool isApprenticeActive(const nlohmann::json& uid) const = 0;
-    // "new", "upgrade" or "downgrade".
-    virtual std::string isNewApprentice(const nlohmann::json& apprentice) const = 0;
-    virtual bool isSpaceToAddApprentice(const nlohmann::json& apprentice, std::int64_t max) const = 0;
-    virtual bool isWorthToAddApprentice(const nlohmann::json& apprentice, std::int64_t max) const = 0;
-
     virtual void LoadFromHDD() = 0;
     // 0 lets the list write its file; any other value holds it.
     virtual void LockSavingToHDD(int lock) = 0;
     virtual void _Debug_Reset() = 0;
+
+    virtual const std::vector<ApprenticeRecord>& _GetList() const = 0;
+    // "new" when no entry has its uid, "upgrade" when that entry is weaker, else "downgrade".
+    virtual std::string isNewApprentice(const ApprenticeRecord& rec) const = 0;
+    // Only a free slot counts, even where rec would replace a weaker entry of its own uid.
+    virtual bool isSpaceToAddApprentice(const ApprenticeRecord& rec, std::int64_t max) const = 0;
+    // On a full roster only when an entry of another uid is weaker.
+    virtual bool isWorthToAddApprentice(const ApprenticeRecord& rec, std::int64_t max) const = 0;
+    // 0 when no entry has rec's uid; 2 when keepStronger and that entry is as strong or stronger (nothing
+    // changes); else 1, the entry removed.
+    virtual int RemoveApprentice(const ApprenticeRecord& rec, bool keepStronger = false) = 0;
+    // 0 when added (a weaker entry of its uid replaced, whatever the count), -1 when refused.
+    virtual int AddApprentice(const ApprenticeRecord& rec, std::int64_t max) = 0;
+    // The uid as it arrived, text or number.
+    virtual bool isApprentice(const nlohmann::json& uid) const = 0;
+    virtual bool isApprenticeActive(const nlohmann::json& uid) const = 0;
+    // The roster with rec in it, the real one untouched; a full roster without a weaker entry gives max + 1.
+    virtual ApprenticeList TestApprentice(const ApprenticeRecord& rec, std::int64_t max) const = 0;
 };
 
-// Until the apprentice list exists: a plain list without strength rules, nobody lending skills or costing
-// upkeep unless a test scripts it.
-class ApprenticesStandIn final : public Apprentices {
+// The roster, with its own file "apprentices_" + user id + ".json" that a per-frame pass writes after
+// changes while its save lock is 0.
+class ApprenticeRoster final : public Apprentices {
 public:
-    std::optional<StatValues> _GetFightingSkills() const override { return loaded ? totals : std::nullopt; }
-    std::int64_t GetNumApprentices() const override { return count; }
-    std::int64_t GetNumActiveApprentices() const override { return active; }
-    std::int64_t GetUpkeep() const override { return upkeep; }
-    std::int64_t GetCurrentUpkeep() const override { return currentUpkeep; }
-    void UpdateBudget(std::int64_t value) override { budget = value; }
+    static constexpr const char* kFilePrefix = "apprentices_";
 
-    nlohmann::json MakeApprentice(const nlohmann::json& fighter, bool asApprentice) const override {
-        nlohmann::json a = fighter.is_object() ? fighter : nlohmann::json::object();
-        a["active"] = true;
-        if (!asApprentice) a.erase("sellingPrice");
-        return a;
-    }
-    const nlohmann::json& _GetList() const override { return list; }
-    int AddApprentice(const nlohmann::json& apprentice, std::int64_t max) override {
-        ++adds;
-        const auto at = position(uidOf(apprentice));
-        if (at < list.size()) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-        } else if (static_cast<std::int64_t>(list.size()) >= max) {
-            return -1;
-        }
-        list.push_back(apprentice);
-        return 0;
-    }
-    int RemoveApprentice(const nlohmann::json& apprentice) override {
-        const auto at = position(uidOf(apprentice));
-        if (at >= list.size()) return 0;
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-        return 1;
-    }
-    ApprenticeTrial TestApprentice(const nlohmann::json&, std::int64_t) const override { return trial; }
-    bool isApprentice(const nlohmann::json& uid) const override { return position(uid) < list.size(); }
-    bool isApprenticeActive(const nlohmann::json& uid) const override {
-        const auto at = position(uid);
-        return at < list.size() && jsonfields::flag(list[at], "active").value_or(false);
-    }
-    std::string isNewApprentice(const nlohmann::json& apprentice) const override {
-        return isApprentice(uidOf(apprentice)) ? "downgrade" : "new";
-    }
-    bool isSpaceToAddApprentice(const nlohmann::json& apprentice, std::int64_t max) const override {
-        return !isApprentice(uidOf(apprentice)) && static_cast<std::int64_t>(list.size()) < max;
-    }
-    bool isWorthToAddApprentice(const nlohmann::json& apprentice, std::int64_t max) const override {
-        return isSpaceToAddApprentice(apprentice, max);
-    }
+    explicit ApprenticeRoster(const ModelEnv& env) : env_(env) {}
 
-    void LoadFromHDD() override {
-        loaded = true;
-        ++loads;
+    std::optional<StatValues> _GetFightingSkills() const override { return state_._fightingSkills; }
+    std::int64_t GetNumApprentices() const override {
+        return static_cast<std::int64_t>(state_.apprentices.size());
     }
-    void LockSavingToHDD(int value) override { lock = value; }
-    void _Debug_Reset() override {
-        totals = StatValues{};
-        count = active = upkeep = currentUpkeep = 0;
-        list = nlohmann::json::array();
-    }
+    std::int64_t GetNumActiveApprentices() const override { return state_.GetNumActiveApprentices(); }
+    std::int64_t GetUpkeep() const override { return state_.upkeepForAll; }
+    std::int64_t GetCurrentUpkeep() const override { return state_.upkeep; }
+    void UpdateBudget(std::int64_t budget) override;
 
-    bool loaded = false;
-    std::optional<StatValues> totals = StatValues{};
-    std::int64_t count = 0;
-    std::int64_t active = 0;
-    std::int64_t upkeep = 0;
-    std::int64_t currentUpkeep = 0;
-    std::optional<std::int64_t> budget;
-    int lock = 1;
-    int loads = 0;
-    int adds = 0;
-    nlohmann::json list = nlohmann::json::array();
-    ApprenticeTrial trial;
+    void LoadFromHDD() override;
+    void SaveToHDD();
+    void LockSavingToHDD(int lock) override { lock_ = lock; }
+    void _Debug_Reset() override;
+
+    const std::vector<ApprenticeRecord>& _GetList() const override { return state_.apprentices; }
+    std::string isNewApprentice(const ApprenticeRecord& rec) const override;
+    bool isSpaceToAddApprentice(const ApprenticeRecord& rec, std::int64_t max) const override;
+    bool isWorthToAddApprentice(const ApprenticeRecord& rec, std::int64_t max) const override;
+    int RemoveApprentice(const ApprenticeRecord& rec, bool keepStronger = false) override;
+    int AddApprentice(const ApprenticeRecord& rec, std::int64_t max) override;
+    bool isApprentice(const nlohmann::json& uid) const override;
+    bool isApprenticeActive(const nlohmann::json& uid) const override;
+    ApprenticeList TestApprentice(const ApprenticeRecord& rec, std::int64_t max) const override;
+
+    // The per-frame save pass.
+    void onFrame();
+    std::optional<std::int64_t> budget() const { return state_.budget; }
+    int changeCount() const { return changes_; }
+    int saveLock() const { return lock_; }
 
 private:
-    static nlohmann::json uidOf(const nlohmann::json& record) {
-        const nlohmann::json* uid = jsonfields::find(record, "uid");
-        return uid ? *uid : nlohmann::json();
-    }
-    std::size_t position(const nlohmann::json& uid) const {
-        const std::string id = jsonfields::idText(uid);
-        const auto it = std::find_if(list.begin(), list.end(), [&](const nlohmann::json& a) {
-            return jsonfields::idText(uidOf(a)) == id;
-        });
-        return static_cast<std::size_t>(it - list.begin());
-    }
+    std::vector<ApprenticeRecord>::const_iterator find(const std::string& uid) const;
+    std::int64_t strength(const ApprenticeRecord& rec) const { return GetFPI(rec, env_.gameValues); }
+    // Whether the entry of rec's uid, if any, is as strong as rec or stronger.
+    bool heldAsStrong(const ApprenticeRecord& rec) const;
+    void changed();
+
+    const ModelEnv& env_;
+    ApprenticeList state_;
+    int lock_ = 1;
+    int changes_ = 0;
 };
 
 } // namespace game

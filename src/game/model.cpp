@@ -36,21 +36,26 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/touch"),
               LimitBreak(table(gg, "data/training/limitbreakServer")),
               GymTables(table(gg, "data/gym/gymServer"), table(gg, "data/gym/gymClient"))},
-      goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer), player_(env_, tables_,
-                                                                             {apprentices_,
-                                                                              friends_,
-                                                                              opponents_,
-                                                                              fbFriend_,
-                                                                              requests_,
-                                                                              {},
-                                                                              {},
-                                                                              accessories_,
-                                                                              quests_,
-                                                                              championship_,
-                                                                              goldLedger_},
-                                                                             buildNumber),
+      businessTable_(tables_.businessServer), apprentices_(env_), goldLedger_(&clock_),
+      requests_(gg.postOffice, gg.GameServer),
+      player_(env_, tables_,
+              {apprentices_,
+               friends_,
+               opponents_,
+               fbFriend_,
+               requests_,
+               [this] { return std::make_unique<Businesses>(env_, businessTable_); },
+               {},
+               accessories_,
+               quests_,
+               championship_,
+               goldLedger_},
+              buildNumber),
       messages_(env_) {
-    frames_ = gg.engine.onEnterFrame([this](double) { player_.onFrame(); });
+    frames_ = gg.engine.onEnterFrame([this](double) {
+        player_.onFrame();
+        apprentices_.onFrame();
+    });
 }
 
 } // namespace game

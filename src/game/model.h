@@ -2,6 +2,7 @@
 
 #include "game/accessory.h"
 #include "game/apprentices.h"
+#include "game/business.h"
 #include "game/championship.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
@@ -55,6 +56,7 @@ public:
     Player& player() { return player_; }
     // The messages the player sent to opponents, read again whenever a user id becomes known.
     MessageLog& messages() { return messages_; }
+    ApprenticeRoster& apprentices() { return apprentices_; }
     const ModelEnv& env() const { return env_; }
 
 private:
@@ -69,8 +71,9 @@ private:
     nlohmann::json rankItems_;
     TrainingItems trainingCatalogue_;
     PlayerTables tables_;
+    BusinessTable businessTable_;
 
-    ApprenticesStandIn apprentices_;
+    ApprenticeRoster apprentices_;
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;

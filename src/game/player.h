@@ -277,25 +277,25 @@ public:
     void QueueUnlocked(const std::optional<std::string>& word, const std::string& id);
 
     // ---- apprentices, rivals, friends, battle counts and trophies ----
-    void AddApprentice(const nlohmann::json& apprentice);
+    void AddApprentice(const ApprenticeRecord& apprentice);
     // Pays the stored apprentice's selling price; false, and nothing is paid, when there is none of that uid.
-    bool RemoveApprentice(const nlohmann::json& apprentice);
-    void BribeApprentice(const nlohmann::json& apprentice);
+    bool RemoveApprentice(const ApprenticeRecord& apprentice);
+    void BribeApprentice(const ApprenticeRecord& apprentice);
     void AddGoldReserveForBribe();
-    ApprenticeTest TestApprentice(const nlohmann::json& candidate);
+    ApprenticeTest TestApprentice(const ApprenticeRecord& candidate);
     bool isApprentice(const nlohmann::json& uid) const { return nb_.apprentices.isApprentice(uid); }
     bool isApprenticeActive(const nlohmann::json& uid) const {
         return nb_.apprentices.isApprenticeActive(uid);
     }
-    std::string isNewApprentice(const nlohmann::json& apprentice) const {
+    std::string isNewApprentice(const ApprenticeRecord& apprentice) const {
         return nb_.apprentices.isNewApprentice(apprentice);
     }
-    bool isSpaceToAddApprentice(const nlohmann::json& apprentice) const {
+    bool isSpaceToAddApprentice(const ApprenticeRecord& apprentice) const {
         return nb_.apprentices.isSpaceToAddApprentice(apprentice, record_->_nMaxApprentices);
     }
     // Of an opponent, made into an apprentice first.
     bool isWorthToAddApprentice(const nlohmann::json& opponent) const;
-    const nlohmann::json& GetApprenticeList() const { return nb_.apprentices._GetList(); }
+    const std::vector<ApprenticeRecord>& GetApprenticeList() const { return nb_.apprentices._GetList(); }
     std::int64_t GetNumberOfApprentice() const { return nb_.apprentices.GetNumApprentices(); }
     std::int64_t GetNumberOfActiveApprentice() const { return nb_.apprentices.GetNumActiveApprentices(); }
     ApprenticesFriendsStats GetApprenticesFriendsStats() const;
@@ -421,7 +421,7 @@ public:
     // The boosters of the worn rare accessories onto the skills, values, meters, businesses and multipliers.
     void ApplyEquipmentEffects();
 
-    std::optional<nlohmann::json> GetBusinessInfo(const std::string& id) const;
+    std::optional<BusinessInfo> GetBusinessInfo(const std::string& id) const;
     PurchaseResult BuyBusiness(const std::string& id);
     void AddBusiness(const std::string& id);
     // {"result": "ok", "reward": {"dollar"}} or {"result": "not enough stamina", "reward": {}}; none for an

@@ -229,21 +229,20 @@ void Player::ApplyEquipmentEffects() {
 
 // ---- businesses ----
 
-std::optional<json> Player::GetBusinessInfo(const std::string& id) const {
+std::optional<BusinessInfo> Player::GetBusinessInfo(const std::string& id) const {
     return record_->business->GetBusinessInfo(id, nb_.apprentices.GetNumApprentices());
 }
 
 PurchaseResult Player::BuyBusiness(const std::string& id) {
     const auto info = GetBusinessInfo(id);
-    const json* next = info ? jf::find(*info, "next") : nullptr;
-    if (!next || next->is_null()) return {kSoldOut};
-    const json* cost = jf::find(*next, "price");
-    const auto price = cost ? jf::wholeNumber(*cost) : std::nullopt;
-    if (!price || *price < 0) return {kInvalidPrice};
-    if (const std::int64_t balance = UpdateDollar(0, *price); balance < 0) return {kNoEnoughDollar, -balance};
+    if (!info || !info->next) return {kSoldOut};
+    const std::int64_t price = info->next->price;
+    if (price < 0) return {kInvalidPrice};
+    if (const std::int64_t balance = UpdateDollar(0, price); balance < 0) return {kNoEnoughDollar, -balance};
     AddBusiness(id);
     MarkDirty();
-    return {kStatusOK, std::nullopt, GetBusinessInfo(id).value_or(json::object())};
+    const auto now = GetBusinessInfo(id);
+    return {kStatusOK, std::nullopt, now ? now->toJson() : json::object()};
 }
 
 void Player::AddBusiness(const std::string& id) {
@@ -254,7 +253,7 @@ std::optional<json> Player::KickBusiness(const std::string& id) {
     const auto info = GetBusinessInfo(id);
     if (!info) return std::nullopt;
     json result = {{"result", "ok"}, {"reward", json::object()}};
-    if (!UpdateStamina(-std::max<std::int64_t>(0, jf::integerOr(*info, "kick", 0)))) {
+    if (!UpdateStamina(-std::max<std::int64_t>(0, info->kick))) {
         result["result"] = "not enough stamina";
         return result;
     }

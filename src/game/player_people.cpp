@@ -30,29 +30,27 @@ bool sameId(const json& a, const json& b) {
 
 // ---- apprentices ----
 
-void Player::AddApprentice(const json& apprentice) {
+void Player::AddApprentice(const ApprenticeRecord& apprentice) {
     auto& r = *record_;
     nb_.apprentices.AddApprentice(apprentice, r._nMaxApprentices);
     r.expenditure = nb_.apprentices.GetCurrentUpkeep();
     UpdateDollar(0, 0);
     // The scouted player is paid for the scouting, whether or not the list took the apprentice.
-    const json uid = uidOf(apprentice);
-    if (jf::text(apprentice, "battleType") == "SC" && !uid.is_null()) {
+    if (apprentice.battleType == "SC") {
         const double share = jf::numberOr(env_.gameValues, "ScoutBattleRewardForOpponetMultiplier", 0);
-        nb_.requests.SendAwards(jf::idText(uid),
+        nb_.requests.SendAwards(apprentice.uid,
                                 {{"dollar", jf::floorToInt(static_cast<double>(r._FPI) * share)}});
     }
     MarkDirty();
 }
 
 // The price comes from the stored entry, and only once it is gone: a second tap finds nothing to pay for.
-bool Player::RemoveApprentice(const json& apprentice) {
-    const json uid = uidOf(apprentice);
-    const json& list = nb_.apprentices._GetList();
-    const auto stored =
-        std::find_if(list.begin(), list.end(), [&](const json& a) { return sameId(uidOf(a), uid); });
+bool Player::RemoveApprentice(const ApprenticeRecord& apprentice) {
+    const auto& list = nb_.apprentices._GetList();
+    const auto stored = std::find_if(list.begin(), list.end(),
+                                     [&](const ApprenticeRecord& a) { return a.uid == apprentice.uid; });
     if (stored == list.end()) return false;
-    const std::int64_t price = std::max<std::int64_t>(0, jf::integerOr(*stored, "sellingPrice", 0));
+    const std::int64_t price = std::max<std::int64_t>(0, stored->sellingPrice.value_or(0));
     if (nb_.apprentices.RemoveApprentice(apprentice) != 1) return false;
     record_->expenditure = nb_.apprentices.GetCurrentUpkeep();
     UpdateDollar(price, 0);
@@ -60,7 +58,7 @@ bool Player::RemoveApprentice(const json& apprentice) {
     return true;
 }
 
-void Player::BribeApprentice(const json& apprentice) {
+void Player::BribeApprentice(const ApprenticeRecord& apprentice) {
     AddApprentice(apprentice);
     ++record_->bribedApprentice;
 }
@@ -73,21 +71,20 @@ void Player::AddGoldReserveForBribe() {
     UpdateGold(1, "Tutorial");
 }
 
-ApprenticeTest Player::TestApprentice(const json& candidate) {
+ApprenticeTest Player::TestApprentice(const ApprenticeRecord& candidate) {
     const auto& r = *record_;
-    const ApprenticeTrial trial = nb_.apprentices.TestApprentice(candidate, r._nMaxApprentices);
-    const std::optional<StatValues> totals = trial.fightingSkills;
+    const ApprenticeList trial = nb_.apprentices.TestApprentice(candidate, r._nMaxApprentices);
     const StatValues self = r.fightingSkills.GetCurrentValues();
     const StatValues bonus = r.fightingSkills.GetBonusValues();
     FightingSkillSummary skills =
-        summarise({self, bonus, totals, trial.activeApprentices, r.accessories.GetInventory(),
-                   r.team.front().data().equippedAccessories});
+        summarise({self, bonus, trial._GetFightingSkills(), trial.GetNumActiveApprentices(),
+                   r.accessories.GetInventory(), r.team.front().data().equippedAccessories});
     const std::int64_t fpi = fightingPowerOf(skills, GetCurrentPhysicalData());
     return {std::move(skills), fpi};
 }
 
 bool Player::isWorthToAddApprentice(const json& opponent) const {
-    return nb_.apprentices.isWorthToAddApprentice(nb_.apprentices.MakeApprentice(opponent, true),
+    return nb_.apprentices.isWorthToAddApprentice(MakeApprentice(opponent, env_.gameValues, true),
                                                   record_->_nMaxApprentices);
 }
 

@@ -186,7 +186,7 @@ void Player::Championship_GetList(std::function<void(const std::optional<json>&)
                     if (fighters && fighters->is_array())
                         for (const auto& f : *fighters)
                             if (const json* uid = jf::find(f, "uid"))
-                                apprentices[jf::idText(*uid)] = nb_.apprentices.MakeApprentice(f, true);
+                                apprentices[jf::idText(*uid)] = MakeApprentice(f, env_.gameValues).toJson();
                     for (auto& championship : list)
                         attachPrizeFighters(championship, apprentices);
                     if (callback) callback(list);

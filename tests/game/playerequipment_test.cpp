@@ -152,9 +152,14 @@ TEST(PlayerEquipment, TestingAGloveShowsThePowerItWouldGive) {
 TEST(PlayerEquipment, BusinessesAreBoughtUpToTheirLastStepAndKickedWithStamina) {
     PlayerFixture f;
     f.sessionFile() = {{"dollar", 1000}};
-    f.businessInfos = {
-        {"biz_1", {{"own", 0}, {"max", 1}, {"kick", 2}, {"efficiency", 80}, {"next", {{"price", 600}}}}},
-        {"biz_odd", {{"own", 0}, {"max", 1}, {"next", {{"price", -600}}}}}};
+    game::BusinessInfo business;
+    business.max = 1;
+    business.kick = 2;
+    business.efficiency = 80;
+    business.next = game::BusinessInfo::Next{100, 600};
+    f.businessInfos["biz_1"] = business;
+    business.next->price = -600;
+    f.businessInfos["biz_odd"] = business;
     auto& p = f.started();
     f.business().kickBonus = 40;
 

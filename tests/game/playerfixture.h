@@ -79,19 +79,21 @@ public:
     void SetMultiplier(double m) override { multiplier = m; }
     void AddBusiness(const std::string& id) override {
         auto& info = infos.at(id);
-        info["own"] = info.value("own", 0) + 1;
-        if (info["own"] >= info.value("max", 1)) info.erase("next");
+        if (++info.own >= info.max) info.next.reset();
         ++script.owned;
     }
-    std::optional<nlohmann::json> GetBusinessInfo(const std::string& id, std::int64_t) const override {
+    std::optional<game::BusinessInfo> GetBusinessInfo(const std::string& id, std::int64_t) const override {
+        return GetPurchasableBusinessItem(id);
+    }
+    std::optional<game::BusinessInfo> GetPurchasableBusinessItem(const std::string& id) const override {
         auto it = infos.find(id);
         if (it == infos.end()) return std::nullopt;
         return it->second;
     }
     std::int64_t KickEfficiency(const std::string& id) override {
         auto& info = infos.at(id);
-        const std::int64_t bonus = info.value("efficiency", 100) < 100 ? kickBonus : 0;
-        info["efficiency"] = 100;
+        const std::int64_t bonus = info.efficiency < 100 ? kickBonus : 0;
+        info.efficiency = 100;
         return bonus;
     }
     bool IsLosingEfficiency() const override { return false; }
@@ -103,7 +105,7 @@ public:
     }
 
     Script script;
-    std::map<std::string, nlohmann::json> infos;
+    std::map<std::string, game::BusinessInfo> infos;
     std::int64_t kickBonus = 0;
     double multiplier = 1;
     mutable int jsonCopies = 0;
@@ -111,6 +113,75 @@ public:
     int calls = 0;
     int saves = 0;
     int loads = 0;
+};
+
+// Apprentices whose sums a test sets: nobody lends skills or costs upkeep until it does. The list keeps
+// every uid once, without strength rules, up to the limit.
+class ScriptedApprentices final : public game::Apprentices {
+public:
+    std::optional<game::StatValues> _GetFightingSkills() const override {
+        return loaded ? totals : std::nullopt;
+    }
+    std::int64_t GetNumApprentices() const override { return count; }
+    std::int64_t GetNumActiveApprentices() const override { return active; }
+    std::int64_t GetUpkeep() const override { return upkeep; }
+    std::int64_t GetCurrentUpkeep() const override { return currentUpkeep; }
+    void UpdateBudget(std::int64_t value) override { budget = value; }
+    void LoadFromHDD() override {
+        loaded = true;
+        ++loads;
+    }
+    void LockSavingToHDD(int value) override { lock = value; }
+    void _Debug_Reset() override {
+        totals = game::StatValues{};
+        count = active = upkeep = currentUpkeep = 0;
+        list.clear();
+    }
+    const std::vector<game::ApprenticeRecord>& _GetList() const override { return list; }
+    std::string isNewApprentice(const game::ApprenticeRecord& rec) const override {
+        return find(rec.uid) == list.end() ? "new" : "downgrade";
+    }
+    bool isSpaceToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
+        return count < max;
+    }
+    bool isWorthToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
+        return count < max;
+    }
+    int RemoveApprentice(const game::ApprenticeRecord& rec, bool) override {
+        const auto it = find(rec.uid);
+        if (it == list.end()) return 0;
+        list.erase(it);
+        return 1;
+    }
+    int AddApprentice(const game::ApprenticeRecord& rec, std::int64_t max) override {
+        if (find(rec.uid) != list.end() || static_cast<std::int64_t>(list.size()) >= max) return -1;
+        list.push_back(rec);
+        return 0;
+    }
+    bool isApprentice(const nlohmann::json& uid) const override {
+        return find(game::jsonfields::idText(uid)) != list.end();
+    }
+    bool isApprenticeActive(const nlohmann::json& uid) const override { return isApprentice(uid); }
+    game::ApprenticeList TestApprentice(const game::ApprenticeRecord&, std::int64_t) const override {
+        return trial;
+    }
+
+    bool loaded = false;
+    std::optional<game::StatValues> totals = game::StatValues{};
+    std::int64_t count = 0;
+    std::int64_t active = 0;
+    std::int64_t upkeep = 0;
+    std::int64_t currentUpkeep = 0;
+    std::optional<std::int64_t> budget;
+    int lock = 1;
+    int loads = 0;
+    std::vector<game::ApprenticeRecord> list;
+    game::ApprenticeList trial;
+
+private:
+    std::vector<game::ApprenticeRecord>::const_iterator find(const std::string& uid) const {
+        return std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.uid == uid; });
+    }
 };
 
 // A player code on an in-memory model with the shipped growth, rank and training tables and the stand-ins
@@ -163,7 +234,7 @@ struct PlayerFixture : ModelFixture {
     nlohmann::json rankItems = dataTable("rankitem/rankitemServer");
     game::TrainingItems catalogue{dataTable("training/trainingServer")};
     game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
-    game::ApprenticesStandIn apprentices;
+    ScriptedApprentices apprentices;
     game::FriendsStandIn friends;
     game::OpponentsStandIn opponents;
     game::FBFriendStandIn fbFriend;
@@ -174,7 +245,7 @@ struct PlayerFixture : ModelFixture {
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;
-    std::map<std::string, nlohmann::json> businessInfos;
+    std::map<std::string, game::BusinessInfo> businessInfos;
     std::unique_ptr<game::Player> player;
 };
 

@@ -8,9 +8,14 @@ using nlohmann::json;
 
 namespace {
 
-json apprentice(const json& uid, std::int64_t price, const char* battleType = nullptr) {
-    json a = {{"uid", uid}, {"name", "Joe"}, {"sellingPrice", price}, {"upkeep", 30}};
-    if (battleType) a["battleType"] = battleType;
+game::ApprenticeRecord apprentice(const std::string& uid, std::int64_t price,
+                                  const char* battleType = nullptr) {
+    game::ApprenticeRecord a;
+    a.uid = uid;
+    a.name = "Joe";
+    a.sellingPrice = price;
+    a.upkeep = 30;
+    if (battleType) a.battleType = battleType;
     return a;
 }
 
@@ -36,9 +41,9 @@ TEST(PlayerPeople, ApprenticesComeWithUpkeepAndGoForTheirStoredPriceOnce) {
     EXPECT_FALSE(p.RemoveApprentice(apprentice("u1", 300)));
     EXPECT_EQ(p.record().dollar, 1300);
 
-    p.BribeApprentice(apprentice(7, 100));
+    p.BribeApprentice(apprentice("7", 100));
     EXPECT_EQ(p.record().bribedApprentice, 1);
-    EXPECT_TRUE(p.isApprentice("7")); // ids arrive as text or as numbers
+    EXPECT_TRUE(p.isApprentice(7)); // ids arrive as text or as numbers
     EXPECT_EQ(p.GetApprenticeList().size(), 1u);
 }
 
@@ -73,7 +78,8 @@ TEST(PlayerPeople, ATrialApprenticeLendsItsShareWithTheSpareGloves) {
         {{"id", "g"}, {"identifier", "g1"}, {"rarity", "rare"}, {"booster", {{"Boxing", 100}}}}};
     f.sessionFile() = {{"name", "Ken"}};
     auto& p = f.started();
-    f.apprentices.trial = {{{"Boxing", 5}, {"Karate", 2}}, 1};
+    f.apprentices.trial.apprentices = {apprentice("u9", 10)};
+    f.apprentices.trial._fightingSkills = game::StatValues{{"Boxing", 5}, {"Karate", 2}};
     const auto test = p.TestApprentice(apprentice("u9", 10));
     EXPECT_EQ(test.fightingSkills.apprentice.at("Boxing"), 5 + 15);
     EXPECT_EQ(test.fightingSkills.apprentice.at("Karate"), 2);
