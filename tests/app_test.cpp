@@ -178,11 +178,21 @@ TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
     ASSERT_TRUE(player.BuyLimitBreak("Stamina")->ok());
     EXPECT_EQ(player.UpgradeGym().status, game::kNotUnlocked);
     player.UpdateGold(5, "Tutorial");
+    // The real roster and business set: a business bought, an apprentice recruited and released once.
+    ASSERT_TRUE(player.BuyBusiness("biz_0001").ok());
+    nlohmann::json fighter = {{"name", "Ryu"}, {"uid", "2002"}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    const auto ryu = game::MakeApprentice(fighter, gg.gameValues);
+    player.AddApprentice(ryu);
+    EXPECT_TRUE(player.isApprentice("2002"));
+    EXPECT_TRUE(player.RemoveApprentice(ryu));
+    EXPECT_FALSE(player.RemoveApprentice(ryu));
     f.frames(1);
     const auto uid = *gg.uid.GetUID();
     const auto saved = gg.json.load(std::string(game::Player::kSessionPrefix) + uid + ".json");
     ASSERT_TRUE(saved);
-    EXPECT_EQ((*saved)["dollar"], 1000 - 150);
+    EXPECT_EQ((*saved)["dollar"], 1000 - 150 - 600 + 800);
     EXPECT_EQ((*saved)["limitbreak"], (nlohmann::json{{"Stamina", 1}}));
     EXPECT_EQ((*saved)["gold"], 5);
     EXPECT_EQ(player.GetReceiptsOfGold().size(), 1u);
