@@ -163,4 +163,44 @@ TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {
     EXPECT_EQ((*businesses)["businessMultiplier"], 1);
 }
 
+TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    player.LoadPlayerFromHDD();
+    player.LockSavingToHDD(0);
+    EXPECT_FALSE(player.record().ai.is_null()); // a row of the shipped tap-timing table
+    EXPECT_EQ(player.GetGymList()["max"]["level"], 8);
+    ASSERT_TRUE(player.GetLimitBreakInfo("Stamina"));
+
+    player.UpdateDollar(1000, 0, "shop");
+    ASSERT_TRUE(player.BuyLimitBreak("Stamina")->ok());
+    EXPECT_EQ(player.UpgradeGym().status, game::kNotUnlocked);
+    player.UpdateGold(5, "Tutorial");
+    // The real roster and business set: a business bought, an apprentice recruited and released once.
+    ASSERT_TRUE(player.BuyBusiness("biz_0001").ok());
+    nlohmann::json fighter = {{"name", "Ryu"}, {"uid", "2002"}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    const auto ryu = game::MakeApprentice(fighter, gg.gameValues);
+    player.AddApprentice(ryu);
+    EXPECT_TRUE(player.isApprentice("2002"));
+    EXPECT_TRUE(player.RemoveApprentice(ryu));
+    EXPECT_FALSE(player.RemoveApprentice(ryu));
+    f.frames(1);
+    const auto uid = *gg.uid.GetUID();
+    const auto saved = gg.json.load(std::string(game::Player::kSessionPrefix) + uid + ".json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["dollar"], 1000 - 150 - 600 + 800);
+    EXPECT_EQ((*saved)["limitbreak"], (nlohmann::json{{"Stamina", 1}}));
+    EXPECT_EQ((*saved)["gold"], 5);
+    EXPECT_EQ(player.GetReceiptsOfGold().size(), 1u);
+
+    // The message log reads the user's file whenever the user id becomes known.
+    gg.json.save("messages_" + uid + ".json", {"gg", "again?"});
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    EXPECT_EQ(model.messages().GetMessages(), (std::vector<std::string>{"gg", "again?"}));
+}
+
 } // namespace
