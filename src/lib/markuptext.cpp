@@ -3,6 +3,8 @@
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
 
+#include <utility>
+
 namespace lib {
 
 using platform::DisplayObject;
