@@ -85,6 +85,39 @@ std::string validText(std::string_view s) {
     return out;
 }
 
+// Reads characters into words: a joinable character joins the word being read, any other ends it and is a
+// unit of its own.
+class WordReader {
+public:
+    WordReader(std::vector<TextUnit>& out, ApostropheRule rule) : out_(out), rule_(rule) {}
+
+    // Reads the character at i in the colour (absent: the default); answers where the next one begins.
+    std::size_t read(std::string_view s, std::size_t i, const std::optional<platform::Color>& color) {
+        const CharUnit ch = nextCharUnit(s, i, quote_, rule_);
+        if (ch.text.empty()) return ch.next;
+        if (ch.joinable) {
+            word_ += ch.text;
+        } else {
+            flush(color);
+            out_.push_back({.type = Type::Text,
+                            .text = std::string(ch.text),
+                            .breakable = ch.breakable,
+                            .color = color});
+        }
+        return ch.next;
+    }
+    void flush(const std::optional<platform::Color>& color) {
+        if (!word_.empty())
+            out_.push_back({.type = Type::Text, .text = std::exchange(word_, {}), .color = color});
+    }
+
+private:
+    std::vector<TextUnit>& out_;
+    ApostropheRule rule_;
+    std::string word_;
+    QuoteState quote_ = QuoteState::Outside;
+};
+
 class MarkupReader {
 public:
     explicit MarkupReader(std::string_view s) : s_(s) {}
@@ -106,18 +139,7 @@ public:
                     continue;
                 }
             }
-            const CharUnit ch = nextCharUnit(s_, i, quote_, ApostropheRule::JoinsWord);
-            i = ch.next;
-            if (ch.text.empty()) continue;
-            if (ch.joinable) {
-                word_ += ch.text;
-            } else {
-                flush();
-                add({.type = Type::Text,
-                     .text = std::string(ch.text),
-                     .breakable = ch.breakable,
-                     .color = color_});
-            }
+            i = words_.read(s_, i, color_);
         }
         flush();
         return std::move(out_);
@@ -125,10 +147,7 @@ public:
 
 private:
     void add(TextUnit u) { out_.push_back(std::move(u)); }
-    void flush() {
-        if (word_.empty()) return;
-        add({.type = Type::Text, .text = std::exchange(word_, {}), .color = color_});
-    }
+    void flush() { words_.flush(color_); }
 
     // Reads the tag whose body is given; answers where reading goes on (after the tag's ">" unless the tag
     // spans a label).
@@ -230,9 +249,8 @@ private:
 
     std::string_view s_;
     std::vector<TextUnit> out_;
-    std::string word_;
+    WordReader words_{out_, ApostropheRule::JoinsWord};
     std::optional<platform::Color> color_;
-    QuoteState quote_ = QuoteState::Outside;
 };
 
 // ---- layout ----
@@ -378,33 +396,22 @@ std::vector<TextUnit> tokenizeMarkup(std::string_view text) {
 
 std::vector<TextUnit> tokenizePlain(std::string_view text) {
     std::vector<TextUnit> out;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty()) out.push_back({.type = Type::Text, .text = std::exchange(word, {})});
-    };
-    QuoteState quote = QuoteState::Outside;
+    WordReader words(out, ApostropheRule::OwnUnit);
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == ' ' || text[i] == '\n') {
-            flush();
-            out.push_back({.type = text[i] == ' ' ? Type::Space : Type::Crlf});
-            if (text[i] == ' ')
-                i = std::min(text.size(), text.find_first_not_of(' ', i));
-            else
-                ++i;
-            continue;
-        }
-        const CharUnit ch = nextCharUnit(text, i, quote, ApostropheRule::OwnUnit);
-        i = ch.next;
-        if (ch.text.empty()) continue;
-        if (ch.joinable) {
-            word += ch.text;
+        if (text[i] == '\n') {
+            words.flush(std::nullopt);
+            out.push_back({.type = Type::Crlf});
+            ++i;
+        } else if (text[i] == ' ') {
+            words.flush(std::nullopt);
+            out.push_back({.type = Type::Space});
+            i = std::min(text.size(), text.find_first_not_of(' ', i));
         } else {
-            flush();
-            out.push_back({.type = Type::Text, .text = std::string(ch.text), .breakable = ch.breakable});
+            i = words.read(text, i, std::nullopt);
         }
     }
-    flush();
+    words.flush(std::nullopt);
     return out;
 }
 
