@@ -38,7 +38,8 @@ struct GalleryTest : ::testing::Test {
     std::unique_ptr<lib::GameGlobal> gg;
 
     GalleryTest() {
-        h.platform().setFonts(platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()));
+        if (auto fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()))
+            h.platform().setFonts(std::move(fonts));
         gg = std::make_unique<lib::GameGlobal>(h.platform(), h.settings());
         app::showGallery(*gg);
         h.advanceMs(500);
