@@ -1,5 +1,6 @@
 #include "scene_gallery.h"
 
+#include "lib/animationwithsound.h"
 #include "lib/buttonwithtext.h"
 #include "lib/composetext.h"
 #include "lib/confirmationdialog.h"
@@ -56,6 +57,8 @@ public:
         frames();
         buttons();
         displayWidgets();
+        place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
+              752);
         page_ = pages_[1];
         texts();
         page_ = pages_[2];
@@ -65,6 +68,7 @@ public:
     }
 
     void enterScene(const platform::SceneEvent&) override {
+        playEffect();
         // As the home screen does: the newest box takes the back key, and with none the game asks to quit.
         keys_ = gg.engine.input().addKeyListener([this](const platform::KeyEvent& e) {
             if (e.key != platform::Key::Back || e.phase != platform::KeyPhase::Down) return false;
@@ -296,16 +300,36 @@ private:
         o.center = platform::Point{320, 800};
         o.buttomButtons = {{.icon = gg.UiInfo.icon("Money").value_or(""), .align = "left"},
                            {.icon = gg.UiInfo.icon("Gold").value_or(""), .align = "right"}};
-        view().insert(lib::newModalDialogBox(gg, content, std::move(o))->group);
+        auto box = lib::newModalDialogBox(gg, content, std::move(o));
+        view().insert(box->group);
+        box_ = box;
+    }
+
+    // The quest-cleared effect over the widgets, below the box; PLAY starts it again.
+    void playEffect() {
+        if (effect_) effect_->removeSelf();
+        auto made = lib::AnimationWithSound::New(gg, "complete", "coin1");
+        effect_ = made.value;
+        if (!effect_) {
+            gg.console.print(made.error);
+            return;
+        }
+        auto box = box_.lock();
+        // Over the widgets, below the bars and any box.
+        const auto below =
+            box && !box->isGone() ? view().indexOf(*box->group) : view().indexOf(*tabs_->group);
+        view().insert(below.value_or(view().numChildren()), effect_->sprite());
     }
 
     platform::Subscription keys_;
+    std::shared_ptr<lib::AnimationWithSound> effect_;
     std::vector<std::shared_ptr<lib::CollapsibleWindow>> windows_;
     std::vector<std::shared_ptr<Group>> pages_;
     std::shared_ptr<Group> page_;
     std::shared_ptr<lib::TabBar> tabs_;
     std::shared_ptr<platform::Text> answer_;
     std::shared_ptr<platform::Text> dialogAnswer_;
+    std::weak_ptr<lib::ModalDialogBox> box_;
 };
 
 } // namespace

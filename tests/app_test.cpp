@@ -1,43 +1,13 @@
 #include "app.h"
-#include "support/harness.h"
+#include "game/apprentice.h"
+#include "support/appfixture.h"
 #include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
-// the fake transport, or, given a loopback server, the real one.
-struct AppFixture {
-    support::Harness h;
-    platform::VirtualClock* clock = nullptr;
-    platform::RecordingAudio* audio = nullptr;
-    std::unique_ptr<app::App> game;
-
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
-        if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), h.settings());
-        if (server) support::configureClient(game->gameGlobal().GameServer, *server);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advanceFrames(1);
-            game->step();
-        }
-    }
-    void system(platform::SystemEvent e) {
-        game->platform().input().queueSystem(e);
-        frames(1);
-    }
-};
+using support::AppFixture;
 
 TEST(App, MusicPausesOnSuspendAndResumesShortlyAfterResume) {
     AppFixture f;
@@ -139,6 +109,58 @@ TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
     gg.Log.log("test", {});
     ASSERT_FALSE(gg.eventLog->buffer().empty());
     EXPECT_EQ(gg.eventLog->buffer().back()["_ptime"], 100);
+}
+
+TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    const std::string uid = *gg.uid.GetUID();
+    using nlohmann::json;
+    // An earlier run: two units, and a payment counter that a shorter cycle has left behind.
+    ASSERT_TRUE(gg.json.save("savedsession_" + uid + ".json", {{"name", "Ken"}, {"dollar", 1000}}));
+    ASSERT_TRUE(gg.json.save("businesses_" + uid + ".json",
+                             {{"_version", 1},
+                              {"business", {{"biz_0001", {{"own", 2}, {"efficiency", 100}}}}},
+                              {"secSinceLastPaid", 9000},
+                              {"businessMultiplier", 0}}));
+    player.LoadPlayerFromHDD();
+    const auto& r = player.record();
+    EXPECT_EQ(player.GetPlayerStats("income"), 200);
+    EXPECT_EQ(r.business->GetBusinessInfo("biz_0001", 0)->next->price, 661);
+
+    json fighter = {{"name", "Ryu"}, {"uid", 2002}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    ASSERT_EQ(
+        model.apprentices().AddApprentice(game::MakeApprentice(fighter, gg.gameValues), r._nMaxApprentices),
+        0);
+    player.UpdateDollar(0, 0); // the budget pass
+    EXPECT_EQ(r.expenditure, 30);
+    EXPECT_EQ(
+        player.GetFightingSkills().apprentice,
+        (game::StatValues{{"Boxing", 3}, {"KungFu", 4}, {"Wrestling", 1}, {"Jujutsu", 0}, {"Karate", 0}}));
+    EXPECT_TRUE(model.apprentices().isApprentice("2002"));
+
+    const std::string apprentices = "apprentices_" + uid + ".json";
+    f.frames(2);
+    EXPECT_FALSE(gg.json.load(apprentices)); // the start-up holds the lock
+    player.LockSavingToHDD(0);
+    f.frames(1);
+    const auto saved = gg.json.load(apprentices);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["apprentices"][0]["uid"], "2002");
+
+    // The payment that was due comes with the next second, less the upkeep.
+    const std::int64_t now = gg.gtimer.GetCurrentTime();
+    player.UpdatePlayerEverySec(now);
+    player.UpdatePlayerEverySec(now + 1);
+    EXPECT_EQ(r.dollar, 1000 + 200 - 30);
+    const auto businesses = gg.json.load("businesses_" + uid + ".json");
+    ASSERT_TRUE(businesses);
+    EXPECT_EQ((*businesses)["secSinceLastPaid"], 0);
+    EXPECT_EQ((*businesses)["businessMultiplier"], 1);
 }
 
 } // namespace

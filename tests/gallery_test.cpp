@@ -2,6 +2,7 @@
 #include "lib/gameglobal.h"
 #include "platform/sdl/ttffonts.h"
 #include "scene_gallery.h"
+#include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/process.h"
 
@@ -148,21 +149,10 @@ TEST_F(GalleryTest, TheHelpButtonOpensTheHelpText) {
 
 // The quit dialog through the App: with no box open the back key asks, Confirm ends the game.
 TEST(GalleryApp, TheBackKeyAsksToQuitAndConfirmEndsTheGame) {
-    support::Harness h;
-    platform::PlatformOptions options;
-    options.dirs = h.dirs();
-    auto clock = std::make_unique<platform::VirtualClock>();
-    auto* virtualClock = clock.get();
-    options.clock = std::move(clock);
-    options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-    app::App game(std::move(options), h.settings());
+    support::AppFixture f;
+    auto& game = *f.game;
     auto& input = game.platform().input();
-    auto frames = [&](int n) {
-        for (int i = 0; i < n && !game.exitRequested(); ++i) {
-            virtualClock->advanceFrames(1);
-            game.step();
-        }
-    };
+    const auto frames = [&](int n) { f.frames(n); };
     app::showGallery(game.gameGlobal());
     frames(30);
     for (int round = 0; round < 2; ++round) {
@@ -216,6 +206,63 @@ TEST(Gallery, TheGameDrawsItWithTheFlag) {
         const auto c = picture->at(s.x, s.y);
         EXPECT_TRUE(s.looks(c)) << s.what << ": " << c.r << "," << c.g << "," << c.b;
     }
+}
+
+platform::DisplayObject* findNamed(const platform::Group& root, std::string_view name) {
+    for (const auto& child : root.children()) {
+        if (child->name() == name) return child.get();
+        if (auto* group = dynamic_cast<const platform::Group*>(child.get()))
+            if (auto* found = findNamed(*group, name)) return found;
+    }
+    return nullptr;
+}
+
+// Gold pixels of the "COMPLETE" banner, in its box in the middle of the screen (dimmed by the box's cover).
+int goldPixels(const platform::sdl::Picture& picture) {
+    int n = 0;
+    for (int y = 440; y < 505; ++y)
+        for (int x = 90; x < 550; ++x) {
+            const auto c = picture.at(x, y);
+            n += c.r > 150 && c.g > 110 && c.b < 80 && c.r > c.b + 100 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(Gallery, TheGamePlaysTheQuestClearedEffectOverIt) {
+    support::AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& platform = f.game->platform();
+    app::showGallery(gg);
+    platform::sdl::Screenshotter shots(platform.dirs());
+    // Kept in the test's folder of the build tree, for people to look at.
+    const auto shoot = [&](int frame) {
+        auto picture = shots.capture(platform.display());
+        EXPECT_TRUE(picture &&
+                    platform::sdl::writePng(*picture, fs::current_path() / ("gallery_complete_" +
+                                                                            std::to_string(frame) + ".png")));
+        return picture ? goldPixels(*picture) : 0;
+    };
+    int frame = 0;
+    std::map<int, int> gold;
+    for (int at : {3, 12, 24, 44, 90}) {
+        f.frames(at - frame);
+        frame = at;
+        gold[at] = shoot(at);
+    }
+    auto* sprite = findNamed(platform.display().stage(), "SpriteAnimation");
+    ASSERT_TRUE(sprite);
+    // Inside the scene, below the bars.
+    EXPECT_EQ(sprite->parent(), &platform.scenes().currentScene()->view());
+    EXPECT_GT(gold[24], 4000);
+    EXPECT_GT(gold[44], 4000);
+    EXPECT_LT(gold[90], gold[24] / 4) << "the effect is over";
+
+    // PLAY, on the widgets' tab below the bars, starts it again.
+    platform.input().queueTouch(platform::TouchPhase::Began, {250, 752 + 90});
+    f.frames(1);
+    platform.input().queueTouch(platform::TouchPhase::Ended, {250, 752 + 90});
+    f.frames(24);
+    EXPECT_GT(shoot(frame + 45), 4000);
 }
 
 } // namespace

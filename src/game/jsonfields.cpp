@@ -56,6 +56,25 @@ std::int64_t saturate(double d) {
 }
 } // namespace
 
+namespace {
+std::optional<std::int64_t> clampedTime(const nlohmann::json& j, std::string_view key, std::int64_t limit) {
+    const auto* v = find(j, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    if (v->is_number_unsigned())
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(v->get<std::uint64_t>(), limit));
+    if (v->is_number_integer()) return std::clamp<std::int64_t>(v->get<std::int64_t>(), -limit, limit);
+    const double limitD = static_cast<double>(limit);
+    return static_cast<std::int64_t>(std::clamp(std::floor(v->get<double>()), -limitD, limitD));
+}
+} // namespace
+
+std::optional<std::int64_t> timeSeconds(const nlohmann::json& j, std::string_view key) {
+    return clampedTime(j, key, kTimeLimitSeconds);
+}
+std::optional<std::int64_t> timeMilliseconds(const nlohmann::json& j, std::string_view key) {
+    return clampedTime(j, key, kTimeLimitSeconds * 1000);
+}
+
 std::int64_t floorToInt(double v) {
     return saturate(std::floor(v));
 }

@@ -19,6 +19,13 @@ std::optional<std::int64_t> toInteger(const nlohmann::json& value);
 std::optional<std::string> text(const nlohmann::json& j, std::string_view key);
 std::optional<bool> flag(const nlohmann::json& j, std::string_view key);
 
+// Times from outside (server messages, downloads), floored and clamped to what no real time leaves, some
+// 3000 years either side of 1970, so that sums and differences of them cannot overflow; none when absent or
+// not a number.
+inline constexpr std::int64_t kTimeLimitSeconds = 100'000'000'000;
+std::optional<std::int64_t> timeSeconds(const nlohmann::json& j, std::string_view key);
+std::optional<std::int64_t> timeMilliseconds(const nlohmann::json& j, std::string_view key);
+
 // floor(v) saturated to the 64-bit range; 0 for NaN.
 std::int64_t floorToInt(double v);
 std::int64_t ceilToInt(double v);

@@ -34,10 +34,20 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
               table(gg, "data/touch")},
-      requests_(gg.postOffice, gg.GameServer),
-      player_(env_, tables_, {apprentices_, friends_, opponents_, fbFriend_, requests_, {}, {}},
+      businessTable_(tables_.businessServer), apprentices_(env_), requests_(gg.postOffice, gg.GameServer),
+      player_(env_, tables_,
+              {apprentices_,
+               friends_,
+               opponents_,
+               fbFriend_,
+               requests_,
+               [this] { return std::make_unique<Businesses>(env_, businessTable_); },
+               {}},
               buildNumber) {
-    frames_ = gg.engine.onEnterFrame([this](double) { player_.onFrame(); });
+    frames_ = gg.engine.onEnterFrame([this](double) {
+        player_.onFrame();
+        apprentices_.onFrame();
+    });
 }
 
 } // namespace game

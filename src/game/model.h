@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/apprentices.h"
+#include "game/business.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
 #include "game/modelenv.h"
@@ -48,6 +49,7 @@ public:
     Model& operator=(const Model&) = delete;
 
     Player& player() { return player_; }
+    ApprenticeRoster& apprentices() { return apprentices_; }
     const ModelEnv& env() const { return env_; }
 
 private:
@@ -62,8 +64,9 @@ private:
     nlohmann::json rankItems_;
     TrainingItems trainingCatalogue_;
     PlayerTables tables_;
+    BusinessTable businessTable_;
 
-    ApprenticesStandIn apprentices_;
+    ApprenticeRoster apprentices_;
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;

@@ -54,6 +54,12 @@ constexpr std::array<std::string_view, 5> kOptional = {"fcode", "nationality", "
 constexpr std::array<std::string_view, 5> kRetired = {"income", "secToReduce", "secToPaid",
                                                       "businessMultiplier", "nBusiness"};
 
+// A record made without a business table owns no businesses.
+const BusinessTable& noBusinesses() {
+    static const BusinessTable none;
+    return none;
+}
+
 constexpr const char* kEncodedAchievements = "encodedAchievements";
 constexpr const char* kEncodedReviewTiming = "encodedReviewTiming";
 
@@ -175,7 +181,7 @@ PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
       fightingSkills(kFightingSkillsPrefix, statNameList(FightingSkills), false, env),
       rageMeter(RageMeter::New()), achievements(p.achievements), reviewTiming(p.reviewTiming),
       rankitem(p.rankItemTable ? *p.rankItemTable : json::object(), &env),
-      business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<BusinessSetStandIn>(&env)),
+      business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<Businesses>(env, noBusinesses())),
       accessories(&env),
       championships(p.newChampionshipHistory ? p.newChampionshipHistory()
                                              : std::make_unique<ChampionshipHistoryStandIn>(&env)),

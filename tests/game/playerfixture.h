@@ -72,12 +72,69 @@ public:
     void save() override { ++saves; }
     void load() override { ++loads; }
     nlohmann::json toJson() const override { return {{"owned", script.owned}}; }
+    bool IsLosingEfficiency() const override { return false; }
+    void AddBusiness(const std::string&) override {}
+    std::optional<game::BusinessInfo> GetBusinessInfo(const std::string&, std::int64_t) const override {
+        return std::nullopt;
+    }
+    std::optional<game::BusinessInfo> GetPurchasableBusinessItem(const std::string&) const override {
+        return std::nullopt;
+    }
+    std::int64_t KickEfficiency(const std::string&) override { return 0; }
 
     Script script;
     std::int64_t sincePayment = 0;
     int calls = 0;
     int saves = 0;
     int loads = 0;
+};
+
+// Apprentices whose sums a test sets: nobody lends skills or costs upkeep until it does.
+class ScriptedApprentices final : public game::Apprentices {
+public:
+    std::optional<game::StatValues> _GetFightingSkills() const override {
+        return loaded ? totals : std::nullopt;
+    }
+    std::int64_t GetNumApprentices() const override { return count; }
+    std::int64_t GetNumActiveApprentices() const override { return active; }
+    std::int64_t GetUpkeep() const override { return upkeep; }
+    std::int64_t GetCurrentUpkeep() const override { return currentUpkeep; }
+    void UpdateBudget(std::int64_t value) override { budget = value; }
+    void LoadFromHDD() override {
+        loaded = true;
+        ++loads;
+    }
+    void LockSavingToHDD(int value) override { lock = value; }
+    void _Debug_Reset() override {
+        totals = game::StatValues{};
+        count = active = upkeep = currentUpkeep = 0;
+    }
+    const std::vector<game::ApprenticeRecord>& _GetList() const override { return list; }
+    std::string isNewApprentice(const game::ApprenticeRecord&) const override { return "new"; }
+    bool isSpaceToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
+        return count < max;
+    }
+    bool isWorthToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
+        return count < max;
+    }
+    int RemoveApprentice(const game::ApprenticeRecord&, bool) override { return 0; }
+    int AddApprentice(const game::ApprenticeRecord&, std::int64_t) override { return -1; }
+    bool isApprentice(const nlohmann::json&) const override { return false; }
+    bool isApprenticeActive(const nlohmann::json&) const override { return false; }
+    game::ApprenticeList TestApprentice(const game::ApprenticeRecord&, std::int64_t) const override {
+        return {};
+    }
+
+    bool loaded = false;
+    std::optional<game::StatValues> totals = game::StatValues{};
+    std::int64_t count = 0;
+    std::int64_t active = 0;
+    std::int64_t upkeep = 0;
+    std::int64_t currentUpkeep = 0;
+    std::optional<std::int64_t> budget;
+    int lock = 1;
+    int loads = 0;
+    std::vector<game::ApprenticeRecord> list;
 };
 
 // A player code on an in-memory model with the shipped growth, rank and training tables and the stand-ins
@@ -122,7 +179,7 @@ struct PlayerFixture : ModelFixture {
     nlohmann::json rankItems = dataTable("rankitem/rankitemServer");
     game::TrainingItems catalogue{dataTable("training/trainingServer")};
     game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
-    game::ApprenticesStandIn apprentices;
+    ScriptedApprentices apprentices;
     game::FriendsStandIn friends;
     game::OpponentsStandIn opponents;
     game::FBFriendStandIn fbFriend;
