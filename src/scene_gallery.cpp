@@ -2,7 +2,14 @@
 
 #include "lib/animationwithsound.h"
 #include "lib/buttonwithtext.h"
+#include "lib/composetext.h"
+#include "lib/confirmationdialog.h"
+#include "lib/markuptext.h"
+#include "lib/notificationdialog.h"
+#include "lib/questdialog.h"
+#include "lib/quitdialog.h"
 #include "lib/sceneex.h"
+#include "lib/tutorialdialog.h"
 #include "lib/ui.h"
 
 namespace app {
@@ -12,6 +19,27 @@ namespace {
 using platform::Group;
 using platform::ReferencePoint;
 
+constexpr const char* kHelp =
+    "<center><textcolor={255,220,120}>The widget gallery<textcolor={255,255,255}>\n<left>Every widget of the "
+    "toolkit, on three tabs: Widgets, Text and Dialogs. The back key closes the newest box; with none open "
+    "it "
+    "asks whether to quit.<p>A link of a help text raises an app-wide event: <ref=\"FINISH PRACTICE\">this "
+    "one</ref> raises one that no screen of the gallery hears.";
+
+constexpr const char* kMarkup =
+    "<textcolor={255 , 220 , 120}>Rocky<textcolor={255,255,255}> says: \"Train hard, fight smart.\" Words "
+    "wrap "
+    "at the width; a line that cannot is squeezed. Pictures <img=\"data/ui/gold.png\"> sit in the line.\n"
+    "Tap <ref=\"the link\" color={120,255,160}>this link</ref> or <button=\"the button\" "
+    "width=150>OK</button>\n"
+    "日本語の文章は一文字ずつ折り返します。「ボクシング」を選んでください！";
+
+constexpr const char* kStory =
+    "<center>Chapter 1\n<left>The gym is quiet before dawn. Old Sato sweeps the ring and watches the door, "
+    "waiting for the fighter who promised to come back.\nToday you walk in with your gloves over your "
+    "shoulder.<p>\"Took you long enough,\" he says. \"The Street Kings are in town, and they want a "
+    "fight.\"\n<center>Win three street fights to face them.";
+
 class SceneGallery final : public lib::SceneEx {
 public:
     using SceneEx::SceneEx;
@@ -19,28 +47,41 @@ public:
     void createScene(const platform::SceneEvent&) override {
         auto& v = view();
         lib::newFullScreenBGImage(gg, &v, "data/ui/gallery/backdrop.png");
-        caption("Widget gallery", 320, 30, 32);
+        auto& d = gg.engine.display();
+        // The widgets of the first tab were laid out from the top of the screen: they move below the bars.
+        for (double y : {90.0, 0.0, 0.0}) {
+            pages_.push_back(d.newGroup(&v));
+            pages_.back()->setY(y);
+        }
+        page_ = pages_[0];
         frames();
         buttons();
         displayWidgets();
-        box();
         place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
               752);
+        page_ = pages_[1];
+        texts();
+        page_ = pages_[2];
+        dialogs();
+        bars();
+        showPage(1);
     }
 
     void enterScene(const platform::SceneEvent&) override {
         playEffect();
+        // As the home screen does: the newest box takes the back key, and with none the game asks to quit.
         keys_ = gg.engine.input().addKeyListener([this](const platform::KeyEvent& e) {
-            return e.key == platform::Key::Back && e.phase == platform::KeyPhase::Down &&
-                   gg.toolkit.backButtonQueue.onListen();
+            if (e.key != platform::Key::Back || e.phase != platform::KeyPhase::Down) return false;
+            if (!gg.toolkit.backButtonQueue.onListen()) lib::quitdialog::Open(gg);
+            return true;
         });
     }
 
     void exitScene(const platform::SceneEvent&) override { keys_.cancel(); }
 
 private:
-    void caption(const std::string& text, double x, double y, double size = 18) {
-        gg.engine.display().newText(&view(), {.text = text, .x = x, .y = y, .fontSize = size});
+    std::shared_ptr<platform::Text> caption(const std::string& text, double x, double y, double size = 18) {
+        return gg.engine.display().newText(page_.get(), {.text = text, .x = x, .y = y, .fontSize = size});
     }
 
     template <class T>
@@ -48,11 +89,108 @@ private:
         if constexpr (requires { obj->group; }) {
             place(obj->group, x, y);
         } else {
-            view().insert(obj);
+            page_->insert(obj);
             obj->setPosition(x, y);
         }
         return obj;
     }
+
+    void bars() {
+        auto& d = gg.engine.display();
+        auto title = lib::newTitleLabel(gg, "Widget gallery", lib::InfoAction{std::function<void()>([this] {
+                                            lib::tutorialdialog::open(gg, kHelp);
+                                        })});
+        view().insert(title->group);
+        std::vector<lib::TabItem> items;
+        for (const char* label : {"Widgets", "Text", "Dialogs"})
+            items.push_back(
+                {d.newText(nullptr, {.text = label, .font = platform::kSystemFontBold, .fontSize = 28})});
+        tabs_ =
+            lib::newTabBar(gg, std::move(items), 1, [this](int index, lib::ButtonEx&) -> std::optional<bool> {
+                showPage(index);
+                return false;
+            });
+        view().insert(tabs_->group);
+        tabs_->group->setY(80);
+        tabs_->putNotice(2, "UNLOCKED", true);
+        tabs_->putNotice(3, "LIMITEDTIME", true);
+    }
+
+    void showPage(int index) {
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            pages_[i]->setVisible(static_cast<int>(i) + 1 == index);
+    }
+
+    void texts() {
+        caption("markup text: colours, quotes, a picture, a link, a button, Japanese", 320, 170, 16);
+        auto markup = lib::MarkupText::New(
+            gg, kMarkup, {.width = 560, .fontSize = 26, .onLink = [this](const std::string& id) {
+                              answer("pressed " + id);
+                          }});
+        place(markup->group, 40, 190);
+        const double below = markup->group->contentBounds().yMax - page_->y() + 40;
+        caption("plain composer, lines centred on one axis", 320, below, 16);
+        auto centred = lib::ComposedText::New(
+            gg, "The composer wraps plain text, <tags> and all, and can centre every line on its own.",
+            {.width = 420, .fontSize = 28, .anchor = ReferencePoint::TopCenter});
+        place(centred->group, 320, below + 24);
+        answer_ = caption("", 320, 920, 20);
+    }
+
+    void answer(const std::string& text) { answer_->setText(text); }
+
+    void dialogs() {
+        struct Opener {
+            const char* label;
+            void (SceneGallery::*open)(const platform::Point& from);
+        };
+        const Opener openers[] = {
+            {"Notification", &SceneGallery::notification},
+            {"Confirmation", &SceneGallery::confirmation},
+            {"Quest", &SceneGallery::quest},
+            {"Tutorial", &SceneGallery::tutorial},
+            {"Quit", &SceneGallery::quit},
+            {"Modal box", &SceneGallery::box},
+        };
+        caption("ready-made dialogs: tap one", 320, 180, 20);
+        for (std::size_t i = 0; i < std::size(openers); ++i) {
+            const platform::Point at{170.0 + 300 * (i % 2), 260.0 + 110 * (i / 2)};
+            place(lib::newGameButton(
+                      gg, openers[i].label,
+                      [this, at, open = openers[i].open](lib::GameButton&) { (this->*open)(at); },
+                      {.width = 260}),
+                  at.x, at.y);
+        }
+        dialogAnswer_ = caption("", 320, 620, 22);
+    }
+
+    void notification(const platform::Point&) {
+        auto text =
+            lib::ComposedText::New(gg, "Your training has finished. Your fighter is stronger now.",
+                                   {.width = 400, .fontSize = 30, .anchor = ReferencePoint::TopCenter});
+        lib::notificationdialog::open(gg, text->group,
+                                      [this] { dialogAnswer_->setText("notification: OK"); });
+    }
+
+    void confirmation(const platform::Point&) {
+        auto text =
+            lib::ComposedText::New(gg, "Add Rocky to your rivals?",
+                                   {.width = 400, .fontSize = 30, .anchor = ReferencePoint::TopCenter});
+        lib::confirmationdialog::open(gg, text->group,
+                                      {{"Yes", [this] { dialogAnswer_->setText("confirmation: Yes"); }},
+                                       {"No", [this] { dialogAnswer_->setText("confirmation: No"); }}});
+    }
+
+    void quest(const platform::Point&) {
+        lib::questdialog::open(gg, kStory, [this] { dialogAnswer_->setText("quest: read"); });
+    }
+
+    void tutorial(const platform::Point& from) {
+        lib::tutorialdialog::open(gg, kHelp, [this] { dialogAnswer_->setText("tutorial: read"); },
+                                  {.cx = from.x, .cy = from.y});
+    }
+
+    void quit(const platform::Point&) { lib::quitdialog::Open(gg); }
 
     void frames() {
         place(lib::newGraphicFrame(gg, 180, 110, "data/ui/color_box/UI_dialogue_box_blue.png", 128, 128, 40,
@@ -139,19 +277,19 @@ private:
 
     void displayWidgets() {
         lib::newTextWithUnderbar(
-            gg, &view(), "Underlined", 24,
+            gg, page_.get(), "Underlined", 24,
             {.widthLimit = 150, .nLines = 3, .lineColor = platform::Color{255, 220, 60, 255}})
             ->setPosition(20, 650);
         place(lib::newRectWithGradient2V(gg, 0, 0, 120, 60, {40, 40, 160, 255}, {220, 220, 255, 255}, 0.4),
               190, 650);
         place(lib::newImageWithUV(gg, nullptr, "data/ui/gallery/backdrop.png", 420, 150, 160, 90), 410, 680);
         place(lib::newLoadingIcon(gg), 560, 690);
-        lib::newRoundRectWithEffect(gg, &view(), 30, 730, 100, 30, 8, {80, 160, 80, 255},
+        lib::newRoundRectWithEffect(gg, page_.get(), 30, 730, 100, 30, 8, {80, 160, 80, 255},
                                     {{{255, 255, 255, 255}, 3}, {{40, 90, 40, 255}, 4}});
         caption("underbar, gradient, sprite, spinner, rings", 320, 785, 16);
     }
 
-    void box() {
+    void box(const platform::Point&) {
         auto& d = gg.engine.display();
         auto content = d.newGroup();
         d.newText(content.get(), {.text = "Modal dialog box", .fontSize = 26});
@@ -159,11 +297,12 @@ private:
         o.bg_alpha = 0.25;
         o.colorType = "red";
         o.fixedWidth = 420;
-        o.center = platform::Point{320, 860};
+        o.center = platform::Point{320, 800};
         o.buttomButtons = {{.icon = gg.UiInfo.icon("Money").value_or(""), .align = "left"},
                            {.icon = gg.UiInfo.icon("Gold").value_or(""), .align = "right"}};
-        box_ = lib::newModalDialogBox(gg, content, std::move(o));
-        view().insert(box_->group);
+        auto box = lib::newModalDialogBox(gg, content, std::move(o));
+        view().insert(box->group);
+        box_ = box;
     }
 
     // The quest-cleared effect over the widgets, below the box; PLAY starts it again.
@@ -175,14 +314,22 @@ private:
             gg.console.print(made.error);
             return;
         }
-        const auto below = box_ ? view().indexOf(*box_->group) : std::nullopt;
+        auto box = box_.lock();
+        // Over the widgets, below the bars and any box.
+        const auto below =
+            box && !box->isGone() ? view().indexOf(*box->group) : view().indexOf(*tabs_->group);
         view().insert(below.value_or(view().numChildren()), effect_->sprite());
     }
 
     platform::Subscription keys_;
     std::shared_ptr<lib::AnimationWithSound> effect_;
     std::vector<std::shared_ptr<lib::CollapsibleWindow>> windows_;
-    std::shared_ptr<lib::ModalDialogBox> box_;
+    std::vector<std::shared_ptr<Group>> pages_;
+    std::shared_ptr<Group> page_;
+    std::shared_ptr<lib::TabBar> tabs_;
+    std::shared_ptr<platform::Text> answer_;
+    std::shared_ptr<platform::Text> dialogAnswer_;
+    std::weak_ptr<lib::ModalDialogBox> box_;
 };
 
 } // namespace

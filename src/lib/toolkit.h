@@ -4,9 +4,11 @@
 #include "lib/console.h"
 #include "lib/sceneex.h"
 #include "lib/soundplayer.h"
+#include "platform/handle.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ class Platform;
 }
 
 namespace lib {
+
+class ModalDialogBox;
 
 // What the cover stack tells a box: "open" when another box opens over it, "closed" when it is on top again.
 struct OverlayEvent {
@@ -54,6 +58,12 @@ struct UiState {
     bool activityIndicatorMode = false;
 };
 
+// Module state of lib/quitdialog: the one open quit dialog and its back-key listener.
+struct QuitDialogState {
+    std::weak_ptr<ModalDialogBox> box;
+    platform::Subscription backKey;
+};
+
 // The widget kit's state for one app: what the toolkit's modules keep between calls. GameGlobal owns it.
 class Toolkit {
 public:
@@ -70,6 +80,11 @@ public:
     BackButtonQueue backButtonQueue;
     SceneExtension sceneex;
     UiState ui;
+    QuitDialogState quitDialog;
+    // The app-wide events that a link of a tutorial or help text may raise. Those texts can come from the
+    // server, so a link names only an event that a screen is built to hear; a screen that hears another one
+    // adds its name here.
+    std::set<std::string, std::less<>> tutorialLinkEvents{"FINISH PRACTICE"};
 
 private:
     NullSoundPlayer silent_;
