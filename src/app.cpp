@@ -1,26 +1,130 @@
 #include "app.h"
 
+#include "game/jsonfields.h"
+#include "lib/util.h"
+#include "scene_init.h"
+#include "scene_intro.h"
+#include "scene_title.h"
 #include "serverconfig.h"
+#include "standinscenes.h"
+#include "tutorial/tutorialstandin.h"
 #include "version_number.h"
+
+#include <charconv>
 
 namespace app {
 
-App::App(platform::PlatformOptions options, platform::Settings settings)
+namespace {
+
+using nlohmann::json;
+namespace jf = game::jsonfields;
+
+// Any one roster folder tells whether the resources hold the downloaded content.
+constexpr const char* kLocalContentProbe = "data/image/char/ray/accessories.json";
+
+// A number, or a text of one: the gold of a service ticket arrives either way.
+std::optional<std::int64_t> amountOf(const json& value) {
+    if (auto n = jf::toInteger(value)) return n;
+    if (!value.is_string()) return std::nullopt;
+    const auto& text = value.get_ref<const std::string&>();
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// The start-up's side of the model and the shop, until the model's facade takes these calls.
+class ModelStartup final : public StartupModel {
+public:
+    ModelStartup(lib::GameGlobal& gg, game::Model& model) : gg_(gg), model_(model) {}
+
+    void Game_LockSavingToHDD(int lock) override { model_.player().LockSavingToHDD(lock); }
+    void suppressPopUp(bool flag) override { popUpsSuppressed_ = flag; }
+    void LoadPlayerFromHDD() override {
+        model_.player().LoadPlayerFromHDD();
+        gg_.postOffice.ReplayServiceTicketCredits([this](const json& info) { credit(info); });
+    }
+    std::optional<std::string> Player_GetFriendCode() override { return model_.player().GetFriendCode(); }
+    void ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) override {
+        model_.player().ReloadFriendCode(std::move(callback));
+    }
+    void CheckAndRedeemServiceTickets() override {
+        gg_.postOffice.CheckServiceTickets(lifetime_.guard([this](const json& info) { credit(info); }));
+    }
+    // The store arrives with the shop.
+    void StartCheckingPendingItems() override {}
+    void Init_Shop() override {}
+    void InitCharacterData() override {}
+    bool hasFighter() override {
+        const auto* member = model_.player()._GetMember(1);
+        if (!member) return false;
+        const json& id = member->id();
+        return !id.is_null() && id != "";
+    }
+
+private:
+    // A service ticket's gold goes to the free gold, with the ticket's note as the reason.
+    void credit(const json& info) {
+        const json* entries = jf::find(info, "ticketInfo");
+        if (!entries || !entries->is_array()) return;
+        for (const auto& entry : *entries) {
+            if (jf::text(entry, "type") != "gold") continue;
+            const json* amount = jf::find(entry, "amount");
+            if (auto n = amount ? amountOf(*amount) : std::nullopt; n && *n > 0)
+                model_.player().UpdateGold(*n, jf::text(info, "note"));
+        }
+    }
+
+    lib::GameGlobal& gg_;
+    game::Model& model_;
+    bool popUpsSuppressed_ = false;
+    lib::Lifetime lifetime_;
+};
+
+Captions captionsOf(const platform::Settings& settings) {
+    return {settings.text("captionUpper").value_or(""), settings.text("captionLower").value_or("")};
+}
+
+lib::Console consoleFor(const lib::BuildSwitches& switches) {
+    // Without the switch console printing does nothing.
+    return switches.g_bEnablePrintOut ? lib::Console::standardError() : lib::Console{};
+}
+
+} // namespace
+
+App::App(platform::PlatformOptions options, platform::Settings settings, AppOptions appOptions)
     : settings_(std::move(settings)), platform_(std::move(options)),
-      // Console output exists only in simulator builds.
       gameGlobal_(std::make_unique<lib::GameGlobal>(
-          platform_, settings_, settings_.isSimulator() ? lib::Console::standardError() : lib::Console{})) {
-    if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
-    ConfigureGameServer(gameGlobal_->GameServer, settings_);
-    model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
-    // The user's services are made the first time the user id is known; a start-up retry keeps them.
-    uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
-        if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
-        // The event log stamps its records with the player's play time.
-        if (gameGlobal_->eventLog)
-            gameGlobal_->eventLog->setFirstPlayTime(
-                [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
-    });
+          platform_, settings_,
+          consoleFor(lib::BuildSwitches::forEnvironment(platform_.device().isSimulator())))) {
+    auto& gg = *gameGlobal_;
+    gg.switches = lib::BuildSwitches::forEnvironment(platform_.device().isSimulator());
+    configurePlatform();
+    gg.gameValues["enabledPartyTrack"] = gg.switches.g_bEnableTrackingShoppingByPT;
+    if (platform_.device().isSimulator() &&
+        platform_.files().exists(kLocalContentProbe, platform::BaseDirectory::Resource)) {
+        gg.bUsingLocalResources = true;
+        gg.folders.cdnDataBaseLocation = platform::BaseDirectory::Resource;
+        gg.console.print("Using the content of the resource directory");
+    }
+    platform_.nativeUi().setStatusBarHidden(true);
+    uidLoaded_ =
+        platform_.events().subscribe("rightAfterUIDLoaded", [this](const json&) { onUserIdLoaded(); });
+    ConfigureGameServer(gg.GameServer, settings_);
+
+    // The header script: the header, the model and its timers, and the user's settings.
+    model_ = std::make_unique<game::Model>(gg, kBuildNumber);
+    startup_ = std::make_unique<ModelStartup>(gg, *model_);
+    header_ = std::make_unique<pane::MainMenu>(gg, *model_);
+    gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
+    gg.localNotifications.setFacade(model_->notifications());
+    if (appOptions.startUp) model_->startTimers();
+
+    registerScenes(appOptions);
+    if (appOptions.startUp)
+        platform_.scenes().gotoScene("scene_init", platform::SceneOptions{.effect = "fade", .time = 500});
+
+    if (auto appId = settings_.text("socialAppId")) gg.fbManager.SetAppID(*appId);
     systemEvents_ =
         platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });
 }
@@ -28,6 +132,39 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 App::~App() {
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
+    gameGlobal_->Tutorial.reset();
+    header_.reset();
+}
+
+void App::configurePlatform() {
+    // Another app's music keeps playing when the phone can tell that it plays.
+    auto& audio = platform_.audio();
+    if (audio.hasMixModes() && audio.otherAudioIsPlaying()) audio.setMixMode(platform::MixMode::Ambient);
+}
+
+void App::registerScenes(const AppOptions& options) {
+    auto& gg = *gameGlobal_;
+    StartupOptions startup{.captions = captionsOf(settings_)};
+    if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
+    registerSceneInit(gg, *startup_, std::move(startup));
+    registerSceneTitle(gg, *startup_, captionsOf(settings_));
+    registerSceneIntro(gg);
+    registerStandInScenes(gg);
+}
+
+// A new engine for every user id; the settings, the event log and the key store are made once.
+void App::onUserIdLoaded() {
+    auto& gg = *gameGlobal_;
+    gg.Tutorial = std::make_unique<tutorial::TutorialStandIn>(gg);
+    if (!gg.GameSettings) gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
+    if (auto uid = gg.uid.GetUID()) gg.makeUserServices(*uid, kBuildNumber);
+    // The event log stamps its records with the player's play time.
+    if (gg.eventLog)
+        gg.eventLog->setFirstPlayTime(
+            [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
+    for (auto* view : {&gg.playerStatsView, &gg.debugView})
+        if (*view) (*view)->toFront();
+    if (gg.SetHeaderMode) gg.SetHeaderMode(false);
 }
 
 void App::logSystemEvent(const char* id) {
@@ -38,25 +175,34 @@ void App::onSystemEvent(platform::SystemEvent e) {
     auto& gg = *gameGlobal_;
     switch (e) {
     case platform::SystemEvent::Suspend:
+        gg.console.print("system event: suspend");
         if (gg.activeTime) gg.activeTime->Stop();
         gg.audio.PauseBGM();
         logSystemEvent("suspend");
+        if (gg.switches.g_bEnablePurgeSceneOnSuspend) platform_.scenes().removeAll();
         break;
     case platform::SystemEvent::Resume:
+        gg.console.print("system event: resume");
         // Counting starts again once the clock is corrected, whether or not the server answered.
         gg.gtimer.UpdateClock([this](bool) {
             if (gameGlobal_->activeTime) gameGlobal_->activeTime->Start();
             logSystemEvent("resume");
         });
         resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
+        platform_.events().dispatch("applicationResumed");
         break;
     case platform::SystemEvent::Exit:
+        gg.console.print("system event: exit");
         if (gg.activeTime) gg.activeTime->Stop();
         logSystemEvent("exit");
         if (gg.eventLog) gg.eventLog->flush();
+        lib::ClearTempDir(platform_.files(), gg.console);
         exitRequested_ = true;
         break;
-    case platform::SystemEvent::LowMemory: break;
+    case platform::SystemEvent::LowMemory:
+        gg.console.print("system event: low memory");
+        if (gg.switches.g_bEnablePurgeSceneWhenLowMemery) platform_.scenes().removeAll();
+        break;
     }
 }
 

@@ -58,4 +58,29 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
     });
 }
 
+void Model::startTimers() {
+    auto tick = [this] {
+        if (playerTickWaiting_) return;
+        playerTickWaiting_ = true;
+        gg_.gtimer.GetCurrentTime_Safe(lifetime_.guard([this](std::int64_t now) {
+            player_.UpdatePlayerEverySec(now);
+            playerTickWaiting_ = false;
+        }));
+    };
+    tick();
+    playerTick_ = gg_.engine.timers().performWithDelay(1000, tick, 0);
+}
+
+nlohmann::json ModelNotifications::Player_startLosingTrainingParametersIn() {
+    const auto losing = player_.startLosingTrainingParametersIn();
+    return {{"lose", losing.lose}, {"startLosingIn", losing.startLosingIn}};
+}
+
+std::optional<std::string> ModelNotifications::Player_GetChampionshipStats(const nlohmann::json& id) {
+    if (!id.is_number_integer()) return std::nullopt;
+    const std::string stats = player_.GetChampionshipStats(id.get<std::int64_t>());
+    if (stats.empty()) return std::nullopt;
+    return stats;
+}
+
 } // namespace game
