@@ -1,5 +1,7 @@
 #include "game/model.h"
 
+#include "game/jsonfields.h"
+#include "game/statnames.h"
 #include "lib/util.h"
 
 namespace game {
@@ -10,6 +12,67 @@ namespace {
 nlohmann::json table(lib::GameGlobal& gg, const std::string& module) {
     return gg.json.loadDefault(module + ".json").value_or(nlohmann::json::object());
 }
+
+// A downloaded character data file, signed with the content salt; none when missing or damaged.
+std::optional<nlohmann::json> downloaded(lib::GameGlobal& gg, const char* name) {
+    return gg.json.load(name, gg.folders.cdnDataBaseLocation, gg.contentSalt);
+}
+
+constexpr const char* kServerAccessoriesFile = "data/characters/serverAccessories.json";
+constexpr const char* kBaseCharactersServerFile = "data/characters/baseCharactersServer.json";
+
+// Until the apprentice roster lends its own values: per skill floor(own value x ApprenticeAccumlationRate).
+std::int64_t apprenticeShare(const nlohmann::json& gameValues, const nlohmann::json& fighter) {
+    const double rate = jsonfields::numberOr(gameValues, "ApprenticeAccumlationRate", 0);
+    const nlohmann::json* skills = jsonfields::find(fighter, "fightingSkills");
+    const nlohmann::json* self = skills ? jsonfields::find(*skills, "self") : nullptr;
+    std::int64_t sum = 0;
+    for (auto name : FightingSkills)
+        sum += jsonfields::floorToInt(jsonfields::numberOr(self ? *self : nlohmann::json(), name, 0) * rate);
+    return sum;
+}
+
+// The player as the tip rules read it.
+class PlayerTips final : public TipsPlayer {
+public:
+    PlayerTips(const Player& player, const Apprentices& apprentices, const Quest& quest,
+               const nlohmann::json& businessTable)
+        : r_(player.record()), apprentices_(apprentices), quest_(quest), businessTable_(businessTable) {}
+
+    std::int64_t level() const override { return r_._level; }
+    std::int64_t bonusPoints() const override { return r_.bonusPoints; }
+    StatRecord physical(std::string_view name) const override {
+        const StatRecord* stat = r_.physicalData.data().find(name);
+        return stat ? *stat : StatRecord{};
+    }
+    std::int64_t nApprentices() const override { return apprentices_.GetNumApprentices(); }
+    std::int64_t nMaxApprentices() const override { return r_._nMaxApprentices; }
+    // Until the business set reports efficiencies, every business counts as running at full efficiency.
+    std::vector<double> businessEfficiencies() const override {
+        return std::vector<double>(businessTable_.is_object() ? businessTable_.size() : 0, 100.0);
+    }
+    const std::vector<nlohmann::json>& inventory() const override { return r_.accessories.GetInventory(); }
+    bool isEquipped(const nlohmann::json& accessory) const override {
+        return !r_.team.empty() && r_.team.front().isAccessoryEquipped(accessory);
+    }
+    const TrophySet& achievements() const override { return r_.achievements; }
+    std::int64_t limitBreaksBought(std::string_view name) const override {
+        return jsonfields::integerOr(r_.limitbreak, name, 0);
+    }
+    bool firstQuestAreaFinished() const override {
+        if (jsonfields::integerOr(r_.quests, "round", 1) > 1) return true;
+        const nlohmann::json& areas = quest_.GetAreaList();
+        const auto first = areas.empty() ? std::nullopt : jsonfields::text(areas.front(), "id");
+        const nlohmann::json* progress = first ? jsonfields::find(r_.quests, *first) : nullptr;
+        return progress && jsonfields::numberOr(*progress, "areaProgress", 0) >= 1;
+    }
+
+private:
+    const PlayerRecord& r_;
+    const Apprentices& apprentices_;
+    const Quest& quest_;
+    const nlohmann::json& businessTable_;
+};
 
 } // namespace
 
@@ -34,10 +97,69 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
               table(gg, "data/touch")},
+      nationalities_(gg.json.loadDefault("data/nationalities.json").value_or(nlohmann::json::array())),
+      npcGroups_(table(gg, "data/npc/charactersServer")),
+      displayTables_({{"trophyClient", table(gg, "data/achievements/trophyClient")},
+                      {"moveClient", table(gg, "data/achievements/moveClient")},
+                      {"modeClient", table(gg, "data/achievements/modeClient")},
+                      {"tipsClient", table(gg, "data/tips/tipsClient")},
+                      {"presethead", table(gg, "data/presethead")}}),
+      limitBreakTable_(table(gg, "data/training/limitbreakServer")),
+      botNames_(table(gg, "data/test_randomnames")),
+      accessories_({gg.random, gg.engine.device(), gg.engine.clock(), clock_, &services_},
+                   table(gg, "data/rareitem/rareitem")),
+      characterSources_{accessories_, tables_.touch, nationalities_, gg.random},
+      baseCharacters_([&gg] { return downloaded(gg, kBaseCharactersServerFile); }, characterSources_),
+      quest_(table(gg, "data/tournament"), gg.gameValues, &services_),
+      // The social network is always there in this build.
+      tips_(gg.json.loadDefault("data/tips/tipsServer.json").value_or(nlohmann::json::array()),
+            limitBreakTable_, true, gg.random),
+      botGenerator_(
+          {accessories_, baseCharacters_, rankTitle_, limitBreakTable_, nationalities_, botNames_,
+           gg.gameValues, gg.random,
+           [&gg](const nlohmann::json& fighter) { return apprenticeShare(gg.gameValues, fighter); }},
+          gg.engine.device(), gg.json.loadDefault("data/botrule.json").value_or(nlohmann::json::array()),
+          [this] { return InitCharacters(npcGroups_.value("prize", nlohmann::json()), characterSources_); },
+          [&gg](const nlohmann::json& data, auto done) {
+              gg.GameServer.send(
+                  "_debug_updatePlayerInfos", data,
+                  [done](const lib::GameServer::Result& result, const platform::HttpResponse& reply) {
+                      done(reply.isError, result.value_or(nlohmann::json()));
+                  });
+          },
+          &services_),
       requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_, {apprentices_, friends_, opponents_, fbFriend_, requests_, {}, {}},
               buildNumber) {
-    frames_ = gg.engine.onEnterFrame([this](double) { player_.onFrame(); });
+    questMessages_ = gg.GameServer.addHandlers(quest_.serverMessages());
+    frames_ = gg.engine.onEnterFrame([this](double) {
+        player_.onFrame();
+        botGenerator_.onFrame();
+    });
+}
+
+void Model::InitCharacterData() {
+    accessories_.InitAccessoryDatabse(downloaded(gg_, kServerAccessoriesFile),
+                                      downloaded(gg_, kBaseCharactersServerFile));
+    quest_.InitCharacterData(npcGroups_, characterSources_);
+}
+
+std::optional<std::string> Model::getTipsAfterFight(std::string_view battleType,
+                                                    const nlohmann::json& battleResult) {
+    const PlayerTips view(player_, apprentices_, quest_, tables_.businessServer);
+    return tips_.afterFight(
+        view, battleResult,
+        Tips::chanceFor(gg_.gameValues, battleType, jsonfields::integerOr(battleResult, "match", 1)));
+}
+
+nlohmann::json Model::Debug_GetDemoNpcList() {
+    return InitCharacters(npcGroups_.value("demo", nlohmann::json()), characterSources_);
+}
+
+const nlohmann::json& Model::displayTable(const std::string& name) const {
+    static const nlohmann::json kNone = nlohmann::json::object();
+    const nlohmann::json* table = jsonfields::find(displayTables_, name);
+    return table ? *table : kNone;
 }
 
 } // namespace game

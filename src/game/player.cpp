@@ -108,6 +108,10 @@ private:
     const PlayerRecord& r_;
 };
 
+std::unique_ptr<TrophyPlayer> Player::trophyView() const {
+    return std::make_unique<TrophyView>(*this);
+}
+
 // ---- making the player code ----
 
 Player::Player(const ModelEnv& env, const PlayerTables& tables, PlayerNeighbours neighbours,

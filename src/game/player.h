@@ -142,6 +142,10 @@ public:
     void _Debug_ResetQuestProgress() { record_->quests = nlohmann::json::object(); }
     void Demo_OverwriteMe(const nlohmann::json& fighter);
 
+    // The record as the condition tests read it (the accessory shop's locks); valid until the record is
+    // replaced.
+    std::unique_ptr<TrophyPlayer> trophyView() const;
+
     // For tests and the debug menu.
     int dirtyCount() const { return dirty_; }
     int saveLock() const { return saveLock_; }
