@@ -102,12 +102,12 @@ std::optional<std::string> GloveByRarity(std::string_view grade) {
     return kGloves[static_cast<std::size_t>(*index - 1) / 2];
 }
 
-AccessoryDatabase::AccessoryDatabase(AccessoryEnv env, json rareGrades)
+AccessoryCatalogue::AccessoryCatalogue(AccessoryEnv env, json rareGrades)
     : env_(env), rareGrades_(std::move(rareGrades)) {}
 
 // ---- building ----
 
-std::optional<json> AccessoryDatabase::saleWindow(const json& entry) const {
+std::optional<json> AccessoryCatalogue::saleWindow(const json& entry) const {
     const auto date = jf::text(entry, "start_date");
     if (!date) return std::nullopt;
     const auto civil = saleDate(*date);
@@ -118,8 +118,8 @@ std::optional<json> AccessoryDatabase::saleWindow(const json& entry) const {
     return sale;
 }
 
-void AccessoryDatabase::InitAccessoryDatabse(const std::optional<json>& serverAccessories,
-                                             const std::optional<json>& baseCharacters) {
+void AccessoryCatalogue::InitAccessoryDatabse(const std::optional<json>& serverAccessories,
+                                              const std::optional<json>& baseCharacters) {
     setsByKey_.clear();
     sets_.clear();
     if (!serverAccessories || !serverAccessories->is_object() || !baseCharacters ||
@@ -147,23 +147,24 @@ void AccessoryDatabase::InitAccessoryDatabse(const std::optional<json>& serverAc
     }
 }
 
-const AccessoryDatabase::Set* AccessoryDatabase::setOf(const std::string& baseId) const {
-    const auto it = sets_.find(baseId);
+const AccessoryCatalogue::Set* AccessoryCatalogue::setOf(const json& characterId) const {
+    if (!characterId.is_string()) return nullptr;
+    const auto it = sets_.find(characterId.get_ref<const std::string&>());
     return it == sets_.end() ? nullptr : &setsByKey_.at(it->second);
 }
 
-const json* AccessoryDatabase::entryOf(const std::string& baseId, const json& item) const {
-    const Set* set = setOf(baseId);
+const json* AccessoryCatalogue::entryOf(const json& characterId, const json& item) const {
+    const Set* set = setOf(characterId);
     const auto id = jf::text(item, "id");
     return set && id ? jf::find(*set, *id) : nullptr;
 }
 
 // ---- records ----
 
-std::optional<json> AccessoryDatabase::New(const std::string& baseId,
-                                           const std::optional<std::string>& accessoryId,
-                                           const std::optional<std::string>& variation,
-                                           const std::optional<std::string>& rarity) {
+std::optional<json> AccessoryCatalogue::New(const std::string& baseId,
+                                            const std::optional<std::string>& accessoryId,
+                                            const std::optional<std::string>& variation,
+                                            const std::optional<std::string>& rarity) const {
     const auto fail = [&]() -> std::optional<json> {
         print("accessory not found " + baseId + " " + accessoryId.value_or("nil") + " " +
               variation.value_or("nil"));
@@ -209,14 +210,14 @@ std::optional<json> AccessoryDatabase::New(const std::string& baseId,
     return record;
 }
 
-std::string AccessoryDatabase::rareIdentifier(const std::string& accessoryId) {
+std::string AccessoryCatalogue::rareIdentifier(const std::string& accessoryId) const {
     const std::int64_t now = env_.wallClock.wallTimeMs() / 1000;
     const std::string text =
         platform::LocalTime(env_.device).text(now) + accessoryId + "#" + std::to_string(++rareCount_);
     return platform::md5Hex(text);
 }
 
-void AccessoryDatabase::rollBoosters(json& booster, const json& grade) {
+void AccessoryCatalogue::rollBoosters(json& booster, const json& grade) const {
     struct Share {
         std::string stat;
         double upTo;
@@ -247,7 +248,7 @@ void AccessoryDatabase::rollBoosters(json& booster, const json& grade) {
     }
 }
 
-double AccessoryDatabase::rarePrice(const json& record) const {
+double AccessoryCatalogue::rarePrice(const json& record) const {
     const json& booster = field(record, "booster");
     double sum = 0;
     for (const auto& stat : boosterStats())
@@ -259,7 +260,7 @@ double AccessoryDatabase::rarePrice(const json& record) const {
     return jf::numberOr(field(rareGrades_, grade), "base price", 0) * (sum + 200 * (product - 1));
 }
 
-void AccessoryDatabase::overwrite(json& record, const json& boosters, const std::string& suffix) const {
+void AccessoryCatalogue::overwrite(json& record, const json& boosters, const std::string& suffix) const {
     const auto grade = jf::text(record, "rarity");
     if (!grade || !jf::find(rareGrades_, *grade)) return;
     record["suffix"] = suffix;
@@ -270,7 +271,8 @@ void AccessoryDatabase::overwrite(json& record, const json& boosters, const std:
     record["price"] = {{"dollar", jf::numberJson(rarePrice(record))}};
 }
 
-std::optional<json> AccessoryDatabase::GenerateRareItem(const std::string& baseId, const json& droprate) {
+std::optional<json> AccessoryCatalogue::GenerateRareItem(const std::string& baseId,
+                                                         const json& droprate) const {
     std::vector<std::pair<std::string, double>> running;
     double total = 0;
     if (droprate.is_array())
@@ -289,7 +291,7 @@ std::optional<json> AccessoryDatabase::GenerateRareItem(const std::string& baseI
     return New(baseId, *glove, std::nullopt, grade);
 }
 
-bool AccessoryDatabase::isSameAccessories(const json& a, const json& b) {
+bool AccessoryCatalogue::isSameAccessories(const json& a, const json& b) {
     for (const char* key : {"id", "rarity", "variation"})
         if (field(a, key) != field(b, key)) return false;
     const json& boosterA = field(a, "booster");
@@ -300,13 +302,13 @@ bool AccessoryDatabase::isSameAccessories(const json& a, const json& b) {
     return true;
 }
 
-const json* AccessoryDatabase::GetAccessoryInfo(const std::string& baseId,
-                                                const std::string& accessoryId) const {
+const json* AccessoryCatalogue::GetAccessoryInfo(const std::string& baseId,
+                                                 const std::string& accessoryId) const {
     const Set* set = setOf(baseId);
     return set ? jf::find(*set, accessoryId) : nullptr;
 }
 
-std::vector<std::string> AccessoryDatabase::GetDemoAccessoryList(const std::string& baseId) const {
+std::vector<std::string> AccessoryCatalogue::GetDemoAccessoryList(const std::string& baseId) const {
     std::vector<std::string> ids;
     if (const Set* set = setOf(baseId))
         for (const auto& [id, entry] : set->items())
@@ -316,12 +318,12 @@ std::vector<std::string> AccessoryDatabase::GetDemoAccessoryList(const std::stri
 
 // ---- worn lists ----
 
-std::vector<json> AccessoryDatabase::refillDefaults(const std::string& baseId, std::vector<json> list) {
-    const Set* set = setOf(baseId);
+std::vector<json> AccessoryCatalogue::refillDefaults(const json& characterId, std::vector<json> list) const {
+    const Set* set = setOf(characterId);
     if (!set) return list;
     Slots occupied;
     for (const auto& item : list)
-        if (const json* entry = entryOf(baseId, item)) occupied.merge(slotsOf(*entry, "occupy"));
+        if (const json* entry = entryOf(characterId, item)) occupied.merge(slotsOf(*entry, "occupy"));
     std::vector<std::string> added;
     Slots excluded;
     for (const auto& [id, entry] : set->items()) {
@@ -337,25 +339,26 @@ std::vector<json> AccessoryDatabase::refillDefaults(const std::string& baseId, s
     if (added.empty()) return list;
     std::vector<json> out;
     for (auto& item : list) {
-        const json* entry = entryOf(baseId, item);
+        const json* entry = entryOf(characterId, item);
         if (!entry || !meets(slotsOf(*entry, "occupy"), excluded)) out.push_back(std::move(item));
     }
     for (const auto& id : added)
-        if (auto record = New(baseId, id)) out.push_back(withoutPrice(std::move(*record)));
+        if (auto record = New(characterId.get<std::string>(), id))
+            out.push_back(withoutPrice(std::move(*record)));
     return out;
 }
 
-std::vector<json> AccessoryDatabase::EquipAccessory(const std::string& baseId, const std::vector<json>& worn,
-                                                    const std::optional<json>& item) {
+std::vector<json> AccessoryCatalogue::EquipAccessory(const json& characterId, const std::vector<json>& worn,
+                                                     const json& item) const {
     std::vector<json> out;
     Slots taken;
-    if (const json* entry = item ? entryOf(baseId, *item) : nullptr) {
-        out.push_back(withoutPrice(*item));
+    if (const json* entry = entryOf(characterId, item)) {
+        out.push_back(withoutPrice(item));
         taken = slotsOf(*entry, "occupy");
         taken.merge(slotsOf(*entry, "exclude"));
     }
     for (const auto& w : worn) {
-        const json* entry = entryOf(baseId, w);
+        const json* entry = entryOf(characterId, w);
         if (entry) {
             const Slots slots = slotsOf(*entry, "occupy");
             if (meets(slots, taken)) continue;
@@ -363,32 +366,33 @@ std::vector<json> AccessoryDatabase::EquipAccessory(const std::string& baseId, c
         }
         out.push_back(withoutPrice(w));
     }
-    return refillDefaults(baseId, std::move(out));
+    return refillDefaults(characterId, std::move(out));
 }
 
-std::vector<json> AccessoryDatabase::RemoveAccessory(const std::string& baseId, const std::vector<json>& worn,
-                                                     const json& item) {
+std::vector<json> AccessoryCatalogue::RemoveAccessory(const json& characterId, const std::vector<json>& worn,
+                                                      const json& item) const {
     std::vector<json> out;
     const json& id = field(item, "id");
     std::copy_if(worn.begin(), worn.end(), std::back_inserter(out),
                  [&](const json& w) { return field(w, "id") != id; });
-    return refillDefaults(baseId, std::move(out));
+    return refillDefaults(characterId, std::move(out));
 }
 
-std::vector<json> AccessoryDatabase::RemoveRareAccessory(const std::string& baseId,
-                                                         const std::vector<json>& worn) {
+std::vector<json> AccessoryCatalogue::RemoveRareAccessory(const json& characterId,
+                                                          const std::vector<json>& worn) const {
     std::vector<json> out;
     std::copy_if(worn.begin(), worn.end(), std::back_inserter(out),
                  [](const json& w) { return !jf::text(w, "rarity"); });
-    return refillDefaults(baseId, std::move(out));
+    return refillDefaults(characterId, std::move(out));
 }
 
-std::vector<json> AccessoryDatabase::GetDefaultAccessories(const std::string& baseId) {
+std::vector<json> AccessoryCatalogue::GetDefaultAccessories(const json& characterId) const {
     std::vector<json> out;
-    if (const Set* set = setOf(baseId))
+    if (const Set* set = setOf(characterId))
         for (const auto& [id, entry] : set->items())
             if (has(entry, "default"))
-                if (auto record = New(baseId, id)) out.push_back(withoutPrice(std::move(*record)));
+                if (auto record = New(characterId.get<std::string>(), id))
+                    out.push_back(withoutPrice(std::move(*record)));
     return out;
 }
 
@@ -421,10 +425,8 @@ json refused(const char* reason) {
 
 } // namespace
 
-json AccessoryDatabase::IsSelectable(const TrophyPlayer& picker, const TrophySet* achievements,
-                                     const std::string& baseId, const std::vector<json>& worn,
-                                     const json& item) const {
-    const json* entry = entryOf(baseId, item);
+json AccessoryCatalogue::IsSelectable(const AccessoryBuyer& buyer, const json& item) const {
+    const json* entry = entryOf(buyer.characterId, item);
     if (!entry) {
         json answer = refused("Locked");
         answer["condition"] = json::array();
@@ -436,19 +438,20 @@ json AccessoryDatabase::IsSelectable(const TrophyPlayer& picker, const TrophySet
         if (auto end = jf::number(*sale, "endTime"); end && *end < now) return refused("Sale Finished");
     }
     const json& condition = field(*entry, "condition");
-    if (!evaluateConditionList(condition, AccessoryOperands(picker, achievements), true)) {
+    if (!evaluateConditionList(condition, AccessoryOperands(buyer.player, buyer.achievements), true)) {
         json answer = refused("Locked");
         answer["condition"] = condition;
         return answer;
     }
     Slots excluded;
-    for (const auto& w : worn)
-        if (const json* wornEntry = entryOf(baseId, w)) excluded.merge(slotsOf(*wornEntry, "exclude"));
+    for (const auto& w : buyer.worn)
+        if (const json* wornEntry = entryOf(buyer.characterId, w))
+            excluded.merge(slotsOf(*wornEntry, "exclude"));
     if (meets(slotsOf(*entry, "occupy"), excluded)) return refused("Excluded");
     return {{"selectable", true}};
 }
 
-void AccessoryDatabase::print(const std::string& line) const {
+void AccessoryCatalogue::print(const std::string& line) const {
     if (env_.services) env_.services->print(line);
 }
 

@@ -30,6 +30,37 @@ std::optional<std::string> GloveByRarity(std::string_view grade);
 inline constexpr std::array<std::string_view, 5> BoosterMultipliers{"Business", "Rage", "EXP", "Energy",
                                                                     "Spirit"};
 
+// What the accessory database's sale and lock tests read of the one who picks an item.
+struct AccessoryBuyer {
+    const TrophyPlayer& player;
+    const TrophySet* achievements;           // the player's; none for a fighter without one
+    const std::vector<nlohmann::json>& worn; // the fighter's worn accessories
+    nlohmann::json characterId;
+};
+
+// The accessory database as the player record uses it: the slot rules of the worn lists and the sale and
+// lock tests of the shop. Accessory records are plain records; none of these operations changes its
+// arguments.
+class AccessoryDatabase {
+public:
+    virtual ~AccessoryDatabase() = default;
+    // The worn list after putting the item on (none: only the list checked again): the item first, then the
+    // worn ones it does not clash with, then the character's defaults for the slots left free. Worn items
+    // lose their price.
+    virtual std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& characterId,
+                                                       const std::vector<nlohmann::json>& worn,
+                                                       const nlohmann::json& item) const = 0;
+    // The worn list without the accessories of the item's id, defaults refilled.
+    virtual std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json& characterId,
+                                                        const std::vector<nlohmann::json>& worn,
+                                                        const nlohmann::json& item) const = 0;
+    // The character's default accessories, each of a random variation.
+    virtual std::vector<nlohmann::json> GetDefaultAccessories(const nlohmann::json& characterId) const = 0;
+    // {"selectable": true}, or {"selectable": false, "reason": "Not In Sale Yet", "Sale Finished", "Locked"
+    // (with "condition") or "Excluded"}.
+    virtual nlohmann::json IsSelectable(const AccessoryBuyer& buyer, const nlohmann::json& item) const = 0;
+};
+
 // What the accessory model reads of the app.
 struct AccessoryEnv {
     lib::Rng& random;
@@ -41,17 +72,17 @@ struct AccessoryEnv {
     ModelServices* services = nullptr; // console lines
 };
 
-// The accessory model: per base character, which accessories exist, which body slots each fills or keeps
-// empty, which are worn by default, what they cost, what locks them and when timed ones are on sale. Built
-// once from the two downloaded tables and read afterwards.
+// The accessory database of the downloaded content: per base character, which accessories exist, which body
+// slots each fills or keeps empty, which are worn by default, what they cost, what locks them and when timed
+// ones are on sale. Built once from the two downloaded tables and read afterwards.
 //
 // An accessory record is plain data: {"id", "rarity" (rare gloves only), "variation", "suffix" (prize
 // gloves), "booster" {five skills, four physical values: 0; "Business", "Rage", "EXP", "Energy", "Spirit":
 // 1}, "price" {"dollar", "gold"}, "identifier", "sale" {"startTime", "endTime"}}. Worn lists carry no price.
-class AccessoryDatabase {
+class AccessoryCatalogue final : public AccessoryDatabase {
 public:
     // rareGrades: grade -> {"attributes", stat -> {"rate", "min", "max"}, "base price"}.
-    AccessoryDatabase(AccessoryEnv env, nlohmann::json rareGrades);
+    AccessoryCatalogue(AccessoryEnv env, nlohmann::json rareGrades);
 
     // Replaces the database: every base character of baseCharacters (id -> {"accessory": set key}) gets the
     // set of that key in serverAccessories (set key -> accessory id -> entry); timed entries get their sale
@@ -65,46 +96,43 @@ public:
     std::optional<nlohmann::json> New(const std::string& baseId,
                                       const std::optional<std::string>& accessoryId,
                                       const std::optional<std::string>& variation = std::nullopt,
-                                      const std::optional<std::string>& rarity = std::nullopt);
+                                      const std::optional<std::string>& rarity = std::nullopt) const;
     // A rare record takes the suffix and the boosters given (keys it lacks are ignored) and is priced again.
     // A record without a grade is left alone.
     void overwrite(nlohmann::json& record, const nlohmann::json& boosters, const std::string& suffix) const;
     // The grade's glove for the character: the grade drawn from the weights of droprate (a list of one-entry
     // maps grade -> weight, in order). None for an empty list or a glove that cannot be made.
-    std::optional<nlohmann::json> GenerateRareItem(const std::string& baseId, const nlohmann::json& droprate);
+    std::optional<nlohmann::json> GenerateRareItem(const std::string& baseId,
+                                                   const nlohmann::json& droprate) const;
 
     static bool isSameAccessories(const nlohmann::json& a, const nlohmann::json& b);
     // The live entry, or none.
     const nlohmann::json* GetAccessoryInfo(const std::string& baseId, const std::string& accessoryId) const;
     std::vector<std::string> GetDemoAccessoryList(const std::string& baseId) const;
 
-    // New worn lists; the given ones are not changed.
-    std::vector<nlohmann::json> EquipAccessory(const std::string& baseId,
+    // The worn lists (see AccessoryDatabase); a character without a set keeps its list, prices dropped.
+    std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& characterId,
                                                const std::vector<nlohmann::json>& worn,
-                                               const std::optional<nlohmann::json>& item);
-    std::vector<nlohmann::json> RemoveAccessory(const std::string& baseId,
+                                               const nlohmann::json& item) const override;
+    std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json& characterId,
                                                 const std::vector<nlohmann::json>& worn,
-                                                const nlohmann::json& item);
-    std::vector<nlohmann::json> RemoveRareAccessory(const std::string& baseId,
-                                                    const std::vector<nlohmann::json>& worn);
-    // A fresh plain record of every default item, each with a drawn variation.
-    std::vector<nlohmann::json> GetDefaultAccessories(const std::string& baseId);
+                                                const nlohmann::json& item) const override;
+    std::vector<nlohmann::json> RemoveRareAccessory(const nlohmann::json& characterId,
+                                                    const std::vector<nlohmann::json>& worn) const;
+    std::vector<nlohmann::json> GetDefaultAccessories(const nlohmann::json& characterId) const override;
 
-    // {"selectable": true}, or {"selectable": false, "reason"}: "Not In Sale Yet", "Sale Finished", "Locked"
-    // (with "condition") or "Excluded". The picker is the player, or any fighter read through the same
-    // view; achievements are the player's trophy set (none for a fighter without one).
-    nlohmann::json IsSelectable(const TrophyPlayer& picker, const TrophySet* achievements,
-                                const std::string& baseId, const std::vector<nlohmann::json>& worn,
-                                const nlohmann::json& item) const;
+    // The buyer is the player, or any fighter read through the same view.
+    nlohmann::json IsSelectable(const AccessoryBuyer& buyer, const nlohmann::json& item) const override;
 
 private:
     using Set = nlohmann::json; // accessory id -> entry
-    const Set* setOf(const std::string& baseId) const;
-    const nlohmann::json* entryOf(const std::string& baseId, const nlohmann::json& item) const;
-    std::vector<nlohmann::json> refillDefaults(const std::string& baseId, std::vector<nlohmann::json> list);
-    void rollBoosters(nlohmann::json& booster, const nlohmann::json& grade);
+    const Set* setOf(const nlohmann::json& characterId) const;
+    const nlohmann::json* entryOf(const nlohmann::json& characterId, const nlohmann::json& item) const;
+    std::vector<nlohmann::json> refillDefaults(const nlohmann::json& characterId,
+                                               std::vector<nlohmann::json> list) const;
+    void rollBoosters(nlohmann::json& booster, const nlohmann::json& grade) const;
     double rarePrice(const nlohmann::json& record) const;
-    std::string rareIdentifier(const std::string& accessoryId);
+    std::string rareIdentifier(const std::string& accessoryId) const;
     std::optional<nlohmann::json> saleWindow(const nlohmann::json& entry) const;
     void print(const std::string& line) const;
 
@@ -114,7 +142,7 @@ private:
     std::map<std::string, Set> setsByKey_;
     std::map<std::string, std::string> sets_;
     // Rare gloves made in one second would share their date text.
-    std::uint64_t rareCount_ = 0;
+    mutable std::uint64_t rareCount_ = 0;
 };
 
 } // namespace game

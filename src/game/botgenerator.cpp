@@ -271,14 +271,15 @@ std::optional<json> BotGenerator::_Debug_CreateRandomData(std::int64_t level, co
 
     std::vector<json> worn = s_.accessories.GetDefaultAccessories(baseId);
     const BotPicker picker(bot);
+    const std::vector<json> nothingWorn; // the bot's own look has no items yet, so none keeps a slot empty
     for (int i = 0; i < 10; ++i) {
         auto item = s_.accessories.New(baseId, std::nullopt);
-        if (item &&
-            jf::flag(s_.accessories.IsSelectable(picker, nullptr, baseId, {}, *item), "selectable") == true)
-            worn = s_.accessories.EquipAccessory(baseId, worn, item);
+        if (item && jf::flag(s_.accessories.IsSelectable({picker, nullptr, nothingWorn, baseId}, *item),
+                             "selectable") == true)
+            worn = s_.accessories.EquipAccessory(baseId, worn, *item);
     }
     if (auto glove = chooseGlove(baseId, style, level))
-        worn = s_.accessories.EquipAccessory(baseId, worn, glove);
+        worn = s_.accessories.EquipAccessory(baseId, worn, *glove);
     bot["team"] = json::array({{{"id", baseId}, {"equippedAccessories", worn}}});
 
     StatValues skills;

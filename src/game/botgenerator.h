@@ -21,7 +21,7 @@ namespace game {
 
 // What the bot generator makes its fighters of.
 struct BotSources {
-    AccessoryDatabase& accessories;
+    const AccessoryCatalogue& accessories;
     BaseCharacters& roster;
     const RankTitle& rankTitle;
     const LimitBreak& limitBreak;

@@ -53,8 +53,8 @@ std::vector<json> wornList(const std::string& character, const json& definition,
         const auto id = jf::text(pair, "accessory");
         if (!id) continue;
         // An item the character's set lacks is skipped; the list is only checked again.
-        worn = s.accessories.EquipAccessory(character, worn,
-                                            s.accessories.New(character, *id, jf::text(pair, "variation")));
+        worn = s.accessories.EquipAccessory(
+            character, worn, s.accessories.New(character, *id, jf::text(pair, "variation")).value_or(json()));
     }
     return worn;
 }

@@ -9,7 +9,7 @@ namespace game {
 
 // What fighter records are made of besides their definitions.
 struct CharacterSources {
-    AccessoryDatabase& accessories;
+    const AccessoryCatalogue& accessories;
     const nlohmann::json& touch;         // the tap-timing rows by name
     const nlohmann::json& nationalities; // the nationality codes
     lib::Rng& random;

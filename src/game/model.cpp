@@ -1,5 +1,6 @@
 #include "game/model.h"
 
+#include "game/apprentice.h"
 #include "game/jsonfields.h"
 #include "game/statnames.h"
 #include "lib/util.h"
@@ -21,23 +22,13 @@ std::optional<nlohmann::json> downloaded(lib::GameGlobal& gg, const char* name) 
 constexpr const char* kServerAccessoriesFile = "data/characters/serverAccessories.json";
 constexpr const char* kBaseCharactersServerFile = "data/characters/baseCharactersServer.json";
 
-// Until the apprentice roster lends its own values: per skill floor(own value x ApprenticeAccumlationRate).
-std::int64_t apprenticeShare(const nlohmann::json& gameValues, const nlohmann::json& fighter) {
-    const double rate = jsonfields::numberOr(gameValues, "ApprenticeAccumlationRate", 0);
-    const nlohmann::json* skills = jsonfields::find(fighter, "fightingSkills");
-    const nlohmann::json* self = skills ? jsonfields::find(*skills, "self") : nullptr;
-    std::int64_t sum = 0;
-    for (auto name : FightingSkills)
-        sum += jsonfields::floorToInt(jsonfields::numberOr(self ? *self : nlohmann::json(), name, 0) * rate);
-    return sum;
-}
-
 // The player as the tip rules read it.
 class PlayerTips final : public TipsPlayer {
 public:
     PlayerTips(const Player& player, const Apprentices& apprentices, const Quest& quest,
-               const nlohmann::json& businessTable)
-        : r_(player.record()), apprentices_(apprentices), quest_(quest), businessTable_(businessTable) {}
+               const BusinessTable& businesses)
+        : player_(player), r_(player.record()), apprentices_(apprentices), quest_(quest),
+          businesses_(businesses) {}
 
     std::int64_t level() const override { return r_._level; }
     std::int64_t bonusPoints() const override { return r_.bonusPoints; }
@@ -47,9 +38,13 @@ public:
     }
     std::int64_t nApprentices() const override { return apprentices_.GetNumApprentices(); }
     std::int64_t nMaxApprentices() const override { return r_._nMaxApprentices; }
-    // Until the business set reports efficiencies, every business counts as running at full efficiency.
     std::vector<double> businessEfficiencies() const override {
-        return std::vector<double>(businessTable_.is_object() ? businessTable_.size() : 0, 100.0);
+        std::vector<double> out;
+        for (const auto& [id, row] : businesses_.rows()) {
+            const auto info = player_.GetBusinessInfo(id);
+            out.push_back(info ? info->efficiency : 100.0);
+        }
+        return out;
     }
     const std::vector<nlohmann::json>& inventory() const override { return r_.accessories.GetInventory(); }
     bool isEquipped(const nlohmann::json& accessory) const override {
@@ -68,10 +63,11 @@ public:
     }
 
 private:
+    const Player& player_;
     const PlayerRecord& r_;
     const Apprentices& apprentices_;
     const Quest& quest_;
-    const nlohmann::json& businessTable_;
+    const BusinessTable& businesses_;
 };
 
 } // namespace
@@ -96,7 +92,10 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/modeServer"),
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
-              table(gg, "data/touch")},
+              table(gg, "data/touch"),
+              LimitBreak(table(gg, "data/training/limitbreakServer")),
+              GymTables(table(gg, "data/gym/gymServer"), table(gg, "data/gym/gymClient"))},
+      businessTable_(tables_.businessServer),
       nationalities_(gg.json.loadDefault("data/nationalities.json").value_or(nlohmann::json::array())),
       npcGroups_(table(gg, "data/npc/charactersServer")),
       displayTables_({{"trophyClient", table(gg, "data/achievements/trophyClient")},
@@ -104,7 +103,6 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                       {"modeClient", table(gg, "data/achievements/modeClient")},
                       {"tipsClient", table(gg, "data/tips/tipsClient")},
                       {"presethead", table(gg, "data/presethead")}}),
-      limitBreakTable_(table(gg, "data/training/limitbreakServer")),
       botNames_(table(gg, "data/test_randomnames")),
       accessories_({gg.random, gg.engine.device(), gg.engine.clock(), clock_, &services_},
                    table(gg, "data/rareitem/rareitem")),
@@ -113,11 +111,13 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
       quest_(table(gg, "data/tournament"), gg.gameValues, &services_),
       // The social network is always there in this build.
       tips_(gg.json.loadDefault("data/tips/tipsServer.json").value_or(nlohmann::json::array()),
-            limitBreakTable_, true, gg.random),
+            tables_.limitBreak, true, gg.random),
       botGenerator_(
-          {accessories_, baseCharacters_, rankTitle_, limitBreakTable_, nationalities_, botNames_,
+          {accessories_, baseCharacters_, rankTitle_, tables_.limitBreak, nationalities_, botNames_,
            gg.gameValues, gg.random,
-           [&gg](const nlohmann::json& fighter) { return apprenticeShare(gg.gameValues, fighter); }},
+           [&gg](const nlohmann::json& fighter) {
+               return GetFPI(MakeApprentice(fighter, gg.gameValues), gg.gameValues);
+           }},
           gg.engine.device(), gg.json.loadDefault("data/botrule.json").value_or(nlohmann::json::array()),
           [this] { return InitCharacters(npcGroups_.value("prize", nlohmann::json()), characterSources_); },
           [&gg](const nlohmann::json& data, auto done) {
@@ -128,12 +128,25 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                   });
           },
           &services_),
-      requests_(gg.postOffice, gg.GameServer),
-      player_(env_, tables_, {apprentices_, friends_, opponents_, fbFriend_, requests_, {}, {}},
-              buildNumber) {
+      apprentices_(env_), goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer),
+      player_(env_, tables_,
+              {apprentices_,
+               friends_,
+               opponents_,
+               fbFriend_,
+               requests_,
+               [this] { return std::make_unique<Businesses>(env_, businessTable_); },
+               {},
+               accessories_,
+               quest_,
+               championship_,
+               goldLedger_},
+              buildNumber),
+      messages_(env_) {
     questMessages_ = gg.GameServer.addHandlers(quest_.serverMessages());
     frames_ = gg.engine.onEnterFrame([this](double) {
         player_.onFrame();
+        apprentices_.onFrame();
         botGenerator_.onFrame();
     });
 }
@@ -146,7 +159,7 @@ void Model::InitCharacterData() {
 
 std::optional<std::string> Model::getTipsAfterFight(std::string_view battleType,
                                                     const nlohmann::json& battleResult) {
-    const PlayerTips view(player_, apprentices_, quest_, tables_.businessServer);
+    const PlayerTips view(player_, apprentices_, quest_, businessTable_);
     return tips_.afterFight(
         view, battleResult,
         Tips::chanceFor(gg_.gameValues, battleType, jsonfields::integerOr(battleResult, "match", 1)));

@@ -4,8 +4,12 @@
 #include "game/apprentices.h"
 #include "game/basecharacters.h"
 #include "game/botgenerator.h"
+#include "game/business.h"
+#include "game/championship.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
+#include "game/goldmanager.h"
+#include "game/messagelog.h"
 #include "game/modelenv.h"
 #include "game/opponents.h"
 #include "game/player.h"
@@ -54,13 +58,16 @@ public:
     Model& operator=(const Model&) = delete;
 
     Player& player() { return player_; }
+    // The messages the player sent to opponents, read again whenever a user id becomes known.
+    MessageLog& messages() { return messages_; }
+    ApprenticeRoster& apprentices() { return apprentices_; }
     const ModelEnv& env() const { return env_; }
 
     // ---- the model's features ----
     // The last start-up stage, after the content download: the accessory database from the downloaded
     // tables, then the quest fighters. The base roster is made at its first use after that.
     void InitCharacterData();
-    AccessoryDatabase& accessories() { return accessories_; }
+    AccessoryCatalogue& accessories() { return accessories_; }
     BaseCharacters& baseCharacters() { return baseCharacters_; }
     Quest& quest() { return quest_; }
     const Tips& tips() const { return tips_; }
@@ -87,14 +94,14 @@ private:
     nlohmann::json rankItems_;
     TrainingItems trainingCatalogue_;
     PlayerTables tables_;
+    BusinessTable businessTable_;
 
     // The features' tables and modules.
     nlohmann::json nationalities_;
     nlohmann::json npcGroups_;
     nlohmann::json displayTables_;
-    LimitBreak limitBreakTable_;
     RandomNames botNames_;
-    AccessoryDatabase accessories_;
+    AccessoryCatalogue accessories_;
     CharacterSources characterSources_;
     BaseCharacters baseCharacters_;
     Quest quest_;
@@ -102,12 +109,15 @@ private:
     BotGenerator botGenerator_;
     std::vector<platform::Subscription> questMessages_;
 
-    ApprenticesStandIn apprentices_;
+    ApprenticeRoster apprentices_;
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;
+    ChampionshipClientStandIn championship_;
+    GoldLedgerStandIn goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;
+    MessageLog messages_;
     platform::Subscription frames_;
 };
 

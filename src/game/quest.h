@@ -12,11 +12,19 @@
 
 namespace game {
 
+// The quest data as the player record uses it.
+class QuestData {
+public:
+    virtual ~QuestData() = default;
+    // The quest areas in order, each with its "id".
+    virtual const nlohmann::json& GetAreaList() const = 0;
+};
+
 // The quest mode's content: the areas in play order with their quests and tournaments ("TournamentInfo":
 // quest code -> quest rows, "area" -> areas, "tournament" -> tournaments), built in and replaced whole by the
 // game server's "questUpdateInfo"; the computer fighters that quests fight; and the scaling of a quest by the
 // player's quest round. It keeps no player state: callers pass the player's progress.
-class Quest {
+class Quest final : public QuestData {
 public:
     // builtIn: the shipped quest table; the tuning table caps the scaled quest costs.
     Quest(nlohmann::json builtIn, const nlohmann::json& gameValues, ModelServices* services = nullptr);
@@ -32,7 +40,7 @@ public:
     }
     const nlohmann::json* GetEntounterCharacterInfo(const std::string& npcId) const;
 
-    const nlohmann::json& GetAreaList() const;
+    const nlohmann::json& GetAreaList() const override;
     // A copy of the first area of that id.
     std::optional<nlohmann::json> GetAreaInfo(const std::string& areaId) const;
     // The id of the area after it; none for the last area and for an id not in the list.

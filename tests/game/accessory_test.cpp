@@ -67,7 +67,7 @@ struct AccessoryFixture {
         return out;
     }
     std::string reason(const json& it, const std::vector<json>& worn = {}) {
-        const json answer = db.IsSelectable(player, &achievements, "pc_a", worn, it);
+        const json answer = db.IsSelectable({player, &achievements, worn, "pc_a"}, it);
         return answer["selectable"] == true ? "ok" : answer["reason"].get<std::string>();
     }
 
@@ -76,8 +76,8 @@ struct AccessoryFixture {
     platform::VirtualClock wall;
     gametest::ManualClock server;
     gametest::FakeServices services;
-    game::AccessoryDatabase db{{rng, device, wall, server, &services},
-                               gametest::dataTable("rareitem/rareitem")};
+    game::AccessoryCatalogue db{{rng, device, wall, server, &services},
+                                gametest::dataTable("rareitem/rareitem")};
     gametest::FakeTrophyPlayer player;
     game::TrophySet achievements = game::TrophySet::New({json{{"tro_x", {{"max", 2}}}}});
 };
@@ -86,7 +86,7 @@ constexpr std::int64_t k20140701NoonTokyo = 1404183600; // 2014-07-01 12:00 at U
 
 } // namespace
 
-TEST(AccessoryDatabase, SaleWindowsOpenAtNoonOfTheDeviceZone) {
+TEST(AccessoryCatalogue, SaleWindowsOpenAtNoonOfTheDeviceZone) {
     AccessoryFixture f;
     const json* summer = f.db.GetAccessoryInfo("pc_a", "summer");
     ASSERT_TRUE(summer);
@@ -122,7 +122,7 @@ TEST(AccessoryDatabase, SaleWindowsOpenAtNoonOfTheDeviceZone) {
     EXPECT_FALSE(broken->contains("sale"));
 }
 
-TEST(AccessoryDatabase, LocksAndExclusionsDecideWhatThePlayerMayPick) {
+TEST(AccessoryCatalogue, LocksAndExclusionsDecideWhatThePlayerMayPick) {
     AccessoryFixture f;
     const json vest = f.item("vest");
     const struct {
@@ -135,7 +135,7 @@ TEST(AccessoryDatabase, LocksAndExclusionsDecideWhatThePlayerMayPick) {
         f.player.rnk = c.rank;
         EXPECT_EQ(f.reason(vest), c.reason) << c.level;
     }
-    const json locked = f.db.IsSelectable(f.player, &f.achievements, "pc_a", {}, vest);
+    const json locked = f.db.IsSelectable({f.player, &f.achievements, {}, "pc_a"}, vest);
     EXPECT_EQ(locked["condition"], kSets["S"]["vest"]["condition"]);
     EXPECT_EQ(f.reason(f.item("shirt")), "ok"); // no condition
 
@@ -159,7 +159,7 @@ TEST(AccessoryDatabase, LocksAndExclusionsDecideWhatThePlayerMayPick) {
     EXPECT_EQ(f.reason(f.item("vest"), {f.item("shirt")}), "ok");
 }
 
-TEST(AccessoryDatabase, PuttingOnAndTakingOffKeepsEverySlotFilledOnce) {
+TEST(AccessoryCatalogue, PuttingOnAndTakingOffKeepsEverySlotFilledOnce) {
     AccessoryFixture f;
     const std::vector<json> defaults = f.db.GetDefaultAccessories("pc_a");
     EXPECT_EQ(f.ids(defaults), (std::vector<std::string>{"face", "hair", "pants", "shirt"}));
@@ -194,7 +194,7 @@ TEST(AccessoryDatabase, PuttingOnAndTakingOffKeepsEverySlotFilledOnce) {
     };
     for (const auto& c : cases) {
         const auto before = c.worn;
-        const auto after = f.db.EquipAccessory("pc_a", c.worn, c.item);
+        const auto after = f.db.EquipAccessory("pc_a", c.worn, c.item.value_or(json()));
         EXPECT_EQ(f.ids(after), c.expected) << c.name;
         EXPECT_EQ(c.worn, before) << c.name;
         for (const auto& a : after)
@@ -218,7 +218,7 @@ TEST(AccessoryDatabase, PuttingOnAndTakingOffKeepsEverySlotFilledOnce) {
     EXPECT_EQ(f.db.EquipAccessory("pc_none", {alien}, f.item("shirt")), std::vector<json>{alien});
 }
 
-TEST(AccessoryDatabase, RecordsArePricedAndToldApart) {
+TEST(AccessoryCatalogue, RecordsArePricedAndToldApart) {
     AccessoryFixture f;
     const json shirt = f.item("shirt", "red");
     EXPECT_EQ(shirt["identifier"], "shirt");
@@ -270,15 +270,15 @@ TEST(AccessoryDatabase, RecordsArePricedAndToldApart) {
     f.db.overwrite(plain, {{"Boxing", 9}}, "*");
     EXPECT_EQ(plain, shirt);
 
-    EXPECT_TRUE(game::AccessoryDatabase::isSameAccessories(shirt, f.item("shirt", "red")));
-    EXPECT_FALSE(game::AccessoryDatabase::isSameAccessories(shirt, f.item("shirt", "white")));
-    EXPECT_TRUE(game::AccessoryDatabase::isSameAccessories(a, a));
-    EXPECT_EQ(game::AccessoryDatabase::isSameAccessories(a, b), a["booster"] == b["booster"]);
+    EXPECT_TRUE(game::AccessoryCatalogue::isSameAccessories(shirt, f.item("shirt", "red")));
+    EXPECT_FALSE(game::AccessoryCatalogue::isSameAccessories(shirt, f.item("shirt", "white")));
+    EXPECT_TRUE(game::AccessoryCatalogue::isSameAccessories(a, a));
+    EXPECT_EQ(game::AccessoryCatalogue::isSameAccessories(a, b), a["booster"] == b["booster"]);
     EXPECT_EQ(f.db.GetDemoAccessoryList("pc_a"), std::vector<std::string>{"shirt"});
     EXPECT_TRUE(f.db.GetDemoAccessoryList("pc_none").empty());
 }
 
-TEST(AccessoryDatabase, BoosterRollsFollowTheGradeTable) {
+TEST(AccessoryCatalogue, BoosterRollsFollowTheGradeTable) {
     AccessoryFixture f;
     const json grades = gametest::dataTable("rareitem/rareitem");
     const auto gain = [](const json& glove) {
@@ -327,7 +327,7 @@ TEST(AccessoryDatabase, BoosterRollsFollowTheGradeTable) {
     EXPECT_EQ(drawn.size(), 9u);
 }
 
-TEST(AccessoryDatabase, RareItemsAreDrawnByTheirWeights) {
+TEST(AccessoryCatalogue, RareItemsAreDrawnByTheirWeights) {
     AccessoryFixture f;
     EXPECT_FALSE(f.db.GenerateRareItem("pc_a", json::array()));
     const json glove = *f.db.GenerateRareItem("pc_a", json::array({{{"common", 0}}, {{"rare+", 0.5}}}));

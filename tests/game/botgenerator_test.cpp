@@ -176,7 +176,7 @@ TEST(BotGenerator, AGloveThatNeverFitsTheStyleStopsBeingRedrawn) {
     for (auto& [grade, row] : grades.items())
         for (auto& [stat, entry] : row.items())
             if (entry.is_object()) entry["rate"] = stat == "Defense" ? 10 : 0;
-    game::AccessoryDatabase defensive({f.rng, f.device, f.wall, f.server, &f.services}, grades);
+    game::AccessoryCatalogue defensive({f.rng, f.device, f.wall, f.server, &f.services}, grades);
     defensive.InitAccessoryDatabse(gametest::contentTable("data/characters/serverAccessories"), f.bases);
     game::BaseCharacters roster([&] { return std::optional<json>(f.bases); },
                                 {defensive, f.touch, f.nationalities, f.rng});

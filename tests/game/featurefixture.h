@@ -25,8 +25,8 @@ struct FeatureFixture {
     nlohmann::json nationalities = dataTable("nationalities");
     nlohmann::json bases = contentTable("data/characters/baseCharactersServer");
     nlohmann::json npcGroups = dataTable("npc/charactersServer");
-    game::AccessoryDatabase accessories{{rng, device, wall, server, &services},
-                                        dataTable("rareitem/rareitem")};
+    game::AccessoryCatalogue accessories{{rng, device, wall, server, &services},
+                                         dataTable("rareitem/rareitem")};
     game::CharacterSources sources{accessories, touch, nationalities, rng};
 };
 
