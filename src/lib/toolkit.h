@@ -2,8 +2,10 @@
 
 #include "lib/backbuttonqueue.h"
 #include "lib/console.h"
+#include "lib/coverflow.h"
 #include "lib/sceneex.h"
 #include "lib/soundplayer.h"
+#include "lib/tableView.h"
 
 #include <functional>
 #include <memory>
@@ -70,6 +72,11 @@ public:
     BackButtonQueue backButtonQueue;
     SceneExtension sceneex;
     UiState ui;
+    // The two list modules (lib/tableView, lib/tableView2), each with its own active list and gesture, and
+    // the carousel that coasts.
+    ListModule tableView;
+    ListModule tableView2;
+    CoverflowModule coverflow;
 
 private:
     NullSoundPlayer silent_;
