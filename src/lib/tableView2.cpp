@@ -67,8 +67,10 @@ protected:
         else if (animated)
             row.setNewY(y);
     }
+    // The list's own rows, even while another list is the active one: a list re-laid behind a tab must show
+    // its rows in place when the tab comes back.
     void afterLayout(bool animated) override {
-        if (!animated) module_.moveCat();
+        if (!animated && !group->removed()) moveCat();
     }
     void showRow(ListItem&) override {}
 };

@@ -321,6 +321,14 @@ TEST_F(ListTest, HiddenRowsLeaveTheLayoutButNotTheScrollRange) {
     EXPECT_EQ(rows[3]->group->y(), stopped);
     list->updatePositions(false);
     EXPECT_EQ(rows[3]->group->y(), 0);
+
+    // A list re-laid while another one is active still places its own rows.
+    auto other = clipped(2);
+    EXPECT_TRUE(list->showItem(3));
+    list->updatePositions(false);
+    EXPECT_TRUE(rows[3]->group->isVisible());
+    EXPECT_EQ(rows[3]->group->y(), 300);
+    EXPECT_EQ(lib::tableView2::currentTarget2(gg), other);
 }
 
 TEST_F(ListTest, ASecondListTakesOverFromTheFirst) {

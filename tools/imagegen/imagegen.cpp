@@ -269,11 +269,16 @@ void pictureStyle(Canvas& c, Spec& s) {
             solid(s.color("edge", kWhite)));
 }
 
+// One colour over the whole picture: masks (white shows) and plain swatches.
+void solidStyle(Canvas& c, Spec& s) {
+    c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
+}
+
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
-        {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
+        {"frame", frameStyle}, {"button", buttonStyle},   {"icon", iconStyle},   {"spinner", spinnerStyle},
+        {"glow", glowStyle},   {"picture", pictureStyle}, {"solid", solidStyle},
     };
     return table;
 }
