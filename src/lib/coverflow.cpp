@@ -6,32 +6,21 @@
 
 namespace lib {
 
-using platform::TouchEvent;
-using platform::TouchPhase;
-
 Coverflow::Coverflow(GameGlobal& gg, std::vector<std::shared_ptr<platform::DisplayObject>> list,
                      IndexFn onChange, IndexFn onSelect)
-    : group(gg.engine.display().newGroup()), entries(std::move(list)), gg_(gg), module_(gg.toolkit.coverflow),
-      onChange_(std::move(onChange)), onSelect_(std::move(onSelect)) {
+    : Picker(gg, kUnit, {.horizontal = true, .pixelsPerUnit = 3, .tapDropUnits = 25}, std::move(onChange),
+             std::move(onSelect)),
+      entries(std::move(list)), module_(gg.toolkit.coverflow) {
     motion.count = static_cast<int>(entries.size());
-}
-
-void Coverflow::setCurrentIndex(int i) {
-    currentIndex = i;
-    if (onChange_) onChange_(i);
 }
 
 void Coverflow::update() {
     if (entries.empty()) return;
     auto self = shared_from_this(); // onChange may drop the carousel
-    const int base = motion.base();
-    const double offset = motion.offset();
     for (const auto& e : entries)
         e->setVisible(false);
-    if (currentIndex != base + 1) {
-        Selected = false;
-        setCurrentIndex(base + 1);
-    }
+    followPosition();
+    const double offset = motion.offset();
     const auto put = [&](int index, double x) {
         if (index < 1 || index > motion.count) return;
         auto& e = *entries[static_cast<std::size_t>(index - 1)];
@@ -48,8 +37,24 @@ void Coverflow::update() {
     put(currentIndex, 250 * std::sin(std::numbers::pi / 2 * offset / kUnit));
 }
 
+bool Coverflow::tapCandidate(platform::Point local) const {
+    return local.x >= kTapLeft && local.x <= kTapRight;
+}
+
 bool Coverflow::isCoasting() const {
     return module_.coasting.lock().get() == this && module_.tick.active();
+}
+
+void Coverflow::startCoasting(double timeMs) {
+    module_.lastTickMs = timeMs;
+    module_.coasting = std::static_pointer_cast<Coverflow>(shared_from_this());
+    if (module_.tick) return;
+    module_.tick = gg_.engine.onEnterFrame([&module = module_](double now) {
+        if (auto c = module.coasting.lock())
+            c->inertia(now);
+        else
+            module.tick.cancel();
+    });
 }
 
 void Coverflow::stopCoasting() {
@@ -72,7 +77,7 @@ void Coverflow::inertia(double nowMs) {
 
 void Coverflow::enable() {
     if (!listener_ && !entries.empty())
-        listener_ = group->addTouchListener([this](const TouchEvent& e) { return onTouch(e); });
+        listener_ = group->addTouchListener([this](const platform::TouchEvent& e) { return onTouch(e); });
     enabled = true;
     group->setVisible(true);
 }
@@ -85,65 +90,11 @@ void Coverflow::disable() {
     group->setVisible(false);
 }
 
-bool Coverflow::onTouch(const TouchEvent& e) {
-    if (!enabled) return false;
-    auto self = shared_from_this(); // the callbacks may drop the carousel
-    switch (e.phase) {
-    case TouchPhase::Began: began(e); break;
-    case TouchPhase::Moved: moved(e); break;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled: ended(e); break;
-    }
-    return true;
-}
-
-void Coverflow::began(const TouchEvent& e) {
-    gg_.engine.input().setFocus(group, e.id);
-    touchStartPos = touchPos = {e.x, e.y};
-    coverflowTmpX = motion.pos;
-    touchInertia = {};
-    const auto local = group->contentToLocal({e.x, e.y});
-    Selected = local && local->x >= kTapLeft && local->x <= kTapRight;
-    stopCoasting();
-}
-
-void Coverflow::moved(const TouchEvent& e) {
-    touchInertia = {e.x - touchPos.x, e.y - touchPos.y};
-    touchPos = {e.x, e.y};
-    if (gg_.engine.input().focus(e.id) != group.get()) return;
-    const double d = (e.x - touchStartPos.x) / kPixelsPerUnit;
-    if (std::abs(d) > kTapDropUnits) Selected = false;
-    motion.pos = motion.clamped(coverflowTmpX + d);
-    update();
-}
-
-void Coverflow::ended(const TouchEvent& e) {
-    // A cancelled touch picks nothing; it only lets the carousel settle.
-    if (Selected && e.phase == TouchPhase::Ended) {
-        touchInertia = {};
-        if (onSelect_) onSelect_(currentIndex);
-    }
-    touchPos = {e.x, e.y};
-    Selected = false;
-    auto& input = gg_.engine.input();
-    if (input.focus(e.id) == group.get()) input.clearFocus(e.id);
-    if (!enabled) return; // the pick disabled it
-    module_.lastTickMs = e.time;
-    module_.coasting = weak_from_this();
-    if (!module_.tick)
-        module_.tick = gg_.engine.onEnterFrame([&module = module_](double now) {
-            if (auto c = module.coasting.lock())
-                c->inertia(now);
-            else
-                module.tick.cancel();
-        });
-}
-
 namespace coverflow {
 
 std::shared_ptr<Coverflow> New(GameGlobal& gg, platform::Group* parent,
                                std::vector<std::shared_ptr<platform::DisplayObject>> entries,
-                               Coverflow::IndexFn onChange, Coverflow::IndexFn onSelect, int startIndex) {
+                               Picker::IndexFn onChange, Picker::IndexFn onSelect, int startIndex) {
     auto& d = gg.engine.display();
     auto c = std::make_shared<Coverflow>(gg, std::move(entries), std::move(onChange), std::move(onSelect));
     c->group->attach(c);
@@ -161,11 +112,7 @@ std::shared_ptr<Coverflow> New(GameGlobal& gg, platform::Group* parent,
     }
     if (parent) parent->insert(c->group);
     c->group->setX(d.contentCenterX());
-    if (c->entries.empty()) return c;
-    const int start = std::clamp(startIndex, 1, c->motion.count);
-    c->motion.pos = Coverflow::kUnit * (start - 1);
-    c->setCurrentIndex(start);
-    c->update();
+    c->start(startIndex);
     return c;
 }
 

@@ -7,9 +7,6 @@
 
 namespace lib {
 
-using platform::TouchEvent;
-using platform::TouchPhase;
-
 namespace {
 
 // Half the angle one label spans on the cylinder.
@@ -22,8 +19,8 @@ struct Band {
 } // namespace
 
 DrumRoll::DrumRoll(GameGlobal& gg, IndexFn onChange, IndexFn onSelect)
-    : group(gg.engine.display().newGroup()), gg_(gg), onChange_(std::move(onChange)),
-      onSelect_(std::move(onSelect)) {}
+    : Picker(gg, kUnit, {.horizontal = false, .pixelsPerUnit = 1, .tapDropUnits = 15}, std::move(onChange),
+             std::move(onSelect)) {}
 
 void DrumRoll::makeLabels(const std::vector<std::string>& texts) {
     auto& d = gg_.engine.display();
@@ -31,8 +28,7 @@ void DrumRoll::makeLabels(const std::vector<std::string>& texts) {
         l->removeSelf();
     labels.clear();
     for (const auto& text : texts) {
-        auto t = d.newText(group.get(),
-                           {.text = text, .fontSize = kFontSize, .align = platform::TextAlign::Center});
+        auto t = d.newText(group.get(), {.text = text, .fontSize = kFontSize});
         t->setTextColor({0, 0, 0, 255});
         labels.push_back(std::move(t));
     }
@@ -42,26 +38,17 @@ void DrumRoll::makeLabels(const std::vector<std::string>& texts) {
 
 void DrumRoll::listen() {
     if (!listener_ && !labels.empty())
-        listener_ = group->addTouchListener([this](const TouchEvent& e) { return onTouch(e); });
-}
-
-void DrumRoll::setCurrentIndex(int i) {
-    currentIndex = i;
-    if (onChange_) onChange_(i);
+        listener_ = group->addTouchListener([this](const platform::TouchEvent& e) { return onTouch(e); });
 }
 
 void DrumRoll::update() {
     if (labels.empty()) return;
     auto self = shared_from_this(); // onChange may drop the drum
-    const int base = motion.base();
-    const double f = motion.offset() / kUnit;
     for (const auto& l : labels)
         l->setVisible(false);
-    if (currentIndex != base + 1) {
-        Selected = false;
-        setCurrentIndex(base + 1);
-    }
+    followPosition();
     // Boundaries between the labels' bands, below and above the axis, turned by the fraction f of a label.
+    const double f = motion.offset() / kUnit;
     std::array<double, 3> below{}, above{};
     for (int k = 0; k < 3; ++k) {
         below[k] = kRadius * std::sin((2 * k + 1) * kHalfAngle + 2 * f * kHalfAngle);
@@ -79,6 +66,11 @@ void DrumRoll::update() {
     put(currentIndex - 2, {below[1], below[2]});
     put(currentIndex + 1, {above[1], above[0]});
     put(currentIndex + 2, {above[2], above[1]});
+}
+
+void DrumRoll::startCoasting(double timeMs) {
+    lastTickMs_ = timeMs;
+    coasting_ = gg_.engine.onEnterFrame([this](double now) { inertia(now); });
 }
 
 void DrumRoll::inertia(double nowMs) {
@@ -111,56 +103,10 @@ void DrumRoll::disable() {
     coasting_.cancel();
 }
 
-bool DrumRoll::onTouch(const TouchEvent& e) {
-    if (labels.empty()) return false;
-    auto self = shared_from_this(); // the callbacks may drop the drum
-    switch (e.phase) {
-    case TouchPhase::Began: began(e); break;
-    case TouchPhase::Moved: moved(e); break;
-    case TouchPhase::Ended:
-    case TouchPhase::Cancelled: ended(e); break;
-    }
-    return true;
-}
-
-void DrumRoll::began(const TouchEvent& e) {
-    gg_.engine.input().setFocus(group, e.id);
-    touchStartPos = touchPos = {e.x, e.y};
-    drumrollTmpY = motion.pos;
-    touchInertia = {};
-    const auto local = group->contentToLocal({e.x, e.y});
-    Selected = local && std::abs(local->y) <= kTapReach;
-    coasting_.cancel();
-}
-
-void DrumRoll::moved(const TouchEvent& e) {
-    touchInertia = {e.x - touchPos.x, e.y - touchPos.y};
-    touchPos = {e.x, e.y};
-    if (gg_.engine.input().focus(e.id) != group.get()) return;
-    const double d = e.y - touchStartPos.y;
-    if (std::abs(d) > kTapDrop) Selected = false;
-    motion.pos = motion.clamped(drumrollTmpY + d);
-    update();
-}
-
-void DrumRoll::ended(const TouchEvent& e) {
-    if (Selected && e.phase == TouchPhase::Ended) {
-        touchInertia = {};
-        if (onSelect_) onSelect_(currentIndex);
-    }
-    touchPos = {e.x, e.y};
-    Selected = false;
-    auto& input = gg_.engine.input();
-    if (input.focus(e.id) == group.get()) input.clearFocus(e.id);
-    if (!listener_) return; // the pick disabled it
-    lastTickMs_ = e.time;
-    coasting_ = gg_.engine.onEnterFrame([this](double now) { inertia(now); });
-}
-
 namespace drumroll {
 
 std::shared_ptr<DrumRoll> New(GameGlobal& gg, platform::Group* parent, const std::vector<std::string>& texts,
-                              DrumRoll::IndexFn onChange, DrumRoll::IndexFn onSelect, int startIndex) {
+                              Picker::IndexFn onChange, Picker::IndexFn onSelect, int startIndex) {
     auto& d = gg.engine.display();
     auto drum = std::make_shared<DrumRoll>(gg, std::move(onChange), std::move(onSelect));
     drum->group->attach(drum);
@@ -180,11 +126,7 @@ std::shared_ptr<DrumRoll> New(GameGlobal& gg, platform::Group* parent, const std
     if (parent) parent->insert(drum->group);
     drum->group->setX(d.contentCenterX());
     drum->listen();
-    if (drum->labels.empty()) return drum;
-    const int start = std::clamp(startIndex, 1, drum->motion.count);
-    drum->motion.pos = DrumRoll::kUnit * (start - 1);
-    drum->setCurrentIndex(start);
-    drum->update();
+    drum->start(startIndex);
     return drum;
 }
 
