@@ -179,6 +179,13 @@ void ListView::deactivate() {
 ListModule::ListModule(platform::Platform& platform, const Console& console)
     : platform_(platform), console_(console) {}
 
+std::shared_ptr<ListView> ListModule::adopt(std::shared_ptr<ListView> list, const ListOptions& options) {
+    list->group->attach(list);
+    list->build(options);
+    current_ = list;
+    return list;
+}
+
 void ListModule::push() {
     if (auto list = current_.lock()) stack_.push_back(list);
 }
@@ -393,10 +400,7 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options) {
     auto list = std::make_shared<ScreenList>(gg, module);
     list->top = options.top.value_or(20);
     list->bottom = options.bottom.value_or(48);
-    list->group->attach(list);
-    list->build(options);
-    module.setCurrentTarget(list);
-    return list;
+    return module.adopt(list, options);
 }
 
 void push_currentTarget(GameGlobal& gg) {

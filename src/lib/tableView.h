@@ -192,6 +192,9 @@ public:
     // The active list (`currentTarget`), or none.
     std::shared_ptr<ListView> currentTarget() const { return current_.lock(); }
     void setCurrentTarget(const std::shared_ptr<ListView>& list) { current_ = list; }
+    // Builds a list whose margins are set, keeps it alive with its group and makes it the active list: the
+    // modules' newList.
+    std::shared_ptr<ListView> adopt(std::shared_ptr<ListView> list, const ListOptions& options);
     // Pushes the active list, when there is one.
     void push();
     // Makes the most recently pushed list active again; with nothing pushed no list is active afterwards.

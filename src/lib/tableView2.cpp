@@ -81,10 +81,7 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options) {
     auto& module = gg.toolkit.tableView2;
     auto list = std::make_shared<ClippedList>(gg, module);
     list->bottom = options.bottom.value_or(platform::Display::kContentHeight);
-    list->group->attach(list);
-    list->build(options);
-    module.setCurrentTarget(list);
-    return list;
+    return module.adopt(list, options);
 }
 
 void push_currentTarget2(GameGlobal& gg) {

@@ -247,6 +247,32 @@ TEST_F(ListTest, ACancelledTouchInsideTheRowIsATapAndTheReleaseAnswerIsTheHandle
     EXPECT_EQ(released, (std::vector<int>{1, 2}));
 }
 
+// A clipped row hands its touches on to its own parts; a screen row does not.
+TEST_F(ListTest, ClippedRowsForwardTheirTouchesToTheirParts) {
+    std::vector<platform::TouchPhase> parts;
+    for (bool clippedKind : {true, false}) {
+        auto o = options(3);
+        auto make = o.callback;
+        o.callback = [&, make](const nlohmann::json& item, ListView& l) {
+            auto row = make(item, l);
+            row->subtouch = [&](const platform::TouchEvent& e) { parts.push_back(e.phase); };
+            return row;
+        };
+        o.top = 0;
+        auto list = clippedKind ? lib::tableView2::newList(gg, o) : lib::tableView::newList(gg, o);
+        h.tap({100, 50});
+        h.drag({100, 50}, {100, 80}, 1);
+        settle();
+        using P = platform::TouchPhase;
+        EXPECT_EQ(parts,
+                  clippedKind ? (std::vector<P>{P::Began, P::Ended, P::Began, P::Moved}) : std::vector<P>{});
+        EXPECT_EQ(released.size(), 1u);
+        list->group->removeSelf();
+        parts.clear();
+        released.clear();
+    }
+}
+
 TEST_F(ListTest, CulledRowsAreParkedHiddenAndNeverHit) {
     auto list = clipped(10, 300); // rows 4 to 10 lie at or below the window
     const auto& rows = list->rows();
