@@ -1,5 +1,6 @@
 #include "scene_gallery.h"
 
+#include "lib/animationwithsound.h"
 #include "lib/buttonwithtext.h"
 #include "lib/coverflow.h"
 #include "lib/dropdownlist.h"
@@ -30,10 +31,13 @@ public:
         buttons();
         displayWidgets();
         box();
+        place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
+              752);
         listsAndPickers();
     }
 
     void enterScene(const platform::SceneEvent&) override {
+        playEffect();
         keys_ = gg.engine.input().addKeyListener([this](const platform::KeyEvent& e) {
             return e.key == platform::Key::Back && e.phase == platform::KeyPhase::Down &&
                    gg.toolkit.backButtonQueue.onListen();
@@ -331,7 +335,21 @@ private:
     std::shared_ptr<lib::DrumRoll> drum_;
     std::shared_ptr<platform::Text> listStatus_;
 
+    // The quest-cleared effect over the widgets, below the box; PLAY starts it again.
+    void playEffect() {
+        if (effect_) effect_->removeSelf();
+        auto made = lib::AnimationWithSound::New(gg, "complete", "coin1");
+        effect_ = made.value;
+        if (!effect_) {
+            gg.console.print(made.error);
+            return;
+        }
+        const auto below = box_ ? view().indexOf(*box_->group) : std::nullopt;
+        view().insert(below.value_or(view().numChildren()), effect_->sprite());
+    }
+
     platform::Subscription keys_;
+    std::shared_ptr<lib::AnimationWithSound> effect_;
     std::vector<std::shared_ptr<lib::CollapsibleWindow>> windows_;
     std::shared_ptr<lib::ModalDialogBox> box_;
 };

@@ -1,44 +1,13 @@
 #include "app.h"
 #include "game/apprentice.h"
-#include "support/harness.h"
+#include "support/appfixture.h"
 #include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
-// the fake transport, or, given a loopback server, the real one.
-struct AppFixture {
-    support::Harness h;
-    platform::VirtualClock* clock = nullptr;
-    platform::RecordingAudio* audio = nullptr;
-    std::unique_ptr<app::App> game;
-
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
-        if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), h.settings());
-        if (server) support::configureClient(game->gameGlobal().GameServer, *server);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advanceFrames(1);
-            game->step();
-        }
-    }
-    void system(platform::SystemEvent e) {
-        game->platform().input().queueSystem(e);
-        frames(1);
-    }
-};
+using support::AppFixture;
 
 TEST(App, MusicPausesOnSuspendAndResumesShortlyAfterResume) {
     AppFixture f;
@@ -192,6 +161,46 @@ TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {
     ASSERT_TRUE(businesses);
     EXPECT_EQ((*businesses)["secSinceLastPaid"], 0);
     EXPECT_EQ((*businesses)["businessMultiplier"], 1);
+}
+
+TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    player.LoadPlayerFromHDD();
+    player.LockSavingToHDD(0);
+    EXPECT_FALSE(player.record().ai.is_null()); // a row of the shipped tap-timing table
+    EXPECT_EQ(player.GetGymList()["max"]["level"], 8);
+    ASSERT_TRUE(player.GetLimitBreakInfo("Stamina"));
+
+    player.UpdateDollar(1000, 0, "shop");
+    ASSERT_TRUE(player.BuyLimitBreak("Stamina")->ok());
+    EXPECT_EQ(player.UpgradeGym().status, game::kNotUnlocked);
+    player.UpdateGold(5, "Tutorial");
+    // The real roster and business set: a business bought, an apprentice recruited and released once.
+    ASSERT_TRUE(player.BuyBusiness("biz_0001").ok());
+    nlohmann::json fighter = {{"name", "Ryu"}, {"uid", "2002"}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    const auto ryu = game::MakeApprentice(fighter, gg.gameValues);
+    player.AddApprentice(ryu);
+    EXPECT_TRUE(player.isApprentice("2002"));
+    EXPECT_TRUE(player.RemoveApprentice(ryu));
+    EXPECT_FALSE(player.RemoveApprentice(ryu));
+    f.frames(1);
+    const auto uid = *gg.uid.GetUID();
+    const auto saved = gg.json.load(std::string(game::Player::kSessionPrefix) + uid + ".json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["dollar"], 1000 - 150 - 600 + 800);
+    EXPECT_EQ((*saved)["limitbreak"], (nlohmann::json{{"Stamina", 1}}));
+    EXPECT_EQ((*saved)["gold"], 5);
+    EXPECT_EQ(player.GetReceiptsOfGold().size(), 1u);
+
+    // The message log reads the user's file whenever the user id becomes known.
+    gg.json.save("messages_" + uid + ".json", {"gg", "again?"});
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    EXPECT_EQ(model.messages().GetMessages(), (std::vector<std::string>{"gg", "again?"}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lib/gameglobal.h"
 #include "scene_gallery.h"
+#include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/process.h"
 
@@ -114,6 +115,66 @@ TEST(Gallery, TheGameDrawsItWithTheFlag) {
         const auto c = picture->at(s.x, s.y);
         EXPECT_TRUE(s.looks(c)) << s.what << ": " << c.r << "," << c.g << "," << c.b;
     }
+}
+
+platform::DisplayObject* findNamed(const platform::Group& root, std::string_view name) {
+    for (const auto& child : root.children()) {
+        if (child->name() == name) return child.get();
+        if (auto* group = dynamic_cast<const platform::Group*>(child.get()))
+            if (auto* found = findNamed(*group, name)) return found;
+    }
+    return nullptr;
+}
+
+// Gold pixels of the "COMPLETE" banner, in its box in the middle of the screen (dimmed by the box's cover).
+int goldPixels(const platform::sdl::Picture& picture) {
+    int n = 0;
+    for (int y = 440; y < 505; ++y)
+        for (int x = 90; x < 550; ++x) {
+            const auto c = picture.at(x, y);
+            n += c.r > 150 && c.g > 110 && c.b < 80 && c.r > c.b + 100 ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(Gallery, TheGamePlaysTheQuestClearedEffectOverIt) {
+    support::AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& platform = f.game->platform();
+    app::showGallery(gg);
+    platform::sdl::Screenshotter shots(platform.dirs());
+    // Kept in the test's folder of the build tree, for people to look at.
+    const auto shoot = [&](int frame) {
+        auto picture = shots.capture(platform.display());
+        EXPECT_TRUE(picture &&
+                    platform::sdl::writePng(*picture, fs::current_path() / ("gallery_complete_" +
+                                                                            std::to_string(frame) + ".png")));
+        return picture ? goldPixels(*picture) : 0;
+    };
+    int frame = 0;
+    std::map<int, int> gold;
+    for (int at : {3, 12, 24, 44, 90}) {
+        f.frames(at - frame);
+        frame = at;
+        gold[at] = shoot(at);
+    }
+    auto* sprite = findNamed(platform.display().stage(), "SpriteAnimation");
+    ASSERT_TRUE(sprite);
+    // Inside the scene, below the box.
+    EXPECT_EQ(sprite->parent(), &platform.scenes().currentScene()->view());
+    EXPECT_GT(gold[24], 4000);
+    EXPECT_GT(gold[44], 4000);
+    EXPECT_LT(gold[90], gold[24] / 4) << "the effect is over";
+
+    // PLAY starts it again once the box has closed.
+    platform.input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+    platform.input().queueKey(platform::Key::Back, platform::KeyPhase::Up);
+    f.frames(20);
+    platform.input().queueTouch(platform::TouchPhase::Began, {250, 752});
+    f.frames(1);
+    platform.input().queueTouch(platform::TouchPhase::Ended, {250, 752});
+    f.frames(24);
+    EXPECT_GT(shoot(frame + 45), 4000);
 }
 
 } // namespace

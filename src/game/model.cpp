@@ -33,8 +33,11 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/modeServer"),
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
-              table(gg, "data/touch")},
-      businessTable_(tables_.businessServer), apprentices_(env_), requests_(gg.postOffice, gg.GameServer),
+              table(gg, "data/touch"),
+              LimitBreak(table(gg, "data/training/limitbreakServer")),
+              GymTables(table(gg, "data/gym/gymServer"), table(gg, "data/gym/gymClient"))},
+      businessTable_(tables_.businessServer), apprentices_(env_), goldLedger_(&clock_),
+      requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_,
               {apprentices_,
                friends_,
@@ -42,8 +45,13 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                fbFriend_,
                requests_,
                [this] { return std::make_unique<Businesses>(env_, businessTable_); },
-               {}},
-              buildNumber) {
+               {},
+               accessories_,
+               quests_,
+               championship_,
+               goldLedger_},
+              buildNumber),
+      messages_(env_) {
     frames_ = gg.engine.onEnterFrame([this](double) {
         player_.onFrame();
         apprentices_.onFrame();

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "game/accessory.h"
 #include "game/apprentices.h"
 #include "game/business.h"
+#include "game/championship.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
+#include "game/goldmanager.h"
+#include "game/messagelog.h"
 #include "game/modelenv.h"
 #include "game/opponents.h"
 #include "game/player.h"
 #include "game/playergrowth.h"
 #include "game/playerrequests.h"
+#include "game/quest.h"
 #include "game/ranktitle.h"
 #include "game/trainingitems.h"
 #include "lib/gameglobal.h"
@@ -49,6 +54,8 @@ public:
     Model& operator=(const Model&) = delete;
 
     Player& player() { return player_; }
+    // The messages the player sent to opponents, read again whenever a user id becomes known.
+    MessageLog& messages() { return messages_; }
     ApprenticeRoster& apprentices() { return apprentices_; }
     const ModelEnv& env() const { return env_; }
 
@@ -70,8 +77,13 @@ private:
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;
+    AccessoryDatabaseStandIn accessories_;
+    QuestDataStandIn quests_;
+    ChampionshipClientStandIn championship_;
+    GoldLedgerStandIn goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;
+    MessageLog messages_;
     platform::Subscription frames_;
 };
 
