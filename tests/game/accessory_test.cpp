@@ -137,7 +137,8 @@ TEST(AccessoryCatalogue, LocksAndExclusionsDecideWhatThePlayerMayPick) {
     }
     const json locked = f.db.IsSelectable({f.player, &f.achievements, {}, "pc_a"}, vest);
     EXPECT_EQ(locked["condition"], kSets["S"]["vest"]["condition"]);
-    EXPECT_EQ(f.reason(f.item("shirt")), "ok"); // no condition
+    EXPECT_EQ(f.reason(f.item("shirt")), "ok");       // no condition
+    EXPECT_EQ(f.reason({{"id", "wings"}}), "Locked"); // not an item of the character's set
 
     // Training time counts in whole hours, as the trophies count it.
     f.player.workingSec = 7199;
@@ -214,6 +215,12 @@ TEST(AccessoryCatalogue, PuttingOnAndTakingOffKeepsEverySlotFilledOnce) {
     const json glove = *f.db.New("pc_a", "rare_gloves", std::nullopt, "rare");
     const auto gloved = f.db.EquipAccessory("pc_a", defaults, glove);
     EXPECT_EQ(f.ids(f.db.RemoveRareAccessory("pc_a", gloved)), f.ids(defaults));
+    // A default item of two slots comes back once when both are free.
+    const json twoSlots = {
+        {"T", {{"suit", {{"occupy", {"top", "legs"}}, {"default", "x"}, {"variation", {"navy"}}}}}}};
+    f.db.InitAccessoryDatabse(twoSlots, json{{"pc_t", {{"accessory", "T"}}}});
+    EXPECT_EQ(f.ids(f.db.EquipAccessory("pc_t", {}, json())), std::vector<std::string>{"suit"});
+    f.db.InitAccessoryDatabse(kSets, kBases);
     // A character without a set changes nothing but prices.
     EXPECT_EQ(f.db.EquipAccessory("pc_none", {alien}, f.item("shirt")), std::vector<json>{alien});
 }

@@ -42,20 +42,22 @@ TEST(Quest, RoundFactorsGoOnPastTheirList) {
 TEST(Quest, AQuestIsScaledByItsAreasRound) {
     gametest::FeatureFixture f;
     const json gameValues = {{"QuestMaxEnergyCost", 30}, {"QuestMaxBPCost", 5}};
-    const json table = {
-        {"que_aaa",
-         {{{"id", "que_aaa_01"},
-           {"exp_min", 1},
-           {"exp_max", 1},
-           {"dollar_min", 8},
-           {"dollar_max", 12},
-           {"stamina", 12},
-           {"bp", 2},
-           {"spiritDrink_ratio", 0.001},
-           {"a_bonus", {{{"dollar", 5}}, {{"gold", 1}}}}}}},
-        {"que_zzz", {{{"id", "que_zzz_01"}, {"dollar_min", 3}, {"dollar_max", 3}}}},
-        {"area", {{{"id", "area_a"}, {"quest_id", "que_aaa"}, {"quest_multiplier", {0.5, 1, 3}}}}},
-        {"tournament", json::array()}};
+    const json table = {{"que_aaa",
+                         {{{"id", "que_aaa_01"},
+                           {"exp_min", 1},
+                           {"exp_max", 1},
+                           {"dollar_min", 8},
+                           {"dollar_max", 12},
+                           {"stamina", 12},
+                           {"bp", 2},
+                           {"spiritDrink_ratio", 0.001},
+                           {"a_bonus", {{{"dollar", 5}}, {{"gold", 1}}}}}}},
+                        {"que_zzz", {{{"id", "que_zzz_01"}, {"dollar_min", 3}, {"dollar_max", 3}}}},
+                        {"que_ccc", {{{"id", "que_ccc_01"}, {"dollar_min", 10}, {"dollar_max", 30}}}},
+                        {"area",
+                         {{{"id", "area_a"}, {"quest_id", "que_aaa"}, {"quest_multiplier", {0.5, 1, 3}}},
+                          {{"id", "area_c"}, {"quest_id", "que_ccc"}, {"quest_multiplier", {1.1}}}}},
+                        {"tournament", json::array()}};
     game::Quest quest(table, gameValues);
     const json r1 = *quest.GetQuestInfo("que_aaa_01", 0, 1);
     EXPECT_EQ(r1["dollar_min"], 4);
@@ -69,6 +71,10 @@ TEST(Quest, AQuestIsScaledByItsAreasRound) {
     EXPECT_EQ(r3["stamina"], 30); // 36 capped
     EXPECT_EQ(r3["bp"], 5);       // 6 capped
     EXPECT_EQ(r3["dollar_max"], 36);
+    // 10 x 1.1 is 11, though its binary product lies a hair above; a one-entry list holds for later rounds.
+    const json c = *quest.GetQuestInfo("que_ccc_01", 0, 4);
+    EXPECT_EQ(c["dollar_min"], 11);
+    EXPECT_EQ(c["dollar_max"], 33);
     // A code that no area names is not scaled; an unknown quest is none.
     EXPECT_EQ((*quest.GetQuestInfo("que_zzz_01", 0, 3))["dollar_min"], 3);
     EXPECT_FALSE(quest.GetQuestInfo("que_aaa_09", 0, 1));
