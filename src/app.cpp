@@ -54,7 +54,7 @@ public:
     // The store arrives with the shop.
     void StartCheckingPendingItems() override {}
     void Init_Shop() override {}
-    void InitCharacterData() override {}
+    void InitCharacterData() override { model_.InitCharacterData(); }
     bool hasFighter() override {
         const auto* member = model_.player()._GetMember(1);
         if (!member) return false;
