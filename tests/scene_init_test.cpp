@@ -74,6 +74,9 @@ TEST(StartUp, AFirstStartDownloadsTheContentAndTheNextOneNothingAndKeepsTheRecor
     EXPECT_EQ((*saved)["name"], "Ken");
     const std::string code = player.GetFriendCode().value_or("");
     EXPECT_EQ(code.size(), 9u);
+    const auto played = player.record().playSec;
+    f.frames(121);
+    EXPECT_GE(player.record().playSec, played + 2) << "the model's one-second update runs";
 
     // The program ends: the unsent records are written, and the next start reads them.
     f.platform().input().queueSystem(platform::SystemEvent::Exit);
@@ -167,13 +170,13 @@ TEST(StartUp, ContentThatFailsItsSignaturesIsFetchedAgain) {
     StartupFixture f;
     auto salts = content::saltsFrom(f.servers.settings);
     salts.content = "not-the-salt";
-    ASSERT_FALSE(content::pack(support::sourceDir() / "content", f.servers.contentRoot.path(), salts));
+    ASSERT_FALSE(content::pack(support::sourceDir() / "content", f.servers.contentRoot(), salts));
     ASSERT_TRUE(f.framesUntil([&] { return shownText(f, "ERROR CODE:") != nullptr; }));
     EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:LGG_SIG");
     EXPECT_EQ(f.scene(), "scene_init");
     const int fetched = f.servers.contentRequests(".arc");
 
-    ASSERT_FALSE(content::pack(support::sourceDir() / "content", f.servers.contentRoot.path(),
+    ASSERT_FALSE(content::pack(support::sourceDir() / "content", f.servers.contentRoot(),
                                content::saltsFrom(f.servers.settings)));
     ASSERT_TRUE(tapButton(f, "RETRY"));
     ASSERT_TRUE(f.untilScene("scene_title"));
@@ -262,6 +265,15 @@ TEST(StartUp, AResumeDuringEarlyStartUpLeavesNoClockUpdateInFlight) {
         bool told = false;
         gg.gtimer.GetCurrentTime_Safe([&](std::int64_t) { told = true; });
         EXPECT_TRUE(told);
+    }
+}
+
+// A scene named on the command line opens after the start-up in the simulator; a device shows the title.
+TEST(StartUp, TheSimulatorOpensTheSceneAskedForInPlaceOfTheTitle) {
+    for (bool simulator : {true, false}) {
+        StartupFixture f(simulator, {.scene = "news.scene_news", .startUp = true});
+        const std::string expected = simulator ? "news.scene_news" : "scene_title";
+        EXPECT_TRUE(f.untilScene(expected)) << f.scene();
     }
 }
 

@@ -1,7 +1,9 @@
 #include "support/startupfixture.h"
 
-#include "content/packer.h"
 #include "platform/json.h"
+#ifdef FC_HAVE_SDL
+#include "platform/sdl/ttffonts.h"
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -35,9 +37,8 @@ LoopbackServers::LoopbackServers(bool simulator) {
     game = gameserver::GameServer::start({.keys = *keys});
     if (!game) std::abort();
     board = gameserver::registerPostOffice(*game);
-    if (content::pack(sourceDir() / "content", contentRoot.path(), content::saltsFrom(repo))) std::abort();
-    content = content::ContentServer::start(contentRoot.path());
-    if (!content) std::abort();
+    contentSet = startLoopbackContent(repo);
+    content = contentSet->server.get();
     (*base)["environment"] = simulator ? "simulator" : "device";
     (*base)["gameServerPort"] = game->port();
     (*base)["gameServerSecureUrl"] = "http://127.0.0.1:" + std::to_string(game->port());
@@ -79,6 +80,10 @@ void StartupFixture::restart(app::AppOptions options) {
     auto device = platform::testDeviceInfo();
     if (simulator_) device.environment = platform::Environment::Simulator;
     po.device = device;
+#ifdef FC_HAVE_SDL
+    // The metrics of the fonts that screenshots draw with, where they can be opened.
+    po.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
+#endif
     game = std::make_unique<app::App>(std::move(po), h.settings(), std::move(options));
 }
 

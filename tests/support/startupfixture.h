@@ -5,6 +5,7 @@
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
 #include "support/harness.h"
+#include "support/loopbackcontent.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,10 +20,12 @@ namespace support {
 struct LoopbackServers {
     explicit LoopbackServers(bool simulator = false);
 
-    TempDir contentRoot{"fc-content"};
     std::unique_ptr<gameserver::GameServer> game;
     std::shared_ptr<gameserver::PostOfficeBoard> board;
-    std::unique_ptr<content::ContentServer> content;
+    std::unique_ptr<LoopbackContent> contentSet;
+    content::ContentServer* content = nullptr;
+    // Where the served content set lies, to pack it again.
+    const std::filesystem::path& contentRoot() const { return contentSet->served.path(); }
     // The repository's settings with the servers' addresses and the environment.
     std::string settingsText;
     platform::Settings settings;
