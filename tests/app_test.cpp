@@ -307,9 +307,8 @@ TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
 // An App on the harness's folders whose device says "simulator" or "device".
 std::unique_ptr<app::App> appOn(support::Harness& h, bool simulator,
                                 const std::function<void(platform::PlatformOptions&)>& more = {}) {
-    platform::PlatformOptions o;
-    o.dirs = h.dirs();
-    o.clock = std::make_unique<platform::VirtualClock>();
+    auto v = support::virtualPlatform(h);
+    auto& o = v.options;
     o.httpTransport = std::make_unique<platform::FakeHttpTransport>();
     auto device = platform::testDeviceInfo();
     device.environment = simulator ? platform::Environment::Simulator : platform::Environment::Device;

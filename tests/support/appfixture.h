@@ -8,6 +8,25 @@
 
 namespace support {
 
+// The platform of an App on the harness's folders: a virtual clock and the recording sound device, which the
+// caller keeps pointers to.
+struct VirtualPlatform {
+    platform::PlatformOptions options;
+    platform::VirtualClock* clock = nullptr;
+    platform::RecordingAudio* audio = nullptr;
+};
+inline VirtualPlatform virtualPlatform(const Harness& h) {
+    VirtualPlatform v;
+    v.options.dirs = h.dirs();
+    auto clock = std::make_unique<platform::VirtualClock>();
+    v.clock = clock.get();
+    auto audio = std::make_unique<platform::RecordingAudio>(*clock);
+    v.audio = audio.get();
+    v.options.audio = std::move(audio);
+    v.options.clock = std::move(clock);
+    return v;
+}
+
 // An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
 // the fake transport, or, given a loopback server, the real one.
 struct AppFixture {
@@ -17,14 +36,10 @@ struct AppFixture {
     std::unique_ptr<app::App> game;
 
     explicit AppFixture(const gameserver::GameServer* server = nullptr) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
+        auto v = virtualPlatform(h);
+        clock = v.clock;
+        audio = v.audio;
+        auto& options = v.options;
         if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
         game = std::make_unique<app::App>(std::move(options), h.settings());
         if (server) support::configureClient(game->gameGlobal().GameServer, *server);

@@ -1,6 +1,7 @@
 #include "support/startupfixture.h"
 
 #include "platform/json.h"
+#include "support/appfixture.h"
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/ttffonts.h"
 #endif
@@ -69,14 +70,10 @@ StartupFixture::StartupFixture(bool simulator, app::AppOptions options)
 
 void StartupFixture::restart(app::AppOptions options) {
     game.reset();
-    platform::PlatformOptions po;
-    po.dirs = h.dirs();
-    auto virtualClock = std::make_unique<platform::VirtualClock>();
-    clock = virtualClock.get();
-    auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-    audio = recording.get();
-    po.audio = std::move(recording);
-    po.clock = std::move(virtualClock);
+    auto v = virtualPlatform(h);
+    clock = v.clock;
+    audio = v.audio;
+    auto& po = v.options;
     auto device = platform::testDeviceInfo();
     if (simulator_) device.environment = platform::Environment::Simulator;
     po.device = device;
