@@ -246,6 +246,7 @@ TEST(StartUp, TheTitleComesWithinFifteenFramesOfTheTenStages) {
         std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
     EXPECT_LE(frames, 10 + 15);
+    EXPECT_EQ(f.game->model().player().record().uid, f.gg().GameServer.getUserID()) << "set at the load";
     std::printf("launch to title: %d frames\n", frames);
 }
 

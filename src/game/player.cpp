@@ -463,6 +463,8 @@ void Player::LoadPlayerFromHDD() {
         r.rankitem.load();
         r.championships->load();
     }
+    // The one-second update keeps it so; from the load on, so that the first write already carries it.
+    r.uid = nb_.requests.getUserID();
     r.LastUpdatedMoneyForThisPeriod = r.lastUpdatedTime;
     r.AccumulatedIncomeForThisPeriod = 0;
     r.AccumulatedExpenditureForThisPeriod = 0;
