@@ -1,5 +1,6 @@
 #include "content/packer.h"
 #include "game/jsonfields.h"
+#include "game/postoffice.h"
 #include "lib/downloadmanager.h"
 #include "support/startupfixture.h"
 
@@ -231,6 +232,33 @@ TEST(StartUp, ServiceTicketsAreCreditedWithoutHoldingTheStartUp) {
         uid, {{"ticketInfo", {{{"type", "gold"}, {"amount", "25"}}}}, {"note", "sorry"}});
     ASSERT_TRUE(f.untilScene("scene_title"));
     ASSERT_TRUE(f.framesUntil([&] { return f.game->model().player().GetBalanceOfGold().free == 25; }));
+
+    f.frames(2); // written with the record
+
+    // A credit that a crash kept from the record's file is handed again when the record is loaded.
+    auto& gg = f.gg();
+    const std::string journal = game::PostOffice::creditJournalName(*gg.uid.GetUID());
+    ASSERT_TRUE(gg.json.save(
+        journal,
+        {{"credits",
+          {{{"sticket_id", 99}, {"info", {{"ticketInfo", {{{"type", "gold"}, {"amount", 5}}}}}}}}}}));
+    f.restart();
+    ASSERT_TRUE(f.untilScene("scene_title"));
+    EXPECT_EQ(f.game->model().player().GetBalanceOfGold().free, 30);
+}
+
+// Servers that cannot be reached end in the start-up's dialogs, not in a wait without end.
+TEST(StartUp, UnreachableServersEndInTheDialogs) {
+    for (bool gameServer : {true, false}) {
+        StartupFixture f;
+        if (gameServer)
+            f.servers.game.reset();
+        else
+            f.servers.contentSet.reset();
+        const char* text = gameServer ? "Network Access Error" : "ERROR CODE:";
+        EXPECT_TRUE(f.framesUntil([&] { return shownText(f, text) != nullptr; })) << text;
+        EXPECT_EQ(f.scene(), "scene_init");
+    }
 }
 
 // With the content installed and both servers up, the title comes within a few frames of the ten stages.
