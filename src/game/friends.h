@@ -1,13 +1,26 @@
 #pragma once
 
+#include "game/modelenv.h"
+#include "game/opponents.h"
+#include "game/statnames.h"
+
+#include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 namespace game {
 
-// The player's in-game friends as the player record uses them. The list keeps its own file,
-// "friends_" + user id + ".json", written by its own per-frame pass while its save lock is 0.
+// The player's in-game friends as the player record uses them: user id -> {"stats": class, "data": the
+// friend's fighter, "last_sparring": time}. Classes 1 to 3 are friends, limited by the friend slots; 4 is a
+// VIP, limited separately, who may be sparred with once a day. Classes 2 and 4 lend skills like apprentices.
+// The list keeps its own file, "friends_" + user id + ".json", written by its own per-frame pass while its
+// save lock is 0.
 class Friends {
 public:
+    using ListCallback = std::function<void(const std::optional<nlohmann::json>& list)>;
+
     virtual ~Friends() = default;
 
     // User id -> {"stats": status}.
@@ -17,21 +30,80 @@ public:
     virtual void LockSavingToHDD(int lock) = 0;
     virtual void _Debug_ResetFriendList() = 0;
     virtual void _Debug_UpdateFriendListImm() = 0;
+
+    // The map itself.
+    virtual const nlohmann::json& _GetList() const = 0;
+    // Entries of class 1 to 3; with add, whether that number + add is at most max.
+    virtual std::int64_t GetNumActiveFriends() const = 0;
+    virtual bool GetNumActiveFriends(std::int64_t add, std::int64_t max) const = 0;
+    virtual std::int64_t GetNumActiveVIPs() const = 0;
+    virtual bool GetNumActiveVIPs(std::int64_t add, std::int64_t max) const = 0;
+    virtual bool CanSparWith(const std::string& uid) const = 0;
+    virtual void DoneSparring(const std::string& uid) = 0;
+    // -3 for the player's own uid, -2 when a new entry finds no room in its class, 0 when set.
+    virtual int UpdateFriendList(const std::string& uid, std::int64_t stats, const std::string& ownUid,
+                                 std::int64_t maxFriends, std::int64_t maxVIPs) = 0;
+    // {"friends": [user id of every entry of class 1 to 4]}
+    virtual nlohmann::json GetFriendsFilter() const = 0;
+    // The daily fetch of the friends' fighters; true after a successful one.
+    virtual void SyncFriendsList(std::function<void(bool)> callback = {}) = 0;
+    // The fighters of every entry of class 1 to 4, fetched first when one is missing; none when one still is.
+    virtual void GetFriendsList(ListCallback callback) = 0;
+    // Per skill, what the friends of class 2 and 4 lend.
+    virtual StatValues _GetFightingSkills() const = 0;
 };
 
-// Until the friend list exists: no friends. Tests script its fields.
-class FriendsStandIn final : public Friends {
+// The friend map on its file.
+class FriendList final : public Friends {
 public:
-    nlohmann::json GetFriendStats() const override { return stats; }
-    void LoadFromHDD() override { ++loads; }
-    void LockSavingToHDD(int value) override { lock = value; }
-    void _Debug_ResetFriendList() override { stats = nlohmann::json::object(); }
-    void _Debug_UpdateFriendListImm() override { ++refreshes; }
+    static constexpr const char* kFilePrefix = "friends_";
+    static constexpr std::int64_t kSyncIntervalSec = 86400;
+    static constexpr std::int64_t kRetryBlockSec = 300;
+    static constexpr std::int64_t kSparringCooldownSec = 86400;
 
-    nlohmann::json stats = nlohmann::json::object();
-    int lock = 1;
-    int loads = 0;
-    int refreshes = 0;
+    FriendList(const ModelEnv& env, Opponents& opponents) : env_(env), opponents_(opponents) {}
+
+    nlohmann::json GetFriendStats() const override;
+    void LoadFromHDD() override;
+    void SaveToHDD();
+    void LockSavingToHDD(int lock) override { lock_ = lock; }
+    void _Debug_ResetFriendList() override;
+    void _Debug_UpdateFriendListImm() override;
+
+    const nlohmann::json& _GetList() const override { return friends_; }
+    std::int64_t GetNumActiveFriends() const override;
+    bool GetNumActiveFriends(std::int64_t add, std::int64_t max) const override;
+    std::int64_t GetNumActiveVIPs() const override;
+    bool GetNumActiveVIPs(std::int64_t add, std::int64_t max) const override;
+    bool CanSparWith(const std::string& uid) const override;
+    void DoneSparring(const std::string& uid) override;
+    int UpdateFriendList(const std::string& uid, std::int64_t stats, const std::string& ownUid,
+                         std::int64_t maxFriends, std::int64_t maxVIPs) override;
+    nlohmann::json GetFriendsFilter() const override;
+    void SyncFriendsList(std::function<void(bool)> callback = {}) override;
+    void GetFriendsList(ListCallback callback) override;
+    StatValues _GetFightingSkills() const override { return fightingSkills_; }
+
+    // The per-frame save pass.
+    void onFrame();
+    // -1 a refresh is flagged, 0 at once; none after a file without it (counts as 0).
+    std::optional<std::int64_t> friendsList_updated() const { return updated_; }
+    int changeCount() const { return changes_; }
+
+private:
+    std::int64_t now() const { return env_.clock.GetCurrentTime(); }
+    std::int64_t countOf(bool vip) const;
+    std::optional<nlohmann::json> dataList() const;
+    void recount();
+
+    const ModelEnv& env_;
+    Opponents& opponents_;
+    nlohmann::json friends_ = nlohmann::json::object();
+    std::optional<std::int64_t> updated_ = -1;
+    StatValues fightingSkills_;
+    int lock_ = 1;
+    int changes_ = 0;
+    lib::Lifetime lifetime_;
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/model.h"
 
+#include "game/jsonfields.h"
 #include "lib/util.h"
 
 namespace game {
@@ -34,7 +35,15 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/achievements/reviewServer"),
               table(gg, "data/business/businessServer"),
               table(gg, "data/touch")},
-      businessTable_(tables_.businessServer), apprentices_(env_), requests_(gg.postOffice, gg.GameServer),
+      businessTable_(tables_.businessServer), apprentices_(env_),
+      opponents_({env_, gg.GameServer, rankTitle_, tables_.touch,
+                  [&gg] {
+                      const auto* open = jsonfields::find(gg.matchmaking, "championshipInfo");
+                      return open ? *open : nlohmann::json();
+                  },
+                  [this](std::int64_t id, std::int64_t rank) { player_.SetChampionshipRank(id, rank); }}),
+      championship_({env_, gg.GameServer}), friends_(env_, opponents_), fbFriend_(env_, gg.postOffice),
+      requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_,
               {apprentices_,
                friends_,
@@ -47,6 +56,7 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
     frames_ = gg.engine.onEnterFrame([this](double) {
         player_.onFrame();
         apprentices_.onFrame();
+        friends_.onFrame();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/apprentices.h"
 #include "game/business.h"
+#include "game/championship.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
 #include "game/modelenv.h"
@@ -50,6 +51,10 @@ public:
 
     Player& player() { return player_; }
     ApprenticeRoster& apprentices() { return apprentices_; }
+    OpponentClient& opponents() { return opponents_; }
+    ChampionshipClient& championship() { return championship_; }
+    FriendList& friends() { return friends_; }
+    FBFriendCache& fbFriend() { return fbFriend_; }
     const ModelEnv& env() const { return env_; }
 
 private:
@@ -67,9 +72,10 @@ private:
     BusinessTable businessTable_;
 
     ApprenticeRoster apprentices_;
-    FriendsStandIn friends_;
-    OpponentsStandIn opponents_;
-    FBFriendStandIn fbFriend_;
+    OpponentClient opponents_;
+    ChampionshipClient championship_;
+    FriendList friends_;
+    FBFriendCache fbFriend_;
     PostOfficePlayerRequests requests_;
     Player player_;
     platform::Subscription frames_;

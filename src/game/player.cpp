@@ -524,6 +524,11 @@ void Player::UpdatePlayerEverySec(std::int64_t now) {
     if (rankRefreshCountdown_ > 0) --rankRefreshCountdown_;
 }
 
+void Player::SetChampionshipRank(std::int64_t id, std::int64_t rank, std::optional<std::int64_t> numPeople) {
+    record_->championships->SetRank(id, rank, numPeople);
+    if (rank > 0) rankRefreshCountdown_ = 60 * jf::integerOr(env_.gameValues, "playerRankUpdatePeriod", 0);
+}
+
 // Payments and upkeep since the last update, one business step at a time. A step that consumes nothing
 // would never end the loop: the set cannot move on, so the rest of the time is dropped. A very long absence
 // is worked off over several updates.

@@ -123,6 +123,9 @@ public:
     std::optional<std::string> DequeueUnlockedSubMode();
     std::optional<std::string> DequeueUnlockedBusiness();
     std::optional<std::string> DequeueUnlockedAccessory();
+    // Stores the rank in the championship history; a real rank also waits the rank-update period before the
+    // server is asked again.
+    void SetChampionshipRank(std::int64_t id, std::int64_t rank, std::optional<std::int64_t> numPeople = {});
 
     // ---- what the update needs of the record's other operations ----
     // The new balance; below 0 when refused, and then nothing changes but the money report.

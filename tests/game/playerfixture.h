@@ -2,6 +2,7 @@
 
 #include "game/player.h"
 #include "modelfakes.h"
+#include "neighbourfakes.h"
 
 #include <algorithm>
 #include <functional>
@@ -180,9 +181,9 @@ struct PlayerFixture : ModelFixture {
     game::TrainingItems catalogue{dataTable("training/trainingServer")};
     game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
     ScriptedApprentices apprentices;
-    game::FriendsStandIn friends;
-    game::OpponentsStandIn opponents;
-    game::FBFriendStandIn fbFriend;
+    ScriptedFriends friends;
+    ScriptedOpponents opponents;
+    ScriptedFBFriend fbFriend;
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;

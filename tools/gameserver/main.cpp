@@ -2,6 +2,8 @@
 //   fc_gameserver [--settings FILE] [--port PORT]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
+#include "gameserver/championships.h"
+#include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
 #include "httpserver/program.h"
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
-    gameserver::registerPostOffice(*server);
+    auto board = gameserver::registerPostOffice(*server);
+    gameserver::registerChampionships(*server, gameserver::registerFighterPool(*server, board));
     httpserver::printListening(server->port());
     stop.wait();
     return 0;

@@ -145,6 +145,13 @@ std::optional<std::string> PostOfficeBoard::friendCode(const std::string& userId
     return p->second.friendCode;
 }
 
+std::optional<std::string> PostOfficeBoard::ownerOfCode(const std::string& code) const {
+    std::lock_guard lock(mutex_);
+    auto owner = codeOwners_.find(lower(code));
+    if (owner == codeOwners_.end()) return std::nullopt;
+    return owner->second;
+}
+
 PostOfficeBoard::Player& PostOfficeBoard::player(const std::string& userId) {
     auto [it, made] = players_.try_emplace(userId);
     if (!made) return it->second;

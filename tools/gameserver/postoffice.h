@@ -43,6 +43,8 @@ public:
     // The user's news feed, newest first.
     std::vector<nlohmann::json> news(const std::string& userId) const;
     std::optional<std::string> friendCode(const std::string& userId) const;
+    // The user id that holds the code (lower case), or none.
+    std::optional<std::string> ownerOfCode(const std::string& code) const;
 
 private:
     struct Ticket {
