@@ -174,7 +174,7 @@ std::optional<OpponentClient::RequestId> OpponentClient::GetOpponentList(json fi
         std::vector<std::string> ids;
         for (const auto& id : rivals)
             ids.push_back(id.get<std::string>());
-        return GetOpponentsByUIDs(ids, step(ids.size()));
+        return GetOpponentsByUIDs(ids, [answer = step(ids.size())](const json& list) { answer(list); });
     }
     return streetFight(pageSize, filter, step(pageSize));
 }
@@ -306,7 +306,7 @@ json OpponentClient::storeRecords(const json& records) {
 }
 
 std::optional<OpponentClient::RequestId>
-OpponentClient::GetOpponentsByUIDs(const std::vector<std::string>& uids, ListCallback callback) {
+OpponentClient::GetOpponentsByUIDs(const std::vector<std::string>& uids, FoundCallback callback) {
     const json cache = readCache();
     auto answer = [uids, callback](const json& from) {
         if (!callback) return;

@@ -26,6 +26,8 @@ public:
     // A list of fighter records; none when the request failed.
     using ListCallback = std::function<void(const std::optional<nlohmann::json>& list)>;
     using RecordCallback = std::function<void(const std::optional<nlohmann::json>& record)>;
+    // A list of fighter records, perhaps empty.
+    using FoundCallback = std::function<void(const nlohmann::json& list)>;
 
     virtual ~Opponents() = default;
     // filter: {battleType ("LG" a championship list, "SP" by user id through the cache, else the
@@ -34,7 +36,7 @@ public:
     virtual std::optional<RequestId> GetOpponentList(nlohmann::json filter, ListCallback callback) = 0;
     // The cached or fetched records of those ids, in their order; never none.
     virtual std::optional<RequestId> GetOpponentsByUIDs(const std::vector<std::string>& uids,
-                                                        ListCallback callback = {}) = 0;
+                                                        FoundCallback callback = {}) = 0;
     // The battle type is not used.
     virtual std::optional<RequestId> GetOpponentByPlayerID(const std::string& playerID,
                                                            const std::string& battleType,
@@ -69,7 +71,7 @@ public:
 
     std::optional<RequestId> GetOpponentList(nlohmann::json filter, ListCallback callback) override;
     std::optional<RequestId> GetOpponentsByUIDs(const std::vector<std::string>& uids,
-                                                ListCallback callback = {}) override;
+                                                FoundCallback callback = {}) override;
     std::optional<RequestId> GetOpponentByPlayerID(const std::string& playerID, const std::string& battleType,
                                                    RecordCallback callback) override;
     void GetFriendsList(const nlohmann::json& filter, const std::optional<nlohmann::json>& params,

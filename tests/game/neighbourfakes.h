@@ -49,7 +49,7 @@ public:
         return std::nullopt;
     }
     std::optional<RequestId> GetOpponentsByUIDs(const std::vector<std::string>&,
-                                                ListCallback callback) override {
+                                                FoundCallback callback) override {
         if (callback) callback(nlohmann::json::array());
         return std::nullopt;
     }

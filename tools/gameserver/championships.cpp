@@ -185,13 +185,16 @@ ChampionshipBoard::Scores& ChampionshipBoard::scoresOf(const Edition& e) {
         };
         const auto scale = static_cast<std::int64_t>(std::ceil(std::sqrt(e.series->durationMin / 60.0)));
         s.bots.emplace();
-        for (std::size_t k = 0; k < kBotsPerEdition; ++k) {
+        for (std::size_t tries = 0; s.bots->size() < kBotsPerEdition && tries < 5 * kBotsPerEdition;
+             ++tries) {
             const auto bots = pool_->botsOfLevel(draw(1, 60));
             if (bots.empty()) continue;
             const json& bot =
                 bots[static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(bots.size()) - 1))];
-            if (!bot.contains("uid") || !bot["uid"].is_string()) continue;
-            s.bots->push_back({bot["uid"].get<std::string>(), draw(8, 80) * scale});
+            const json& uid = member(bot, "uid");
+            const bool taken =
+                std::any_of(s.bots->begin(), s.bots->end(), [&](const Bot& b) { return uid == b.uid; });
+            if (uid.is_string() && !taken) s.bots->push_back({uid.get<std::string>(), draw(8, 80) * scale});
         }
     }
     return s;
@@ -268,7 +271,9 @@ CommandReply ChampionshipBoard::updateScore(const CommandRequest& r) {
     Scores& s = scoresOf(*e);
     if (!s.players.contains(r.userId) && s.players.size() >= kPlayersPerEdition)
         return {.result = "championship_full"};
-    s.players[r.userId] = *score;
+    // Points once won stay: joining again does not take them away.
+    auto& mine = s.players[r.userId];
+    mine = std::max(mine, *score);
     return {};
 }
 
