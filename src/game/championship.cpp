@@ -48,11 +48,7 @@ bool ChampionshipClient::locked() const {
 }
 
 void ChampionshipClient::send(const char* command, const json& data, std::function<void(bool ok)> answer) {
-    env_.server.send(command, data,
-                     lifetime_.guard([answer = std::move(answer)](const lib::GameServer::Result& result,
-                                                                  const platform::HttpResponse& reply) {
-                         answer(!reply.isError && result == json("ok"));
-                     }));
+    lib::sendForOk(env_.server, lifetime_, command, data, std::move(answer));
 }
 
 const json* ChampionshipClient::find(std::int64_t id) const {

@@ -83,12 +83,7 @@ bool OpponentClient::locked() const {
 
 std::optional<OpponentClient::RequestId> OpponentClient::send(const char* command, const json& data,
                                                               std::function<void(bool ok)> answer) {
-    return env_.server.send(
-        command, data,
-        lifetime_.guard([answer = std::move(answer)](const lib::GameServer::Result& result,
-                                                     const platform::HttpResponse& reply) {
-            answer(!reply.isError && result == json("ok"));
-        }));
+    return lib::sendForOk(env_.server, lifetime_, command, data, std::move(answer));
 }
 
 void OpponentClient::ClearCache() {

@@ -111,8 +111,8 @@ ChampionshipBoard::ChampionshipBoard(std::shared_ptr<FighterPool> pool,
                                      std::vector<ChampionshipSeries> series)
     : pool_(std::move(pool)), series_(std::move(series)) {}
 
-const std::map<std::string, ChampionshipBoard::Command>& ChampionshipBoard::table() {
-    static const std::map<std::string, Command> commands = {
+const CommandTable<ChampionshipBoard>& ChampionshipBoard::table() {
+    static const CommandTable<ChampionshipBoard> commands = {
         {"chGetList", &ChampionshipBoard::getList},
         {"chGetRankByScore", &ChampionshipBoard::getRankByScore},
         {"chUpdateScore", &ChampionshipBoard::updateScore},
@@ -123,21 +123,13 @@ const std::map<std::string, ChampionshipBoard::Command>& ChampionshipBoard::tabl
 }
 
 const std::vector<std::string>& ChampionshipBoard::commands() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, command] : table())
-            out.push_back(name);
-        return out;
-    }();
-    return names;
+    return table().names();
 }
 
 CommandReply ChampionshipBoard::run(const CommandRequest& request) {
-    auto it = table().find(request.command);
-    if (it == table().end()) return CommandReply{.result = "system_invalid_request"};
     std::lock_guard lock(mutex_);
     forgetOld(request.receivedMs);
-    return (this->*(it->second))(request);
+    return table().run(*this, request);
 }
 
 // ---- the schedule ----
@@ -331,8 +323,7 @@ CommandReply ChampionshipBoard::getOpponentList(const CommandRequest& r) {
 std::shared_ptr<ChampionshipBoard> registerChampionships(GameServer& server,
                                                          std::shared_ptr<FighterPool> pool) {
     auto board = std::make_shared<ChampionshipBoard>(std::move(pool));
-    for (const auto& name : ChampionshipBoard::commands())
-        server.registerCommand(name, [board](const CommandRequest& r) { return board->run(r); });
+    registerBoard(server, board);
     return board;
 }
 

@@ -81,8 +81,7 @@ private:
         std::map<std::string, std::int64_t> players;
         std::optional<std::vector<Bot>> bots; // drawn at the first look
     };
-    using Command = CommandReply (ChampionshipBoard::*)(const CommandRequest&);
-    static const std::map<std::string, Command>& table();
+    static const CommandTable<ChampionshipBoard>& table();
 
     CommandReply getList(const CommandRequest& r);
     CommandReply getRankByScore(const CommandRequest& r);

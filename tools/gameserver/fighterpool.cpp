@@ -75,8 +75,8 @@ FighterPool::FighterPool(std::shared_ptr<const BotSource> bots,
                          std::function<std::optional<std::string>(const std::string&)> codeOwner)
     : bots_(std::move(bots)), codeOwner_(std::move(codeOwner)) {}
 
-const std::map<std::string, FighterPool::Command>& FighterPool::table() {
-    static const std::map<std::string, Command> commands = {
+const CommandTable<FighterPool>& FighterPool::table() {
+    static const CommandTable<FighterPool> commands = {
         {"mmGetOpponents", &FighterPool::getOpponents},
         {"mmGetOpponentByPlayerID", &FighterPool::getByPlayerId},
         {"mmGetFriends", &FighterPool::getFriends},
@@ -86,19 +86,11 @@ const std::map<std::string, FighterPool::Command>& FighterPool::table() {
 }
 
 const std::vector<std::string>& FighterPool::commands() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, command] : table())
-            out.push_back(name);
-        return out;
-    }();
-    return names;
+    return table().names();
 }
 
 CommandReply FighterPool::run(const CommandRequest& request) {
-    auto it = table().find(request.command);
-    if (it == table().end()) return CommandReply{.result = "system_invalid_request"};
-    return (this->*(it->second))(request);
+    return table().run(*this, request);
 }
 
 void FighterPool::upload(const std::string& userId, const json& info) {
@@ -252,8 +244,7 @@ std::shared_ptr<FighterPool> registerFighterPool(GameServer& server, std::shared
                                                  std::shared_ptr<const BotSource> bots) {
     auto pool = std::make_shared<FighterPool>(
         std::move(bots), [board](const std::string& code) { return board->ownerOfCode(code); });
-    for (const auto& name : FighterPool::commands())
-        server.registerCommand(name, [pool](const CommandRequest& r) { return pool->run(r); });
+    registerBoard(server, pool);
     server.registerCommand("updatePlayerInfo", [board, pool](const CommandRequest& r) {
         CommandReply reply = board->run(r);
         if (reply.result == json("ok")) pool->upload(r.userId, member(r.data, "info"));

@@ -51,8 +51,7 @@ public:
     std::vector<nlohmann::json> botsOfLevel(std::int64_t level);
 
 private:
-    using Command = CommandReply (FighterPool::*)(const CommandRequest&);
-    static const std::map<std::string, Command>& table();
+    static const CommandTable<FighterPool>& table();
 
     CommandReply getOpponents(const CommandRequest& r);
     CommandReply getByPlayerId(const CommandRequest& r);

@@ -71,8 +71,8 @@ json mergeAwards(const std::vector<json>& awards) {
 
 } // namespace
 
-const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() {
-    static const std::map<std::string, Command> commands = {
+const CommandTable<PostOfficeBoard>& PostOfficeBoard::table() {
+    static const CommandTable<PostOfficeBoard> commands = {
         {"updatePlayerInfo", &PostOfficeBoard::updatePlayerInfo},
         {"mbPostMessage", &PostOfficeBoard::postMessage},
         {"mbGetMessages", &PostOfficeBoard::getMessages},
@@ -91,20 +91,12 @@ const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() 
 }
 
 const std::vector<std::string>& PostOfficeBoard::commands() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, command] : table())
-            out.push_back(name);
-        return out;
-    }();
-    return names;
+    return table().names();
 }
 
 CommandReply PostOfficeBoard::run(const CommandRequest& request) {
-    auto it = table().find(request.command);
-    if (it == table().end()) return CommandReply{.result = "system_invalid_request"};
     std::lock_guard lock(mutex_);
-    return (this->*(it->second))(request);
+    return table().run(*this, request);
 }
 
 std::int64_t PostOfficeBoard::addServiceTicket(const std::string& userId, const json& info, int status) {
@@ -321,8 +313,7 @@ CommandReply PostOfficeBoard::redeemTicket(const CommandRequest& r) {
 
 std::shared_ptr<PostOfficeBoard> registerPostOffice(GameServer& server) {
     auto board = std::make_shared<PostOfficeBoard>();
-    for (const auto& name : PostOfficeBoard::commands())
-        server.registerCommand(name, [board](const CommandRequest& r) { return board->run(r); });
+    registerBoard(server, board);
     return board;
 }
 

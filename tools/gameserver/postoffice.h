@@ -61,8 +61,7 @@ private:
         std::string friendCode;
         std::string fbid;
     };
-    using Command = CommandReply (PostOfficeBoard::*)(const CommandRequest&);
-    static const std::map<std::string, Command>& table();
+    static const CommandTable<PostOfficeBoard>& table();
 
     CommandReply updatePlayerInfo(const CommandRequest& r);
     CommandReply postMessage(const CommandRequest& r);
