@@ -127,6 +127,17 @@ TEST(FBFriend, TheIdsAndTheDataAreFetchedWhenTheyHaveAged) {
     net.gg().json.save(net.file(), cacheFile(1, 100, 100));
     net.init();
     EXPECT_EQ(net.active()[0], entry) << "the first version keeps its data";
+
+    // A friend who no longer plays leaves both lists when the ids are fetched again.
+    json gone = cacheFile(2, 86401, 100);
+    gone["all"]["list"]["100000000000120"] = {{"priority", 1}};
+    gone["active"]["list"].push_back(
+        {{"uid", "android_x"}, {"_FPI", 900}, {"fbData", {{"fbid", "100000000000120"}}}});
+    net.gg().json.save(net.file(), gone);
+    net.init();
+    EXPECT_EQ(fbidsOf(net.active()), std::vector<std::string>{"100000000000101"});
+    EXPECT_FALSE(net.model().fbFriend().cache()["all"]["list"].contains("100000000000120"));
+    EXPECT_EQ(net.model().fbFriend().cache()["all"]["list"]["100000000000101"]["priority"], 3) << "kept";
 }
 
 TEST(FBFriend, ASocialNetworkThatAnswersNothingStillLetsTheScreenGoOn) {
