@@ -36,33 +36,34 @@ std::optional<std::int64_t> championshipId(const json& value) {
     return jf::toInteger(value);
 }
 
-ChampionshipClient::ChampionshipClient(ChampionshipEnv env) : env_(env) {
+ChampionshipServerClient::ChampionshipServerClient(ChampionshipEnv env) : env_(env) {
     auto keep = [](std::optional<json>& slot) { return [&slot](const json& v) { slot = v; }; };
     handlers_ = env_.server.addHandlers({{"CHAMPIONSHIPLIST", keep(listMessage_)},
                                          {"CHAMPIONSHIPRESULTS", keep(resultsMessage_)},
                                          {"CHAMPIONSHIPRANK", keep(rankMessage_)}});
 }
 
-bool ChampionshipClient::locked() const {
+bool ChampionshipServerClient::locked() const {
     return isAccountLocked(env_.model.gameValues);
 }
 
-void ChampionshipClient::send(const char* command, const json& data, std::function<void(bool ok)> answer) {
+void ChampionshipServerClient::send(const char* command, const json& data,
+                                    std::function<void(bool ok)> answer) {
     lib::sendForOk(env_.server, lifetime_, command, data, std::move(answer));
 }
 
-const json* ChampionshipClient::find(std::int64_t id) const {
+const json* ChampionshipServerClient::find(std::int64_t id) const {
     if (!lastList_.is_array()) return nullptr;
     for (const auto& c : lastList_)
         if (championshipId(jf::member(c, "id")) == id) return &c;
     return nullptr;
 }
 
-void ChampionshipClient::ClearCache() {
+void ChampionshipServerClient::ClearCache() {
     cachedAt_.reset();
 }
 
-void ChampionshipClient::GetList(const json& filter, ListCallback callback) {
+void ChampionshipServerClient::GetList(const json& filter, ListCallback callback) {
     if (locked()) {
         env_.model.services.print("Account Locked:cancelled championship.GetList");
         return callback(std::nullopt);
@@ -83,8 +84,8 @@ void ChampionshipClient::GetList(const json& filter, ListCallback callback) {
     });
 }
 
-void ChampionshipClient::GetRank(std::int64_t score, std::int64_t id,
-                                 std::function<void(std::int64_t)> callback) {
+void ChampionshipServerClient::GetRank(std::int64_t score, std::int64_t id,
+                                       std::function<void(std::int64_t)> callback) {
     if (locked()) {
         env_.model.services.print("Account Locked:cancelled championship.GetRank");
         return callback(-1);
@@ -98,7 +99,7 @@ void ChampionshipClient::GetRank(std::int64_t score, std::int64_t id,
          });
 }
 
-bool ChampionshipClient::checkIfExpired(std::int64_t id) const {
+bool ChampionshipServerClient::checkIfExpired(std::int64_t id) const {
     const json* c = find(id);
     if (!c) return true;
     const std::int64_t expire = jf::integerOr(*c, "expire", 0);
@@ -107,13 +108,13 @@ bool ChampionshipClient::checkIfExpired(std::int64_t id) const {
     return true;
 }
 
-std::optional<json> ChampionshipClient::GetFee(std::int64_t id) const {
+std::optional<json> ChampionshipServerClient::GetFee(std::int64_t id) const {
     const json* c = find(id);
     if (const json* fee = c ? jf::find(*c, "entryFee") : nullptr) return *fee;
     return std::nullopt;
 }
 
-void ChampionshipClient::updateScore(std::int64_t id, std::int64_t score, Done callback) {
+void ChampionshipServerClient::updateScore(std::int64_t id, std::int64_t score, Done callback) {
     ClearCache();
     send("chUpdateScore", {{"championshipID", id}, {"score", score}},
          [callback = std::move(callback)](bool ok) {
@@ -121,12 +122,12 @@ void ChampionshipClient::updateScore(std::int64_t id, std::int64_t score, Done c
          });
 }
 
-void ChampionshipClient::Join(std::int64_t id, Done callback) {
+void ChampionshipServerClient::Join(std::int64_t id, Done callback) {
     if (checkIfExpired(id)) return callback(false);
     updateScore(id, 0, std::move(callback));
 }
 
-bool ChampionshipClient::PostBattleResult(std::int64_t id, std::int64_t score, Done callback) {
+bool ChampionshipServerClient::PostBattleResult(std::int64_t id, std::int64_t score, Done callback) {
     if (score < 0 || checkIfExpired(id)) {
         if (callback) callback(false);
         return false;
@@ -135,19 +136,13 @@ bool ChampionshipClient::PostBattleResult(std::int64_t id, std::int64_t score, D
     return true;
 }
 
-// The caller's list stays as it is; only the ids that are numbers are asked for.
-void ChampionshipClient::GetFinalResult(const json& ids, ListCallback callback) {
-    json numbers = json::array();
-    if (ids.is_array())
-        for (const auto& id : ids)
-            if (const auto n = championshipId(id)) numbers.push_back(*n);
-    if (numbers.empty()) return callback(std::nullopt);
+void ChampionshipServerClient::GetFinalResult(const std::vector<std::int64_t>& ids, ListCallback callback) {
+    if (ids.empty()) return callback(std::nullopt);
     resultsMessage_.reset();
-    send("chGetRankAndScores", {{"championshipIDs", std::move(numbers)}},
-         [this, callback = std::move(callback)](bool ok) {
-             auto results = std::exchange(resultsMessage_, std::nullopt);
-             callback(ok && results && results->is_array() ? results : std::nullopt);
-         });
+    send("chGetRankAndScores", {{"championshipIDs", ids}}, [this, callback = std::move(callback)](bool ok) {
+        auto results = std::exchange(resultsMessage_, std::nullopt);
+        callback(ok && results && results->is_array() ? results : std::nullopt);
+    });
 }
 
 } // namespace game

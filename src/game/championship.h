@@ -21,12 +21,12 @@ std::optional<std::int64_t> championshipId(const nlohmann::json& value);
 // The championship client of the game server: the list (kept 300 s), joining, posting a score, the rank a
 // score would have, and the final results. The list's end times ("expire") are whole seconds of the model's
 // clock. Answers come through the callbacks, once.
-class Championship {
+class ChampionshipClient {
 public:
     using ListCallback = std::function<void(const std::optional<nlohmann::json>& list)>;
     using Done = std::function<void(bool ok)>;
 
-    virtual ~Championship() = default;
+    virtual ~ChampionshipClient() = default;
     // filter: {level, FPI, rank, joined: [championship id]}; none on failure or a locked account.
     virtual void GetList(const nlohmann::json& filter, ListCallback callback) = 0;
     // The rank of the score; -1 on failure or a locked account.
@@ -36,8 +36,9 @@ public:
     virtual void Join(std::int64_t id, Done callback) = 0;
     // False (at once, and through the callback when given) for a score below 0 or an expired championship.
     virtual bool PostBattleResult(std::int64_t id, std::int64_t score, Done callback = {}) = 0;
-    // ids: championship ids, as numbers or digits; the results [{championshipID, rank, num_people, score}].
-    virtual void GetFinalResult(const nlohmann::json& ids, ListCallback callback) = 0;
+    // "chGetRankAndScores": per id {"championshipID", "rank", "num_people", "score"}; none on failure or for
+    // no id.
+    virtual void GetFinalResult(const std::vector<std::int64_t>& ids, ListCallback callback) = 0;
     // The entry fee {dollar, gold} of that championship in the last list received.
     virtual std::optional<nlohmann::json> GetFee(std::int64_t id) const = 0;
     // True when the last list received lacks it or it ended more than 60 s ago.
@@ -51,20 +52,20 @@ struct ChampionshipEnv {
     lib::GameServer& server;
 };
 
-class ChampionshipClient final : public Championship {
+class ChampionshipServerClient final : public ChampionshipClient {
 public:
     static constexpr std::int64_t kCacheSeconds = 300;
     static constexpr std::int64_t kExpiryGraceSeconds = 60;
 
     // Registers the handlers of "CHAMPIONSHIPLIST", "CHAMPIONSHIPRESULTS" and "CHAMPIONSHIPRANK".
-    explicit ChampionshipClient(ChampionshipEnv env);
+    explicit ChampionshipServerClient(ChampionshipEnv env);
 
     void GetList(const nlohmann::json& filter, ListCallback callback) override;
     void GetRank(std::int64_t score, std::int64_t id,
                  std::function<void(std::int64_t rank)> callback) override;
     void Join(std::int64_t id, Done callback) override;
     bool PostBattleResult(std::int64_t id, std::int64_t score, Done callback = {}) override;
-    void GetFinalResult(const nlohmann::json& ids, ListCallback callback) override;
+    void GetFinalResult(const std::vector<std::int64_t>& ids, ListCallback callback) override;
     std::optional<nlohmann::json> GetFee(std::int64_t id) const override;
     bool checkIfExpired(std::int64_t id) const override;
     void ClearCache() override;

@@ -65,22 +65,24 @@ bool FriendList::GetNumActiveVIPs(std::int64_t add, std::int64_t max) const {
     return countOf(true) + add <= max;
 }
 
-bool FriendList::CanSparWith(const std::string& uid) const {
-    const json* entry = jf::find(friends_, uid);
+bool FriendList::CanSparWith(const json& uid) const {
+    const json* entry = jf::find(friends_, jf::idText(uid));
     if (!entry || classOf(*entry) != kVip) return false;
     const auto last = jf::integer(*entry, "last_sparring");
     return !last || now() - *last >= kSparringCooldownSec;
 }
 
-void FriendList::DoneSparring(const std::string& uid) {
-    if (!friends_.contains(uid)) return;
-    friends_[uid]["last_sparring"] = now();
+void FriendList::DoneSparring(const json& uid) {
+    const std::string id = jf::idText(uid);
+    if (!friends_.contains(id)) return;
+    friends_[id]["last_sparring"] = now();
     ++changes_;
 }
 
-int FriendList::UpdateFriendList(const std::string& uid, std::int64_t stats, const std::string& ownUid,
+int FriendList::UpdateFriendList(const json& friendId, std::int64_t stats, const json& ownUid,
                                  std::int64_t maxFriends, std::int64_t maxVIPs) {
-    if (uid == ownUid) return -3;
+    const std::string uid = jf::idText(friendId);
+    if (uid == jf::idText(ownUid)) return -3;
     if (!friends_.contains(uid)) {
         const bool room = isFriend(stats) ? GetNumActiveFriends(1, maxFriends) : GetNumActiveVIPs(1, maxVIPs);
         if (!room) return -2;
@@ -143,9 +145,10 @@ std::optional<json> FriendList::dataList() const {
 }
 
 void FriendList::GetFriendsList(ListCallback callback) {
-    if (auto list = dataList(); list && updated_ != -1) return callback(list);
+    if (auto list = dataList(); list && updated_ != -1) return callback(*list);
     updated_ = 0;
-    SyncFriendsList(lifetime_.guard([this, callback = std::move(callback)](bool) { callback(dataList()); }));
+    SyncFriendsList(lifetime_.guard(
+        [this, callback = std::move(callback)](bool) { callback(dataList().value_or(json())); }));
 }
 
 void FriendList::recount() {

@@ -3,6 +3,7 @@
 #include "game/modelenv.h"
 #include "game/opponents.h"
 #include "game/statnames.h"
+#include "lib/lifetime.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +20,25 @@ namespace game {
 // save lock is 0.
 class Friends {
 public:
-    using ListCallback = std::function<void(const std::optional<nlohmann::json>& list)>;
+    // The friends' fighters; null when some friend has none yet.
+    using ListCallback = std::function<void(const nlohmann::json& list)>;
 
     virtual ~Friends() = default;
 
     // User id -> {"stats": status}.
     virtual nlohmann::json GetFriendStats() const = 0;
+    // The friends (status 1 to 3); the VIPs (status 4).
+    virtual std::int64_t GetNumActiveFriends() const = 0;
+    virtual std::int64_t GetNumActiveVIPs() const = 0;
+    // -3 for the player's own id, -2 when a new entry finds no room, else 0 once the status is stored.
+    virtual int UpdateFriendList(const nlohmann::json& uid, std::int64_t stats, const nlohmann::json& ownUid,
+                                 std::int64_t maxFriends, std::int64_t maxVIPs) = 0;
+    // The fighters of every entry of class 1 to 4, fetched first when one is missing.
+    virtual void GetFriendsList(ListCallback callback) = 0;
+    // A VIP not sparred with during the last day.
+    virtual bool CanSparWith(const nlohmann::json& uid) const = 0;
+    virtual void DoneSparring(const nlohmann::json& uid) = 0;
+
     virtual void LoadFromHDD() = 0;
     // 0 lets the list write its file; any other value holds it.
     virtual void LockSavingToHDD(int lock) = 0;
@@ -33,22 +47,13 @@ public:
 
     // The map itself.
     virtual const nlohmann::json& _GetList() const = 0;
-    // Entries of class 1 to 3; with add, whether that number + add is at most max.
-    virtual std::int64_t GetNumActiveFriends() const = 0;
+    // Whether that many more fit under max.
     virtual bool GetNumActiveFriends(std::int64_t add, std::int64_t max) const = 0;
-    virtual std::int64_t GetNumActiveVIPs() const = 0;
     virtual bool GetNumActiveVIPs(std::int64_t add, std::int64_t max) const = 0;
-    virtual bool CanSparWith(const std::string& uid) const = 0;
-    virtual void DoneSparring(const std::string& uid) = 0;
-    // -3 for the player's own uid, -2 when a new entry finds no room in its class, 0 when set.
-    virtual int UpdateFriendList(const std::string& uid, std::int64_t stats, const std::string& ownUid,
-                                 std::int64_t maxFriends, std::int64_t maxVIPs) = 0;
     // {"friends": [user id of every entry of class 1 to 4]}
     virtual nlohmann::json GetFriendsFilter() const = 0;
     // The daily fetch of the friends' fighters; true after a successful one.
     virtual void SyncFriendsList(std::function<void(bool)> callback = {}) = 0;
-    // The fighters of every entry of class 1 to 4, fetched first when one is missing; none when one still is.
-    virtual void GetFriendsList(ListCallback callback) = 0;
     // Per skill, what the friends of class 2 and 4 lend.
     virtual StatValues _GetFightingSkills() const = 0;
 };
@@ -75,9 +80,9 @@ public:
     bool GetNumActiveFriends(std::int64_t add, std::int64_t max) const override;
     std::int64_t GetNumActiveVIPs() const override;
     bool GetNumActiveVIPs(std::int64_t add, std::int64_t max) const override;
-    bool CanSparWith(const std::string& uid) const override;
-    void DoneSparring(const std::string& uid) override;
-    int UpdateFriendList(const std::string& uid, std::int64_t stats, const std::string& ownUid,
+    bool CanSparWith(const nlohmann::json& uid) const override;
+    void DoneSparring(const nlohmann::json& uid) override;
+    int UpdateFriendList(const nlohmann::json& uid, std::int64_t stats, const nlohmann::json& ownUid,
                          std::int64_t maxFriends, std::int64_t maxVIPs) override;
     nlohmann::json GetFriendsFilter() const override;
     void SyncFriendsList(std::function<void(bool)> callback = {}) override;

@@ -36,6 +36,18 @@ std::optional<std::int64_t> toInteger(const nlohmann::json& value) {
     return static_cast<std::int64_t>(d);
 }
 
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
+    if (value.is_number_float() && value.get<double>() != std::floor(value.get<double>()))
+        return std::nullopt;
+    return toInteger(value);
+}
+
+std::string idText(const nlohmann::json& id) {
+    if (id.is_string()) return id.get<std::string>();
+    if (auto n = wholeNumber(id)) return std::to_string(*n);
+    return id.dump();
+}
+
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key) {
     const auto* v = find(j, key);
     return v ? toInteger(*v) : std::nullopt;

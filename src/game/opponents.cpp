@@ -166,10 +166,7 @@ std::optional<OpponentClient::RequestId> OpponentClient::GetOpponentList(json fi
     };
     if (type == "LG") return championshipList(pageSize, std::move(filter), step(pageSize));
     if (type == "SP") {
-        std::vector<std::string> ids;
-        for (const auto& id : rivals)
-            ids.push_back(id.get<std::string>());
-        return GetOpponentsByUIDs(ids, [answer = step(ids.size())](const json& list) { answer(list); });
+        return GetOpponentsByUIDs(std::vector<json>(rivals.begin(), rivals.end()), step(rivals.size()));
     }
     return streetFight(pageSize, filter, step(pageSize));
 }
@@ -300,8 +297,11 @@ json OpponentClient::storeRecords(const json& records) {
     return cache;
 }
 
-std::optional<OpponentClient::RequestId>
-OpponentClient::GetOpponentsByUIDs(const std::vector<std::string>& uids, FoundCallback callback) {
+std::optional<OpponentClient::RequestId> OpponentClient::GetOpponentsByUIDs(const std::vector<json>& asked,
+                                                                            ListCallback callback) {
+    std::vector<std::string> uids;
+    for (const auto& id : asked)
+        if (auto uid = NormalizeUid(id)) uids.push_back(*uid);
     const json cache = readCache();
     auto answer = [uids, callback](const json& from) {
         if (!callback) return;

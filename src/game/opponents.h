@@ -26,17 +26,16 @@ public:
     // A list of fighter records; none when the request failed.
     using ListCallback = std::function<void(const std::optional<nlohmann::json>& list)>;
     using RecordCallback = std::function<void(const std::optional<nlohmann::json>& record)>;
-    // A list of fighter records, perhaps empty.
-    using FoundCallback = std::function<void(const nlohmann::json& list)>;
 
     virtual ~Opponents() = default;
     // filter: {battleType ("LG" a championship list, "SP" by user id through the cache, else the
     // street-fight pool), level, levelOffset, range, bOnlyRivals, rivals, filterIndex, championshipID,
     // myScore, sortType, _FPI}. None when nothing was sent.
     virtual std::optional<RequestId> GetOpponentList(nlohmann::json filter, ListCallback callback) = 0;
-    // The cached or fetched records of those ids, in their order; never none.
-    virtual std::optional<RequestId> GetOpponentsByUIDs(const std::vector<std::string>& uids,
-                                                        FoundCallback callback = {}) = 0;
+    // The opponent records of those user ids (text or numbers), from the cache or the game server, in their
+    // order; a list, never none.
+    virtual std::optional<RequestId> GetOpponentsByUIDs(const std::vector<nlohmann::json>& uids,
+                                                        ListCallback callback) = 0;
     // The battle type is not used.
     virtual std::optional<RequestId> GetOpponentByPlayerID(const std::string& playerID,
                                                            const std::string& battleType,
@@ -70,8 +69,8 @@ public:
     explicit OpponentClient(OpponentsEnv env);
 
     std::optional<RequestId> GetOpponentList(nlohmann::json filter, ListCallback callback) override;
-    std::optional<RequestId> GetOpponentsByUIDs(const std::vector<std::string>& uids,
-                                                FoundCallback callback = {}) override;
+    std::optional<RequestId> GetOpponentsByUIDs(const std::vector<nlohmann::json>& uids,
+                                                ListCallback callback) override;
     std::optional<RequestId> GetOpponentByPlayerID(const std::string& playerID, const std::string& battleType,
                                                    RecordCallback callback) override;
     void GetFriendsList(const nlohmann::json& filter, const std::optional<nlohmann::json>& params,

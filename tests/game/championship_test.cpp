@@ -97,18 +97,17 @@ TEST(Championship, FromTheListToItsRankAndResults) {
     EXPECT_EQ(net.server->journal().size(), sent) << "nothing is sent for an expired championship";
     EXPECT_TRUE(client.checkIfExpired(42)) << "an id the list lacks";
 
-    const json ids = {std::to_string(kRookieCup), "x"};
     json results = "none";
-    client.GetFinalResult(ids, [&](const auto& r) { results = r.value_or("absent"); });
+    client.GetFinalResult({kRookieCup, 42}, [&](const auto& r) { results = r.value_or("absent"); });
     net.settle();
-    EXPECT_EQ(net.lastData("chGetRankAndScores"), json({{"championshipIDs", {kRookieCup}}}));
-    EXPECT_EQ(ids.size(), 2u);
-    ASSERT_EQ(results.size(), 1u) << results;
+    EXPECT_EQ(net.lastData("chGetRankAndScores"), json({{"championshipIDs", {kRookieCup, 42}}}));
+    ASSERT_EQ(results.size(), 1u) << "the server knows no championship 42: " << results;
     EXPECT_EQ(results[0]["rank"], 1);
     EXPECT_EQ(results[0]["score"], 500) << "joining again took no points away";
     EXPECT_EQ(results[0]["num_people"], 21);
-    client.GetFinalResult(json::array({"y"}), [&](const auto& r) { results = r.value_or("absent"); });
-    EXPECT_EQ(results, "absent") << "no number, no request";
+    client.GetFinalResult({}, [&](const auto& r) { results = r.value_or("absent"); });
+    EXPECT_EQ(results, "absent") << "no id, no request";
+    EXPECT_EQ(net.count("chGetRankAndScores"), 1u);
 }
 
 TEST(Championship, AListIsReadFromItsOwnReplyAndConvertedOnce) {

@@ -130,7 +130,7 @@ TEST(Opponents, RecordsArriveWithoutPrivateFieldsInTodaysShape) {
         return CommandReply{.messages = {{"OPPONENTLIST", kUploads}}};
     });
     json answer;
-    net.model().opponents().GetOpponentsByUIDs({"p1", "p2", "x"}, [&](const json& list) { answer = list; });
+    net.model().opponents().GetOpponentsByUIDs({"p1", "p2", "x"}, [&](const auto& list) { answer = *list; });
     net.settle();
     ASSERT_EQ(uidsOf(answer), (std::vector<std::string>{"p1", "p2"})) << "a record without uid never arrives";
     const json& p1 = answer[0];
@@ -176,9 +176,10 @@ TEST(Opponents, FightersByUserIdLiveFiveHoursInTheCacheFile) {
     auto& opponents = net.model().opponents();
     const std::string file = "opponents_" + net.uid() + ".json";
     json answer;
-    auto fetch = [&](std::vector<std::string> ids) {
+    auto fetch = [&](std::vector<json> ids) {
         answer = nullptr;
-        auto id = opponents.GetOpponentsByUIDs(ids, [&](const json& list) { answer = list; });
+        auto id =
+            opponents.GetOpponentsByUIDs(ids, [&](const auto& list) { answer = list.value_or("absent"); });
         const bool answeredAtOnce = !answer.is_null();
         net.settle();
         EXPECT_EQ(answeredAtOnce, !id) << "an answer within the call sends nothing";
@@ -227,7 +228,7 @@ TEST(Opponents, APlayerIdFindsOthersButNeverThePlayer) {
     ASSERT_TRUE(myCode);
     EXPECT_NE(net.uid(), net.serverUid()) << "the device's id holds capitals, the server's copy does not";
 
-    opponents.GetOpponentsByUIDs({"1"});
+    opponents.GetOpponentsByUIDs({"1"}, {});
     std::optional<json> found = json("none");
     opponents.GetOpponentByPlayerID(*myCode, "SC", [&](const auto& r) { found = r; });
     net.settle();

@@ -32,6 +32,12 @@ public:
     void GetMeInFB(std::function<void(const std::optional<nlohmann::json>&)> callback) override {
         if (callback) callback(me);
     }
+    void SendAwards(const std::string& userId, const nlohmann::json& info) override {
+        awards.emplace_back(userId, info);
+    }
+    void PostNews(const std::vector<std::string>& userIds, const nlohmann::json& data) override {
+        news.emplace_back(userIds, data);
+    }
     void RecordWritten() override { ++recordsWritten; }
     std::string getUserID() const override { return userId; }
 
@@ -43,10 +49,12 @@ public:
     int recordsWritten = 0;
     std::optional<nlohmann::json> me;
     std::string userId = "tst_device";
+    std::vector<std::pair<std::string, nlohmann::json>> awards;
+    std::vector<std::pair<std::vector<std::string>, nlohmann::json>> news;
 };
 
 // Businesses on one payment cycle: a step runs to the next payment. A forced step size stands in for a set
-// whose clock is broken.
+// whose clock is broken. Its businesses are scripted as their information records.
 class ScriptedBusinessSet final : public game::BusinessSet {
 public:
     struct Script {
@@ -69,28 +77,47 @@ public:
         return {step, false, due};
     }
     double GetTimeToGetPaid() const override { return static_cast<double>(script.cycle - sincePayment); }
-    void SetMultiplier(double) override {}
+    void SetMultiplier(double m) override { multiplier = m; }
+    void AddBusiness(const std::string& id) override {
+        auto& info = infos.at(id);
+        if (++info.own >= info.max) info.next.reset();
+        ++script.owned;
+    }
+    std::optional<game::BusinessInfo> GetBusinessInfo(const std::string& id, std::int64_t) const override {
+        return GetPurchasableBusinessItem(id);
+    }
+    std::optional<game::BusinessInfo> GetPurchasableBusinessItem(const std::string& id) const override {
+        auto it = infos.find(id);
+        if (it == infos.end()) return std::nullopt;
+        return it->second;
+    }
+    std::int64_t KickEfficiency(const std::string& id) override {
+        auto& info = infos.at(id);
+        const std::int64_t bonus = info.efficiency < 100 ? kickBonus : 0;
+        info.efficiency = 100;
+        return bonus;
+    }
+    bool IsLosingEfficiency() const override { return false; }
     void save() override { ++saves; }
     void load() override { ++loads; }
-    nlohmann::json toJson() const override { return {{"owned", script.owned}}; }
-    bool IsLosingEfficiency() const override { return false; }
-    void AddBusiness(const std::string&) override {}
-    std::optional<game::BusinessInfo> GetBusinessInfo(const std::string&, std::int64_t) const override {
-        return std::nullopt;
+    nlohmann::json toJson() const override {
+        ++jsonCopies;
+        return {{"owned", script.owned}};
     }
-    std::optional<game::BusinessInfo> GetPurchasableBusinessItem(const std::string&) const override {
-        return std::nullopt;
-    }
-    std::int64_t KickEfficiency(const std::string&) override { return 0; }
 
     Script script;
+    std::map<std::string, game::BusinessInfo> infos;
+    std::int64_t kickBonus = 0;
+    double multiplier = 1;
+    mutable int jsonCopies = 0;
     std::int64_t sincePayment = 0;
     int calls = 0;
     int saves = 0;
     int loads = 0;
 };
 
-// Apprentices whose sums a test sets: nobody lends skills or costs upkeep until it does.
+// Apprentices whose sums a test sets: nobody lends skills or costs upkeep until it does. The list keeps
+// every uid once, without strength rules, up to the limit.
 class ScriptedApprentices final : public game::Apprentices {
 public:
     std::optional<game::StatValues> _GetFightingSkills() const override {
@@ -109,21 +136,35 @@ public:
     void _Debug_Reset() override {
         totals = game::StatValues{};
         count = active = upkeep = currentUpkeep = 0;
+        list.clear();
     }
     const std::vector<game::ApprenticeRecord>& _GetList() const override { return list; }
-    std::string isNewApprentice(const game::ApprenticeRecord&) const override { return "new"; }
+    std::string isNewApprentice(const game::ApprenticeRecord& rec) const override {
+        return find(rec.uid) == list.end() ? "new" : "downgrade";
+    }
     bool isSpaceToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
         return count < max;
     }
     bool isWorthToAddApprentice(const game::ApprenticeRecord&, std::int64_t max) const override {
         return count < max;
     }
-    int RemoveApprentice(const game::ApprenticeRecord&, bool) override { return 0; }
-    int AddApprentice(const game::ApprenticeRecord&, std::int64_t) override { return -1; }
-    bool isApprentice(const nlohmann::json&) const override { return false; }
-    bool isApprenticeActive(const nlohmann::json&) const override { return false; }
+    int RemoveApprentice(const game::ApprenticeRecord& rec, bool) override {
+        const auto it = find(rec.uid);
+        if (it == list.end()) return 0;
+        list.erase(it);
+        return 1;
+    }
+    int AddApprentice(const game::ApprenticeRecord& rec, std::int64_t max) override {
+        if (find(rec.uid) != list.end() || static_cast<std::int64_t>(list.size()) >= max) return -1;
+        list.push_back(rec);
+        return 0;
+    }
+    bool isApprentice(const nlohmann::json& uid) const override {
+        return find(game::jsonfields::idText(uid)) != list.end();
+    }
+    bool isApprenticeActive(const nlohmann::json& uid) const override { return isApprentice(uid); }
     game::ApprenticeList TestApprentice(const game::ApprenticeRecord&, std::int64_t) const override {
-        return {};
+        return trial;
     }
 
     bool loaded = false;
@@ -136,6 +177,54 @@ public:
     int lock = 1;
     int loads = 0;
     std::vector<game::ApprenticeRecord> list;
+    game::ApprenticeList trial;
+
+private:
+    std::vector<game::ApprenticeRecord>::const_iterator find(const std::string& uid) const {
+        return std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.uid == uid; });
+    }
+};
+
+// The accessory database without slots: an item replaces only the worn ones of its id, no defaults, every
+// item on sale.
+class AccessoryDatabaseStandIn final : public game::AccessoryDatabase {
+public:
+    std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& characterId,
+                                               const std::vector<nlohmann::json>& worn,
+                                               const nlohmann::json& item) const override {
+        std::vector<nlohmann::json> out{withoutPrice(item)};
+        for (const auto& w : RemoveAccessory(characterId, worn, item))
+            out.push_back(withoutPrice(w));
+        return out;
+    }
+    std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json&,
+                                                const std::vector<nlohmann::json>& worn,
+                                                const nlohmann::json& item) const override {
+        std::vector<nlohmann::json> out;
+        for (const auto& w : worn)
+            if (idOf(w) != idOf(item)) out.push_back(w);
+        return out;
+    }
+    std::vector<nlohmann::json> GetDefaultAccessories(const nlohmann::json&) const override { return {}; }
+    nlohmann::json IsSelectable(const game::AccessoryBuyer&, const nlohmann::json&) const override {
+        return {{"selectable", true}};
+    }
+
+private:
+    static nlohmann::json idOf(const nlohmann::json& item) {
+        return item.is_object() ? item.value("id", nlohmann::json()) : nlohmann::json();
+    }
+    static nlohmann::json withoutPrice(nlohmann::json item) {
+        if (item.is_object()) item.erase("price");
+        return item;
+    }
+};
+
+// Quest data with the areas a test scripts.
+class QuestDataStandIn final : public game::QuestData {
+public:
+    const nlohmann::json& GetAreaList() const override { return areas; }
+    nlohmann::json areas = nlohmann::json::array();
 };
 
 // A player code on an in-memory model with the shipped growth, rank and training tables and the stand-ins
@@ -167,8 +256,16 @@ struct PlayerFixture : ModelFixture {
                 opponents,
                 fbFriend,
                 requests ? *requests : fakeRequests,
-                [this] { return std::make_unique<ScriptedBusinessSet>(businessScript); },
-                {}};
+                [this] {
+                    auto set = std::make_unique<ScriptedBusinessSet>(businessScript);
+                    set->infos = businessInfos;
+                    return set;
+                },
+                {},
+                accessories,
+                quests,
+                championship,
+                goldLedger};
     }
     ScriptedBusinessSet& business() { return dynamic_cast<ScriptedBusinessSet&>(*player->record().business); }
     std::string file(const std::string& prefix) const { return prefix + *services.uid + ".json"; }
@@ -181,12 +278,17 @@ struct PlayerFixture : ModelFixture {
     game::TrainingItems catalogue{dataTable("training/trainingServer")};
     game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
     ScriptedApprentices apprentices;
-    ScriptedFriends friends;
-    ScriptedOpponents opponents;
-    ScriptedFBFriend fbFriend;
+    FriendsStandIn friends;
+    OpponentsStandIn opponents;
+    FBFriendStandIn fbFriend;
+    AccessoryDatabaseStandIn accessories;
+    QuestDataStandIn quests;
+    ChampionshipClientStandIn championship;
+    game::GoldLedgerStandIn goldLedger{&clock};
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;
+    std::map<std::string, game::BusinessInfo> businessInfos;
     std::unique_ptr<game::Player> player;
 };
 

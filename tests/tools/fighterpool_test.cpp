@@ -25,6 +25,7 @@ struct Pool {
         const bool champ = command.starts_with("ch");
         gameserver::CommandRequest r{
             .command = command, .userId = uid, .data = std::move(data), .receivedMs = clockMs};
+        if (command == "_debug_updatePlayerInfos") return pool->debugUpdatePlayerInfos(r); // debug mode
         return champ ? championships.run(r) : pool->run(r);
     }
     json message(const std::string& uid, const std::string& command, json data) {

@@ -80,7 +80,6 @@ const CommandTable<FighterPool>& FighterPool::table() {
         {"mmGetOpponents", &FighterPool::getOpponents},
         {"mmGetOpponentByPlayerID", &FighterPool::getByPlayerId},
         {"mmGetFriends", &FighterPool::getFriends},
-        {"_debug_updatePlayerInfos", &FighterPool::debugUpdatePlayerInfos},
     };
     return commands;
 }

@@ -49,6 +49,9 @@ public:
     std::optional<nlohmann::json> fighter(const std::string& userId);
     // The pool's own bots of a level.
     std::vector<nlohmann::json> botsOfLevel(std::int64_t level);
+    // "_debug_updatePlayerInfos" {userIDs, infos}: bots for the pool, in batches; a player's own fighter is
+    // not replaced. Only a server in its debug mode answers it.
+    CommandReply debugUpdatePlayerInfos(const CommandRequest& r);
 
 private:
     static const CommandTable<FighterPool>& table();
@@ -56,7 +59,6 @@ private:
     CommandReply getOpponents(const CommandRequest& r);
     CommandReply getByPlayerId(const CommandRequest& r);
     CommandReply getFriends(const CommandRequest& r);
-    CommandReply debugUpdatePlayerInfos(const CommandRequest& r);
 
     void put(const std::string& uid, nlohmann::json record);
     void makeLevel(std::int64_t level);

@@ -1,8 +1,11 @@
 // The loopback game server for playing on one machine:
-//   fc_gameserver [--settings FILE] [--port PORT]
+//   fc_gameserver [--settings FILE] [--port PORT] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
-// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
+// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
+// fighters (players' uploads and bots) and runs championships; --debug also answers the debug tools' commands
+// (the upload of generated opponents into the pool).
 #include "gameserver/championships.h"
+#include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
@@ -18,6 +21,7 @@ namespace {
 struct Args {
     std::optional<std::filesystem::path> settings;
     std::optional<std::uint16_t> port;
+    bool debug = false;
     bool ok = true;
 };
 
@@ -30,6 +34,8 @@ Args parseArgs(int argc, char** argv) {
         } else if (arg == "--port" && i + 1 < argc) {
             a.port = httpserver::parsePort(argv[++i]);
             a.ok = a.ok && a.port;
+        } else if (arg == "--debug") {
+            a.debug = true;
         } else {
             a.ok = false;
         }
@@ -42,7 +48,7 @@ Args parseArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
-        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT]\n");
+        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT] [--debug]\n");
         return 2;
     }
     const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
@@ -65,8 +71,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
-    auto board = gameserver::registerPostOffice(*server);
-    gameserver::registerChampionships(*server, gameserver::registerFighterPool(*server, board));
+    const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
+    gameserver::registerChampionships(*server, pool);
+    if (args.debug) gameserver::registerDebugCommands(*server, pool);
     httpserver::printListening(server->port());
     stop.wait();
     return 0;
