@@ -128,7 +128,7 @@ TEST(Friends, TheDailySyncBringsTheFightersAndTheFileKeepsThem) {
     friends.UpdateFriendList("5", 1, kMe, 10, 16);
     fighters = json("none");
     friends.GetFriendsList([&](const auto& l) { fighters = l; });
-    EXPECT_EQ(fighters, std::nullopt) << "no sync while locked, and a friend still has no fighter";
+    EXPECT_EQ(fighters, json()) << "no sync while locked, and a friend still has no fighter";
 }
 
 } // namespace
