@@ -127,6 +127,23 @@ void DisplayObject::removeSelf() {
         fn();
 }
 
+void DisplayObject::attach(std::shared_ptr<void> companion) {
+    if (!removed_) attachments_.push_back(std::move(companion));
+}
+
+void DisplayObject::bindHandle(std::weak_ptr<HandleState> handle) {
+    if (removed_) {
+        if (auto h = handle.lock()) h->cancelled = true;
+        return;
+    }
+    // Registrations that ended are dropped now and then, so an object tweened for hours stays small.
+    if (boundHandles_.size() >= 2 * boundHandlesKept_ + 8) {
+        std::erase_if(boundHandles_, [](const auto& w) { return w.expired(); });
+        boundHandlesKept_ = boundHandles_.size();
+    }
+    boundHandles_.push_back(std::move(handle));
+}
+
 void DisplayObject::onRemoved(std::function<void()> fn) {
     if (!removed_ && fn) onRemoved_.push_back(std::move(fn));
 }
@@ -146,6 +163,9 @@ void DisplayObject::markRemoved(RemovalCalls* calls) {
         touchListeners_.clear();
         addSubtreeListeners(-1);
     }
+    for (const auto& weak : boundHandles_)
+        if (auto h = weak.lock()) h->cancelled = true;
+    boundHandles_.clear();
     display_ = nullptr;
     // Companions may remove more objects when they go; the object stays alive through the caller's reference.
     auto companions = std::move(attachments_);
@@ -220,15 +240,30 @@ void Group::insert(const std::shared_ptr<DisplayObject>& child) {
 }
 
 void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& child) {
-    if (!child || child->removed_ || removed_ || child.get() == this) return;
+    if (!child || child->removed_ || child.get() == this) return;
     for (const Group* p = this; p; p = p->parent_)
         if (p == child.get()) return; // a group cannot go inside itself
+    if (removed_) {
+        // It would stay where it is, over the next screen, or float outside the display for good.
+        child->removeSelf();
+        return;
+    }
     auto keep = child;
     if (child->parent_) child->parent_->detach(*child);
-    index = std::min(index, children_.size());
+    index = isStage() ? stageIndex(index, *child) : std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     child->parent_ = this;
     if (child->subtreeListeners_) addSubtreeListeners(child->subtreeListeners_);
+}
+
+bool Group::isStage() const {
+    return display() && &display()->stage() == this;
+}
+
+std::size_t Group::stageIndex(std::size_t index, const DisplayObject& child) const {
+    // The scene layer stays at the bottom: scenes cover, and take the touches of, whatever lies below them.
+    if (&child == &display()->sceneLayer()) return 0;
+    return std::min(std::max<std::size_t>(index, 1), children_.size());
 }
 
 void Group::detach(DisplayObject& child) {

@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/fontprovider.h"
 #include "platform/geometry.h"
+#include "platform/handle.h"
 #include "platform/imagesource.h"
 
 #include <cstdint>
@@ -159,8 +160,11 @@ public:
     // Calls the listeners in the order they were added; answers true when one of them answered true.
     bool dispatchTouch(TouchEvent event);
 
-    // Keeps a companion object (a widget that owns this object) alive until the object is removed.
-    void attach(std::shared_ptr<void> companion) { attachments_.push_back(std::move(companion)); }
+    // Keeps a companion object (a widget that owns this object) alive until the object is removed; a removed
+    // object keeps none.
+    void attach(std::shared_ptr<void> companion);
+    // Cancels the registration (a tween of the object) the moment the object is removed.
+    void bindHandle(std::weak_ptr<HandleState> handle);
     // Runs fn once when the object leaves the display for good, by itself or with an ancestor, after the
     // whole removal is done (so fn may change the tree); never while the display itself is torn down.
     void onRemoved(std::function<void()> fn);
@@ -201,6 +205,8 @@ private:
     int nextListenerId_ = 1;
     int subtreeListeners_ = 0;
     std::vector<std::shared_ptr<void>> attachments_;
+    std::vector<std::weak_ptr<HandleState>> boundHandles_;
+    std::size_t boundHandlesKept_ = 0;
     RemovalCalls onRemoved_;
     std::uint64_t version_ = 0;
 };
@@ -210,7 +216,8 @@ public:
     explicit Group(Display* display);
     ~Group() override;
 
-    // Appends (on top) or inserts at a 0-based index, moving the object out of its present group.
+    // Appends (on top) or inserts at a 0-based index, moving the object out of its present group. On the
+    // stage, nothing goes below the scene layer; an object put into a removed group is removed.
     void insert(const std::shared_ptr<DisplayObject>& child);
     void insert(std::size_t index, const std::shared_ptr<DisplayObject>& child);
     std::size_t numChildren() const { return children_.size(); }
@@ -226,6 +233,8 @@ public:
 private:
     friend class DisplayObject;
     void detach(DisplayObject& child);
+    bool isStage() const;
+    std::size_t stageIndex(std::size_t index, const DisplayObject& child) const;
 
     std::vector<std::shared_ptr<DisplayObject>> children_;
 };

@@ -60,6 +60,45 @@ TEST_F(DisplayTest, ObjectsWithoutParentGoOnTopAndSceneLayerStaysAtBottom) {
     EXPECT_EQ(d.stage().child(2), b);
 }
 
+TEST_F(DisplayTest, StageObjectsStayAboveTheSceneLayer) {
+    auto view = d.newRect(&d.sceneLayer(), 0, 0, 640, 960); // a scene's view covering the screen
+    view->addTouchListener(recorder("scene", true));
+    auto hud = d.newRect(nullptr, 0, 0, 100, 100);
+    hud->addTouchListener(recorder("hud", true));
+    auto other = d.newRect(nullptr, 0, 0, 10, 10);
+    hud->toBack();
+    d.stage().insert(0, other);
+    EXPECT_EQ(d.stage().child(0).get(), &d.sceneLayer());
+    EXPECT_EQ(d.stage().child(1).get(), other.get());
+    EXPECT_EQ(d.stage().child(2).get(), hud.get());
+    EXPECT_EQ(tapAt({50, 50}), std::vector<std::string>{"hud"});
+    d.sceneLayer().toFront(); // the scene layer itself stays at the bottom
+    EXPECT_EQ(d.stage().child(0).get(), &d.sceneLayer());
+}
+
+TEST_F(DisplayTest, AnObjectPutIntoOrMadeInARemovedGroupIsRemovedAtOnce) {
+    auto purged = d.newGroup();
+    purged->removeSelf();
+
+    auto widget = d.newRect(nullptr, 0, 0, 640, 960);
+    widget->addTouchListener(recorder("widget", true));
+    int removals = 0;
+    widget->onRemoved([&] { ++removals; });
+    purged->insert(widget);
+    EXPECT_TRUE(widget->removed());
+    EXPECT_EQ(widget->parent(), nullptr);
+    EXPECT_FALSE(d.stage().indexOf(*widget));
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(tapAt({50, 50}).empty()); // it swallows no touch of the next screen
+
+    auto made = d.newGroup(purged.get());
+    EXPECT_TRUE(made->removed());
+    auto companion = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = companion;
+    made->attach(std::move(companion)); // a widget made in the purged view does not live for ever
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(DisplayTest, HitTestSkipsHiddenAndTransparentButNotNearlyInvisible) {
     struct Case {
         const char* what;
