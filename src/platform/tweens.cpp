@@ -107,6 +107,7 @@ TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenProps 
     s->hasTarget = true;
     s->goal = unpack(props);
     s->options = std::move(options);
+    target->bindHandle(s);
     return add(std::move(s));
 }
 

@@ -115,6 +115,23 @@ TEST_F(TimeTest, TweenOfRemovedObjectIsCancelledWithoutCompletion) {
     EXPECT_FALSE(tweens.to(r, {.y = 1}).active()); // no tween starts on a removed object
 }
 
+TEST_F(TimeTest, RemovingAnObjectCancelsItsTweensAtOnce) {
+    auto r = h.display().newRect(nullptr, 0, 0, 10, 10);
+    auto tw = tweens.to(r, {.y = 500}, {.time = 100});
+    r->removeSelf();
+    EXPECT_FALSE(tw.active());
+    EXPECT_EQ(tweens.activeCount(), 0u);
+
+    // A start handler that removes the tween's own target: the tween ends there, without completion.
+    auto s = h.display().newRect(nullptr, 0, 0, 10, 10);
+    bool done = false;
+    auto own = tweens.to(
+        s, {.x = 50}, {.time = 10, .onStart = [&] { s->removeSelf(); }, .onComplete = [&] { done = true; }});
+    h.frames(1);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(own.active());
+}
+
 TEST_F(TimeTest, TweenCancelPauseDelayFromAndValue) {
     auto r = h.display().newRect(nullptr, 0, 0, 10, 10); // x = 5
     bool done = false;
