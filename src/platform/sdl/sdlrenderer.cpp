@@ -174,6 +174,14 @@ struct SdlRenderer::Impl {
     std::array<std::unordered_map<std::string, TextureEntry>, 3> textures;
     std::array<std::unordered_map<std::string, MaskImage>, 3> masks;
     std::unordered_map<const DisplayObject*, TextEntry> texts;
+    // Every cached picture once, in the order the sweep looks at them.
+    struct CacheKey {
+        std::size_t base;
+        std::string path;
+        bool mask;
+    };
+    std::vector<CacheKey> checks;
+    std::size_t checkCursor = 0;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
     double textScale = 1;
@@ -200,6 +208,7 @@ struct SdlRenderer::Impl {
         auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
         if (fresh) {
+            checks.push_back({static_cast<std::size_t>(base), path, false});
             it->second.stamp = stampOf(dirs.resolve(path, base));
             // A failed load stays cached as empty so that it is not tried again every frame.
             if (SurfacePtr s = loadSurface(path, base)) {
@@ -226,7 +235,10 @@ struct SdlRenderer::Impl {
     const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
         auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
-        if (fresh) it->second.stamp = stampOf(dirs.resolve(path, base));
+        if (fresh) {
+            checks.push_back({static_cast<std::size_t>(base), path, true});
+            it->second.stamp = stampOf(dirs.resolve(path, base));
+        }
         if (fresh)
             if (SurfacePtr s = loadSurface(path, base)) {
                 it->second.w = s->w;
@@ -283,21 +295,41 @@ struct SdlRenderer::Impl {
         return &e;
     }
 
-    // Once a second: drops what has not been drawn for ten seconds, and pictures whose file changed since
-    // they were read (they are read again when next drawn).
+    // Drops what has not been drawn for ten seconds, and pictures whose file changed since they were read
+    // (they are read again when next drawn). Every picture is looked at once a second, a sixtieth of them
+    // each frame, so that many pictures make no hitch.
     void sweepCaches() {
-        if (frame % 60 != 0) return;
-        std::erase_if(texts, [&](const auto& kv) {
-            return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
-        });
-        for (std::size_t base = 0; base < textures.size(); ++base) {
-            const auto stale = [&](const auto& kv) {
-                return kv.second.usedFrame + 600 < frame ||
-                       stampOf(dirs.resolve(kv.first, static_cast<BaseDirectory>(base))) != kv.second.stamp;
-            };
-            std::erase_if(textures[base], stale);
-            std::erase_if(masks[base], stale);
+        if (frame % 60 == 0)
+            std::erase_if(texts, [&](const auto& kv) {
+                return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
+            });
+        for (std::size_t n = (checks.size() + 59) / 60; n > 0 && !checks.empty(); --n) {
+            if (checkCursor >= checks.size()) checkCursor = 0;
+            if (stale(checks[checkCursor])) {
+                checks[checkCursor] = std::move(checks.back());
+                checks.pop_back();
+            } else {
+                ++checkCursor;
+            }
         }
+    }
+
+    // Erases the cached picture when it is stale and answers whether it did.
+    bool stale(const CacheKey& key) {
+        const auto old = [&](const auto& entry) {
+            return entry.usedFrame + 600 < frame ||
+                   stampOf(dirs.resolve(key.path, static_cast<BaseDirectory>(key.base))) != entry.stamp;
+        };
+        if (key.mask) {
+            auto it = masks[key.base].find(key.path);
+            if (it != masks[key.base].end() && !old(it->second)) return false;
+            if (it != masks[key.base].end()) masks[key.base].erase(it);
+        } else {
+            auto it = textures[key.base].find(key.path);
+            if (it != textures[key.base].end() && !old(it->second)) return false;
+            if (it != textures[key.base].end()) textures[key.base].erase(it);
+        }
+        return true;
     }
 
     // ---- drawing ----
