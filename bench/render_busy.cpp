@@ -9,10 +9,16 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -113,6 +119,59 @@ void BM_InWindow(benchmark::State& state, const char* driver) {
 BENCHMARK_CAPTURE(BM_InWindow, software, "software")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_InWindow, opengl, "opengl")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_InWindow, opengles2, "opengles2")->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The game's widget gallery in a window for two seconds, drawn by the given renderer: the most memory it
+// held, all of it, the part of its own (anonymous) and the part mapped from files (libraries, shared with
+// other programs).
+struct Rss {
+    double total = 0, anon = 0, file = 0; // MiB
+};
+
+Rss sample(pid_t pid) {
+    Rss r;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        const auto mib = [&](const char* key, double& out) {
+            if (line.rfind(key, 0) == 0) out = std::stod(line.substr(std::strlen(key))) / 1024;
+        };
+        mib("VmRSS:", r.total);
+        mib("RssAnon:", r.anon);
+        mib("RssFile:", r.file);
+    }
+    return r;
+}
+
+void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
+    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display");
+    Folder dir;
+    Rss most;
+    for (auto _ : state) {
+        const std::string docs = (dir.path / "docs").string(), tmp = (dir.path / "tmp").string();
+        const std::string choice = std::string("FC_RENDERER=") + renderer;
+        std::vector<const char*> argv = {FC_GAME_EXE,  "--gallery",   "--frames",  "120",  "--documents",
+                                         docs.c_str(), "--temporary", tmp.c_str(), nullptr};
+        std::vector<const char*> env = {choice.c_str()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "FC_RENDERER=", 12) != 0) env.push_back(*e);
+        env.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, FC_GAME_EXE, nullptr, nullptr, const_cast<char**>(argv.data()),
+                        const_cast<char**>(env.data())) != 0)
+            return state.SkipWithError("cannot start the game");
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            const Rss now = sample(pid);
+            if (now.total > most.total) most = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the game failed");
+    }
+    state.counters["rss_mib"] = most.total;
+    state.counters["anon_mib"] = most.anon;
+    state.counters["file_mib"] = most.file;
+}
+BENCHMARK_CAPTURE(BM_GalleryWindowMemory, accelerated, "")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_GalleryWindowMemory, software, "software")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
