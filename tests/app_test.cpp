@@ -1,43 +1,16 @@
 #include "app.h"
+#include "game/apprentice.h"
+#include "gameserver/debugcommands.h"
+#include "support/appfixture.h"
 #include "support/harness.h"
+#include "support/loopbackcontent.h"
 #include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
-// the fake transport, or, given a loopback server, the real one.
-struct AppFixture {
-    support::Harness h;
-    platform::VirtualClock* clock = nullptr;
-    platform::RecordingAudio* audio = nullptr;
-    std::unique_ptr<app::App> game;
-
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
-        if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), h.settings());
-        if (server) support::configureClient(game->gameGlobal().GameServer, *server);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advanceFrames(1);
-            game->step();
-        }
-    }
-    void system(platform::SystemEvent e) {
-        game->platform().input().queueSystem(e);
-        frames(1);
-    }
-};
+using support::AppFixture;
 
 TEST(App, MusicPausesOnSuspendAndResumesShortlyAfterResume) {
     AppFixture f;
@@ -139,6 +112,187 @@ TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
     gg.Log.log("test", {});
     ASSERT_FALSE(gg.eventLog->buffer().empty());
     EXPECT_EQ(gg.eventLog->buffer().back()["_ptime"], 100);
+}
+
+TEST(App, TheModelBuildsItsFeaturesFromTheDownloadedContent) {
+    support::Harness settings;
+    const auto content = support::startLoopbackContent(settings.settings());
+    auto server = support::startLoopbackGameServer(settings);
+    AppFixture f(server.get());
+    auto& gg = f.game->gameGlobal();
+    f.game->platform().device().utcOffsetSeconds = 0;
+    ASSERT_EQ(support::installContent(gg, *content->server, [&] { f.frames(1); }), "");
+    auto& model = f.game->model();
+    model.InitCharacterData();
+
+    // The accessory database and the base roster come from the download.
+    const nlohmann::json* event = model.accessories().GetAccessoryInfo("pc_box", "tshirt_event");
+    ASSERT_TRUE(event);
+    EXPECT_EQ((*event)["sale"]["startTime"], 1766577600); // 2025-12-24 12:00 UTC
+    nlohmann::json& roster = model.baseCharacters().GetMorvaneCharacters();
+    ASSERT_EQ(roster.size(), 4u);
+    EXPECT_FALSE(roster["pc_jiu"]["team"][0]["equippedAccessories"].empty());
+
+    // The shop asks the database what the player may pick.
+    auto& player = model.player();
+    player._SetMember(roster["pc_box"]);
+    const auto reason = [&](const char* id) {
+        const auto answer = player.IsAccessorySelectable(*model.accessories().New("pc_box", id));
+        return answer["selectable"] == true ? std::string("ok") : answer["reason"].get<std::string>();
+    };
+    EXPECT_EQ(reason("tshirt_event"), "ok");
+    EXPECT_EQ(reason("trunks_spring"), "Not In Sale Yet");
+    EXPECT_EQ(reason("trunks"), "Locked"); // from level 3
+    EXPECT_EQ(reason("hair_short"), "ok");
+
+    // Quest fighters, the demo opponents and bots are made on it.
+    EXPECT_TRUE(model.quest().GetQuestInfo("que_tut_03", 0, 1)->contains("middleboss"));
+    EXPECT_EQ(model.Debug_GetDemoNpcList()["dpc_01"]["_FPI"], 583);
+    const auto bot = model.botGenerator()._Debug_CreateRandomData(20, nlohmann::json(), "Boxing", 50);
+    ASSERT_TRUE(bot);
+    EXPECT_TRUE(roster.contains((*bot)["team"][0]["id"].get<std::string>()));
+    EXPECT_EQ(model.GetNationalityList().size(), 26u);
+
+    // The trophy tables fill the player's two sets; the display tables are there for the screens.
+    const auto& achievements = player.record().achievements;
+    for (const char* id : {"tro_02", "tro_69", "ach_09", "box_05", "exp_05", "ChampionshipUnlock"})
+        EXPECT_TRUE(achievements.getInfo(id)) << id;
+    EXPECT_TRUE(player.record().reviewTiming.getInfo("review_07"));
+    EXPECT_EQ(model.displayTable("trophyClient").size(), 40u);
+    EXPECT_EQ(model.displayTable("tipsClient").size(), 23u);
+
+    // After a lost fight without a critical hit, that is the tip.
+    gg.gameValues["TipsChanceStreetFight2Rematch"] = 1;
+    const nlohmann::json lost = {
+        {"win", false}, {"match", 3}, {"hpDrink", 1}, {"rageDrink", 1}, {"critical", 0}};
+    EXPECT_EQ(model.getTipsAfterFight("SF", lost), "UsedCritical");
+    nlohmann::json won = lost;
+    won["win"] = true;
+    EXPECT_FALSE(model.getTipsAfterFight("SF", won));
+    EXPECT_FALSE(model.getTipsAfterFight("TN", lost));
+}
+
+TEST(App, GeneratedOpponentsGoUpOnlyFromASimulatorToAServerInItsDebugMode) {
+    support::Harness keys;
+    auto debugServer = support::startLoopbackGameServer(keys);
+    const auto pool = gameserver::registerDebugCommands(*debugServer);
+    auto plainServer = support::startLoopbackGameServer(keys);
+    const auto uploads = [](const gameserver::GameServer& server) {
+        const auto journal = server.journal();
+        return std::count_if(journal.begin(), journal.end(),
+                             [](const auto& e) { return e.command == "_debug_updatePlayerInfos"; });
+    };
+    for (auto* server : {debugServer.get(), plainServer.get()}) {
+        AppFixture f(server);
+        auto& bots = f.game->model().botGenerator();
+        bots._Debug_UploadPrizeNPC();
+        f.frames(10);
+        EXPECT_EQ(uploads(*server), 0); // a device build has no debug tools
+        f.game->platform().device().environment = platform::Environment::Simulator;
+        bots._Debug_UploadPrizeNPC();
+        ASSERT_TRUE(support::runUntil([&] { return bots.runningUploads() == 0; }, 20, [&] { f.frames(1); }));
+        // The other server refuses the command, and the client tries again before it gives up.
+        if (server == debugServer.get())
+            EXPECT_EQ(uploads(*server), 1);
+        else
+            EXPECT_GE(uploads(*server), 1);
+    }
+    // Only the server in its debug mode took the prize fighters, each under its own id.
+    ASSERT_EQ(pool->size(), 6u);
+    EXPECT_EQ(pool->player("prz_01")->at("uid"), "prz_01");
+    EXPECT_EQ(pool->player("prz_06")->at("_level"), 180);
+}
+
+TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    const std::string uid = *gg.uid.GetUID();
+    using nlohmann::json;
+    // An earlier run: two units, and a payment counter that a shorter cycle has left behind.
+    ASSERT_TRUE(gg.json.save("savedsession_" + uid + ".json", {{"name", "Ken"}, {"dollar", 1000}}));
+    ASSERT_TRUE(gg.json.save("businesses_" + uid + ".json",
+                             {{"_version", 1},
+                              {"business", {{"biz_0001", {{"own", 2}, {"efficiency", 100}}}}},
+                              {"secSinceLastPaid", 9000},
+                              {"businessMultiplier", 0}}));
+    player.LoadPlayerFromHDD();
+    const auto& r = player.record();
+    EXPECT_EQ(player.GetPlayerStats("income"), 200);
+    EXPECT_EQ(r.business->GetBusinessInfo("biz_0001", 0)->next->price, 661);
+
+    json fighter = {{"name", "Ryu"}, {"uid", 2002}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    ASSERT_EQ(
+        model.apprentices().AddApprentice(game::MakeApprentice(fighter, gg.gameValues), r._nMaxApprentices),
+        0);
+    player.UpdateDollar(0, 0); // the budget pass
+    EXPECT_EQ(r.expenditure, 30);
+    EXPECT_EQ(
+        player.GetFightingSkills().apprentice,
+        (game::StatValues{{"Boxing", 3}, {"KungFu", 4}, {"Wrestling", 1}, {"Jujutsu", 0}, {"Karate", 0}}));
+    EXPECT_TRUE(model.apprentices().isApprentice("2002"));
+
+    const std::string apprentices = "apprentices_" + uid + ".json";
+    f.frames(2);
+    EXPECT_FALSE(gg.json.load(apprentices)); // the start-up holds the lock
+    player.LockSavingToHDD(0);
+    f.frames(1);
+    const auto saved = gg.json.load(apprentices);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["apprentices"][0]["uid"], "2002");
+
+    // The payment that was due comes with the next second, less the upkeep.
+    const std::int64_t now = gg.gtimer.GetCurrentTime();
+    player.UpdatePlayerEverySec(now);
+    player.UpdatePlayerEverySec(now + 1);
+    EXPECT_EQ(r.dollar, 1000 + 200 - 30);
+    const auto businesses = gg.json.load("businesses_" + uid + ".json");
+    ASSERT_TRUE(businesses);
+    EXPECT_EQ((*businesses)["secSinceLastPaid"], 0);
+    EXPECT_EQ((*businesses)["businessMultiplier"], 1);
+}
+
+TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    auto& model = f.game->model();
+    auto& player = model.player();
+    player.LoadPlayerFromHDD();
+    player.LockSavingToHDD(0);
+    EXPECT_FALSE(player.record().ai.is_null()); // a row of the shipped tap-timing table
+    EXPECT_EQ(player.GetGymList()["max"]["level"], 8);
+    ASSERT_TRUE(player.GetLimitBreakInfo("Stamina"));
+
+    player.UpdateDollar(1000, 0, "shop");
+    ASSERT_TRUE(player.BuyLimitBreak("Stamina")->ok());
+    EXPECT_EQ(player.UpgradeGym().status, game::kNotUnlocked);
+    player.UpdateGold(5, "Tutorial");
+    // The real roster and business set: a business bought, an apprentice recruited and released once.
+    ASSERT_TRUE(player.BuyBusiness("biz_0001").ok());
+    nlohmann::json fighter = {{"name", "Ryu"}, {"uid", "2002"}, {"team", {{{"id", "pc_ryu"}}}}};
+    fighter["fightingSkills"]["self"] = {
+        {"Boxing", 20}, {"KungFu", 33}, {"Wrestling", 7}, {"Jujutsu", 6}, {"Karate", 0}};
+    const auto ryu = game::MakeApprentice(fighter, gg.gameValues);
+    player.AddApprentice(ryu);
+    EXPECT_TRUE(player.isApprentice("2002"));
+    EXPECT_TRUE(player.RemoveApprentice(ryu));
+    EXPECT_FALSE(player.RemoveApprentice(ryu));
+    f.frames(1);
+    const auto uid = *gg.uid.GetUID();
+    const auto saved = gg.json.load(std::string(game::Player::kSessionPrefix) + uid + ".json");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["dollar"], 1000 - 150 - 600 + 800);
+    EXPECT_EQ((*saved)["limitbreak"], (nlohmann::json{{"Stamina", 1}}));
+    EXPECT_EQ((*saved)["gold"], 5);
+    EXPECT_EQ(player.GetReceiptsOfGold().size(), 1u);
+
+    // The message log reads the user's file whenever the user id becomes known.
+    gg.json.save("messages_" + uid + ".json", {"gg", "again?"});
+    f.game->platform().events().dispatch("rightAfterUIDLoaded");
+    EXPECT_EQ(model.messages().GetMessages(), (std::vector<std::string>{"gg", "again?"}));
 }
 
 } // namespace

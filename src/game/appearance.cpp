@@ -51,8 +51,8 @@ void Appearance::load() {
     data_ = AppearanceData::fromJson(*stored);
 }
 
-bool Appearance::save() const {
-    return env_ && saveUserFile(*env_, kPrefix, data_.toJson());
+bool Appearance::save() {
+    return env_ && writer_.write(*env_, kPrefix, data_.toJson());
 }
 
 } // namespace game

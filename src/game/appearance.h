@@ -33,7 +33,12 @@ public:
     // True when the worn lists differ in length or a worn instance is missing from the earlier one.
     bool HasEquippedChangedFrom(const AppearanceData& earlier) const;
     void load();
-    bool save() const;
+    // Writes the file; a failed write is done again by saveIfDue a second later.
+    bool save();
+    void saveIfDue() {
+        if (writer_.due()) save();
+    }
+    bool writePending() const { return writer_.pending(); }
 
     const AppearanceData& data() const { return data_; }
     const nlohmann::json& id() const { return data_.id; }
@@ -41,6 +46,7 @@ public:
 private:
     AppearanceData data_;
     const ModelEnv* env_;
+    RetriedWrite writer_;
 };
 
 } // namespace game

@@ -98,9 +98,9 @@ void GTimer::UpdateClock(std::function<void(bool ok)> callback) {
 
 void GTimer::onNtp(const json& value) {
     if (!value.is_object()) return;
-    const auto t0 = jsonfields::integer(value, "t0");
-    const auto t1 = jsonfields::integer(value, "t1");
-    const auto t2 = jsonfields::integer(value, "t2");
+    const auto t0 = jsonfields::timeSeconds(value, "t0");
+    const auto t1 = jsonfields::timeMilliseconds(value, "t1");
+    const auto t2 = jsonfields::timeMilliseconds(value, "t2");
     if (!t0 || !t1 || !t2) {
         console_.print("NTP: the message lacks t0, t1 or t2");
         return;

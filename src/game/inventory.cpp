@@ -38,6 +38,16 @@ bool holdsInstance(const std::vector<nlohmann::json>& list, const nlohmann::json
     return std::any_of(list.begin(), list.end(), [&](const auto& e) { return sameInstance(e, instance); });
 }
 
+bool hasRarity(const nlohmann::json& accessory) {
+    const auto rarity = jf::text(accessory, "rarity");
+    return rarity && !rarity->empty();
+}
+
+double dollarPriceOf(const nlohmann::json& accessory) {
+    const nlohmann::json* price = jf::find(accessory, "price");
+    return price ? jf::numberOr(*price, "dollar", 0) : 0;
+}
+
 int Inventory::GetQuantity(const nlohmann::json& instance) const {
     return holdsInstance(inventory_, instance) ? 1 : 0;
 }
@@ -48,8 +58,8 @@ void Inventory::Delete(const nlohmann::json& instance) {
     if (it != inventory_.end()) inventory_.erase(it);
 }
 
-bool Inventory::save() const {
-    return env_ && saveUserFile(*env_, kPrefix, nlohmann::json(inventory_));
+bool Inventory::save() {
+    return env_ && writer_.write(*env_, kPrefix, nlohmann::json(inventory_));
 }
 
 void Inventory::load() {
@@ -59,8 +69,15 @@ void Inventory::load() {
     for (auto entry : *stored) {
         if (!entry.is_object()) continue;
         // A count of 0 or less still stands for the one accessory the entry describes.
-        const std::int64_t count = std::max<std::int64_t>(1, jf::integerOr(entry, "quantity", 1));
+        const std::int64_t stored = std::max<std::int64_t>(1, jf::integerOr(entry, "quantity", 1));
+        const std::int64_t count = std::min(stored, kMaxQuantity);
         entry.erase("quantity");
+        if (count < stored)
+            env_->services.log("inventory",
+                               {{"varchar:error", "quantity capped"},
+                                {"varchar:acs_id", textOf(entry.value("id", nlohmann::json("")))},
+                                {"int:quantity", stored},
+                                {"int:dropped", stored - count}});
         const bool hasIdentifier = entry.contains("identifier") && !entry["identifier"].is_null();
         for (std::int64_t i = 0; i < count; ++i) {
             nlohmann::json copy = entry;

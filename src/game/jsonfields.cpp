@@ -30,6 +30,18 @@ std::optional<std::int64_t> toInteger(const nlohmann::json& value) {
     return static_cast<std::int64_t>(d);
 }
 
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
+    if (value.is_number_float() && value.get<double>() != std::floor(value.get<double>()))
+        return std::nullopt;
+    return toInteger(value);
+}
+
+std::string idText(const nlohmann::json& id) {
+    if (id.is_string()) return id.get<std::string>();
+    if (auto n = wholeNumber(id)) return std::to_string(*n);
+    return id.dump();
+}
+
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key) {
     const auto* v = find(j, key);
     return v ? toInteger(*v) : std::nullopt;
@@ -55,6 +67,25 @@ std::int64_t saturate(double d) {
     return static_cast<std::int64_t>(d);
 }
 } // namespace
+
+namespace {
+std::optional<std::int64_t> clampedTime(const nlohmann::json& j, std::string_view key, std::int64_t limit) {
+    const auto* v = find(j, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    if (v->is_number_unsigned())
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(v->get<std::uint64_t>(), limit));
+    if (v->is_number_integer()) return std::clamp<std::int64_t>(v->get<std::int64_t>(), -limit, limit);
+    const double limitD = static_cast<double>(limit);
+    return static_cast<std::int64_t>(std::clamp(std::floor(v->get<double>()), -limitD, limitD));
+}
+} // namespace
+
+std::optional<std::int64_t> timeSeconds(const nlohmann::json& j, std::string_view key) {
+    return clampedTime(j, key, kTimeLimitSeconds);
+}
+std::optional<std::int64_t> timeMilliseconds(const nlohmann::json& j, std::string_view key) {
+    return clampedTime(j, key, kTimeLimitSeconds * 1000);
+}
 
 std::int64_t floorToInt(double v) {
     return saturate(std::floor(v));

@@ -16,8 +16,19 @@ std::optional<double> number(const nlohmann::json& j, std::string_view key);
 // The floor of a number, none when it is absent, not finite or out of the 64-bit range.
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key);
 std::optional<std::int64_t> toInteger(const nlohmann::json& value);
+// The value when it is a whole number in the 64-bit range (5 and 5.0, not 5.5); none for anything else.
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
+// A user id or other id as text: a text as it is, a whole number in decimal digits; ids arrive as either.
+std::string idText(const nlohmann::json& id);
 std::optional<std::string> text(const nlohmann::json& j, std::string_view key);
 std::optional<bool> flag(const nlohmann::json& j, std::string_view key);
+
+// Times from outside (server messages, downloads), floored and clamped to what no real time leaves, some
+// 3000 years either side of 1970, so that sums and differences of them cannot overflow; none when absent or
+// not a number.
+inline constexpr std::int64_t kTimeLimitSeconds = 100'000'000'000;
+std::optional<std::int64_t> timeSeconds(const nlohmann::json& j, std::string_view key);
+std::optional<std::int64_t> timeMilliseconds(const nlohmann::json& j, std::string_view key);
 
 // floor(v) saturated to the 64-bit range; 0 for NaN.
 std::int64_t floorToInt(double v);

@@ -7,6 +7,7 @@
 #include "platform/timers.h"
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -87,6 +88,22 @@ struct ModelEnv {
     platform::EventBus& events;
     platform::Timers& timers;
     ModelServices& services;
+};
+
+// A file of the player that is written again a second after a failed write, until a write succeeds. The
+// player record waits for its sub-files, so that it never holds a payment for an item whose file was lost.
+class RetriedWrite {
+public:
+    // Writes at once; a failure asks for another write in a second, an unknown user id at once.
+    bool write(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value);
+    // The owner should write again now.
+    bool due() const { return *due_; }
+    // The last write has not succeeded yet.
+    bool pending() const { return *due_ || retry_.active(); }
+
+private:
+    std::shared_ptr<bool> due_ = std::make_shared<bool>(false);
+    platform::TimerHandle retry_;
 };
 
 // prefix + user id + ".json"; none while the user id is unknown.

@@ -1,5 +1,6 @@
 #include "game/player.h"
 
+#include "game/fighterrecord.h"
 #include "game/jsonfields.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace jf = jsonfields;
 using nlohmann::json;
 
 namespace {
-
-constexpr double kPhysicalBaseRatio = 0.7;
 
 std::set<std::string> rowIds(const json& table) {
     std::set<std::string> ids;
@@ -34,15 +33,6 @@ StatValues statsOf(const json& fighter, const char* group) {
     return out;
 }
 
-bool hasRarity(const json& accessory) {
-    const auto rarity = jf::text(accessory, "rarity");
-    return rarity && !rarity->empty();
-}
-
-double dollarPrice(const json& accessory) {
-    return jf::numberOr(accessory.value("price", json::object()), "dollar", 0);
-}
-
 json meterSummary(const EnergyMeter& meter) {
     const MeterReadCopy copy = meter.CloneForRead();
     return {{"base", jf::numberJson(copy.base + copy.bonus)},
@@ -51,11 +41,14 @@ json meterSummary(const EnergyMeter& meter) {
             {"secToRegen", jf::numberJson(copy.secToRegen)}};
 }
 
-std::int64_t sumOf(const StatValues& values) {
-    std::int64_t sum = 0;
-    for (const auto& [name, v] : values)
-        sum += v;
-    return sum;
+// The owned rare accessories that are not worn, dearest first.
+std::vector<json> spareGlovesOf(const std::vector<json>& inventory, const std::vector<json>& worn) {
+    std::vector<json> spare;
+    for (const auto& a : inventory)
+        if (hasRarity(a) && !holdsInstance(worn, a)) spare.push_back(a);
+    std::stable_sort(spare.begin(), spare.end(),
+                     [](const json& a, const json& b) { return dollarPriceOf(a) > dollarPriceOf(b); });
+    return spare;
 }
 
 } // namespace
@@ -76,37 +69,12 @@ json businessUnlockRows(const json& businessTable) {
     return rows;
 }
 
-// ---- what the trophy conditions read ----
-
-class Player::TrophyView final : public TrophyPlayer {
-public:
-    explicit TrophyView(const Player& p) : p_(p), r_(*p.record_) {}
-
-    std::int64_t level() const override { return r_._level; }
-    std::optional<std::int64_t> rank() const override { return r_.rank; }
-    std::int64_t dollar() const override { return r_.dollar; }
-    std::int64_t playSec() const override { return r_.playSec; }
-    std::int64_t daysInARow() const override { return r_.login.getDaysInARow(); }
-    const std::vector<json>& accessories() const override { return r_.accessories.GetInventory(); }
-    const json& winlose() const override { return r_.winlose; }
-    std::int64_t friendsWithStats(std::int64_t stats) const override {
-        const json friends = p_.nb_.friends.GetFriendStats();
-        if (!friends.is_object()) return 0;
-        return std::count_if(friends.begin(), friends.end(),
-                             [&](const json& f) { return jf::integer(f, "stats") == stats; });
-    }
-    std::int64_t apprentices() const override { return p_.nb_.apprentices.GetNumApprentices(); }
-    std::int64_t totalWorkingSec() const override {
-        return r_.fightingSkills.data().totalWorkingSec + r_.physicalData.data().totalWorkingSec;
-    }
-    std::int64_t maxAudience() const override { return r_.maxAudience; }
-    std::int64_t businesses() const override { return r_.business->nBusiness(); }
-    std::int64_t boughtAccessories() const override { return r_.boughtAccessories; }
-
-private:
-    const Player& p_;
-    const PlayerRecord& r_;
-};
+std::int64_t Player::TrophyView::friendsWithStats(std::int64_t stats) const {
+    const json friends = p_.nb_.friends.GetFriendStats();
+    if (!friends.is_object()) return 0;
+    return std::count_if(friends.begin(), friends.end(),
+                         [&](const json& f) { return jf::integer(f, "stats") == stats; });
+}
 
 // ---- making the player code ----
 
@@ -152,9 +120,7 @@ void Player::replaceRecord(std::unique_ptr<PlayerRecord> record) {
 json Player::GetPlayerStats(const std::optional<std::string>& key) const {
     if (!key) return record_->toJson();
     if (*key == "income") return record_->business->income();
-    json all = record_->toJson();
-    auto it = all.find(*key);
-    return it == all.end() ? json() : *it;
+    return record_->field(*key).value_or(json());
 }
 
 json Player::GetPlayerMainStats() const {
@@ -192,30 +158,27 @@ const FightingSkillSummary& Player::GetFightingSkills(SkillMode mode) {
     return *cache.summary;
 }
 
-std::vector<json> Player::spareGloves() const {
-    const auto& r = *record_;
-    std::vector<json> spare;
-    for (const auto& a : r.accessories.GetInventory())
-        if (hasRarity(a) && !r.team.front().isAccessoryEquipped(a)) spare.push_back(a);
-    std::stable_sort(spare.begin(), spare.end(),
-                     [](const json& a, const json& b) { return dollarPrice(a) > dollarPrice(b); });
-    return spare;
-}
-
 FightingSkillSummary Player::buildSummary(SkillMode mode) const {
     const auto& r = *record_;
-    FightingSkillSummary s{r.fightingSkills.GetCurrentValues(), r.fightingSkills.GetBonusValues(), {}};
-    for (auto name : FightingSkills)
-        s.apprentice[std::string(name)] = 0;
-    if (auto totals = nb_.apprentices._GetFightingSkills())
-        for (const auto& [name, v] : *totals)
-            if (s.apprentice.contains(name)) s.apprentice[name] += v;
     const std::int64_t holders = mode == SkillMode::Maximum ? nb_.apprentices.GetNumApprentices()
                                                             : nb_.apprentices.GetNumActiveApprentices();
-    if (holders <= 0) return s;
+    return summarise({r.fightingSkills.GetCurrentValues(), r.fightingSkills.GetBonusValues(),
+                      nb_.apprentices._GetFightingSkills(), holders, r.accessories.GetInventory(),
+                      r.team.front().data().equippedAccessories});
+}
+
+// The apprentices' totals, and for each glove holder one spare glove's share of its boosters.
+FightingSkillSummary Player::summarise(const SummaryInputs& in) const {
+    FightingSkillSummary s{in.self, in.bonus, {}};
+    for (auto name : FightingSkills)
+        s.apprentice[std::string(name)] = 0;
+    if (in.apprentices)
+        for (const auto& [name, v] : *in.apprentices)
+            if (s.apprentice.contains(name)) s.apprentice[name] += v;
+    if (in.holders <= 0) return s;
     const double rate = jf::numberOr(env_.gameValues, "ApprenticeAccumlationRate", 0);
-    const std::vector<json> gloves = spareGloves();
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(holders), gloves.size());
+    const std::vector<json> gloves = spareGlovesOf(in.inventory, in.worn);
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(in.holders), gloves.size());
     for (std::size_t i = 0; i < n; ++i) {
         const json booster = gloves[i].value("booster", json::object());
         for (auto& [name, v] : s.apprentice)
@@ -224,16 +187,21 @@ FightingSkillSummary Player::buildSummary(SkillMode mode) const {
     return s;
 }
 
+std::vector<json> Player::getSpareGloves() const {
+    return spareGlovesOf(record_->accessories.GetInventory(),
+                         record_->team.front().data().equippedAccessories);
+}
+
 PhysicalSummary Player::GetCurrentPhysicalData() const {
     return {record_->physicalData.GetCurrentValues(), record_->physicalData.GetBonusValues()};
 }
 
+std::int64_t Player::fightingPowerOf(const FightingSkillSummary& s, const PhysicalSummary& p) {
+    return CalcFPI({{"fightingSkills", s.toJson()}, {"physicalData", p.toJson()}}).value_or(0);
+}
+
 std::int64_t Player::fightingPower(SkillMode mode) {
-    const FightingSkillSummary& s = GetFightingSkills(mode);
-    const PhysicalSummary p = GetCurrentPhysicalData();
-    const auto skills = static_cast<double>(sumOf(s.self) + sumOf(s.bonus) + sumOf(s.apprentice));
-    const auto physical = static_cast<double>(sumOf(p.self) + sumOf(p.bonus));
-    return jf::floorToInt(skills + 0.75 * physical);
+    return fightingPowerOf(GetFightingSkills(mode), GetCurrentPhysicalData());
 }
 
 void Player::updateFightingPower() {
@@ -334,11 +302,22 @@ void Player::LockSavingToHDD(int lock) {
     nb_.apprentices.LockSavingToHDD(lock);
 }
 
+// The record is written only once the files of the items it paid for are written: a payment never outlives
+// the item at a restart.
 void Player::onFrame() {
     ++frame_;
-    if (dirty_ > 0 && saveLock_ == 0 && SavePlayerSession()) DetectUploadChanges();
-    record_->physicalData.save();
-    record_->fightingSkills.save();
+    auto& r = *record_;
+    r.accessories.saveIfDue();
+    r.team.front().saveIfDue();
+    r.rankitem.saveIfDue();
+    if (dirty_ > 0 && saveLock_ == 0 && !writesPending() && SavePlayerSession()) DetectUploadChanges();
+    r.physicalData.save();
+    r.fightingSkills.save();
+}
+
+bool Player::writesPending() const {
+    const auto& r = *record_;
+    return r.accessories.writePending() || r.team.front().writePending() || r.rankitem.writePending();
 }
 
 bool Player::SavePlayerSession() {
@@ -552,11 +531,13 @@ void Player::UpdateMoneyLoop(std::int64_t now) {
 std::int64_t Player::UpdateDollar(std::int64_t income, std::int64_t expense,
                                   const std::optional<std::string>& reason) {
     auto& r = *record_;
-    if (r.AccumulatedIncomeForThisPeriod) *r.AccumulatedIncomeForThisPeriod += income;
-    if (r.AccumulatedExpenditureForThisPeriod) *r.AccumulatedExpenditureForThisPeriod += expense;
+    if (income < 0 || expense < 0) return -1;
     const std::int64_t change = income - expense;
     const std::int64_t balance = r.dollar + change;
     if (balance < 0) return balance;
+    // The money report counts what was booked, not what was refused.
+    if (r.AccumulatedIncomeForThisPeriod) *r.AccumulatedIncomeForThisPeriod += income;
+    if (r.AccumulatedExpenditureForThisPeriod) *r.AccumulatedExpenditureForThisPeriod += expense;
     r.dollar = balance;
     if (change < 0)
         r.spend["dollar"] = jf::integerOr(r.spend, "dollar", 0) - change;
@@ -565,10 +546,7 @@ std::int64_t Player::UpdateDollar(std::int64_t income, std::int64_t expense,
     nb_.apprentices.UpdateBudget(record_->dollar + record_->business->income());
     record_->expenditure = nb_.apprentices.GetCurrentUpkeep();
     env_.events.dispatch("MoneyFlowChanged");
-    if (reason && change > 0)
-        env_.services.log(
-            "accquire_item",
-            {{"varchar:item_id", "dollar"}, {"int:amount", change}, {"varchar:reason", *reason}}, true);
+    if (reason && change > 0) logItem("accquire_item", "dollar", change, *reason);
     MarkDirty();
     return balance;
 }
@@ -595,7 +573,7 @@ void Player::QueueUnlocked(const std::optional<std::string>& word, const std::st
 void Player::UpdateBaseFightingSkills(const StatValues& points) {
     record_->fightingSkills.AllocatePoints(points);
     record_->fightingSkills.save();
-    ++summaryRevision_;
+    MarkDirty();
     checkAchievements();
 }
 
@@ -711,6 +689,11 @@ void Player::_Debug_ResetAll() {
     nb_.apprentices._Debug_Reset();
     nb_.opponents.ClearCache();
     MarkDirty();
+}
+
+void Player::_Debug_AddExpToPlayer(double fraction) {
+    const GrowthRow* row = tables_.growth.GetParams(record_->_level);
+    UpdateExp(jf::floorToInt(static_cast<double>(row ? row->dExp : 0) * fraction));
 }
 
 void Player::Demo_OverwriteMe(const json& fighter) {

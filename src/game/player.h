@@ -1,14 +1,20 @@
 #pragma once
 
+#include "game/accessory.h"
 #include "game/apprentices.h"
 #include "game/battletypes.h"
+#include "game/championship.h"
 #include "game/fbfriend.h"
 #include "game/friends.h"
+#include "game/goldmanager.h"
+#include "game/gymtables.h"
+#include "game/limitbreak.h"
 #include "game/modelenv.h"
 #include "game/opponents.h"
 #include "game/playergrowth.h"
 #include "game/playerrecord.h"
 #include "game/playerrequests.h"
+#include "game/quest.h"
 #include "game/ranktitle.h"
 #include "game/trainingitems.h"
 #include "lib/lifetime.h"
@@ -16,11 +22,15 @@
 #include "platform/timers.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -39,6 +49,8 @@ struct PlayerTables {
     nlohmann::json reviewServer = nlohmann::json::object();
     nlohmann::json businessServer = nlohmann::json::object();
     nlohmann::json touch = nlohmann::json::object(); // the tap-timing table
+    LimitBreak limitBreak{nlohmann::json::object()};
+    GymTables gyms{nlohmann::json::object(), nlohmann::json::object()};
 };
 
 // The model's other parts that the record reaches; they outlive the player code.
@@ -51,9 +63,77 @@ struct PlayerNeighbours {
     // A new business set and championship history for each fresh record; the stand-ins when empty.
     std::function<std::unique_ptr<BusinessSet>()> newBusinessSet;
     std::function<std::unique_ptr<ChampionshipHistory>()> newChampionshipHistory;
+    AccessoryDatabase& accessories;
+    QuestData& quests;
+    ChampionshipClient& championship;
+    GoldLedger& goldLedger;
 };
 
 enum class SkillMode { Current, Maximum };
+
+// The statuses of purchases on the record.
+inline constexpr const char* kStatusOK = "OK";
+inline constexpr const char* kNoEnoughDollar = "No enough dollar";
+inline constexpr const char* kNoEnoughGold = "No enough gold";
+inline constexpr const char* kSoldOut = "Sold out";
+inline constexpr const char* kNotUnlocked = "Not unlocked";
+inline constexpr const char* kInvalidTraining = "invalid training";
+// A price that is not a whole number of 0 or more: nothing is bought.
+inline constexpr const char* kInvalidPrice = "invalid price";
+// Selling what the inventory does not hold (again, after a double tap): nothing is paid.
+inline constexpr const char* kNotOwned = "Not owned";
+
+// The answer of a purchase: its status, the missing amount on a shortage, and what the operation adds (a
+// business's information, the gym list).
+struct PurchaseResult {
+    std::string status = kStatusOK;
+    std::optional<std::int64_t> amount;
+    nlohmann::json info = nlohmann::json::object();
+
+    bool ok() const { return status == kStatusOK; }
+    // {"status", "amount"} over the added fields.
+    nlohmann::json toJson() const;
+};
+
+// One rank passed: the new rank and the friend and apprentice slots gained.
+struct RankUpInfo {
+    std::int64_t id = 1;
+    std::int64_t dFriend = 0;
+    std::int64_t dApprentice = 0;
+    bool operator==(const RankUpInfo&) const = default;
+};
+
+// Dollars booked since the last load or resume.
+struct MoneyReport {
+    std::int64_t lastUpdatedTime = 0;
+    std::int64_t income = 0;
+    std::int64_t expenditure = 0;
+};
+
+struct GoldBalance {
+    std::int64_t free = 0;
+    std::int64_t real = 0; // bought
+};
+
+struct ApprenticesFriendsStats {
+    std::int64_t nMaxApprentices = 0;
+    std::int64_t nApprentices = 0;
+    std::int64_t nActiveApprentice = 0;
+};
+
+// The fighter's skills and fighting power with a candidate apprentice.
+struct ApprenticeTest {
+    FightingSkillSummary fightingSkills;
+    std::int64_t fpi = 0;
+};
+
+// The fighting power now and with an accessory put on.
+struct EquipmentTest {
+    std::int64_t current = 0;
+    std::int64_t expected = 0;
+};
+
+enum class Drink { Energy, Spirit, HalfSpirit, HP, Rage };
 
 // Business-unlock trophy rows: one per business that needs more than one apprentice.
 nlohmann::json businessUnlockRows(const nlohmann::json& businessTable);
@@ -124,13 +204,253 @@ public:
     std::optional<std::string> DequeueUnlockedBusiness();
     std::optional<std::string> DequeueUnlockedAccessory();
 
-    // ---- what the update needs of the record's other operations ----
-    // The new balance; below 0 when refused, and then nothing changes but the money report.
+    // ---- meters, currencies and drinks ----
+    // Brings the meter up to now and applies the change: false, and the value stays, when a spending is
+    // larger than it; a gain stops at the maximum.
+    bool UpdateStamina(std::int64_t change);
+    bool UpdateBattlePoint(std::int64_t change);
+    bool UpdateSparringPoint(std::int64_t change);
+    bool CheckBattlePoint(std::int64_t cost) const;
+    bool CheckSparringPoint(std::int64_t cost) const;
+    // Raises the meter's maximum and its value; false for an amount that is not positive.
+    bool UpdateBonusStamina(std::int64_t amount);
+    bool UpdateBonusBattlePoint(std::int64_t amount);
+    bool UpdateBattleTicket(std::int64_t change);
+    // The balance after paying the amount; below 0 by what is missing.
+    std::int64_t CheckDollar(std::int64_t amount) const;
+    // The new balance; below 0 when refused, and then nothing changes. An income or expense below 0 is
+    // refused with -1.
     std::int64_t UpdateDollar(std::int64_t income, std::int64_t expense,
                               const std::optional<std::string>& reason = std::nullopt);
+    std::int64_t CheckGold(std::int64_t amount) const;
+    // The new total of free and bought gold; below 0 when refused. Bought gold is spent first; a gain goes
+    // to bought gold when the flag says so.
+    std::int64_t UpdateGold(std::int64_t change, const std::optional<std::string>& reason = std::nullopt,
+                            bool bought = false);
+    GoldBalance GetBalanceOfGold() const { return {record_->gold, record_->gold_real}; }
+    nlohmann::json GetReceiptsOfGold() const { return nb_.goldLedger.GetHistories(); }
+    // False, and nothing changes, when the count would fall below 0.
+    bool UpdateDrink(Drink drink, std::int64_t change,
+                     const std::optional<std::string>& reason = std::nullopt);
+    bool UpdateStaminaDrink(std::int64_t change, const std::optional<std::string>& reason = std::nullopt) {
+        return UpdateDrink(Drink::Energy, change, reason);
+    }
+    bool UpdateSpiritDrink(std::int64_t change, const std::optional<std::string>& reason = std::nullopt) {
+        return UpdateDrink(Drink::Spirit, change, reason);
+    }
+    bool UpdateHalfSpiritDrink(std::int64_t change, const std::optional<std::string>& reason = std::nullopt) {
+        return UpdateDrink(Drink::HalfSpirit, change, reason);
+    }
+    bool UpdateHPDrink(std::int64_t change, const std::optional<std::string>& reason = std::nullopt) {
+        return UpdateDrink(Drink::HP, change, reason);
+    }
+    bool UpdateRageDrink(std::int64_t change, const std::optional<std::string>& reason = std::nullopt) {
+        return UpdateDrink(Drink::Rage, change, reason);
+    }
+    // True when the gauge is then full.
+    bool AddRage(double amount);
+    const RageMeter& GetRageMeter() const { return record_->rageMeter; }
+    void ActivateRage();
+    double getRagePercent() const { return record_->rageMeter.getPercent(); }
+    void ForceFillRage();
+    void SetRageRate(double percent);
+    MoneyReport GetMoneyReport() const;
+
+    // ---- experience, rank items and unlock queues ----
+    std::int64_t CalcExpReward(std::int64_t exp) const;
+    // The levels the gain would raise.
+    std::int64_t IsGoingToLevelUp(std::int64_t gain) const;
+    // 1 when the level rose, else 0; a gain below 0 changes nothing.
+    int UpdateExp(std::int64_t gain);
+    bool UpdateBonusPoint(std::int64_t change);
+    // Spends skill points on the skills (the caller has taken them with UpdateBonusPoint).
+    void UpdateBaseFightingSkills(const StatValues& points);
+    std::int64_t GetOwnRankItem(const std::string& id) const { return record_->rankitem.getOwn(id); }
+    std::optional<std::int64_t> GetRankItemPoint(const std::string& id) const {
+        return record_->rankitem.getPoint(id);
+    }
+    // False, and nothing changes, for an id that is no rank item or a count that is not positive.
+    bool AddRankItem(const std::string& id, std::int64_t count);
+    // The oldest rank passed, taken from the queue.
+    std::optional<RankUpInfo> GetRankUpInfo();
     // Appends the id to the queue the word names; any other word does nothing.
     void QueueUnlocked(const std::optional<std::string>& word, const std::string& id);
-    void UpdateBaseFightingSkills(const StatValues& points);
+
+    // ---- apprentices, rivals, friends, battle counts and trophies ----
+    void AddApprentice(const ApprenticeRecord& apprentice);
+    // Pays the stored apprentice's selling price; false, and nothing is paid, when there is none of that uid.
+    bool RemoveApprentice(const ApprenticeRecord& apprentice);
+    void BribeApprentice(const ApprenticeRecord& apprentice);
+    void AddGoldReserveForBribe();
+    ApprenticeTest TestApprentice(const ApprenticeRecord& candidate);
+    bool isApprentice(const nlohmann::json& uid) const { return nb_.apprentices.isApprentice(uid); }
+    bool isApprenticeActive(const nlohmann::json& uid) const {
+        return nb_.apprentices.isApprenticeActive(uid);
+    }
+    std::string isNewApprentice(const ApprenticeRecord& apprentice) const {
+        return nb_.apprentices.isNewApprentice(apprentice);
+    }
+    bool isSpaceToAddApprentice(const ApprenticeRecord& apprentice) const {
+        return nb_.apprentices.isSpaceToAddApprentice(apprentice, record_->_nMaxApprentices);
+    }
+    // Of an opponent, made into an apprentice first.
+    bool isWorthToAddApprentice(const nlohmann::json& opponent) const;
+    const std::vector<ApprenticeRecord>& GetApprenticeList() const { return nb_.apprentices._GetList(); }
+    std::int64_t GetNumberOfApprentice() const { return nb_.apprentices.GetNumApprentices(); }
+    std::int64_t GetNumberOfActiveApprentice() const { return nb_.apprentices.GetNumActiveApprentices(); }
+    ApprenticesFriendsStats GetApprenticesFriendsStats() const;
+
+    // 0 when added; -3 for the player's own id, -1 for a rival already listed, -2 when the list is full.
+    int AddRival(const nlohmann::json& uid);
+    // 0 when removed, -1 for no rival.
+    int RemoveRival(const nlohmann::json& uid);
+    // From 1.
+    std::optional<std::int64_t> GetRivalIndex(const nlohmann::json& uid) const;
+    // The number of rivals and the limit.
+    std::pair<std::int64_t, std::int64_t> GetRivalCount() const;
+    // {"level", "rivals", "_FPI"} for the opponent search.
+    nlohmann::json GetMatchmakingFilter() const;
+
+    nlohmann::json GetFriendStats() const { return nb_.friends.GetFriendStats(); }
+    void GetFriendsList(std::function<void(const nlohmann::json& list)> callback) {
+        nb_.friends.GetFriendsList(std::move(callback));
+    }
+    bool CanSparWith(const nlohmann::json& uid) const { return nb_.friends.CanSparWith(uid); }
+    void DoneSparring(const nlohmann::json& uid) { nb_.friends.DoneSparring(uid); }
+    std::int64_t GetNumActiveFriends() const { return nb_.friends.GetNumActiveFriends(); }
+    // Whether that many more stay within the friend slots.
+    bool GetNumActiveFriends(std::int64_t extra) const;
+    std::int64_t GetNumActiveVIPs() const { return nb_.friends.GetNumActiveVIPs(); }
+    bool GetNumActiveVIPs(std::int64_t extra) const;
+    int UpdateFriendList(const nlohmann::json& uid, std::int64_t stats);
+    bool IsAbleToSparToThisPlayer(const nlohmann::json& uid) const;
+    bool IsAbleToSpar(const nlohmann::json& uid) const { return IsAbleToSparToThisPlayer(uid); }
+    void ResetSparringCount();
+    std::int64_t GetExpBonusForSparring(bool won) const;
+    // A win or loss record {"battletype": {code: count}, "opponent", "time"}.
+    void UpdateWins(const nlohmann::json& win);
+    void UpdateLoses(const nlohmann::json& loss);
+    std::int64_t GetBeatCount(const nlohmann::json& uid) const;
+    void UpdateAudience(std::int64_t audience);
+    std::int64_t GetMaxAudience() const { return record_->maxAudience; }
+    // Whether the battle had a critical blow, a guard: a run of battles without is counted.
+    void UpdateNoCriticalCount(bool hadCritical);
+    void UpdateNoGuardCount(bool hadGuard);
+
+    // {"condition", "reward", "got", "receivable", "received"}.
+    std::optional<nlohmann::json> GetAchievementInfo(const std::string& id) const;
+    std::optional<nlohmann::json> GetAchievementStatus(const std::string& id) const;
+    void UnlockAchievement(const std::string& id);
+    std::optional<nlohmann::json> ReceiveAchievement(const std::string& id);
+    std::optional<nlohmann::json> GetAchievementRewardInfo(const std::string& id) const {
+        return record_->achievements.getReward(id);
+    }
+    bool CheckNewAchievement() const;
+    std::vector<std::vector<ClauseProgress>> GetTrophyProgress(const std::string& id);
+    std::vector<std::vector<ClauseProgress>> GetReviewProgress(const std::string& id);
+    // True when a review moment was reached just now.
+    bool isTimeToReview();
+    void SetReviewStatus(const nlohmann::json& review);
+    const nlohmann::json& GetReviewDone() const { return record_->reviewStatus; }
+    void ResetReviewStatus();
+
+    // ---- quest progress, tickets and championships ----
+    std::optional<std::int64_t> GetQuestStats(const std::string& area, const std::string& quest) const;
+    std::optional<nlohmann::json> GetQuestStats(const std::string& area) const;
+    nlohmann::json GetQuestStats() const { return record_->quests; }
+    std::optional<std::int64_t> GetAreaStats(const std::string& area) const;
+    std::int64_t IncrementQuestProgress(const std::string& area, const std::string& quest);
+    // Raises the area's progress to the value, never lowers it.
+    void UpdateAreaProgress(const std::string& area, std::int64_t progress);
+    std::int64_t GetQuestRounds() const;
+    void IncrementQuestRound();
+    void IncrementQuestCountry();
+    // Null clears the ticket.
+    void SetTournamentTicket(const nlohmann::json& ticket);
+    void SetMatchmakingTicket(const nlohmann::json& ticket);
+    std::optional<nlohmann::json> GetTournamentTicket(const nlohmann::json& ticketId) const;
+    std::optional<nlohmann::json> GetMatchmakingTicket(const nlohmann::json& ticketId) const;
+
+    nlohmann::json GetChampionshipFilter();
+    // The open championships with the prize apprentices made; none on failure.
+    void Championship_GetList(std::function<void(const std::optional<nlohmann::json>& list)> callback);
+    void JoinChampionship(std::int64_t id, const nlohmann::json& championship);
+    nlohmann::json GetChampionshipInfo() const { return record_->championships->GetList(); }
+    void SetChampionshipScore(std::int64_t id, std::int64_t score);
+    std::int64_t GetChampionshipScore(std::int64_t id) const { return record_->championships->GetScore(id); }
+    void SetChampionshipRank(std::int64_t id, std::int64_t rank,
+                             std::optional<std::int64_t> people = std::nullopt);
+    std::int64_t GetChampionshipRank(std::int64_t id) const { return record_->championships->GetRank(id); }
+    // Asks the server for the rank of the stored score, once the countdown has run down.
+    void UpdateChampionshipRank(std::int64_t id);
+    void SetChampionshipStats(std::int64_t id, const std::string& stats);
+    std::string GetChampionshipStats(std::int64_t id) const { return record_->championships->GetStats(id); }
+    void AddChampionshipEarned(std::int64_t id, const nlohmann::json& rewards);
+    // Asks for the final results of the joined championships that ended over a minute ago; false when none
+    // was asked or no answer came.
+    void CheckChampionshipFinished(std::function<void(bool)> callback);
+    nlohmann::json GetChampionshipFinishedButNotRewarded() const;
+
+    // ---- accessories, equipment effects and businesses ----
+    // Gold when it has a gold price, else dollars.
+    PurchaseResult BuyAccessory(const nlohmann::json& accessory);
+    void AddAccessory(const nlohmann::json& accessory, bool bought);
+    // The worn list afterwards; an accessory the player does not own is not put on.
+    std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& accessory);
+    std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json& accessory);
+    // Pays an eighth of the stored accessory's dollar price; "Not owned" when the inventory does not hold it.
+    PurchaseResult SellAccessory(const nlohmann::json& accessory);
+    void SetAccessories(const std::vector<nlohmann::json>& accessories);
+    // Without a list, the character's default accessories.
+    void SetAppearance(const nlohmann::json& characterId,
+                       const std::optional<std::vector<nlohmann::json>>& accessories = std::nullopt);
+    // The look only: the equipment effects stay until the next equipment change.
+    void ResetAppearance(const AppearanceData& appearance);
+    std::vector<nlohmann::json> GetEquippedAccessories() const;
+    const std::vector<nlohmann::json>& GetPurchasedAccessories() const {
+        return record_->accessories.GetInventory();
+    }
+    // 1 when owned; an accessory without a price counts as owned.
+    int GetOwnAccessoryQuantity(const nlohmann::json& accessory) const;
+    bool IsAccessoryEquipped(const nlohmann::json& accessory) const;
+    nlohmann::json IsAccessorySelectable(const nlohmann::json& accessory) const;
+    // The owned rare accessories that are not worn, dearest first.
+    std::vector<nlohmann::json> getSpareGloves() const;
+    std::int64_t getNumberOfGloves() const;
+    EquipmentTest TestEquipment(const std::optional<nlohmann::json>& accessory = std::nullopt);
+    // The boosters of the worn rare accessories onto the skills, values, meters, businesses and multipliers.
+    void ApplyEquipmentEffects();
+
+    std::optional<BusinessInfo> GetBusinessInfo(const std::string& id) const;
+    PurchaseResult BuyBusiness(const std::string& id);
+    void AddBusiness(const std::string& id);
+    // {"result": "ok", "reward": {"dollar"}} or {"result": "not enough stamina", "reward": {}}; none for an
+    // unknown business.
+    std::optional<nlohmann::json> KickBusiness(const std::string& id);
+    bool IsLosingEfficiency() const { return record_->business->IsLosingEfficiency(); }
+    // {"income"} of so many units of each business at their base income.
+    nlohmann::json TotalBusinessEffect(const nlohmann::json& counts) const;
+
+    // ---- training, limit break and gym ----
+    void SetBaseFightingSkills(const StatValues& values);
+    void SetBasePhysicalData(const StatValues& values);
+    // The points really added; none for points that are not positive.
+    std::int64_t giveTrainingBonus(const std::string& stat, std::int64_t points);
+    TrainingData GetCurrentTrainingData() const { return record_->physicalData.GetTrainingData(); }
+    LosingInfo startLosingTrainingParametersIn() const {
+        return record_->physicalData.startLosingParameterIn();
+    }
+    std::map<std::string, TrainingOffer> GetTrainingList() const;
+    std::optional<TrainingRow> GetTrainingInfo(const std::string& id) const;
+    PurchaseResult EngageTraining(const std::string& id);
+    // The next step of the value's limit break; none past the last.
+    const LimitBreakStep* GetLimitBreakInfo(const std::string& stat) const;
+    // None when no step is left or the level is too low.
+    std::optional<PurchaseResult> BuyLimitBreak(const std::string& stat);
+    // {"id", "current", "next" (once the level allows it), "max"}; empty without the gym table.
+    nlohmann::json GetGymList() const;
+    // With the gym list; "Not unlocked" while the level is too low for the next gym, "Sold out" at the last.
+    PurchaseResult UpgradeGym();
 
     // ---- debug and demo ----
     void _Debug_ReloadFromHDD() { LoadPlayerFromHDD(); }
@@ -140,6 +460,10 @@ public:
     void _Debug_ResetFriendList() { nb_.friends._Debug_ResetFriendList(); }
     void _Debug_UpdateFriendListImm() { nb_.friends._Debug_UpdateFriendListImm(); }
     void _Debug_ResetQuestProgress() { record_->quests = nlohmann::json::object(); }
+    // Back to round 1 with the first area open.
+    void _Debug_ResetQuestRound();
+    // That share of the current level's experience span.
+    void _Debug_AddExpToPlayer(double fraction);
     void Demo_OverwriteMe(const nlohmann::json& fighter);
 
     // For tests and the debug menu.
@@ -164,6 +488,28 @@ private:
         std::optional<FightingSkillSummary> summary;
     };
 
+    // What the fighting-skill summary is built from, so that trials can build it on copies.
+    struct SummaryInputs {
+        const StatValues& self;
+        const StatValues& bonus;
+        const std::optional<StatValues>& apprentices;
+        std::int64_t holders;
+        const std::vector<nlohmann::json>& inventory;
+        const std::vector<nlohmann::json>& worn;
+    };
+    FightingSkillSummary summarise(const SummaryInputs& in) const;
+    std::int64_t& drinkCount(Drink drink);
+    // A count that never falls below 0: false, and nothing changes, when it would.
+    bool changeCount(std::int64_t& count, std::int64_t change);
+    void logItem(const char* cls, const std::string& item, std::int64_t amount, const std::string& reason);
+    bool updateMeter(EnergyMeter& meter, std::int64_t change, bool notify);
+    bool updateMeterBonus(EnergyMeter& meter, std::int64_t amount);
+    TrophySet::OnReceived onAchievementReceived();
+    void postAchievementNews(const std::string& id);
+    void dress(std::vector<nlohmann::json> worn);
+    nlohmann::json gymEntry(const GymLevel& level) const;
+    void addWinOrLoss(const nlohmann::json& record, const char* count);
+    nlohmann::json& questArea(const std::string& area);
     std::unique_ptr<PlayerRecord> freshRecord() const;
     void replaceRecord(std::unique_ptr<PlayerRecord> record);
     bool SavePlayerSession();
@@ -173,10 +519,12 @@ private:
     void onHomeSceneEntered();
     void UpdateMoneyLoop(std::int64_t now);
     void checkAchievements();
+    std::vector<std::vector<ClauseProgress>> progressOf(const TrophySet& set, const std::string& id);
+    bool writesPending() const;
     void updateFightingPower();
     std::int64_t fightingPower(SkillMode mode);
+    static std::int64_t fightingPowerOf(const FightingSkillSummary& skills, const PhysicalSummary& physical);
     FightingSkillSummary buildSummary(SkillMode mode) const;
-    std::vector<nlohmann::json> spareGloves() const;
     std::optional<std::string> dequeue(std::vector<std::string>& queue);
     std::optional<nlohmann::json> loadSession();
 
@@ -194,6 +542,9 @@ private:
     std::optional<UploadSnapshot> snapshot_;
     bool linkConfirmed_ = false;
     std::int64_t rankRefreshCountdown_ = 0;
+    std::deque<RankUpInfo> rankUps_;
+    // Championships whose final results were asked and not yet answered.
+    std::set<std::int64_t> pendingResults_;
     // Raised by every change that can move the fighting-skill summary.
     std::uint64_t summaryRevision_ = 0;
     SummaryCache current_;
@@ -202,6 +553,32 @@ private:
     std::vector<platform::Subscription> events_;
     // Answers of the server and the social network may come after the player code is gone.
     lib::Lifetime lifetime_;
+};
+
+// What the trophy conditions and the accessory locks read of the player, afresh at every evaluation.
+class Player::TrophyView final : public TrophyPlayer {
+public:
+    explicit TrophyView(const Player& p) : p_(p), r_(*p.record_) {}
+
+    std::int64_t level() const override { return r_._level; }
+    std::optional<std::int64_t> rank() const override { return r_.rank; }
+    std::int64_t dollar() const override { return r_.dollar; }
+    std::int64_t playSec() const override { return r_.playSec; }
+    std::int64_t daysInARow() const override { return r_.login.getDaysInARow(); }
+    const std::vector<nlohmann::json>& accessories() const override { return r_.accessories.GetInventory(); }
+    const nlohmann::json& winlose() const override { return r_.winlose; }
+    std::int64_t friendsWithStats(std::int64_t stats) const override;
+    std::int64_t apprentices() const override { return p_.nb_.apprentices.GetNumApprentices(); }
+    std::int64_t totalWorkingSec() const override {
+        return r_.fightingSkills.data().totalWorkingSec + r_.physicalData.data().totalWorkingSec;
+    }
+    std::int64_t maxAudience() const override { return r_.maxAudience; }
+    std::int64_t businesses() const override { return r_.business->nBusiness(); }
+    std::int64_t boughtAccessories() const override { return r_.boughtAccessories; }
+
+private:
+    const Player& p_;
+    const PlayerRecord& r_;
 };
 
 } // namespace game

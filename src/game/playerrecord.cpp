@@ -54,6 +54,12 @@ constexpr std::array<std::string_view, 5> kOptional = {"fcode", "nationality", "
 constexpr std::array<std::string_view, 5> kRetired = {"income", "secToReduce", "secToPaid",
                                                       "businessMultiplier", "nBusiness"};
 
+// A record made without a business table owns no businesses.
+const BusinessTable& noBusinesses() {
+    static const BusinessTable none;
+    return none;
+}
+
 constexpr const char* kEncodedAchievements = "encodedAchievements";
 constexpr const char* kEncodedReviewTiming = "encodedReviewTiming";
 
@@ -175,7 +181,7 @@ PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
       fightingSkills(kFightingSkillsPrefix, statNameList(FightingSkills), false, env),
       rageMeter(RageMeter::New()), achievements(p.achievements), reviewTiming(p.reviewTiming),
       rankitem(p.rankItemTable ? *p.rankItemTable : json::object(), &env),
-      business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<BusinessSetStandIn>(&env)),
+      business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<Businesses>(env, noBusinesses())),
       accessories(&env),
       championships(p.newChampionshipHistory ? p.newChampionshipHistory()
                                              : std::make_unique<ChampionshipHistoryStandIn>(&env)),
@@ -183,17 +189,107 @@ PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
     team.emplace_back(nullptr, &env);
 }
 
+namespace {
+
+// The fields that are not plain values, with where they go: the record file, or only the read copy.
+struct Getter {
+    const char* key;
+    std::optional<json> (*get)(const PlayerRecord&);
+    bool inFile;
+};
+template <class T>
+std::optional<json> some(const T& v) {
+    return json(v);
+}
+template <class T>
+std::optional<json> ifSet(const std::optional<T>& v) {
+    return v ? std::optional<json>(*v) : std::nullopt;
+}
+const Getter kGetters[] = {
+    {"name", [](const PlayerRecord& r) { return some(r.name); }, true},
+    {"uid", [](const PlayerRecord& r) { return some(r.uid); }, true},
+    {"fcode", [](const PlayerRecord& r) { return ifSet(r.fcode); }, true},
+    {"stamina", [](const PlayerRecord& r) { return some(r.stamina.toJson()); }, true},
+    {"battlePoint", [](const PlayerRecord& r) { return some(r.battlePoint.toJson()); }, true},
+    {"sparringPoint", [](const PlayerRecord& r) { return some(r.sparringPoint.toJson()); }, true},
+    {"rageMeter", [](const PlayerRecord& r) { return some(r.rageMeter.toJson()); }, true},
+    {"moneyLoopActivated", [](const PlayerRecord& r) { return some(r.moneyLoopActivated); }, true},
+    {"winHistory", [](const PlayerRecord& r) { return some(r.winHistory.toJson()); }, true},
+    {"sparringHistory", [](const PlayerRecord& r) { return some(r.sparringHistory.toJson()); }, true},
+    {"login", [](const PlayerRecord& r) { return some(r.login.toJson()); }, true},
+    {"bSavedOnce", [](const PlayerRecord& r) { return r.bSavedOnce ? some(true) : std::nullopt; }, true},
+    {"team",
+     [](const PlayerRecord& r) {
+         json members = json::array();
+         for (const auto& member : r.team)
+             members.push_back(member.data().toJson());
+         return some(members);
+     },
+     false},
+    {"rankitem",
+     [](const PlayerRecord& r) {
+         json items = json::object();
+         for (const auto& [id, item] : r.rankitem.items())
+             items[id] = {{"point", item.point}, {"own", item.own}};
+         return some(items);
+     },
+     false},
+    {"physicalData", [](const PlayerRecord& r) { return some(r.physicalData.CloneForSave()); }, false},
+    {"fightingSkills", [](const PlayerRecord& r) { return some(r.fightingSkills.CloneForSave()); }, false},
+    {"business", [](const PlayerRecord& r) { return some(r.business->toJson()); }, false},
+    {"accessories", [](const PlayerRecord& r) { return some(r.accessories.GetInventory()); }, false},
+    {"championships", [](const PlayerRecord& r) { return some(r.championships->GetList()); }, false},
+    {"achievements", [](const PlayerRecord& r) { return some(r.achievements.toJson()); }, false},
+    {"reviewTiming", [](const PlayerRecord& r) { return some(r.reviewTiming.toJson()); }, false},
+    {"tournamentTicket", [](const PlayerRecord& r) { return some(r.tournamentTicket); }, false},
+    {"matchmakingTicket", [](const PlayerRecord& r) { return some(r.matchmakingTicket); }, false},
+    {"maxAudience", [](const PlayerRecord& r) { return some(r.maxAudience); }, false},
+    {"maxRivals", [](const PlayerRecord& r) { return some(r.maxRivals); }, false},
+    {"maxVIPs", [](const PlayerRecord& r) { return some(r.maxVIPs); }, false},
+    {"_bToBeUploadedToServer", [](const PlayerRecord& r) { return some(r._bToBeUploadedToServer); }, false},
+    {"_level", [](const PlayerRecord& r) { return some(r._level); }, false},
+    {"rank", [](const PlayerRecord& r) { return ifSet(r.rank); }, false},
+    {"_FPI", [](const PlayerRecord& r) { return some(r._FPI); }, false},
+    {"_MaxFPI", [](const PlayerRecord& r) { return some(r._MaxFPI); }, false},
+    {"_nMaxFriends", [](const PlayerRecord& r) { return some(r._nMaxFriends); }, false},
+    {"_nMaxApprentices", [](const PlayerRecord& r) { return some(r._nMaxApprentices); }, false},
+    {"_expToNext", [](const PlayerRecord& r) { return some(r._expToNext); }, false},
+    {"_expToNextRatio", [](const PlayerRecord& r) { return some(jf::numberJson(r._expToNextRatio)); }, false},
+    {"fb_me", [](const PlayerRecord& r) { return ifSet(r.fb_me); }, false},
+    {"ai", [](const PlayerRecord& r) { return r.ai.is_null() ? std::nullopt : some(r.ai); }, false},
+    {"LastUpdatedMoneyForThisPeriod",
+     [](const PlayerRecord& r) { return ifSet(r.LastUpdatedMoneyForThisPeriod); }, false},
+    {"AccumulatedIncomeForThisPeriod",
+     [](const PlayerRecord& r) { return ifSet(r.AccumulatedIncomeForThisPeriod); }, false},
+    {"AccumulatedExpenditureForThisPeriod",
+     [](const PlayerRecord& r) { return ifSet(r.AccumulatedExpenditureForThisPeriod); }, false},
+};
+
+// A field of the file form, when it is one of the plain ones.
+std::optional<json> plainField(const PlayerRecord& r, std::string_view key) {
+    for (const auto& f : kIntegers)
+        if (key == f.key) return r.*f.member;
+    for (const auto& f : kNumbers)
+        if (key == f.key) return jf::numberJson(r.*f.member);
+    for (const auto& f : kRecords)
+        if (key == f.key) return r.*f.member;
+    for (const auto& f : kOptionalValues)
+        if (key == f.key) return (r.*f.member).is_null() ? std::nullopt : std::optional<json>(r.*f.member);
+    for (const auto& f : kQueues)
+        if (key == f.key) return json(r.*f.member);
+    return std::nullopt;
+}
+
+void addGetters(const PlayerRecord& r, json& j, bool inFile) {
+    for (const auto& g : kGetters)
+        if (g.inFile == inFile)
+            if (auto v = g.get(r)) j[g.key] = std::move(*v);
+}
+
+} // namespace
+
 json PlayerRecord::fileFields() const {
-    json j = {{"name", name},
-              {"uid", uid},
-              {"stamina", stamina.toJson()},
-              {"battlePoint", battlePoint.toJson()},
-              {"sparringPoint", sparringPoint.toJson()},
-              {"rageMeter", rageMeter.toJson()},
-              {"moneyLoopActivated", moneyLoopActivated},
-              {"winHistory", winHistory.toJson()},
-              {"sparringHistory", sparringHistory.toJson()},
-              {"login", login.toJson()}};
+    json j = json::object();
     for (const auto& f : kIntegers)
         j[f.key] = this->*f.member;
     for (const auto& f : kNumbers)
@@ -204,8 +300,7 @@ json PlayerRecord::fileFields() const {
         if (!(this->*f.member).is_null()) j[f.key] = this->*f.member;
     for (const auto& f : kQueues)
         j[f.key] = this->*f.member;
-    if (fcode) j["fcode"] = *fcode;
-    if (bSavedOnce) j["bSavedOnce"] = true;
+    addGetters(*this, j, true);
     for (const auto& [k, v] : other.items())
         if (!j.contains(k) && !listed(kRetired, k)) j[k] = v;
     return j;
@@ -214,42 +309,16 @@ json PlayerRecord::fileFields() const {
 json PlayerRecord::toJson() const {
     json j = fileFields();
     jf::addOtherKeys(j, other); // the retired keys too: they stay until the next write
-    json members = json::array();
-    for (const auto& member : team)
-        members.push_back(member.data().toJson());
-    json items = json::object();
-    for (const auto& [id, item] : rankitem.items())
-        items[id] = {{"point", item.point}, {"own", item.own}};
-    j["team"] = std::move(members);
-    j["rankitem"] = std::move(items);
-    j["physicalData"] = physicalData.CloneForSave();
-    j["fightingSkills"] = fightingSkills.CloneForSave();
-    j["business"] = business->toJson();
-    j["accessories"] = accessories.GetInventory();
-    j["championships"] = championships->GetList();
-    j["achievements"] = achievements.toJson();
-    j["reviewTiming"] = reviewTiming.toJson();
-    j["tournamentTicket"] = tournamentTicket;
-    j["matchmakingTicket"] = matchmakingTicket;
-    j["maxAudience"] = maxAudience;
-    j["maxRivals"] = maxRivals;
-    j["maxVIPs"] = maxVIPs;
-    j["_bToBeUploadedToServer"] = _bToBeUploadedToServer;
-    j["_level"] = _level;
-    if (rank) j["rank"] = *rank;
-    j["_FPI"] = _FPI;
-    j["_MaxFPI"] = _MaxFPI;
-    j["_nMaxFriends"] = _nMaxFriends;
-    j["_nMaxApprentices"] = _nMaxApprentices;
-    j["_expToNext"] = _expToNext;
-    j["_expToNextRatio"] = jf::numberJson(_expToNextRatio);
-    if (fb_me) j["fb_me"] = *fb_me;
-    if (!ai.is_null()) j["ai"] = ai;
-    if (LastUpdatedMoneyForThisPeriod) j["LastUpdatedMoneyForThisPeriod"] = *LastUpdatedMoneyForThisPeriod;
-    if (AccumulatedIncomeForThisPeriod) j["AccumulatedIncomeForThisPeriod"] = *AccumulatedIncomeForThisPeriod;
-    if (AccumulatedExpenditureForThisPeriod)
-        j["AccumulatedExpenditureForThisPeriod"] = *AccumulatedExpenditureForThisPeriod;
+    addGetters(*this, j, false);
     return j;
+}
+
+std::optional<json> PlayerRecord::field(std::string_view key) const {
+    if (auto v = plainField(*this, key)) return v;
+    for (const auto& g : kGetters)
+        if (key == g.key) return g.get(*this);
+    if (auto it = other.find(key); it != other.end()) return *it;
+    return std::nullopt;
 }
 
 void PlayerRecord::applyStored(const json& file) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -54,6 +55,8 @@ struct RecordPrototype {
 
 inline constexpr const char* kPhysicalDataPrefix = "physicaldata";
 inline constexpr const char* kFightingSkillsPrefix = "fightingskills";
+// The share of a physical value that becomes its base; the rest is trainable headroom.
+inline constexpr double kPhysicalBaseRatio = 0.7;
 
 // The one persistent record of the player. The sub-objects with their own files save themselves; the rest
 // goes to "savedsession_" + user id + ".json". Keys this build does not know are kept and written back.
@@ -152,6 +155,8 @@ struct PlayerRecord {
 
     // A data-only copy of the whole record.
     nlohmann::json toJson() const;
+    // One field of that copy, without building the rest; none for a field that is not set.
+    std::optional<nlohmann::json> field(std::string_view key) const;
     // What the record file holds, before the build number and the trophy forms are added.
     nlohmann::json fileFields() const;
     // Copies a record file over this fresh record: maps merge key by key, lists entry by entry, anything

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -25,6 +26,10 @@ public:
                                      std::function<void(FbLink)> callback) = 0;
     // {"fbData": {"fbname", "remotePic"}}, none on failure.
     virtual void GetMeInFB(std::function<void(const std::optional<nlohmann::json>&)> callback) = 0;
+    // "awAddAwards": an award for another player.
+    virtual void SendAwards(const std::string& userId, const nlohmann::json& info) = 0;
+    // "mbPostMessage" to the news feeds of those users.
+    virtual void PostNews(const std::vector<std::string>& userIds, const nlohmann::json& data) = 0;
     // The record file was written: what was credited until now is in it.
     virtual void RecordWritten() = 0;
     // The game-server client's user id.
@@ -49,6 +54,12 @@ public:
     }
     void GetMeInFB(std::function<void(const std::optional<nlohmann::json>&)> callback) override {
         postOffice_.GetMeInFB(std::move(callback));
+    }
+    void SendAwards(const std::string& userId, const nlohmann::json& info) override {
+        postOffice_.SendAwards(userId, info);
+    }
+    void PostNews(const std::vector<std::string>& userIds, const nlohmann::json& data) override {
+        postOffice_.PostNews(userIds, data);
     }
     void RecordWritten() override { postOffice_.ServiceTicketCreditsSaved(); }
     std::string getUserID() const override { return server_.getUserID(); }

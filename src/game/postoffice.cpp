@@ -96,19 +96,22 @@ PostOffice::send(std::string_view command, const std::optional<json>& data,
 void PostOffice::PostCurrentStats(const json& info, Done callback) {
     if (locked()) return callback(true);
     if (lastPlayerInfoPost_ && now() - *lastPlayerInfoPost_ < kPlayerInfoIntervalSec) return callback(false);
-    send("updatePlayerInfo", json{{"info", info}, {"latestMailIhave", 0}, {"bGetMail", true}},
-         [this, callback = std::move(callback)](bool ok, const auto&) {
-             // A failed post waits its turn too.
-             lastPlayerInfoPost_ = now();
-             callback(ok);
-         });
+    // The answer never comes inside send, so the flag is set by then.
+    auto sent = std::make_shared<bool>(false);
+    *sent = send("updatePlayerInfo", json{{"info", info}, {"latestMailIhave", 0}, {"bGetMail", true}},
+                 [this, sent, callback = std::move(callback)](bool ok, const auto&) {
+                     // A failed post waits its turn too, but one that could not be sent (no user id yet) not.
+                     if (*sent) lastPlayerInfoPost_ = now();
+                     callback(ok);
+                 })
+                .has_value();
 }
 
+// Without a callback, a refused post is neither sent again nor put before the error handler: its result only
+// reaches the console.
 void PostOffice::PostNews(const std::vector<std::string>& userIds, const json& data) {
     if (locked()) return;
-    send("mbPostMessage", json{{"destAddrs", userIds}, {"data", data}}, [this](bool ok, const auto& result) {
-        if (!ok) env_.console.print("mbPostMessage: " + platform::writeJson(result.value_or(json())));
-    });
+    env_.server.send("mbPostMessage", json{{"destAddrs", userIds}, {"data", data}});
 }
 
 std::optional<lib::GameServer::RequestId> PostOffice::GetCurrentNews(ValueCallback callback) {

@@ -18,7 +18,7 @@ RankItemSet::RankItemSet(const nlohmann::json& table, const ModelEnv* env) : env
 
 bool RankItemSet::add(const std::string& id, std::int64_t count) {
     auto it = items_.find(id);
-    if (it == items_.end()) return false;
+    if (it == items_.end() || count <= 0) return false;
     it->second.own += count;
     save();
     return true;
@@ -58,14 +58,14 @@ void RankItemSet::load() {
     }
 }
 
-bool RankItemSet::save() const {
+bool RankItemSet::save() {
     if (!env_) return false;
     nlohmann::json out = nlohmann::json::object();
     for (const auto& [id, count] : unknown_)
         out[id] = count;
     for (const auto& [id, item] : items_)
         if (item.own > 0) out[id] = item.own;
-    return saveUserFile(*env_, kPrefix, out);
+    return writer_.write(*env_, kPrefix, out);
 }
 
 } // namespace game

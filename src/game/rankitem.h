@@ -22,14 +22,20 @@ public:
     // Without an environment the set never touches a file.
     explicit RankItemSet(const nlohmann::json& table, const ModelEnv* env = nullptr);
 
-    // Adds to the owned count and writes the file at once; false for an id the table lacks.
+    // Adds to the owned count and writes the file at once; false, and nothing changes, for an id the table
+    // lacks or a count that is not positive.
     bool add(const std::string& id, std::int64_t count);
     std::int64_t getOwn(const std::string& id) const;
     std::optional<std::int64_t> getPoint(const std::string& id) const;
     // The fighter's rank-item points.
     std::int64_t getTotal() const;
     void load();
-    bool save() const;
+    // Writes the file; a failed write is done again by saveIfDue a second later.
+    bool save();
+    void saveIfDue() {
+        if (writer_.due()) save();
+    }
+    bool writePending() const { return writer_.pending(); }
 
     const std::map<std::string, Item>& items() const { return items_; }
 
@@ -38,6 +44,7 @@ private:
     // Counts of the file for ids the table lacks: not counted, but written back.
     std::map<std::string, nlohmann::json> unknown_;
     const ModelEnv* env_;
+    RetriedWrite writer_;
 };
 
 } // namespace game

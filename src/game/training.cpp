@@ -178,9 +178,10 @@ void StatTraining::StopTraining() {
 
 std::int64_t StatTraining::giveTrainingBonus(const std::string& stat, std::int64_t points) {
     StatRecord* r = data_.find(stat);
-    if (!r) return 0;
+    // A bonus only ever adds: a negative one would take a value below its floor.
+    if (!r || points <= 0) return 0;
     const std::int64_t before = r->current;
-    r->current = std::min(r->current + points, r->max);
+    r->current += std::clamp<std::int64_t>(r->max - r->current, 0, points);
     if (r->trainingRate > 0 && r->current + r->inWorking > r->max) r->inWorking = r->max - r->current;
     const std::int64_t added = r->current - before;
     if (added > 0) {

@@ -114,7 +114,7 @@ public:
     void StopTraining();
     // Advances the state machine to now; true when a shown value changed.
     bool Update(std::int64_t now);
-    // The points actually added.
+    // The points actually added; none for points that are not positive.
     std::int64_t giveTrainingBonus(const std::string& stat, std::int64_t points);
     void ChangeEquipmentBoost(const StatValues& bonus);
     void full();

@@ -59,7 +59,10 @@ void Audio::PlayBGM(const std::string& soundId) {
 }
 
 void Audio::onTrackEnded(unsigned serial) {
-    if (serial != trackSerial_) return;
+    if (serial == trackSerial_) trackEnded();
+}
+
+void Audio::trackEnded() {
     bgmHandle_.reset();
     current_.reset();
     if (request_) {
@@ -87,8 +90,13 @@ void Audio::ResumeBGM() {
     if (device_.isPaused(kMusicChannel)) device_.resume(kMusicChannel);
 }
 
+// The track's end is handled at once rather than when the device reports it a frame later, so that the same
+// track asked for again in this frame starts; the late report is ignored.
 void Audio::StopBGM() {
+    if (!device_.isPlaying(kMusicChannel)) return;
     device_.stop(kMusicChannel);
+    ++trackSerial_;
+    trackEnded();
 }
 
 void Audio::FadeOutBGM(double ms) {
@@ -103,7 +111,7 @@ void Audio::FadeOutBGM(double ms) {
                                 applyMusicVolume();
                                 // The channel stays silent until the next track sets its volume.
                                 fadeFactor_ = 1;
-                                device_.stop(kMusicChannel);
+                                StopBGM();
                             }});
 }
 

@@ -67,6 +67,7 @@ public:
 private:
     void applyMusicVolume();
     void onTrackEnded(unsigned serial);
+    void trackEnded();
 
     platform::AudioDevice& device_;
     platform::Tweens& tweens_;

@@ -121,6 +121,11 @@ bool IsPlainRelativePath(std::string_view path) {
     return true;
 }
 
+bool IsContentPath(std::string_view path) {
+    return path.starts_with(kContentFolder) &&
+           (path.size() == kContentFolder.size() || path[kContentFolder.size()] == '/');
+}
+
 bool MkDir(platform::Files& files, BaseDirectory base, std::string_view path) {
     return files.makeDirectory(path, base);
 }
@@ -503,7 +508,7 @@ void DownloadManager::archiveArrived(const std::shared_ptr<FileSet>& set, std::s
 }
 
 // Why the archive cannot be unpacked, if it cannot: its record is not of the expected shape, one of its
-// paths would write or create outside the documents directory, or its length is not the announced one.
+// paths would write or create outside the content folder, or its length is not the announced one.
 std::optional<std::string> DownloadManager::refuseEntry(const json& entry, const std::string& tmpName) {
     const auto& files = platform_.files();
     const json* dirField = jf::find(entry, "dir");
@@ -517,7 +522,8 @@ std::optional<std::string> DownloadManager::refuseEntry(const json& entry, const
         !arcSize)
         return "RBF_ENTRY";
     const auto safe = [&](const std::string& path) {
-        return IsPlainRelativePath(path) && files.staysInside(path, BaseDirectory::Documents);
+        return IsPlainRelativePath(path) && IsContentPath(path) &&
+               files.staysInside(path, BaseDirectory::Documents);
     };
     if (!std::all_of(folders->begin(), folders->end(), safe)) return "RBF_ENTRY";
     for (const auto& name : *names)

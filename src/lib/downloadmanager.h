@@ -64,6 +64,10 @@ std::int32_t Crc32(std::string_view bytes);
 
 // Paths that come from the network: relative, without "..", backslashes or NUL, and not empty.
 bool IsPlainRelativePath(std::string_view path);
+// The folder of the documents directory that downloaded content lives in, beside the player's own files.
+inline constexpr std::string_view kContentFolder = "data";
+// The content folder itself or a path below it: the only places an archive may write or create.
+bool IsContentPath(std::string_view path);
 
 // One folder, one level. True when it exists afterwards.
 bool MkDir(platform::Files& files, platform::BaseDirectory base, std::string_view path);
@@ -90,7 +94,8 @@ nlohmann::json contentEndpoints(const std::string& host);
 // Asks the content service for newer content at every start, and downloads and unpacks the archives that
 // changed into the documents directory. Requests, answers and the unpacking all run between frames, the
 // unpacking in slices of about 30 ms. Paths of an archive come from the network: an archive whose paths are
-// not plain relative paths inside the documents directory, or lead through a link, is refused unwritten.
+// not plain relative paths inside the content folder, or lead through a link, is refused unwritten, so
+// content can never replace the player's record, ids or the installed record.
 //
 //   dm.CheckIfAnythingToDownload([&](const std::string& answer) {
 //       if (answer == "up_to_date" || answer == "error") return ...;

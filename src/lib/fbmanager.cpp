@@ -135,10 +135,16 @@ std::string FbManager::pictureFileName(const std::string& url) {
     return name;
 }
 
+// The picture is downloaded under a name of its own and renamed when complete, so that the cache never holds
+// a partial file; whoever asks while it downloads is answered when it ends.
 void FbManager::DownloadPicture(const std::string& url, std::function<void(const PictureEvent&)> callback) {
     using platform::BaseDirectory;
     auto& files = platform_.files();
     const std::string name = pictureFileName(url);
+    if (auto pending = pictures_.find(name); pending != pictures_.end()) {
+        pending->second.waiting.push_back(std::move(callback));
+        return;
+    }
     const std::int64_t now = platform_.clock().wallTimeMs() / 1000;
     if (const auto modified = files.modificationTime(name, BaseDirectory::Temporary);
         modified && now - *modified < kPictureCacheSeconds) {
@@ -146,21 +152,25 @@ void FbManager::DownloadPicture(const std::string& url, std::function<void(const
         return;
     }
     files.remove(name, BaseDirectory::Temporary);
-    const auto path = files.path(name, BaseDirectory::Temporary);
+    const std::string partial = name + ".part";
+    const auto path = files.path(partial, BaseDirectory::Temporary);
     if (!path) {
         callback({true, name, BaseDirectory::Temporary});
         return;
     }
-    const std::uint64_t id = nextDownload_++;
-    downloads_[id] = platform_.http().download(
-        {.method = "GET", .url = url}, *path,
-        [this, id, name, callback = std::move(callback)](const platform::HttpResponse& response) {
+    PendingPicture& pending = pictures_[name];
+    pending.waiting.push_back(std::move(callback));
+    pending.download = platform_.http().download(
+        {.method = "GET", .url = url}, *path, [this, name, partial](const platform::HttpResponse& response) {
+            auto& files = platform_.files();
             // An error page is no picture: keeping it would show nothing for a week.
-            const bool ok = !response.isError && response.status >= 200 && response.status < 300;
-            if (!ok) platform_.files().remove(name, BaseDirectory::Temporary);
-            downloads_[id].release();
-            downloads_.erase(id);
-            callback({!ok, name, BaseDirectory::Temporary});
+            const bool ok = !response.isError && response.status >= 200 && response.status < 300 &&
+                            files.rename(partial, name, BaseDirectory::Temporary);
+            if (!ok) files.remove(partial, BaseDirectory::Temporary);
+            auto node = pictures_.extract(name);
+            node.mapped().download.release();
+            for (auto& waiting : node.mapped().waiting)
+                waiting({!ok, name, BaseDirectory::Temporary});
         });
 }
 

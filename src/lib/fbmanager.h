@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lib {
 
@@ -49,7 +50,8 @@ public:
     // Requests wait in the queue until the id is known.
     void SetAppID(std::string appId) { appId_ = std::move(appId); }
     void Request(std::string path, std::string method, nlohmann::json params, SocialCallback callback);
-    // The cached file at once when it is younger than a week, else after its download.
+    // The cached file at once when it is younger than a week, else after its download (one download for
+    // everyone who asks while it runs).
     void DownloadPicture(const std::string& url, std::function<void(const PictureEvent&)> callback);
 
     // The cache's name of a picture: the URL's SHA-1 and its extension.
@@ -77,9 +79,12 @@ private:
     platform::Subscription session_;
     platform::TimerHandle timeout_;
     platform::Subscription pump_;
-    std::map<std::uint64_t, platform::HttpHandle> downloads_;
-    std::optional<nlohmann::json> testData_; // the simulator's answers, null when unreadable
-    std::uint64_t nextDownload_ = 1;
+    struct PendingPicture {
+        platform::HttpHandle download;
+        std::vector<std::function<void(const PictureEvent&)>> waiting;
+    };
+    std::map<std::string, PendingPicture> pictures_; // by cache name, while downloading
+    std::optional<nlohmann::json> testData_;         // the simulator's answers, null when unreadable
 };
 
 } // namespace lib

@@ -53,12 +53,13 @@ GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& s
                                      .userId = [this] { return uid.GetUID(); }}),
       contentSalt(settings.text("contentSalt").value_or("")),
       downloadManager(platform, json, Log, gameValues, downloadConfig(settings)), toolkit(platform, console),
-      keyStoreSalt_(settings.text("keyStoreSalt").value_or("")) {
+      AnimationSystem(platform, json, console), keyStoreSalt_(settings.text("keyStoreSalt").value_or("")) {
     sortRecruitingChance(gameValues);
     // The content service's address is a build setting; the server's parameters may still move it.
     if (auto host = downloadConfig(settings).contentHost; !host.empty())
         gameValues.update(contentEndpoints(host));
     toolkit.setSoundPlayer(&audio);
+    AnimationSystem.Init();
 }
 
 GameGlobal::~GameGlobal() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/anime.h"
 #include "game/activetimecounter.h"
 #include "game/eventlog.h"
 #include "game/gamesettings.h"
@@ -132,6 +133,8 @@ public:
     // The widget kit's state: back-key queue, scene changes, open boxes. After the services it uses, so it
     // goes before them.
     Toolkit toolkit;
+    // The sprite-timeline player, ticked on every frame from the start.
+    animation::AnimationSystem AnimationSystem;
 
 private:
     int battleTrack_ = 0;

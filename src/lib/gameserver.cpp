@@ -247,7 +247,9 @@ void GameServer::handleMessages(ServerRequest& request, std::string_view lines,
             continue;
         }
         if (handlers_.listenerCount(name) == 0)
-            console_.print("game server: no handler for the message " + name);
+            // The result of a request without callback is worth seeing: a refused one ends here.
+            console_.print("game server: no handler for the message " + name +
+                           (name == "result" ? " " + platform::writeJson(value) : ""));
         else
             handlers_.dispatch(name, value);
     }

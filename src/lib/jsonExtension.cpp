@@ -143,8 +143,9 @@ bool JsonFiles::save(std::string_view name, const json& value) {
     return writeFile(name, signedContent(name, value));
 }
 
-// The new content goes to a temporary file first and is measured on disk; only a complete file replaces the
-// old one, which stays as the backup until the new one is in place. A failure leaves the old file as it was.
+// The new content goes to a temporary file first, is synced to the disk and measured there; only a complete
+// file replaces the old one, which stays as the backup until the folder holds the new one for good. A power
+// cut at any point leaves the old file, its backup or the new file, never an empty one.
 bool JsonFiles::writeFile(std::string_view name, std::string_view content) {
     constexpr BaseDirectory base = BaseDirectory::Documents;
     const std::string temporary = temporaryName(name);
@@ -155,10 +156,13 @@ bool JsonFiles::writeFile(std::string_view name, std::string_view content) {
         return false;
     };
     if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
-    const auto wrote = files_.write(temporary, base, content);
-    if (!wrote) return false;
+    auto writer = files_.openWrite(temporary, base);
+    if (!writer) return false;
+    const std::size_t wrote = writer->write(content);
+    const bool synced = wrote == content.size() && writer->sync();
+    writer.reset();
     const json failed = {{"varchar:error", "failed to write"}, {"varchar:filename", name}};
-    if (*wrote != content.size()) return fail(failed);
+    if (!synced) return fail(failed);
     if (const auto onDisk = files_.size(temporary, base); onDisk != content.size()) {
         return fail({{"varchar:error", "wrote size does not match"},
                      {"varchar:filename", name},
@@ -170,6 +174,8 @@ bool JsonFiles::writeFile(std::string_view name, std::string_view content) {
         if (backedUp) files_.rename(backup, name, base);
         return fail(failed);
     }
+    // Until the rename is on the disk, the backup is what a power cut leaves.
+    files_.syncFolder(name, base);
     files_.remove(backup, base);
     return true;
 }

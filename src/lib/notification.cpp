@@ -103,7 +103,8 @@ void Notification::scheduleChampionships(const nlohmann::json& list) {
     for (const auto& championship : list) {
         if (!championship.is_object() || !championship.contains("id")) continue;
         if (model_->Player_GetChampionshipStats(championship["id"]) != "joined") continue;
-        const auto d = static_cast<double>(diff_(static_cast<std::int64_t>(number(championship, "expire"))));
+        const auto expire = game::jsonfields::timeSeconds(championship, "expire").value_or(0);
+        const auto d = static_cast<double>(diff_(expire));
         const Milestone milestones[] = {
             {"Notification_Campionship_finished", 0},
             {"Notification_Campionship_15min", 900},

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,6 +40,7 @@ public:
         // Count only what reached the file, so that a full disk shows as a short write.
         return std::fflush(f_.get()) == 0 ? n : 0;
     }
+    bool sync() override { return std::fflush(f_.get()) == 0 && ::fsync(::fileno(f_.get())) == 0; }
 
 private:
     FilePtr f_;
@@ -68,10 +71,28 @@ public:
         left_ -= n;
         return n;
     }
+    bool sync() override { return inner_->sync(); }
 
 private:
     std::unique_ptr<FileWriter> inner_;
     std::size_t left_;
+};
+
+// Hands each sync to a watcher first, and fails it when asked to.
+class WatchedWriter final : public FileWriter {
+public:
+    WatchedWriter(std::unique_ptr<FileWriter> inner, std::function<void()> beforeSync, bool fail)
+        : inner_(std::move(inner)), beforeSync_(std::move(beforeSync)), fail_(fail) {}
+    std::size_t write(std::string_view bytes) override { return inner_->write(bytes); }
+    bool sync() override {
+        if (beforeSync_) beforeSync_();
+        return inner_->sync() && !fail_;
+    }
+
+private:
+    std::unique_ptr<FileWriter> inner_;
+    std::function<void()> beforeSync_;
+    bool fail_;
 };
 
 } // namespace
@@ -220,6 +241,16 @@ bool Files::rename(std::string_view from, std::string_view to, BaseDirectory bas
     return !ec;
 }
 
+bool Files::syncFolder(std::string_view name, BaseDirectory base) {
+    auto p = writablePath(name, base);
+    if (!p) return false;
+    const int fd = ::open(p->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 bool Files::remove(std::string_view name, BaseDirectory base) {
     auto p = writablePath(name, base);
     if (!p) return false;
@@ -273,6 +304,10 @@ void FaultyFiles::shortenWrites(std::string_view name, std::size_t keep, BaseDir
     fault(name, base).writeLimit = keep;
 }
 
+void FaultyFiles::failSync(std::string_view name, BaseDirectory base) {
+    fault(name, base).failSync = true;
+}
+
 const FaultyFiles::Fault* FaultyFiles::find(std::string_view name, BaseDirectory base) const {
     auto it = faults_.find({base, std::string(name)});
     return it == faults_.end() ? nullptr : &it->second;
@@ -290,8 +325,17 @@ std::unique_ptr<FileWriter> FaultyFiles::openWrite(std::string_view name, BaseDi
     const Fault* f = find(name, base);
     if (f && f->failWrite) return nullptr;
     auto writer = Files::openWrite(name, base);
-    if (writer && f && f->writeLimit) return std::make_unique<ShortWriter>(std::move(writer), *f->writeLimit);
-    return writer;
+    if (writer && f && f->writeLimit)
+        writer = std::make_unique<ShortWriter>(std::move(writer), *f->writeLimit);
+    if (!writer || (!syncWatcher_ && !(f && f->failSync))) return writer;
+    std::function<void()> watch;
+    if (syncWatcher_) watch = [watcher = syncWatcher_, file = std::string(name)] { watcher("file", file); };
+    return std::make_unique<WatchedWriter>(std::move(writer), std::move(watch), f && f->failSync);
+}
+
+bool FaultyFiles::syncFolder(std::string_view name, BaseDirectory base) {
+    if (syncWatcher_) syncWatcher_("folder", name);
+    return Files::syncFolder(name, base);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ public:
     virtual ~FileWriter() = default;
     // The number of bytes that reached the file.
     virtual std::size_t write(std::string_view bytes) = 0;
+    // Returns once what was written is on the disk itself, where a power cut cannot take it; false when it
+    // may not be.
+    virtual bool sync() = 0;
 };
 
 // File storage in the app's three directories. Names are relative to a directory and may hold sub-folders;
@@ -78,6 +82,8 @@ public:
 
     // Replaces a file of the new name.
     bool rename(std::string_view from, std::string_view to, BaseDirectory base);
+    // Returns once the entries of the folder that holds the name (a rename into it) are on the disk itself.
+    virtual bool syncFolder(std::string_view name, BaseDirectory base);
     // A file or an empty folder; a folder with entries stays.
     bool remove(std::string_view name, BaseDirectory base);
     // One level; true when the folder exists afterwards.
@@ -109,10 +115,17 @@ public:
     void shortenReads(std::string_view name, std::size_t keep, BaseDirectory base = BaseDirectory::Documents);
     void shortenWrites(std::string_view name, std::size_t keep,
                        BaseDirectory base = BaseDirectory::Documents);
+    // The file's writers fail to sync.
+    void failSync(std::string_view name, BaseDirectory base = BaseDirectory::Documents);
     void clearFaults() { faults_.clear(); }
+    // Called before every sync, with "file" or "folder" and the name synced, to see what is on disk then.
+    void onSync(std::function<void(std::string_view what, std::string_view name)> watcher) {
+        syncWatcher_ = std::move(watcher);
+    }
 
     std::unique_ptr<FileReader> openRead(std::string_view name, BaseDirectory base) override;
     std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base) override;
+    bool syncFolder(std::string_view name, BaseDirectory base) override;
 
 private:
     struct Fault {
@@ -120,12 +133,14 @@ private:
         bool failWrite = false;
         std::optional<std::size_t> readLimit;
         std::optional<std::size_t> writeLimit;
+        bool failSync = false;
     };
     using Key = std::pair<BaseDirectory, std::string>;
     Fault& fault(std::string_view name, BaseDirectory base) { return faults_[{base, std::string(name)}]; }
     const Fault* find(std::string_view name, BaseDirectory base) const;
 
     std::map<Key, Fault> faults_;
+    std::function<void(std::string_view, std::string_view)> syncWatcher_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -7,7 +8,12 @@
 
 namespace platform {
 
-// The edge where outside text becomes a value: none for anything that is not one whole JSON text.
+// Deeper nesting than any record of the game: copying or writing such a value would recurse until the stack
+// runs out, so outside text nested deeper is refused.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// The edge where outside text becomes a value: none for anything that is not one whole JSON text, or that
+// nests arrays and objects deeper than kMaxJsonDepth.
 std::optional<nlohmann::json> parseJson(std::string_view text);
 
 // Compact JSON text. Invalid UTF-8 in strings is replaced rather than thrown, so that any value can be

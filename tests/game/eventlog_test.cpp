@@ -1,8 +1,8 @@
 #include "game/eventlog.h"
 #include "lib/gameglobal.h"
-#include "platform/digest.h"
 #include "support/harness.h"
 #include "support/loopbackgame.h"
+#include "support/zoneguard.h"
 
 #include <gtest/gtest.h>
 
@@ -209,13 +209,13 @@ TEST(ActiveTimeCounter, CountsForegroundTimeOnly) {
 }
 
 TEST(SecurityKeys, KeysComeFromTheLocalTimeAndTheSalt) {
-    CounterRig rig;
+    const support::ZoneGuard utc("UTC0");
+    CounterRig rig; // at 2026-01-01T00:00:00Z
     game::SecurityKeys keys(rig.gg.gtimer, "salt-of-22-characters!");
     EXPECT_EQ(keys.makeKey(std::nullopt), std::nullopt);
     const auto key = keys.makeKey("a");
-    const auto& clock = rig.gg.gtimer;
-    EXPECT_EQ(key, platform::md5Hex(clock.GetFormattedTime(clock.GetCurrentTimeUTCWithoutAdjustment()) +
-                                    "salt-of-22-characters!"));
+    // MD5 of "Thu Jan  1 00:00:00 2026salt-of-22-characters!", worked out apart from the code.
+    EXPECT_EQ(key, "8fd7d542dbea9375ebbc458df47e8262");
     EXPECT_EQ(keys.getKey("a"), key);
     keys.setKeys(std::nullopt);
     EXPECT_EQ(keys.getKeys().size(), 1u);

@@ -1,8 +1,10 @@
 #include "game/gtimer.h"
+#include "game/jsonfields.h"
 #include "game/modelenv.h"
 #include "lib/gameglobal.h"
 #include "support/harness.h"
 #include "support/loopbackgame.h"
+#include "support/zoneguard.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,25 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Sets the process's time zone for the life of the object.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using support::ZoneGuard;
 
 // The app's context on a harness, its client pointed at the loopback server, whose clock gives the receive
 // time and then the send time of each request, counted from the device second the test names.
@@ -111,6 +95,30 @@ TEST(GTimer, AFailedUpdateKeepsTheOffset) {
     EXPECT_EQ(rig.gg.gtimer.serverOffset(), offset);
     EXPECT_EQ(safe, rig.gg.gtimer.GetCurrentTime()); // waiting callbacks run after a failure too
     EXPECT_FALSE(rig.gg.gtimer.updateInFlight());
+}
+
+TEST(GTimer, ServerTimesAtTheEndsOfTheRangeAreTakenAsTheLastRealTimes) {
+    struct Case {
+        json t0, t1, t2;
+    };
+    const Case cases[] = {
+        {INT64_MIN + 1, 1767225610000, 1767225610000},
+        {1767225600, 1e30, -1e30},
+        {1767225600, INT64_MAX, std::uint64_t(18446744073709551615u)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t0.dump() + " " + c.t1.dump() + " " + c.t2.dump());
+        ClockRig rig;
+        rig.server->registerCommand("requestNTP", [&](const gameserver::CommandRequest&) {
+            return gameserver::CommandReply{
+                .messages = {{"NTP", {{"t0", c.t0}, {"t1", c.t1}, {"t2", c.t2}}}}};
+        });
+        std::optional<bool> answer;
+        rig.gg.gtimer.UpdateClock([&](bool ok) { answer = ok; });
+        ASSERT_TRUE(rig.h.framesUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer, true);
+        EXPECT_LE(std::llabs(rig.gg.gtimer.serverOffset()), 2 * game::jsonfields::kTimeLimitSeconds);
+    }
 }
 
 // The client outlives a clock made on it; the answer of a clock update must not reach a clock that is gone.

@@ -178,6 +178,44 @@ TEST(PostOffice, PlayerInfoGoesAtMostOnceInFiveMinutesAfterTheLastAnswer) {
     EXPECT_EQ(some(rig.board->playerInfo(kServerUid)), json({{"name", "Lee"}}));
 }
 
+TEST(PostOffice, StatsAskedForBeforeTheUserIdIsKnownDoNotStartTheWait) {
+    Rig rig;
+    rig.app.gg.GameServer.setUserID("");
+    std::vector<bool> answers;
+    auto post = [&] {
+        const auto before = answers.size();
+        rig.po.PostCurrentStats({{"name", "Kim"}}, [&](bool ok) { answers.push_back(ok); });
+        EXPECT_TRUE(rig.h.framesUntil([&] { return answers.size() > before; }));
+        return !answers.empty() && answers.back();
+    };
+    EXPECT_FALSE(post()) << "nothing could be sent";
+    EXPECT_EQ(rig.server->requestCount(), 0u);
+    rig.app.gg.GameServer.setUserID(kUid);
+    EXPECT_TRUE(post()) << "sent at once once the id is known";
+    EXPECT_EQ(rig.count("updatePlayerInfo"), 1u);
+}
+
+// A news post has no callback: a refused one is not sent again, and the error handler, which holds the
+// queue behind its dialog, is not asked.
+TEST(PostOffice, ARefusedNewsPostIsSentOnceAndHoldsNothing) {
+    Rig rig;
+    int asked = 0;
+    rig.app.gg.GameServer.SetErrorHandler([&](lib::GameServer::Resume) {
+        ++asked;
+        return false;
+    });
+    rig.server->addFault({.fault = Fault::ServerError, .times = 3, .command = "mbPostMessage"});
+    rig.po.PostNews({kOtherUid}, {{"type", "Rival"}});
+    rig.app.settle();
+    EXPECT_EQ(rig.count("mbPostMessage"), 1u);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(rig.app.gg.GameServer.held());
+    std::optional<std::string> code;
+    rig.po.GetFrinedCode([&](const auto& c) { code = c; });
+    rig.app.settle();
+    EXPECT_TRUE(code) << "the next request goes";
+}
+
 TEST(PostOffice, NewsComeFromTheServerAndThenFromTheStoreForTwoMinutes) {
     Rig rig;
     std::vector<json> answers;

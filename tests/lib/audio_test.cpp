@@ -56,6 +56,14 @@ TEST(Audio, MusicStateMachine) {
           {play("bgm_battle_01"), 0, "", 0.2},
           {[](Audio&) {}, 20, "bgm_battle_01", 0.2}}},
         {"an unknown id does nothing", false, {{play("bgm_none"), 20, "", 1}}},
+        {"stopped and asked for again in the same frame, the track plays",
+         false,
+         {{play("bgm_gym"), 20, "bgm_gym", 0.2},
+          {[](Audio& a) {
+               a.StopBGM();
+               a.PlayBGM("bgm_gym");
+           },
+           20, "bgm_gym", 0.2}}},
         {"switched off, the track plays on silently and a new one is deferred",
          false,
          {{play("bgm_gym"), 0, "bgm_gym", 0.2},

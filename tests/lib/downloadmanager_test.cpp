@@ -277,6 +277,16 @@ TEST(DownloadManager, EachFaultOfTheServiceEndsWithItsCode) {
     }
 }
 
+TEST(DownloadManager, AFileListNestedDeeperThanAnyRecordIsRefused) {
+    Rig rig;
+    rig.serve(content::fileListPath("r1"),
+              lib::SignContentList(std::string(100000, '[') + std::string(100000, ']'), rig.manifestSalt()));
+    Answer a = rig.update();
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.success);
+    EXPECT_EQ(rig.dm->GetLastError(), "DCJ_SIG");
+}
+
 TEST(DownloadManager, AnArchiveThatFailsTwiceIsInstalledByItsThirdTry) {
     Rig rig;
     rig.server->setFault(kCharA, {.kind = content::Fault::Kind::Status, .times = 2});
@@ -384,11 +394,18 @@ std::vector<std::string> filesBelow(const fs::path& dir) {
     return out;
 }
 
-TEST(DownloadManager, PathsThatLeaveTheDocumentsDirectoryAreRefusedUnwritten) {
+TEST(DownloadManager, PathsOutsideTheContentFolderAreRefusedUnwritten) {
     struct Case {
         const char* what;
         std::function<void(json& entry)> edit;
         bool linkData = false; // documents/data is a link to a folder outside
+    };
+    // A file written straight into the documents directory.
+    auto atTop = [](const char* file) {
+        return [file](json& e) {
+            e["dir"] = "";
+            e["files"][0] = file;
+        };
     };
     const Case cases[] = {
         {"dir climbs out", [](json& e) { e["dir"] = "../"; }},
@@ -400,6 +417,13 @@ TEST(DownloadManager, PathsThatLeaveTheDocumentsDirectoryAreRefusedUnwritten) {
         {"a folder climbs out", [](json& e) { e["folders"].push_back("../escape"); }},
         {"an absolute folder", [](json& e) { e["folders"].push_back("/tmp/fc-escape"); }},
         {"files and sizes do not pair up", [](json& e) { e["sizes"].erase(0); }},
+        // Beside the content, in the documents directory, lie the player's own files.
+        {"the player's record", atTop("savedsession_x.json")},
+        {"the user id", atTop("_uid.tag")},
+        {"the device id", atTop("device.id")},
+        {"the installed record", atTop("_downloadinfo.json")},
+        {"a folder that only starts like it", [](json& e) { e["dir"] = "database/"; }},
+        {"a folder beside it", [](json& e) { e["folders"].push_back("saves"); }},
         {"a link on the way", [](json&) {}, true},
     };
     for (const auto& c : cases) {

@@ -199,4 +199,28 @@ TEST(FbManager, PicturesAreDownloadedOnceAWeek) {
         << "an error page is not kept as the picture";
 }
 
+TEST(FbManager, APictureAskedForWhileItDownloadsIsAnsweredWithTheWholeFileOnce) {
+    std::atomic<int> served = 0;
+    const std::string picture(200000, 'p');
+    auto server = httpserver::Server::start([&](const httpserver::Request&) {
+        ++served;
+        return httpserver::Response{.body = picture, .delay = std::chrono::milliseconds(300)};
+    });
+    ASSERT_TRUE(server);
+    FbFixture f;
+    const std::string url = server->url("/pictures/3.png");
+    std::vector<std::optional<std::string>> seen; // the file's content when each asker is answered
+    for (int i = 0; i < 2; ++i)
+        f.fb.DownloadPicture(url, [&](const lib::PictureEvent& e) {
+            seen.push_back(e.isError ? std::nullopt : f.h.files().read(e.filename, e.baseDirectory));
+        });
+    EXPECT_TRUE(seen.empty()) << "nothing is in the cache yet";
+    ASSERT_TRUE(f.h.framesUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[0], picture);
+    EXPECT_EQ(seen[1], picture);
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(f.h.files().list("", platform::BaseDirectory::Temporary),
+              std::vector<std::string>{lib::FbManager::pictureFileName(url)});
+}
+
 } // namespace

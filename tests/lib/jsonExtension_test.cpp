@@ -203,6 +203,8 @@ TEST_F(JsonFilesTest, AFailedWriteKeepsThePreviousFile) {
          nullptr},
         {"short write", [](platform::FaultyFiles& f, const std::string& n) { f.shortenWrites(n, 12); },
          "failed to write"},
+        {"not synced", [](platform::FaultyFiles& f, const std::string& n) { f.failSync(n); },
+         "failed to write"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +226,22 @@ TEST_F(JsonFilesTest, AFailedWriteKeepsThePreviousFile) {
     h.files().clearFaults();
     EXPECT_TRUE(files.save("g.json", next));
     EXPECT_EQ(files.load("g.json"), next);
+}
+
+// A power cut soon after a save must find the new file or the old one on the disk, never an empty one: the
+// new content reaches the disk before it replaces the old file, and the rename before the backup goes.
+TEST_F(JsonFilesTest, ASaveSyncsTheNewFileBeforeItsRenameAndTheFolderAfterIt) {
+    ASSERT_TRUE(files.save("s.json", {{"v", 1}}));
+    std::vector<std::string> seen;
+    h.files().onSync([&](std::string_view what, std::string_view name) {
+        seen.push_back(std::string(what) + " " + std::string(name) + ": " + raw("s.json") + " | " +
+                       raw("_s.json"));
+    });
+    ASSERT_TRUE(files.save("s.json", {{"v", 2}}));
+    const std::string before = signedText({{"v", 1}}, "s.json"), after = signedText({{"v", 2}}, "s.json");
+    EXPECT_EQ(seen, (std::vector<std::string>{"file s.json.tmp: " + before + " | <none>",
+                                              "folder s.json: " + after + " | " + before}));
+    EXPECT_EQ(h.files().list("", Docs), std::vector<std::string>{"s.json"});
 }
 
 TEST_F(JsonFilesTest, ASaveReplacesADamagedFileAndItsStaleBackup) {

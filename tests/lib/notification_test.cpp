@@ -1,3 +1,4 @@
+#include "game/jsonfields.h"
 #include "lib/gameglobal.h"
 #include "support/harness.h"
 
@@ -33,6 +34,10 @@ struct NotificationFixture {
         return byKey;
     }
 };
+
+// Seconds from the harness's start to the latest time a server value is taken to mean.
+constexpr double kFarOff = static_cast<double>(game::jsonfields::kTimeLimitSeconds -
+                                               platform::VirtualClock::kDefaultWallStartMs / 1000);
 
 struct Case {
     const char* name;
@@ -93,6 +98,16 @@ TEST(Notification, ScheduleFromTheModelsState) {
           {"Notification_Campionship_15min", 171900},
           {"Notification_Campionship_1h", 169200},
           {"Notification_Campionship_today", 86400}}},
+        {"a championship ending beyond any real time is taken to end at the last one",
+         [](NotificationFixture& f) {
+             f.model.championships = json::array({{{"id", 4}, {"expire", 1e30}, {"duration", 1}}});
+             f.model.joined = {4};
+         },
+         {{"Notification_Campionship_finished", kFarOff},
+          {"Notification_Campionship_15min", kFarOff - 900},
+          {"Notification_Campionship_1h", kFarOff - 3600},
+          {"Notification_Campionship_today", kFarOff - 86400},
+          {"Notification_Campionship_half", kFarOff - 30}}},
         {"a failed championship list leaves the model's reminders",
          [](NotificationFixture& f) {
              f.model.stamina = {{"secToFull", 10}};

@@ -12,10 +12,15 @@ using nlohmann::json;
 
 namespace {
 
-// Posts a body to the server through the platform's HTTP client and waits for the answer.
+// Posts a body to the server through the platform's HTTP client, typed as the game types it, and waits for
+// the answer.
 platform::HttpResponse post(support::Harness& h, std::uint16_t port, const std::string& body,
                             const std::string& method = "POST") {
-    return h.fetch({.method = method, .url = "http://127.0.0.1:" + std::to_string(port) + "/", .body = body})
+    return h
+        .fetch({.method = method,
+                .url = "http://127.0.0.1:" + std::to_string(port) + "/",
+                .headers = {{"Content-Type", "text/plain; charset=utf-8"}},
+                .body = body})
         .value_or(platform::HttpResponse{});
 }
 
@@ -90,7 +95,13 @@ TEST(LoopbackGameServer, VerifiesRequestsAsTheWireCarriesThem) {
          signedBody("cmd=echo&userid=u&data={}", keys.request),
          true,
          {{"result", "system_invalid_request"}}},
+        // Parsing would cope; copying or writing it would recurse until the stack runs out.
+        {"data nested deeper than any record",
+         signedBody(requestText("echo", std::string(100000, '[') + std::string(100000, ']')), keys.request),
+         true,
+         {{"result", "system_invalid_request"}}},
     };
+    std::size_t kept = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = server->requestCount();
@@ -98,10 +109,14 @@ TEST(LoopbackGameServer, VerifiesRequestsAsTheWireCarriesThem) {
         ASSERT_FALSE(r.isError);
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(verifiedLines(r.body, keys.response), c.lines) << r.body;
+        EXPECT_EQ(server->requestCount(), before + 1);
+        // Only what carries the key's signature is kept.
         const auto journal = server->journal();
-        ASSERT_EQ(journal.size(), before + 1);
-        EXPECT_EQ(journal.back().verified, c.verified);
-        EXPECT_EQ(journal.back().body, c.body);
+        ASSERT_EQ(journal.size(), kept + (c.verified ? 1 : 0));
+        if (c.verified) {
+            EXPECT_EQ(journal.back().body, c.body);
+        }
+        kept = journal.size();
     }
     EXPECT_EQ(post(h, server->port(), "", "GET").status, 405);
 }
@@ -160,6 +175,42 @@ TEST(LoopbackGameServer, FaultsApplyToTheRequestsTheyMatch) {
     EXPECT_TRUE(post(h, server->port(), body).isError);
     const auto journal = server->journal();
     EXPECT_EQ(journal.back().fault, Fault::DropReply);
+}
+
+// A long session holds its memory: the journal keeps the newest requests within its bounds, and the pushed
+// logs their newest records.
+TEST(LoopbackGameServer, WhatItKeepsIsBoundedAndTheOldestGoesFirst) {
+    support::Harness h;
+    auto server = support::startLoopbackGameServer(h);
+    const auto keys = *gameserver::keysFrom(h.settings());
+    server->registerCommand("echo",
+                            [](const gameserver::CommandRequest&) { return gameserver::CommandReply{}; });
+    const std::string padding(900 * 1024, 'x');
+    const std::size_t posts = gameserver::GameServer::kJournalBytes / padding.size() + 4;
+    for (std::size_t i = 0; i < posts; ++i) {
+        const auto r = post(
+            h, server->port(),
+            signedBody(requestText("echo", R"({"i":)" + std::to_string(i) + R"(,"p":")" + padding + R"("})"),
+                       keys.request));
+        ASSERT_EQ(r.status, 200) << i;
+    }
+    const auto journal = server->journal();
+    std::size_t bytes = 0;
+    for (const auto& e : journal)
+        bytes += e.body.size();
+    EXPECT_LE(bytes, gameserver::GameServer::kJournalBytes);
+    EXPECT_LT(journal.size(), posts);
+    EXPECT_EQ(journal.back().data["i"], posts - 1) << "the newest stays";
+    EXPECT_EQ(server->requestCount(), posts);
+
+    json logs = json::array();
+    for (std::size_t i = 0; i < gameserver::GameServer::kPushedLogsKept + 5; ++i)
+        logs.push_back({{"_pid", i}});
+    post(h, server->port(),
+         signedBody(requestText("anPushLog", platform::writeJson({{"logs", logs}})), keys.request));
+    const auto pushed = server->pushedLogs();
+    ASSERT_EQ(pushed.size(), gameserver::GameServer::kPushedLogsKept);
+    EXPECT_EQ(pushed.front(), json({{"_pid", 5}}));
 }
 
 #ifdef FC_GAMESERVER_EXE

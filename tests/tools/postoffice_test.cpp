@@ -7,6 +7,7 @@
 
 using gameserver::CommandReply;
 using gameserver::CommandRequest;
+using gameserver::PostOfficeBoard;
 using nlohmann::json;
 
 namespace {
@@ -87,9 +88,63 @@ TEST(LoopbackPostOffice, MalformedDataIsAClientError) {
         {"fbUpdateInfo", {{"fbid", ""}}},
         {"awAddAwards", {{"uid", "android_b"}, {"skey", 1}}},
         {"stRedeemTicket", {{"ticketID", "1"}}},
+        {"updatePlayerInfo", {{"info", {{"name", std::string(PostOfficeBoard::kValueBytes, 'k')}}}}},
+        {"mbPostMessage",
+         {{"destAddrs", {"android_b"}},
+          {"data", {{"message", std::string(PostOfficeBoard::kValueBytes, 'm')}}}}},
     };
     for (const auto& [command, data] : cases)
         EXPECT_EQ(b.run("android_a", command, data).result, "CLIENT_ERROR") << command;
+}
+
+// Two of the largest amounts would overflow when the waiting awards are added up.
+TEST(LoopbackPostOffice, AwardAmountsOutsideASaneRangeAreRefused) {
+    Board b;
+    const json refused[] = {INT64_MAX, std::uint64_t(UINT64_MAX), -1, 1e300,
+                            PostOfficeBoard::kMaxAwardAmount + 1};
+    for (const auto& amount : refused)
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(b.run("android_a", "awAddAwards",
+                            {{"uid", "android_b"}, {"skey", 40000 + i}, {"info", {{"dollar", amount}}}})
+                          .result,
+                      "CLIENT_ERROR")
+                << amount;
+    EXPECT_EQ(b.message("android_b", "awRedeemAwards"), std::nullopt);
+    for (int i = 0; i < 2; ++i)
+        b.run("android_a", "awAddAwards",
+              {{"uid", "android_b"},
+               {"skey", 50000 + i},
+               {"info", {{"dollar", PostOfficeBoard::kMaxAwardAmount}}}});
+    EXPECT_EQ(b.message("android_b", "awRedeemAwards"),
+              json({{"dollar", 2 * PostOfficeBoard::kMaxAwardAmount}, {"skey", 50001}}));
+}
+
+TEST(LoopbackPostOffice, EveryListKeptIsBoundedAndTheOldestGoesFirst) {
+    Board b;
+    const std::size_t more = PostOfficeBoard::kListKept + 3;
+    for (std::size_t i = 0; i < more; ++i) {
+        b.run("android_a", "awAddAwards", {{"uid", "android_b"}, {"skey", i}, {"info", {{"dollar", 1}}}});
+        b.board.addServiceTicket("android_b", {{"note", i}});
+    }
+    EXPECT_EQ(b.message("android_b", "awRedeemAwards"),
+              json({{"dollar", PostOfficeBoard::kListKept}, {"skey", more - 1}}));
+    const auto tickets = b.message("android_b", "stCheckTickets", {{"bGetRedeemed", true}}).value_or(json());
+    ASSERT_EQ(tickets.size(), PostOfficeBoard::kListKept);
+    EXPECT_EQ(platform::parseJson(tickets[0]["info"].get<std::string>()), json({{"note", 3}}));
+
+    const std::string code = b.message("android_b", "getFriendCode").value_or(json()).get<std::string>();
+    for (std::size_t i = 0; i < more; ++i)
+        b.run("android_" + std::to_string(i), "requestFriendWithCode", {{"fcode", code}});
+    const auto requests = b.message("android_b", "getFriendRequests").value_or(json());
+    ASSERT_EQ(requests.size(), PostOfficeBoard::kListKept);
+    EXPECT_EQ(requests[0]["id"], "android_3");
+
+    // Players beyond the bound: the first ones seen go, their codes with them.
+    for (std::size_t i = 0; i < PostOfficeBoard::kPlayersKept; ++i)
+        b.run("android_p" + std::to_string(i), "updatePlayerInfo", {{"info", {{"name", "p"}}}});
+    EXPECT_EQ(b.board.friendCode("android_b"), std::nullopt);
+    EXPECT_EQ(b.run("android_x", "requestFriendWithCode", {{"fcode", code}}).result, "fcode_not_found");
+    EXPECT_TRUE(b.board.playerInfo("android_p" + std::to_string(PostOfficeBoard::kPlayersKept - 1)));
 }
 
 } // namespace

@@ -108,6 +108,8 @@ GameServer::GameServer(Options options) : options_(std::move(options)) {
             return CommandReply{.result = "CLIENT_ERROR"};
         std::lock_guard lock(mutex_);
         pushedLogs_.insert(pushedLogs_.end(), logs->begin(), logs->end());
+        while (pushedLogs_.size() > kPushedLogsKept)
+            pushedLogs_.pop_front();
         return CommandReply{};
     };
 }
@@ -142,17 +144,29 @@ void GameServer::queueMessage(std::string name, json value) {
 
 std::vector<JournalEntry> GameServer::journal() const {
     std::lock_guard lock(mutex_);
-    return journal_;
+    return {journal_.begin(), journal_.end()};
 }
 
 std::size_t GameServer::requestCount() const {
     std::lock_guard lock(mutex_);
-    return journal_.size();
+    return requests_;
 }
 
 std::vector<json> GameServer::pushedLogs() const {
     std::lock_guard lock(mutex_);
-    return pushedLogs_;
+    return {pushedLogs_.begin(), pushedLogs_.end()};
+}
+
+void GameServer::keep(JournalEntry entry, bool verified) {
+    std::lock_guard lock(mutex_);
+    ++requests_;
+    if (!verified) return;
+    journalBytes_ += entry.body.size();
+    journal_.push_back(std::move(entry));
+    while (journal_.size() > kJournalKept || (journalBytes_ > kJournalBytes && journal_.size() > 1)) {
+        journalBytes_ -= journal_.front().body.size();
+        journal_.pop_front();
+    }
 }
 
 std::optional<Fault> GameServer::takeFault(const std::string& command, std::chrono::milliseconds& delay) {
@@ -190,11 +204,11 @@ std::string GameServer::signedBody(const std::vector<Message>& lines, bool badSi
 httpserver::Response GameServer::handle(const httpserver::Request& http) {
     if (http.method != "POST") return httpserver::Response{.status = 405};
     JournalEntry entry{.body = http.body};
+    bool verified = false;
     std::optional<CommandRequest> request;
     if (auto signedText = splitBody(http.body); signedText && isSignature(signedText->signature)) {
-        entry.verified =
-            platform::hmacSha256Hex(options_.keys.request, signedText->text) == signedText->signature;
-        if (entry.verified) request = parseRequestText(signedText->text);
+        verified = platform::hmacSha256Hex(options_.keys.request, signedText->text) == signedText->signature;
+        if (verified) request = parseRequestText(signedText->text);
     }
     if (request) {
         request->receivedMs = nowMs();
@@ -205,10 +219,7 @@ httpserver::Response GameServer::handle(const httpserver::Request& http) {
     }
     std::chrono::milliseconds delay{0};
     entry.fault = takeFault(entry.command, delay);
-    {
-        std::lock_guard lock(mutex_);
-        journal_.push_back(entry);
-    }
+    keep(entry, verified);
 
     CommandReply reply = run(request);
     std::vector<Message> lines;

@@ -65,10 +65,9 @@ struct FaultRule {
     std::chrono::milliseconds delay{1000}; // of Slow
 };
 
-// What the server was asked, oldest first.
+// A request that carried the request key's signature, as the server kept it.
 struct JournalEntry {
-    std::string body; // as it arrived
-    bool verified = false;
+    std::string body;    // as it arrived
     std::string command; // the rest only for a request that parsed
     std::string clientVersion;
     std::string userId;
@@ -107,9 +106,16 @@ public:
     // Sent with the next reply, before the command's own messages.
     void queueMessage(std::string name, nlohmann::json value);
 
+    // Only requests that carry the request key's signature are kept, and only the newest kJournalKept of
+    // them (fewer when their bodies add up to more than kJournalBytes), oldest first: whoever cannot sign
+    // fills no memory, and a long session holds its own.
+    static constexpr std::size_t kJournalKept = 1000;
+    static constexpr std::size_t kJournalBytes = 16 << 20;
+    static constexpr std::size_t kPushedLogsKept = 10000;
     std::vector<JournalEntry> journal() const;
+    // Every request that arrived, signed or not.
     std::size_t requestCount() const;
-    // The records of every "anPushLog", in arrival order.
+    // The records of the newest "anPushLog"s, at most kPushedLogsKept, in arrival order.
     std::vector<nlohmann::json> pushedLogs() const;
 
 private:
@@ -117,6 +123,7 @@ private:
     httpserver::Response handle(const httpserver::Request& request);
     CommandReply run(const std::optional<CommandRequest>& request);
     std::optional<Fault> takeFault(const std::string& command, std::chrono::milliseconds& delay);
+    void keep(JournalEntry entry, bool verified);
     std::string signedBody(const std::vector<Message>& lines, bool badSignature) const;
     std::int64_t nowMs() const;
 
@@ -125,8 +132,10 @@ private:
     std::map<std::string, CommandHandler> commands_;
     std::deque<FaultRule> faults_;
     std::vector<Message> queued_;
-    std::vector<JournalEntry> journal_;
-    std::vector<nlohmann::json> pushedLogs_;
+    std::deque<JournalEntry> journal_;
+    std::size_t journalBytes_ = 0;
+    std::size_t requests_ = 0;
+    std::deque<nlohmann::json> pushedLogs_;
     std::unique_ptr<httpserver::Server> http_; // last: it stops before the rest goes
 };
 

@@ -33,6 +33,25 @@ CommandReply clientError() {
     return CommandReply{.result = "CLIENT_ERROR"};
 }
 
+bool tooLarge(const json& value) {
+    return platform::writeJson(value).size() > PostOfficeBoard::kValueBytes;
+}
+
+// Every amount of an award in [0, kMaxAwardAmount], so that the sums of the waiting ones stay exact.
+bool saneAmounts(const json& info) {
+    return std::all_of(info.items().begin(), info.items().end(), [](const auto& item) {
+        const json& v = item.value();
+        return item.key() == "skey" || !v.is_number() ||
+               (v.template get<double>() >= 0 &&
+                v.template get<double>() <= static_cast<double>(PostOfficeBoard::kMaxAwardAmount));
+    });
+}
+
+template <class List>
+void keepNewest(List& list, std::size_t kept) {
+    if (list.size() > kept) list.erase(list.begin(), list.begin() + static_cast<long>(list.size() - kept));
+}
+
 // Several waiting awards come out as one block: amounts add up, the newest key stands for them all.
 json mergeAwards(const std::vector<json>& awards) {
     json block = json::object();
@@ -91,7 +110,9 @@ CommandReply PostOfficeBoard::run(const CommandRequest& request) {
 std::int64_t PostOfficeBoard::addServiceTicket(const std::string& userId, const json& info, int status) {
     std::lock_guard lock(mutex_);
     const std::int64_t id = nextTicketId_++;
-    players_[lower(userId)].tickets.push_back({id, status, info});
+    auto& tickets = player(lower(userId)).tickets;
+    tickets.push_back({id, status, info});
+    keepNewest(tickets, kListKept);
     return id;
 }
 
@@ -124,18 +145,31 @@ std::optional<std::string> PostOfficeBoard::friendCode(const std::string& userId
     return p->second.friendCode;
 }
 
+PostOfficeBoard::Player& PostOfficeBoard::player(const std::string& userId) {
+    auto [it, made] = players_.try_emplace(userId);
+    if (!made) return it->second;
+    playersByAge_.push_back(userId);
+    if (playersByAge_.size() > kPlayersKept) {
+        const auto oldest = players_.find(playersByAge_.front());
+        codeOwners_.erase(oldest->second.friendCode);
+        players_.erase(oldest);
+        playersByAge_.pop_front();
+    }
+    return it->second;
+}
+
 // Letters and digits that cannot be read as one another.
 const std::string& PostOfficeBoard::codeOf(const std::string& userId) {
     static constexpr std::string_view kAlphabet = "abcdefghjkmnpqrstuvwxyz23456789";
-    Player& player = players_[userId];
-    while (player.friendCode.empty()) {
+    Player& me = player(userId);
+    while (me.friendCode.empty()) {
         std::string code;
         std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
         for (std::size_t i = 0; i < kFriendCodeLength; ++i)
             code += kAlphabet[pick(codes_)];
-        if (codeOwners_.emplace(code, userId).second) player.friendCode = code;
+        if (codeOwners_.emplace(code, userId).second) me.friendCode = code;
     }
-    return player.friendCode;
+    return me.friendCode;
 }
 
 std::string PostOfficeBoard::senderName(const std::string& userId) const {
@@ -147,7 +181,7 @@ std::string PostOfficeBoard::senderName(const std::string& userId) const {
 
 void PostOfficeBoard::deliver(const std::string& to, const std::string& from, std::int64_t timeMs,
                               json data) {
-    auto& news = players_[to].news;
+    auto& news = player(to).news;
     news.insert(
         news.begin(),
         json{{"time", timeMs}, {"from", from}, {"from_name", senderName(from)}, {"data", std::move(data)}});
@@ -156,22 +190,22 @@ void PostOfficeBoard::deliver(const std::string& to, const std::string& from, st
 
 CommandReply PostOfficeBoard::updatePlayerInfo(const CommandRequest& r) {
     const json* info = field(r.data, "info");
-    if (!info || !info->is_object()) return clientError();
-    players_[r.userId].info = *info;
+    if (!info || !info->is_object() || tooLarge(*info)) return clientError();
+    player(r.userId).info = *info;
     return {};
 }
 
 CommandReply PostOfficeBoard::postMessage(const CommandRequest& r) {
     const json* to = field(r.data, "destAddrs");
     const json* data = field(r.data, "data");
-    if (!to || !to->is_array() || !data || !data->is_object()) return clientError();
+    if (!to || !to->is_array() || !data || !data->is_object() || tooLarge(*data)) return clientError();
     for (const auto& address : *to)
         if (address.is_string()) deliver(lower(address.get<std::string>()), r.userId, r.receivedMs, *data);
     return {};
 }
 
 CommandReply PostOfficeBoard::getMessages(const CommandRequest& r) {
-    return {.messages = {{"NEWS", players_[r.userId].news}}};
+    return {.messages = {{"NEWS", player(r.userId).news}}};
 }
 
 CommandReply PostOfficeBoard::getFriendCode(const CommandRequest& r) {
@@ -179,7 +213,7 @@ CommandReply PostOfficeBoard::getFriendCode(const CommandRequest& r) {
 }
 
 CommandReply PostOfficeBoard::getFriendRequests(const CommandRequest& r) {
-    return {.messages = {{"FRIENDREQUESTS", players_[r.userId].friendRequests}}};
+    return {.messages = {{"FRIENDREQUESTS", player(r.userId).friendRequests}}};
 }
 
 CommandReply PostOfficeBoard::requestFriend(const CommandRequest& r) {
@@ -188,9 +222,10 @@ CommandReply PostOfficeBoard::requestFriend(const CommandRequest& r) {
     auto owner = codeOwners_.find(lower(*code));
     if (owner == codeOwners_.end() || owner->second == r.userId) return {.result = "fcode_not_found"};
     const std::string target = owner->second;
-    auto& requests = players_[target].friendRequests;
+    auto& requests = player(target).friendRequests;
     std::erase_if(requests, [&](const json& q) { return q.value("id", "") == r.userId; });
     requests.push_back({{"id", r.userId}, {"name", senderName(r.userId)}, {"time", r.receivedMs}});
+    keepNewest(requests, kListKept);
     deliver(target, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", "requested"}});
     return {.messages = {{"FRIENDID", target}}};
 }
@@ -200,7 +235,7 @@ CommandReply PostOfficeBoard::updateFriendRequest(const CommandRequest& r) {
     const json* stats = field(r.data, "stats");
     if (!friendId || !stats) return clientError();
     const std::string from = lower(*friendId);
-    auto& requests = players_[r.userId].friendRequests;
+    auto& requests = player(r.userId).friendRequests;
     if (std::erase_if(requests, [&](const json& q) { return q.value("id", "") == from; }) == 0)
         return {.result = "request_not_found"};
     deliver(from, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", *stats}});
@@ -211,9 +246,9 @@ CommandReply PostOfficeBoard::updateSocialLink(const CommandRequest& r) {
     const auto fbid = textField(r.data, "fbid");
     if (!fbid || fbid->empty()) return clientError();
     // One social account belongs to one player.
-    for (auto& [uid, player] : players_)
-        if (player.fbid == *fbid) player.fbid.clear();
-    players_[r.userId].fbid = *fbid;
+    for (auto& [uid, other] : players_)
+        if (other.fbid == *fbid) other.fbid.clear();
+    player(r.userId).fbid = *fbid;
     return {};
 }
 
@@ -223,12 +258,12 @@ CommandReply PostOfficeBoard::activeSocialFriends(const CommandRequest& r) {
     json list = json::array();
     for (const auto& fbid : *fbids) {
         if (!fbid.is_string()) continue;
-        for (const auto& [uid, player] : players_)
-            if (uid != r.userId && player.fbid == fbid.get<std::string>())
+        for (const auto& [uid, other] : players_)
+            if (uid != r.userId && other.fbid == fbid.get<std::string>())
                 list.push_back(
                     {{"id", uid},
-                     {"fbid", player.fbid},
-                     {"_fpi", player.info.is_object() ? player.info.value("_FPI", json(0)) : json(0)}});
+                     {"fbid", other.fbid},
+                     {"_fpi", other.info.is_object() ? other.info.value("_FPI", json(0)) : json(0)}});
     }
     return {.messages = {{"FBFRIENDLIST", std::move(list)}}};
 }
@@ -237,15 +272,18 @@ CommandReply PostOfficeBoard::addAwards(const CommandRequest& r) {
     const auto uid = textField(r.data, "uid");
     const json* skey = field(r.data, "skey");
     const json* info = field(r.data, "info");
-    if (!uid || !skey || !info || !info->is_object()) return clientError();
+    if (!uid || !skey || !info || !info->is_object() || tooLarge(*info) || !saneAmounts(*info))
+        return clientError();
     json award = *info;
     award["skey"] = *skey;
-    players_[lower(*uid)].awards.push_back(std::move(award));
+    auto& awards = player(lower(*uid)).awards;
+    awards.push_back(std::move(award));
+    keepNewest(awards, kListKept);
     return {};
 }
 
 CommandReply PostOfficeBoard::redeemAwards(const CommandRequest& r) {
-    auto& awards = players_[r.userId].awards;
+    auto& awards = player(r.userId).awards;
     if (awards.empty()) return {};
     CommandReply reply{.messages = {{"AWARDREDEMPTION", mergeAwards(awards)}}};
     awards.clear();
@@ -256,7 +294,7 @@ CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
     const json* redeemedToo = field(r.data, "bGetRedeemed");
     const bool all = redeemedToo && redeemedToo->is_boolean() && redeemedToo->get<bool>();
     json list = json::array();
-    for (const auto& t : players_[r.userId].tickets)
+    for (const auto& t : player(r.userId).tickets)
         if (all || t.status == 0)
             list.push_back(
                 {{"sticket_id", t.id}, {"status", t.status}, {"info", platform::writeJson(t.info)}});
@@ -266,7 +304,7 @@ CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
 CommandReply PostOfficeBoard::redeemTicket(const CommandRequest& r) {
     const json* id = field(r.data, "ticketID");
     if (!id || !id->is_number_integer()) return clientError();
-    for (auto& t : players_[r.userId].tickets)
+    for (auto& t : player(r.userId).tickets)
         if (t.id == id->get<std::int64_t>() && t.status == 0) {
             t.status = 1;
             return {};

@@ -3,6 +3,7 @@
 #include "gameserver/gameserver.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,11 +17,19 @@ namespace gameserver {
 
 // What the server keeps behind the message board, friend codes, social links, awards and service tickets,
 // for as long as it runs: a code, a message or a ticket made by one request is there for the next. User ids
-// are kept in lower case, as the game sends its own.
+// are kept in lower case, as the game sends its own. Everything kept is bounded, the oldest dropped first, so
+// a long session holds its memory.
 class PostOfficeBoard {
 public:
     static constexpr std::size_t kFriendCodeLength = 9;
     static constexpr std::size_t kNewsKept = 100;
+    // Friend requests, waiting awards and service tickets, each per player.
+    static constexpr std::size_t kListKept = 100;
+    static constexpr std::size_t kPlayersKept = 1000;
+    // The JSON text of a player's info, a message or an award; a larger one is a client error.
+    static constexpr std::size_t kValueBytes = 64 * 1024;
+    // Each amount of an award; beyond it, or below 0, the award is a client error.
+    static constexpr std::int64_t kMaxAwardAmount = 1'000'000'000;
 
     // The commands the board answers.
     static const std::vector<std::string>& commands();
@@ -67,12 +76,15 @@ private:
     CommandReply checkTickets(const CommandRequest& r);
     CommandReply redeemTicket(const CommandRequest& r);
 
+    // The player's record, made when it is missing; the player seen first goes when there are too many.
+    Player& player(const std::string& userId);
     const std::string& codeOf(const std::string& userId);
     std::string senderName(const std::string& userId) const;
     void deliver(const std::string& to, const std::string& from, std::int64_t timeMs, nlohmann::json data);
 
     mutable std::mutex mutex_;
     std::map<std::string, Player> players_;
+    std::deque<std::string> playersByAge_; // oldest first
     std::map<std::string, std::string> codeOwners_;
     std::int64_t nextTicketId_ = 1;
     std::mt19937 codes_{20130710};

@@ -3,12 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,8 +16,8 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 struct Request {
     std::string method;
     std::string target; // as sent: path and query
-    std::string path;
-    std::string query; // after the "?", without it
+    std::string path;   // as sent, not decoded
+    std::string query;  // after the "?", without it
     Headers headers;
     std::string body;
 
@@ -30,7 +27,7 @@ struct Request {
 
 struct Response {
     int status = 200;
-    Headers headers; // Content-Length and Connection are added
+    Headers headers; // Content-Length and Connection are the server's own
     std::string body;
     std::chrono::milliseconds delay{0}; // wait this long before answering
     bool drop = false;                  // close the connection without an answer (after the delay)
@@ -40,13 +37,22 @@ using Handler = std::function<Response(const Request&)>;
 
 struct ServerOptions {
     std::uint16_t port = 0; // 0: an ephemeral port
-    std::size_t maxBodyBytes = 64 << 20;
+    // Larger bodies are refused; no command or upload of the game comes near it. (A body sent as a form,
+    // application/x-www-form-urlencoded, is refused past 8 KiB already: the library parses those.)
+    std::size_t maxBodyBytes = 1 << 20;
+    std::size_t threads = 8;
+    // Connections being served or waiting for a thread; one more is answered 503 at once.
+    std::size_t maxConnections = 64;
+    // The whole request must have arrived by then, however slowly it trickles in.
+    std::chrono::milliseconds requestDeadline{10000};
+    // And the whole answer must have left by then, counted from its first byte.
+    std::chrono::milliseconds answerDeadline{30000};
 };
 
-// A small HTTP/1.1 server on 127.0.0.1 for loopback tests and tools. It accepts on its own thread and
-// serves each connection on another, one request per connection. Handler calls are serialised, so a
-// handler needs no locking of its own; delays run outside that lock. A handler that throws answers 500.
-// Destroying the server stops it: it no longer accepts, cuts delays short and joins every thread.
+// An HTTP/1.1 server on 127.0.0.1 for the loopback servers and the network tests, on cpp-httplib: a fixed
+// pool of threads serves one request per connection. Handler calls are serialised, so a handler needs no
+// locking of its own; delays run outside that lock. A handler that throws answers 500. Destroying the
+// server stops it: it no longer accepts, cuts delays short and joins every thread.
 class Server {
 public:
     // None when the port cannot be had.
@@ -59,29 +65,13 @@ public:
     // "http://127.0.0.1:PORT" followed by the path.
     std::string url(std::string_view path = "/") const;
 
+    class Impl;
+
 private:
-    struct Connection {
-        std::thread thread;
-        bool done = false; // guarded by connectionsMutex_
-    };
+    Server(std::unique_ptr<Impl> impl, std::uint16_t port);
 
-    Server(Handler handler, ServerOptions options, int listenFd, int wakeRead, int wakeWrite,
-           std::uint16_t port);
-    void acceptLoop();
-    void serve(int fd, Connection* self);
-    void exchange(int fd);
-    Response handle(const Request& req);
-    void reapFinished();
-
-    Handler handler_;
-    ServerOptions options_;
-    int listenFd_;
-    int wakeRead_, wakeWrite_; // written once on shutdown; readable from then on, it wakes every wait
+    std::unique_ptr<Impl> impl_;
     std::uint16_t port_;
-    std::mutex handlerMutex_;
-    std::mutex connectionsMutex_;
-    std::list<Connection> connections_;
-    std::thread acceptThread_;
 };
 
 } // namespace httpserver

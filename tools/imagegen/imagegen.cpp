@@ -4,6 +4,7 @@
 #include "platform/json.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -103,14 +104,28 @@ class Canvas {
 public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
 
-    void paint(const Shape& shape, const Fill& fill) {
+    void paint(const Shape& shape, const Fill& fill) { paint(shape, fill, 0, 0, w_, h_); }
+
+    // Only the pixels from (x0, y0) up to (x1, y1), for shapes known to lie there. A broad shape (no part
+    // thinner than a few pixels) is sampled whole only where the corners of a pixel disagree.
+    void paint(const Shape& shape, const Fill& fill, int x0, int y0, int x1, int y1, bool broad = false) {
         constexpr int kSamples = 4;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+        const auto sample = [&](int x, int y, int sx, int sy) {
+            return shape(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
+        };
+        for (int y = std::max(0, y0); y < std::min(h_, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w_, x1); ++x) {
                 int in = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx)
-                        in += shape(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) ? 1 : 0;
+                const int corners =
+                    broad ? sample(x, y, 0, 0) + sample(x, y, 3, 0) + sample(x, y, 0, 3) + sample(x, y, 3, 3)
+                          : 1;
+                if (broad && (corners == 0 || corners == 4)) {
+                    in = corners * kSamples * kSamples / 4;
+                } else {
+                    for (int sy = 0; sy < kSamples; ++sy)
+                        for (int sx = 0; sx < kSamples; ++sx)
+                            in += sample(x, y, sx, sy);
+                }
                 if (in == 0) continue;
                 const Rgba c = fill(x + 0.5, y + 0.5);
                 const double a = c.a * in / (kSamples * kSamples);
@@ -220,6 +235,14 @@ Shape iconMark(const std::string& kind, double w, double h) {
     if (kind == "plus") return either(segment(cx - r, cy, cx + r, cy, t), segment(cx, cy - r, cx, cy + r, t));
     if (kind == "cross")
         return either(segment(cx - r, cy - r, cx + r, cy + r, t), segment(cx - r, cy + r, cx + r, cy - r, t));
+    if (kind == "check")
+        return either(segment(cx - r, cy, cx - r / 3, cy + r * 0.7, t),
+                      segment(cx - r / 3, cy + r * 0.7, cx + r, cy - r * 0.7, t));
+    if (kind == "right" || kind == "left") {
+        const double s = kind == "right" ? 1 : -1, tip = cx + s * r, back = cx + s * r * 0.2;
+        return either(segment(cx - s * r, cy, tip, cy, t), either(segment(tip, cy, back, cy - r * 0.8, t),
+                                                                  segment(tip, cy, back, cy + r * 0.8, t)));
+    }
     return [](double, double) { return false; };
 }
 
@@ -269,11 +292,150 @@ void pictureStyle(Canvas& c, Spec& s) {
             solid(s.color("edge", kWhite)));
 }
 
+// A stroke font on a grid 6 units high: each glyph is its width and polylines, drawn with round ends.
+struct Glyph {
+    double width;
+    std::vector<std::vector<std::pair<double, double>>> strokes;
+};
+
+const std::map<char, Glyph>& strokeFont() {
+    using L = std::vector<std::pair<double, double>>;
+    const L ring = {{0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}, {0, 0.8}, {0.8, 0}};
+    const L bowl = {{0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2.5}, {3, 3.5}, {0, 3.5}};
+    const L cee = {{4, 0.8}, {3.2, 0}, {0.8, 0}, {0, 0.8}, {0, 5.2}, {0.8, 6}, {3.2, 6}, {4, 5.2}};
+    L gee = cee;
+    gee.insert(gee.end(), {{4, 3.2}, {2.2, 3.2}});
+    const L dot = {{0.5, 5.7}, {0.5, 5.8}};
+    static const std::map<char, Glyph> font = {
+        {'A', {4, {{{0, 6}, {0, 1.5}, {2, 0}, {4, 1.5}, {4, 6}}, {{0, 3.5}, {4, 3.5}}}}},
+        {'B',
+         {4, {{{0, 3}, {3, 3}, {4, 4}, {4, 5}, {3, 6}, {0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}}}}},
+        {'C', {4, {cee}}},
+        {'D', {4, {{{0, 0}, {0, 6}, {2.5, 6}, {4, 4.5}, {4, 1.5}, {2.5, 0}, {0, 0}}}}},
+        {'E', {4, {{{4, 0}, {0, 0}, {0, 6}, {4, 6}}, {{0, 3}, {3, 3}}}}},
+        {'F', {4, {{{4, 0}, {0, 0}, {0, 6}}, {{0, 3}, {3, 3}}}}},
+        {'G', {4, {gee}}},
+        {'H', {4, {{{0, 0}, {0, 6}}, {{4, 0}, {4, 6}}, {{0, 3}, {4, 3}}}}},
+        {'I', {2, {{{1, 0}, {1, 6}}, {{0, 0}, {2, 0}}, {{0, 6}, {2, 6}}}}},
+        {'J', {4, {{{4, 0}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}}}}},
+        {'K', {4, {{{0, 0}, {0, 6}}, {{4, 0}, {0, 3.5}}, {{1.3, 2.6}, {4, 6}}}}},
+        {'L', {4, {{{0, 0}, {0, 6}, {4, 6}}}}},
+        {'M', {4.5, {{{0, 6}, {0, 0}, {2.25, 3.2}, {4.5, 0}, {4.5, 6}}}}},
+        {'N', {4, {{{0, 6}, {0, 0}, {4, 6}, {4, 0}}}}},
+        {'O', {4, {ring}}},
+        {'P', {4, {bowl}}},
+        {'Q', {4, {ring, {{2.5, 4.5}, {4.2, 6.2}}}}},
+        {'R', {4, {bowl, {{2, 3.5}, {4, 6}}}}},
+        {'S',
+         {4,
+          {{{4, 0.8},
+            {3.2, 0},
+            {0.8, 0},
+            {0, 0.8},
+            {0, 2.2},
+            {0.8, 3},
+            {3.2, 3},
+            {4, 3.8},
+            {4, 5.2},
+            {3.2, 6},
+            {0.8, 6},
+            {0, 5.2}}}}},
+        {'T', {4, {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}}},
+        {'U', {4, {{{0, 0}, {0, 5.2}, {0.8, 6}, {3.2, 6}, {4, 5.2}, {4, 0}}}}},
+        {'V', {4, {{{0, 0}, {2, 6}, {4, 0}}}}},
+        {'W', {5, {{{0, 0}, {1.2, 6}, {2.5, 2.5}, {3.8, 6}, {5, 0}}}}},
+        {'X', {4, {{{0, 0}, {4, 6}}, {{4, 0}, {0, 6}}}}},
+        {'Y', {4, {{{0, 0}, {2, 3}, {4, 0}}, {{2, 3}, {2, 6}}}}},
+        {'Z', {4, {{{0, 0}, {4, 0}, {0, 6}, {4, 6}}}}},
+        {'!', {1, {{{0.5, 0}, {0.5, 4}}, dot}}},
+        {'.', {1, {dot}}},
+        {' ', {2.5, {}}},
+    };
+    return font;
+}
+
+// A word in the stroke font, as large as the picture allows: a drop shadow, an outline in `edge` and a fill
+// that runs from `top` to `bottom` (by default `fill`, lighter and darker). Letters outside the font are
+// left out.
+void bannerStyle(Canvas& c, Spec& s) {
+    const std::string text = s.text("text", "");
+    const auto& font = strokeFont();
+    constexpr double kGap = 1.2, kFill = 0.55, kOutline = 1.05;
+    std::vector<std::pair<const Glyph*, double>> glyphs; // and their left edge in units
+    double units = 0;
+    for (char ch : text) {
+        auto it = font.find(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+        if (it == font.end()) continue;
+        if (!glyphs.empty()) units += kGap;
+        glyphs.emplace_back(&it->second, units);
+        units += it->second.width;
+    }
+    const double w = c.width(), h = c.height(), pad = std::min(w, h) * 0.04;
+    const double size =
+        std::min((w - 2 * pad) / (units + 2 * kOutline + 0.5), (h - 2 * pad) / (6 + 2 * kOutline + 0.5));
+    const double left = (w - (units + 2 * kOutline) * size) / 2 + kOutline * size;
+    const double top = (h - (6 + 2 * kOutline) * size) / 2 + kOutline * size;
+    const Rgba fill = s.color("fill", {1, 0.8, 0.2, 1});
+    const Rgba topColor = s.color("top", shade(fill, 0.45)), bottom = s.color("bottom", shade(fill, -0.3));
+    const Rgba edge = s.color("edge", {0.15, 0.05, 0, 1}), shadow = s.color("shadow", {0, 0, 0, 0.45});
+    const double drop = size * s.number("drop", 0.45);
+    struct Layer {
+        double halfWidth, dx, dy;
+        Fill paint;
+    };
+    const Layer layers[] = {{kOutline * size, drop, drop, solid(shadow)},
+                            {kOutline * size, 0, 0, solid(edge)},
+                            {kFill * size, 0, 0, vertical(topColor, bottom, top, top + 6 * size)}};
+    for (const auto& layer : layers)
+        for (const auto& [glyph, x] : glyphs) {
+            std::vector<Shape> segments;
+            for (const auto& line : glyph->strokes)
+                for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                    const auto at = [&](const std::pair<double, double>& p) {
+                        return std::pair{left + (x + p.first) * size + layer.dx,
+                                         top + p.second * size + layer.dy};
+                    };
+                    const auto [ax, ay] = at(line[i]);
+                    const auto [bx, by] = at(line[i + 1]);
+                    segments.push_back(segment(ax, ay, bx, by, layer.halfWidth));
+                }
+            const Shape shape = [&](double px, double py) {
+                return std::any_of(segments.begin(), segments.end(),
+                                   [&](const Shape& seg) { return seg(px, py); });
+            };
+            const double x0 = left + x * size + layer.dx - layer.halfWidth - 1;
+            const double y0 = top + layer.dy - layer.halfWidth - 1;
+            c.paint(shape, layer.paint, static_cast<int>(x0), static_cast<int>(y0),
+                    static_cast<int>(std::ceil(x0 + (glyph->width + 0.5) * size + 2 * layer.halfWidth + 2)),
+                    static_cast<int>(std::ceil(y0 + 6.5 * size + 2 * layer.halfWidth + 2)), true);
+        }
+}
+
+// A soft bar of light along the picture's longer side, fading out towards its ends and its edges: glints
+// and speed lines.
+void streakStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const bool wide = w >= h;
+    const Rgba color = s.color("fill", kWhite);
+    c.paint([](double, double) { return true; },
+            [&](double x, double y) {
+                const double along = wide ? x / w : y / h, across = wide ? y / h : x / w;
+                const double ends = std::sin(std::numbers::pi * along), edge = 1 - std::abs(2 * across - 1);
+                return withAlpha(color, color.a * ends * std::pow(edge, 1.6));
+            });
+}
+
+// One colour over the whole picture: masks (white shows) and plain swatches.
+void solidStyle(Canvas& c, Spec& s) {
+    c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
+}
+
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
         {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
         {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
+        {"banner", bannerStyle},   {"streak", streakStyle}, {"solid", solidStyle},
     };
     return table;
 }
@@ -336,6 +498,30 @@ std::optional<platform::sdl::Picture> render(const Entry& entry, std::string* er
     style->second(canvas, spec);
     if (!spec.error.empty()) return fail(spec.error);
     return canvas.picture();
+}
+
+namespace {
+bool isJpeg(const std::string& path) {
+    const auto ext = std::filesystem::path(path).extension().string();
+    return ext == ".jpg" || ext == ".jpeg";
+}
+} // namespace
+
+bool write(const Entry& entry, const platform::sdl::Picture& picture, const std::filesystem::path& file) {
+    return isJpeg(entry.path) ? platform::sdl::writeJpg(picture, file)
+                              : platform::sdl::writePng(picture, file);
+}
+
+bool matches(const Entry& entry, const platform::sdl::Picture& made, const platform::sdl::Picture& file) {
+    if (made.width != file.width || made.height != file.height || made.argb.size() != file.argb.size())
+        return false;
+    if (!isJpeg(entry.path)) return made.argb == file.argb;
+    // JPEG is lossy: the mean error of a channel stays small for the picture it was written from.
+    double error = 0;
+    for (std::size_t i = 0; i < made.argb.size(); ++i)
+        for (int shift : {0, 8, 16})
+            error += std::abs(int(made.argb[i] >> shift & 0xFF) - int(file.argb[i] >> shift & 0xFF));
+    return error / (3.0 * static_cast<double>(made.argb.size())) < 3;
 }
 
 } // namespace imagegen

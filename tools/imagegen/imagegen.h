@@ -29,6 +29,11 @@ Manifest readManifest(const std::filesystem::path& file);
 // The picture of an entry; none (with a reason) for an unknown style or a bad size or colour.
 std::optional<platform::sdl::Picture> render(const Entry& entry, std::string* error = nullptr);
 
+// Writes the picture as its path's type says: JPEG for ".jpg" and ".jpeg" (opaque pictures), else PNG.
+bool write(const Entry& entry, const platform::sdl::Picture& picture, const std::filesystem::path& file);
+// Whether a file read back holds the picture of the entry (nearly, for a JPEG).
+bool matches(const Entry& entry, const platform::sdl::Picture& made, const platform::sdl::Picture& file);
+
 // The styles the manifest may name.
 const std::vector<std::string>& styles();
 

@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
         }
         if (check) {
             const auto present = platform::sdl::readPng(file);
-            if (!present || present->width != picture->width || present->height != picture->height ||
-                present->argb != picture->argb) {
+            if (!present || !imagegen::matches(entry, *picture, *present)) {
                 std::fprintf(stderr, "%s differs from the manifest\n", entry.path.c_str());
                 ++failures;
             }
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
         }
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (!platform::sdl::writePng(*picture, file)) {
+        if (!imagegen::write(entry, *picture, file)) {
             std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
             ++failures;
         }

@@ -36,6 +36,13 @@ bool writePng(const Picture& picture, const std::filesystem::path& file) {
     return s && IMG_SavePNG(s.get(), file.c_str()) == 0;
 }
 
+bool writeJpg(const Picture& picture, const std::filesystem::path& file, int quality) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(picture.argb.data()),
+                                                    picture.width, picture.height, 32, picture.width * 4,
+                                                    SDL_PIXELFORMAT_ARGB8888));
+    return s && IMG_SaveJPG(s.get(), file.c_str(), quality) == 0;
+}
+
 std::optional<Picture> readPng(const std::filesystem::path& file) {
     SurfacePtr s = toArgb(SurfacePtr(IMG_Load(file.c_str())));
     if (!s) return std::nullopt;

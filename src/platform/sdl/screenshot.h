@@ -28,6 +28,9 @@ struct Picture {
 };
 
 bool writePng(const Picture& picture, const std::filesystem::path& file);
+// Opaque pictures only: JPEG has no alpha.
+bool writeJpg(const Picture& picture, const std::filesystem::path& file, int quality = 90);
+// Reads a PNG or a JPEG.
 std::optional<Picture> readPng(const std::filesystem::path& file);
 
 // Draws frames of a display in software, with no window and no video driver, at the display's pixel size.

@@ -25,7 +25,7 @@ TEST(ImageGen, TheCommittedPicturesAreWhatTheManifestMakes) {
         ASSERT_TRUE(file) << entry.path << fix;
         EXPECT_EQ(file->width, entry.width) << entry.path;
         EXPECT_EQ(file->height, entry.height) << entry.path;
-        EXPECT_TRUE(file->argb == made->argb) << entry.path << fix;
+        EXPECT_TRUE(imagegen::matches(entry, *made, *file)) << entry.path << fix;
     }
 }
 

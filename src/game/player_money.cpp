@@ -1,0 +1,175 @@
+// Meters, currencies, drinks and the rage gauge on the player record.
+
+#include "game/jsonfields.h"
+#include "game/player.h"
+
+#include <cstdlib>
+
+namespace game {
+
+namespace jf = jsonfields;
+using nlohmann::json;
+
+namespace {
+
+struct DrinkField {
+    Drink drink;
+    std::int64_t PlayerRecord::*count;
+    const char* item; // the event log's item id
+};
+constexpr DrinkField kDrinks[] = {
+    {Drink::Energy, &PlayerRecord::staminaDrink, "energy"},
+    {Drink::Spirit, &PlayerRecord::spiritDrink, "bp"},
+    {Drink::HalfSpirit, &PlayerRecord::halfSpiritDrink, "hbp"},
+    {Drink::HP, &PlayerRecord::HPDrink, "stamina"},
+    {Drink::Rage, &PlayerRecord::RageDrink, "rage"},
+};
+
+const DrinkField& drinkField(Drink drink) {
+    for (const auto& d : kDrinks)
+        if (d.drink == drink) return d;
+    return kDrinks[0];
+}
+
+} // namespace
+
+json PurchaseResult::toJson() const {
+    json j = info.is_object() ? info : json::object();
+    j["status"] = status;
+    if (amount) j["amount"] = *amount;
+    return j;
+}
+
+void Player::logItem(const char* cls, const std::string& item, std::int64_t amount,
+                     const std::string& reason) {
+    env_.services.log(cls, {{"varchar:item_id", item}, {"int:amount", amount}, {"varchar:reason", reason}},
+                      true);
+}
+
+// A refused spending still brings the meter up to date, so the record is marked either way.
+bool Player::updateMeter(EnergyMeter& meter, std::int64_t change, bool notify) {
+    MarkDirty();
+    const bool ok =
+        meter.Update(static_cast<double>(change), env_.clock.GetCurrentTime(), env_.gameValues).ok;
+    if (notify) env_.services.setNotifications();
+    return ok;
+}
+
+bool Player::UpdateStamina(std::int64_t change) {
+    return updateMeter(record_->stamina, change, true);
+}
+
+bool Player::UpdateBattlePoint(std::int64_t change) {
+    return updateMeter(record_->battlePoint, change, true);
+}
+
+bool Player::UpdateSparringPoint(std::int64_t change) {
+    return updateMeter(record_->sparringPoint, change, false);
+}
+
+bool Player::CheckBattlePoint(std::int64_t cost) const {
+    return static_cast<double>(cost) <= record_->battlePoint.val;
+}
+
+bool Player::CheckSparringPoint(std::int64_t cost) const {
+    return static_cast<double>(cost) <= record_->sparringPoint.val;
+}
+
+bool Player::updateMeterBonus(EnergyMeter& meter, std::int64_t amount) {
+    if (amount <= 0) return false;
+    MarkDirty();
+    meter.UpdateBonus(static_cast<double>(amount), env_.clock.GetCurrentTime(), env_.gameValues);
+    env_.services.setNotifications();
+    return true;
+}
+
+bool Player::UpdateBonusStamina(std::int64_t amount) {
+    return updateMeterBonus(record_->stamina, amount);
+}
+
+bool Player::UpdateBonusBattlePoint(std::int64_t amount) {
+    return updateMeterBonus(record_->battlePoint, amount);
+}
+
+bool Player::changeCount(std::int64_t& count, std::int64_t change) {
+    if (count + change < 0) return false;
+    count += change;
+    MarkDirty();
+    return true;
+}
+
+bool Player::UpdateBattleTicket(std::int64_t change) {
+    return changeCount(record_->battleTicket, change);
+}
+
+std::int64_t Player::CheckDollar(std::int64_t amount) const {
+    return record_->dollar - amount;
+}
+
+std::int64_t Player::CheckGold(std::int64_t amount) const {
+    return record_->gold + record_->gold_real - amount;
+}
+
+std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::string>& reason, bool bought) {
+    auto& r = *record_;
+    const std::int64_t total = r.gold + r.gold_real + change;
+    if (change == 0 || total < 0) return total;
+    const std::string why = reason.value_or("unknown");
+    if (change > 0) {
+        (bought ? r.gold_real : r.gold) += change;
+        nb_.goldLedger.Report(why, bought ? 0 : change, bought ? change : 0);
+    } else if (r.gold_real >= -change) {
+        r.gold_real += change;
+        nb_.goldLedger.Report(why, 0, change);
+    } else {
+        // Bought gold goes first; the rest comes from free gold.
+        const std::int64_t fromReal = r.gold_real;
+        const std::int64_t rest = -change - fromReal;
+        r.gold_real = 0;
+        r.gold -= rest;
+        nb_.goldLedger.Report(why, -rest, -fromReal);
+    }
+    logItem(change > 0 ? "accquire_item" : "consume_item", "gold", std::llabs(change), why);
+    MarkDirty();
+    return total;
+}
+
+std::int64_t& Player::drinkCount(Drink drink) {
+    return (*record_).*drinkField(drink).count;
+}
+
+bool Player::UpdateDrink(Drink drink, std::int64_t change, const std::optional<std::string>& reason) {
+    if (!changeCount(drinkCount(drink), change)) return false;
+    if (change != 0)
+        logItem(change > 0 ? "accquire_item" : "consume_item", drinkField(drink).item, std::llabs(change),
+                reason.value_or("unknown"));
+    return true;
+}
+
+bool Player::AddRage(double amount) {
+    MarkDirty();
+    return record_->rageMeter.addRage(amount * record_->rageMultiplier);
+}
+
+void Player::ActivateRage() {
+    record_->rageMeter.activate();
+    MarkDirty();
+}
+
+void Player::ForceFillRage() {
+    record_->rageMeter.forceFill();
+    MarkDirty();
+}
+
+void Player::SetRageRate(double percent) {
+    record_->rageMeter.setRageRate(percent);
+    MarkDirty();
+}
+
+MoneyReport Player::GetMoneyReport() const {
+    const auto& r = *record_;
+    return {r.LastUpdatedMoneyForThisPeriod.value_or(0), r.AccumulatedIncomeForThisPeriod.value_or(0),
+            r.AccumulatedExpenditureForThisPeriod.value_or(0)};
+}
+
+} // namespace game
