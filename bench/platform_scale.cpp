@@ -33,6 +33,16 @@ void perItem(benchmark::State& state, double seconds, std::int64_t items) {
     state.counters["ns_per_item"] = seconds * 1e9 / static_cast<double>(items);
 }
 
+void atScale(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000);
+}
+
+// Three runs at each scale, of which only the part passed to timed() counts, not the set-up.
+void timedAtScale(benchmark::internal::Benchmark* b) {
+    atScale(b);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
 // Only the timed part counts, not the set-up of each run.
 void timed(benchmark::State& state, double& total, double seconds) {
     state.SetIterationTime(seconds);
@@ -102,13 +112,7 @@ void BM_ToFrontEveryChild(benchmark::State& state) {
     }
     perItem(state, total / static_cast<double>(state.iterations()), n);
 }
-BENCHMARK(BM_ToFrontEveryChild)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+BENCHMARK(BM_ToFrontEveryChild)->Apply(timedAtScale);
 
 // Many listeners on one object, removed one by one.
 void BM_RemoveTouchListeners(benchmark::State& state) {
@@ -127,13 +131,7 @@ void BM_RemoveTouchListeners(benchmark::State& state) {
     }
     perItem(state, total / static_cast<double>(state.iterations()), n);
 }
-BENCHMARK(BM_RemoveTouchListeners)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+BENCHMARK(BM_RemoveTouchListeners)->Apply(timedAtScale);
 
 // Subscriptions to a name that is never raised, each dropped at once, beside one that stays: what the bus
 // keeps per subscription made.
@@ -150,12 +148,7 @@ void BM_EventBusDroppedSubscriptions(benchmark::State& state) {
     const auto runs = static_cast<double>(state.iterations());
     state.counters["kept_per_item"] = kept / runs / static_cast<double>(n);
 }
-BENCHMARK(BM_EventBusDroppedSubscriptions)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_EventBusDroppedSubscriptions)->Apply(atScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A frame's timer pass with many timers waiting and ten due each frame.
 void BM_TimerPassWithWaitingTimers(benchmark::State& state) {
@@ -174,7 +167,7 @@ void BM_TimerPassWithWaitingTimers(benchmark::State& state) {
     }
     state.counters["timers"] = static_cast<double>(n);
 }
-BENCHMARK(BM_TimerPassWithWaitingTimers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimerPassWithWaitingTimers)->Apply(atScale)->Unit(benchmark::kMicrosecond);
 
 // The renderer's look at the files of its cached pictures: the slowest frame of two seconds once n pictures
 // were drawn.
