@@ -3,9 +3,11 @@
 #include "platform/sdl/sdlutil.h"
 
 #include <SDL2/SDL_mixer.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 namespace platform::sdl {
 
@@ -160,9 +162,12 @@ private:
 
 std::optional<std::string> soundDriverChoice(const std::vector<std::string>& available, bool soundCard) {
     if (soundCard) return std::nullopt;
+    // Only a sound server can play without a card of this machine's own.
+    static constexpr std::string_view kServers[] = {"pulseaudio", "pipewire", "jack"};
     std::string drivers;
     for (const auto& d : available)
-        if (d != "alsa" && d != "dummy" && d != "disk") drivers += (drivers.empty() ? "" : ",") + d;
+        if (std::find(std::begin(kServers), std::end(kServers), d) != std::end(kServers))
+            drivers += (drivers.empty() ? "" : ",") + d;
     return drivers;
 }
 

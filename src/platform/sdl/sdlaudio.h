@@ -16,9 +16,9 @@ namespace platform::sdl {
 std::unique_ptr<AudioDevice> openSdlAudio(const Directories& dirs);
 
 // The sound drivers for SDL to try, comma-separated, when nobody named one: none for SDL's own choice, which
-// is right where the system has a sound card. Without one, ALSA opens nothing and its device watcher still
-// holds the program's exit up to a tenth of a second, so it is left out, as are the drivers that play to no
-// one; empty when no driver is left.
+// is right where the system has a sound card. Without one only a sound server can play: the drivers that go
+// to the card (ALSA, whose device watcher holds the program's exit up to a tenth of a second even when it
+// opened nothing, OSS, sndio) and those that play to no one are left out; empty when no driver is left.
 std::optional<std::string> soundDriverChoice(const std::vector<std::string>& available, bool soundCard);
 
 } // namespace platform::sdl
