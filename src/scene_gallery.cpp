@@ -4,13 +4,20 @@
 #include "lib/buttonwithtext.h"
 #include "lib/composetext.h"
 #include "lib/confirmationdialog.h"
+#include "lib/coverflow.h"
+#include "lib/dropdownlist.h"
+#include "lib/drumroll.h"
 #include "lib/markuptext.h"
 #include "lib/notificationdialog.h"
 #include "lib/questdialog.h"
 #include "lib/quitdialog.h"
 #include "lib/sceneex.h"
+#include "lib/tableView.h"
+#include "lib/tableView2.h"
 #include "lib/tutorialdialog.h"
 #include "lib/ui.h"
+
+#include <array>
 
 namespace app {
 
@@ -65,6 +72,7 @@ public:
         dialogs();
         bars();
         showPage(1);
+        listsAndPickers();
     }
 
     void enterScene(const platform::SceneEvent&) override {
@@ -304,6 +312,168 @@ private:
         view().insert(box->group);
         box_ = box;
     }
+
+    // ---- lists and pickers ----
+    // Two more pages over the first, shown in turn by the button at the top right.
+
+    void listsAndPickers() {
+        extraPages_ = {listsPage(), pickersPage()};
+        more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
+                                   {.height = 24});
+        view().insert(more_->group);
+        more_->group->setPosition(585, 30);
+        showExtraPage(0);
+    }
+
+    // Page 0 is the widgets underneath.
+    void showExtraPage(int page) {
+        extraPage_ = page % (static_cast<int>(extraPages_.size()) + 1);
+        for (std::size_t i = 0; i < extraPages_.size(); ++i)
+            extraPages_[i]->setVisible(extraPage_ == static_cast<int>(i) + 1);
+        if (extraPage_ == 2)
+            carousel_->enable();
+        else
+            carousel_->disable();
+    }
+
+    std::shared_ptr<Group> newPage() {
+        auto page = gg.engine.display().newGroup(&view());
+        lib::newFullScreenBGImage(gg, page.get(), "data/ui/gallery/backdrop.png");
+        return page;
+    }
+
+    // A band over the top of the page with its title, over anything that scrolls beneath it.
+    void header(Group& page, const std::string& title) {
+        auto& d = gg.engine.display();
+        d.newRect(&page, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(), 70 - d.screenOriginY())
+            ->setFillColor({20, 30, 60, 255});
+        d.newText(&page, {.text = title, .x = 280, .y = 35, .fontSize = 30});
+    }
+
+    std::shared_ptr<platform::Text> status(Group& page, double x, double y, const std::string& text) {
+        auto t = gg.engine.display().newText(&page, {.text = text, .x = x, .y = y, .fontSize = 22});
+        t->setTextColor({255, 240, 160, 255});
+        return t;
+    }
+
+    // A row: a plate, its pressed look and a label.
+    std::optional<lib::RowContent> row(const std::string& label, double w, double h, platform::Color plate) {
+        auto& d = gg.engine.display();
+        auto g = d.newGroup();
+        auto body = d.newRoundedRect(g.get(), 0, 0, w, h - 4, 10);
+        body->setFillColor(plate);
+        auto over = d.newRoundedRect(g.get(), 0, 0, w, h - 4, 10);
+        over->setFillColor({250, 200, 80, 255});
+        over->setVisible(false);
+        d.newText(g.get(), {.text = label, .x = w / 2, .y = (h - 4) / 2, .fontSize = 24});
+        return lib::RowContent{.object = g, .over = over, .defaultObject = body};
+    }
+
+    static nlohmann::json numbers(int n) {
+        auto a = nlohmann::json::array();
+        for (int i = 1; i <= n; ++i)
+            a.push_back(i);
+        return a;
+    }
+
+    lib::RowRelease tell(const std::string& what) {
+        return [this, what](const platform::TouchEvent&, const nlohmann::json& item) {
+            listStatus_->setText("tapped: " + what + " " + item.dump());
+            return true;
+        };
+    }
+
+    std::shared_ptr<Group> listsPage() {
+        auto& d = gg.engine.display();
+        auto page = newPage();
+        // The screen list: between the header and the bottom margin, drawn beyond them.
+        screenList_ = lib::tableView::newList(
+            gg, {.data = numbers(40),
+                 .callback =
+                     [this](const nlohmann::json& i, lib::ListView&) {
+                         return row("Opponent " + i.dump(), 290, 74, {40, 70, 140, 255});
+                     },
+                 .onRelease = tell("opponent"),
+                 .top = 90,
+                 .bottom = 60});
+        page->insert(screenList_->group);
+        screenList_->group->setX(10);
+        header(*page, "Lists");
+
+        // The clipped list, in a masked window.
+        auto window = d.newGroup(page.get());
+        window->setPosition(335, 130);
+        if (window->setMask("data/ui/gallery/listwindow.png")) window->setMaskPosition(145, 180);
+        d.newRect(window.get(), 0, 0, 290, 360)->setFillColor({0, 0, 0, 110});
+        clippedList_ = lib::tableView2::newList(
+            gg, {.data = numbers(30),
+                 .callback =
+                     [this](const nlohmann::json& i, lib::ListView&) {
+                         return row("Offer " + i.dump(), 290, 60, {120, 50, 110, 255});
+                     },
+                 .onRelease = tell("offer"),
+                 .bottom = 360});
+        window->insert(clippedList_->group);
+        clippedList_->rows()[1]->putNotice("UNLOCKED");
+        clippedList_->rows()[3]->putNotice("LIMITEDTIME");
+        caption("clipped list", 480, 105, *page);
+
+        dropDown_ = lib::dropdownlist::New(gg, 290, {"All", "Battles", "Friends", "Messages"},
+                                           [this](const std::string& text) {
+                                               if (listStatus_) listStatus_->setText("chosen: " + text);
+                                           });
+        page->insert(dropDown_->group);
+        dropDown_->group->setPosition(335, 540);
+        caption("drop-down", 480, 585, *page);
+        listStatus_ = status(*page, 480, 640, "chosen: All");
+        return page;
+    }
+
+    std::shared_ptr<Group> pickersPage() {
+        auto& d = gg.engine.display();
+        auto page = newPage();
+        std::vector<std::shared_ptr<platform::DisplayObject>> cards;
+        const std::array<const char*, 5> stats{"Boxing", "KungFu", "Wrestling", "Jujutsu", "Karate"};
+        for (std::size_t i = 0; i < stats.size(); ++i) {
+            auto card = d.newGroup();
+            d.newRoundedRect(card.get(), 0, 0, 200, 300, 18)->setFillColor({70 + 30.0 * i, 90, 160, 255});
+            d.newImageRect(card.get(), gg.UiInfo.icon(stats[i]).value_or(""), 120, 120)
+                ->setPosition(100, 120);
+            d.newText(card.get(),
+                      {.text = "Fighter " + std::to_string(i + 1), .x = 100, .y = 250, .fontSize = 26});
+            cards.push_back(card);
+        }
+        // The statuses come first, so that the pickers' first choices reach them.
+        auto carouselStatus = status(*page, 320, 525, "");
+        auto drumStatus = status(*page, 320, 860, "");
+        carousel_ = lib::coverflow::New(
+            gg, page.get(), cards,
+            [=](int i) { carouselStatus->setText("front: Fighter " + std::to_string(i)); },
+            [=](int i) { carouselStatus->setText("picked: Fighter " + std::to_string(i)); }, 2);
+        carousel_->group->setY(470);
+        caption("carousel: drag, flick, tap the front", 320, 492, *page);
+        drum_ = lib::drumroll::New(
+            gg, page.get(), {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+            [=](int i) { drumStatus->setText("drum: " + std::to_string(i)); },
+            [=](int i) { drumStatus->setText("drum picked: " + std::to_string(i)); }, 3);
+        drum_->group->setY(680);
+        caption("drum: drag, flick, tap the middle", 320, 800, *page);
+        header(*page, "Pickers"); // over the carousel's shades
+        return page;
+    }
+
+    void caption(const std::string& text, double x, double y, Group& page) {
+        gg.engine.display().newText(&page, {.text = text, .x = x, .y = y, .fontSize = 18});
+    }
+
+    std::vector<std::shared_ptr<Group>> extraPages_;
+    int extraPage_ = 0;
+    std::shared_ptr<lib::GameButton> more_;
+    std::shared_ptr<lib::ListView> screenList_, clippedList_;
+    std::shared_ptr<lib::DropDownList> dropDown_;
+    std::shared_ptr<lib::Coverflow> carousel_;
+    std::shared_ptr<lib::DrumRoll> drum_;
+    std::shared_ptr<platform::Text> listStatus_;
 
     // The quest-cleared effect over the widgets, below the box; PLAY starts it again.
     void playEffect() {

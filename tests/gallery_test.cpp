@@ -176,6 +176,66 @@ TEST(GalleryApp, TheBackKeyAsksToQuitAndConfirmEndsTheGame) {
     EXPECT_TRUE(game.exitRequested());
 }
 
+// The lists and the pickers run on two more pages of the gallery, driven as a player would.
+TEST(Gallery, ListsAndPickersRunOnPagesOfTheirOwn) {
+    support::Harness h;
+    lib::GameGlobal gg(h.platform(), h.settings());
+    app::showGallery(gg);
+    h.advanceMs(500);
+    const auto shown = [&](std::string_view text) {
+        for (const auto* t : h.findTexts(text))
+            if (t->text() == text) return true;
+        return false;
+    };
+    EXPECT_FALSE(shown("Opponent 1"));
+    const platform::Point more{585, 30};
+    h.tap(more);
+    ASSERT_TRUE(shown("Opponent 1")) << h.outline();
+
+    // The screen list scrolls and its rows answer taps; the clipped list culls what leaves its window.
+    h.drag({150, 400}, {150, 200}, 4);
+    h.advanceMs(2000);
+    const auto* row = h.findTexts("Opponent 9").at(0);
+    EXPECT_LT(row->contentBounds().center().y, 90 + 8.5 * 74 - 200); // scrolled up by more than the drag
+    h.tap(row->contentBounds().center());
+    EXPECT_TRUE(h.hasText("tapped: opponent 9"));
+    EXPECT_FALSE(shown("Offer 8"));
+    h.drag({480, 400}, {480, 300}, 5);
+    h.advanceMs(2000);
+    EXPECT_FALSE(shown("Offer 1"));
+    EXPECT_TRUE(shown("Offer 8"));
+
+    // The drop-down opens below its box and closes when its page goes.
+    h.tap({480, 540});
+    h.press({600, 660});
+    const fs::path lists = fs::current_path() / "gallery_lists.png";
+    EXPECT_TRUE(h.screenshot(lists));
+    h.release({600, 660});
+    EXPECT_TRUE(h.hasText("chosen: Friends"));
+    h.tap({480, 540});
+    EXPECT_TRUE(h.hasText("Messages"));
+
+    h.tap(more);
+    EXPECT_FALSE(h.hasText("Messages")); // the open list went with its page
+    EXPECT_TRUE(h.hasText("front: Fighter 2"));
+    h.tap({320, 300});
+    EXPECT_TRUE(h.hasText("picked: Fighter 2"));
+    h.drag({320, 300}, {120, 300}, 4); // to the left: the lower indices come to the front
+    h.advanceMs(2000);
+    EXPECT_TRUE(h.hasText("front: Fighter 1"));
+    h.drag({320, 680}, {320, 740}, 3);
+    h.move({320, 740});
+    h.release({320, 740});
+    h.advanceMs(1000);
+    EXPECT_TRUE(h.hasText("drum: 4"));
+    const fs::path pickers = fs::current_path() / "gallery_pickers.png";
+    EXPECT_TRUE(h.screenshot(pickers));
+
+    h.tap(more);
+    EXPECT_TRUE(h.hasText("Widget gallery"));
+    EXPECT_FALSE(h.hasText("Fighter"));
+}
+
 TEST(Gallery, TheGameDrawsItWithTheFlag) {
     support::TempDir dir("fc-gallery");
     const fs::path file = shot("gallery");

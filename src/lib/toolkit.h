@@ -2,9 +2,11 @@
 
 #include "lib/backbuttonqueue.h"
 #include "lib/console.h"
+#include "lib/coverflow.h"
 #include "lib/sceneex.h"
 #include "lib/soundplayer.h"
 #include "platform/handle.h"
+#include "lib/tableView.h"
 
 #include <functional>
 #include <memory>
@@ -85,6 +87,11 @@ public:
     // server, so a link names only an event that a screen is built to hear; a screen that hears another one
     // adds its name here.
     std::set<std::string, std::less<>> tutorialLinkEvents{"FINISH PRACTICE"};
+    // The two list modules (lib/tableView, lib/tableView2), each with its own active list and gesture, and
+    // the carousel that coasts.
+    ListModule tableView;
+    ListModule tableView2;
+    CoverflowModule coverflow;
 
 private:
     NullSoundPlayer silent_;

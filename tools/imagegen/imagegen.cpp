@@ -443,12 +443,17 @@ void streakStyle(Canvas& c, Spec& s) {
             });
 }
 
+// One colour over the whole picture: masks (white shows) and plain swatches.
+void solidStyle(Canvas& c, Spec& s) {
+    c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
+}
+
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
-        {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
-        {"banner", bannerStyle},   {"streak", streakStyle}, {"arrow", arrowStyle},
+        {"frame", frameStyle}, {"button", buttonStyle},   {"icon", iconStyle},     {"spinner", spinnerStyle},
+        {"glow", glowStyle},   {"picture", pictureStyle}, {"banner", bannerStyle}, {"streak", streakStyle},
+        {"solid", solidStyle}, {"arrow", arrowStyle},
     };
     return table;
 }
