@@ -256,6 +256,24 @@ void iconStyle(Canvas& c, Spec& s) {
     c.paint(iconMark(s.text("mark", "none"), w, h), solid(s.color("markColor", kWhite)));
 }
 
+// A pointer whose tip is the middle of its top edge: a head over a shaft, outlined, lit from the top.
+Shape pointerShape(double w, double h, double inset) {
+    const double cx = w / 2, headH = h * 0.45, shaft = w * 0.2;
+    return either(
+        [=](double x, double y) {
+            const double top = inset * 2, half = (y - top) / (headH - top) * (cx - inset);
+            return y >= top && y <= headH && std::abs(x - cx) <= half;
+        },
+        roundRect(cx - shaft + inset, headH - 1, cx + shaft - inset, h - inset, shaft * 0.4));
+}
+
+void arrowStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), border = s.number("border", 3);
+    const Rgba fill = s.color("fill", {1, 0.8, 0.15, 1});
+    c.paint(pointerShape(w, h, 0), solid(s.color("edge", {0.35, 0.12, 0.02, 1})));
+    c.paint(pointerShape(w, h, border), vertical(shade(fill, 0.35), shade(fill, -0.2), 0, h));
+}
+
 // Dots round a circle, fading behind the leading one.
 void spinnerStyle(Canvas& c, Spec& s) {
     const double w = c.width(), h = c.height(), ring = std::min(w, h) * 0.36, dot = std::min(w, h) * 0.09;
@@ -433,9 +451,9 @@ void solidStyle(Canvas& c, Spec& s) {
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
-        {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
-        {"banner", bannerStyle},   {"streak", streakStyle}, {"solid", solidStyle},
+        {"frame", frameStyle}, {"button", buttonStyle},   {"icon", iconStyle},     {"spinner", spinnerStyle},
+        {"glow", glowStyle},   {"picture", pictureStyle}, {"banner", bannerStyle}, {"streak", streakStyle},
+        {"solid", solidStyle}, {"arrow", arrowStyle},
     };
     return table;
 }
