@@ -88,7 +88,12 @@ std::string withoutLeadingSpace(const std::string& text) {
 
 Keyboard::Keyboard(platform::Platform& platform) : platform_(platform) {}
 
-Keyboard::~Keyboard() = default;
+// Its keys call back into it: they go with it.
+Keyboard::~Keyboard() {
+    for (auto& [name, layout] : layouts_)
+        layout->removeSelf();
+    if (cursor_) cursor_->removeSelf();
+}
 
 const Keyboard::Layouts* Keyboard::newKeyboard(const KeyboardOptions& o) {
     auto field = o.inputField.lock();

@@ -52,6 +52,18 @@ TEST_F(TextFieldTest, FieldsOfBothKindsAreAsHighAsTheirKindSays) {
     }
 }
 
+TEST_F(TextFieldTest, TheSimulatedTextBoxWrapsWhiteTextInADarkFrameOfTheHeightGiven) {
+    auto box = std::static_pointer_cast<lib::SimulatedTextField>(
+        lib::newTextBoxEx(gg, 320, 300, 400, 200, "default", "left", 20, "", record()));
+    EXPECT_NEAR(box->rect->height(), 200, 1e-9);
+    EXPECT_EQ(box->rect->fill().color, (platform::Color{64, 64, 64, 64}));
+    EXPECT_EQ(box->labelText->color(), (platform::Color{255, 255, 255, 255}));
+    EXPECT_EQ(box->labelText->wrapWidth(), 400);
+    h.tap({320, 300});
+    EXPECT_TRUE(box->hasKeyboard());
+    EXPECT_EQ(phases, (std::vector<std::string>{"began"}));
+}
+
 TEST_F(TextFieldTest, ATapOnTheSimulatedFieldDarkensItAndOpensTheKeyboard) {
     auto f = std::static_pointer_cast<lib::SimulatedTextField>(
         lib::newTextFieldEx(gg, 320, 300, 400, 80, "email", "center", 22, "", record()));
