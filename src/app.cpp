@@ -14,6 +14,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    // The message box's picker shows the messages the player sent before.
+    gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
@@ -31,6 +33,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 App::~App() {
     // The engine reads the model, which goes first.
     gameGlobal_->Tutorial.reset();
+    gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
 }
