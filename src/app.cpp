@@ -7,7 +7,7 @@
 #include "scene_title.h"
 #include "serverconfig.h"
 #include "standinscenes.h"
-#include "tutorial/tutorialstandin.h"
+#include "tutorial/tutorial.h"
 #include "version_number.h"
 
 #include <charconv>
@@ -114,6 +114,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 
     // The header script: the header, the model and its timers, and the user's settings.
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
+    // The message box's picker shows the messages the player sent before.
+    gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(gg, *model_);
     header_ = std::make_unique<pane::MainMenu>(gg, *model_);
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
@@ -130,9 +132,11 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 }
 
 App::~App() {
+    // The engine reads the model, which goes first.
+    gameGlobal_->Tutorial.reset();
+    gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
-    gameGlobal_->Tutorial.reset();
     header_.reset();
 }
 
@@ -155,7 +159,8 @@ void App::registerScenes(const AppOptions& options) {
 // A new engine for every user id; the settings, the event log and the key store are made once.
 void App::onUserIdLoaded() {
     auto& gg = *gameGlobal_;
-    gg.Tutorial = std::make_unique<tutorial::TutorialStandIn>(gg);
+    // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
+    gg.Tutorial = tutorial::New(gg, model_->player());
     if (!gg.GameSettings) gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     if (auto uid = gg.uid.GetUID()) gg.makeUserServices(*uid, kBuildNumber);
     // The event log stamps its records with the player's play time.

@@ -20,7 +20,7 @@
 #include "lib/resourceinfo.h"
 #include "lib/sounddata.h"
 #include "lib/toolkit.h"
-#include "lib/tutorialengine.h"
+#include "lib/tutorialsteps.h"
 #include "lib/util.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -166,14 +166,15 @@ public:
     Toolkit toolkit;
     // The sprite-timeline player, ticked on every frame from the start.
     animation::AnimationSystem AnimationSystem;
+    // The user's tutorial engine, made anew whenever the user id is loaded; none before. It opens the
+    // toolkit's dialogs, so it goes before the toolkit.
+    std::unique_ptr<TutorialSteps> Tutorial;
 
     // A picture of downloaded content, from the content base, else from the resource directory; none when
     // neither has it.
     std::shared_ptr<platform::Image> alternativeNewImage(platform::Group* parent, const std::string& path);
     std::optional<ImageSheet> alternativeNewImageSheet(const std::string& path, nlohmann::json options = {});
 
-    // The tutorial engine of the current user, made again whenever the user id becomes known.
-    std::unique_ptr<TutorialEngine> Tutorial;
     // The header across screens, the notification banner and the debug overlay, and the switch that shows
     // or hides the first two; set by the header script.
     std::shared_ptr<platform::Group> playerStatsView;

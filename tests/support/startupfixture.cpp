@@ -1,5 +1,7 @@
 #include "support/startupfixture.h"
 
+#include "gameserver/championships.h"
+#include "gameserver/fighterpool.h"
 #include "platform/json.h"
 #include "support/appfixture.h"
 #ifdef FC_HAVE_SDL
@@ -37,7 +39,9 @@ LoopbackServers::LoopbackServers(bool simulator) {
     if (!keys) std::abort();
     game = gameserver::GameServer::start({.keys = *keys});
     if (!game) std::abort();
+    // The services of the program's server, so that the model's requests after the start-up are answered.
     board = gameserver::registerPostOffice(*game);
+    gameserver::registerChampionships(*game, gameserver::registerFighterPool(*game, board));
     contentSet = startLoopbackContent(repo);
     content = contentSet->server.get();
     (*base)["environment"] = simulator ? "simulator" : "device";
