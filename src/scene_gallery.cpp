@@ -16,6 +16,7 @@
 #include "lib/tableView2.h"
 #include "lib/tutorialdialog.h"
 #include "lib/ui.h"
+#include "scene_gallery_fighters.h"
 
 #include <array>
 
@@ -49,7 +50,7 @@ constexpr const char* kStory =
 
 class SceneGallery final : public lib::SceneEx {
 public:
-    using SceneEx::SceneEx;
+    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg), fighterViews_(gg, model) {}
 
     void createScene(const platform::SceneEvent&) override {
         auto& v = view();
@@ -318,6 +319,12 @@ private:
 
     void listsAndPickers() {
         extraPages_ = {listsPage(), pickersPage()};
+        for (auto& page : fighterViews_.pages([this](const std::string& title) {
+                 auto page = newPage();
+                 header(*page, title);
+                 return page;
+             }))
+            extraPages_.push_back(page);
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
         view().insert(more_->group);
@@ -467,6 +474,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
+    GalleryFighterViews fighterViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
     std::shared_ptr<lib::ListView> screenList_, clippedList_;
@@ -504,9 +512,9 @@ private:
 
 } // namespace
 
-void showGallery(lib::GameGlobal& gg) {
+void showGallery(lib::GameGlobal& gg, game::Model* model) {
     auto& scenes = gg.engine.scenes();
-    scenes.registerScene("scene_gallery", [&gg] { return std::make_unique<SceneGallery>(gg); });
+    scenes.registerScene("scene_gallery", [&gg, model] { return std::make_unique<SceneGallery>(gg, model); });
     scenes.gotoScene("scene_gallery");
 }
 
