@@ -2,7 +2,6 @@
 
 #include "game/jsonfields.h"
 #include "lib/util.h"
-#include "profile/large_character.h"
 
 namespace profile {
 
@@ -21,10 +20,9 @@ std::shared_ptr<FighterIcon> FighterIcon::New(lib::GameGlobal& gg, platform::Gro
     icon->group->attach(icon);
     icon->id = appearance.id;
     icon->equippedAccessories = appearance.equippedAccessories;
-    icon->folder_ = std::move(character->folder);
-    icon->accessorySet_ = std::move(character->accessorySet);
+    icon->character_ = std::move(*character);
     auto picture = lib::alternativeNewImage(gg.engine.display(), icon->group.get(),
-                                            gg.folders.chrImageBaseDir + icon->folder_ + "/icon/fullbody.png",
+                                            gg.folders.chrImageBaseDir + icon->character_.folder + "/icon/fullbody.png",
                                             gg.folders.cdnDataBaseLocation);
     if (picture) {
         picture->setReferencePoint(platform::ReferencePoint::TopLeft);
@@ -35,14 +33,8 @@ std::shared_ptr<FighterIcon> FighterIcon::New(lib::GameGlobal& gg, platform::Gro
 }
 
 void FighterIcon::updateAccessories(const std::optional<std::vector<json>>& list) {
-    for (auto& layer : accessory)
-        layer->removeSelf();
-    accessory.clear();
-    const json* placements = jf::find(gg_.Icon, folder_);
-    if (!list || accessorySet_.is_null() || !placements) return;
-    const auto layers =
-        accessoryLayers(accessorySet_, *placements, folder_, *list, std::nullopt, gg_.console);
-    accessory = drawLayers(gg_, *group, gg_.folders.chrImageBaseDir + folder_ + "/icon/", layers, 1, true);
+    redrawLayers(gg_, *group, accessory, character_, gg_.Icon,
+                 gg_.folders.chrImageBaseDir + character_.folder + "/icon/", list, {.wholePictures = true});
 }
 
 } // namespace profile

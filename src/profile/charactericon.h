@@ -6,6 +6,7 @@
 #include "game/appearance.h"
 #include "lib/gameglobal.h"
 #include "platform/display.h"
+#include "profile/large_character.h"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,8 +33,7 @@ public:
 
 private:
     lib::GameGlobal& gg_;
-    std::string folder_;
-    nlohmann::json accessorySet_;
+    CharacterEntry character_;
 };
 
 } // namespace profile

@@ -96,17 +96,7 @@ CutOut cutOut(const PortraitBoundary& box) {
     return {{std::max(0.0, box.x), std::max(0.0, box.y), box.width - left, box.height - top}, {left, top}};
 }
 
-bool isSameAccessories(const json& a, const json& b) {
-    if (!a.is_object() || !b.is_object()) return false;
-    for (const char* key : {"id", "rarity", "variation"})
-        if (a.value(key, json()) != b.value(key, json())) return false;
-    const json* boosterA = jf::find(a, "booster");
-    if (!boosterA || !boosterA->is_object()) return true;
-    const json* boosterB = jf::find(b, "booster");
-    for (const auto& [key, value] : boosterA->items())
-        if (jf::numberOr(*boosterA, key, 0) != (boosterB ? jf::numberOr(*boosterB, key, 0) : 0)) return false;
-    return true;
-}
+namespace {
 
 std::vector<std::shared_ptr<platform::Image>> drawLayers(lib::GameGlobal& gg, platform::Group& group,
                                                          const std::string& dir,
@@ -133,6 +123,21 @@ std::vector<std::shared_ptr<platform::Image>> drawLayers(lib::GameGlobal& gg, pl
     return drawn;
 }
 
+} // namespace
+
+void redrawLayers(lib::GameGlobal& gg, platform::Group& group, std::vector<std::shared_ptr<platform::Image>>& drawn,
+                  const CharacterEntry& character, const json& placementsByFolder, const std::string& dir,
+                  const std::optional<std::vector<json>>& list, const LayerStyle& style) {
+    for (auto& layer : drawn)
+        layer->removeSelf();
+    drawn.clear();
+    const json* placements = jf::find(placementsByFolder, character.folder);
+    if (!list || character.accessorySet.is_null() || !placements) return;
+    const auto layers =
+        accessoryLayers(character.accessorySet, *placements, character.folder, *list, style.crop, gg.console);
+    drawn = drawLayers(gg, group, dir, layers, style.scale, style.wholePictures);
+}
+
 std::optional<CharacterEntry> characterOf(const lib::GameGlobal& gg, const json& id) {
     const json* base = gg.clientCharacterBase ? jf::find(*gg.clientCharacterBase, jf::idText(id)) : nullptr;
     const auto folder = base ? jf::text(*base, "filename") : std::nullopt;
@@ -157,15 +162,14 @@ std::shared_ptr<FighterPicture> FighterPicture::New(lib::GameGlobal& gg, const g
         gg.console.print("invalid id " + jf::idText(p->id));
         return p;
     }
-    p->folder_ = std::move(character->folder);
-    p->accessorySet_ = std::move(character->accessorySet);
+    p->character_ = std::move(*character);
     p->cropArea = p->getBoundaryInfo(portraitKind);
     p->placeBase(portraitKind);
     return p;
 }
 
 std::string FighterPicture::path(const std::string& file) const {
-    return gg_.folders.chrImageBaseDir + folder_ + "/" + file;
+    return gg_.folders.chrImageBaseDir + character_.folder + "/" + file;
 }
 
 void FighterPicture::placeBase(const std::optional<std::string>& kind) {
@@ -210,25 +214,20 @@ void FighterPicture::placeBase(const std::optional<std::string>& kind) {
 
 std::optional<PortraitBoundary>
 FighterPicture::getBoundaryInfo(const std::optional<std::string>& kind) const {
-    if (!kind || folder_.empty()) return std::nullopt;
-    const json* boxes = jf::find(gg_.Boundaries, folder_);
+    if (!kind || character_.folder.empty()) return std::nullopt;
+    const json* boxes = jf::find(gg_.Boundaries, character_.folder);
     const json* box = boxes ? jf::find(*boxes, *kind) : nullptr;
     return box ? PortraitBoundary::fromJson(*box) : std::nullopt;
 }
 
 void FighterPicture::updateAccessories(const std::optional<std::vector<json>>& list) {
-    for (auto& layer : accessory)
-        layer->removeSelf();
-    accessory.clear();
-    const json* placements = jf::find(gg_.Accessories, folder_);
-    if (!list || accessorySet_.is_null() || !placements) return;
-    const auto layers = accessoryLayers(accessorySet_, *placements, folder_, *list, cropArea, gg_.console);
-    accessory = drawLayers(gg_, *group, path(""), layers, accessoryScale, false);
+    redrawLayers(gg_, *group, accessory, character_, gg_.Accessories, path(""), list, {cropArea, accessoryScale});
 }
 
 bool FighterPicture::isAccessoryEquipped(const json& item) const {
-    return std::any_of(equippedAccessories.begin(), equippedAccessories.end(),
-                       [&](const json& worn) { return isSameAccessories(worn, item); });
+    return std::any_of(equippedAccessories.begin(), equippedAccessories.end(), [&](const json& worn) {
+        return game::AccessoryCatalogue::isSameAccessories(worn, item);
+    });
 }
 
 void FighterPicture::SetAccessoriesLocal(const std::vector<json>& list) {

@@ -57,10 +57,6 @@ struct CutOut {
 };
 CutOut cutOut(const PortraitBoundary& box);
 
-// Two records are the same accessory when id, rarity and variation match and every booster of the first
-// one has the same value in the second (a missing booster counting 0).
-bool isSameAccessories(const nlohmann::json& a, const nlohmann::json& b);
-
 // The base character's picture folder and accessory set (null when it has none) in the downloaded
 // character data; none for a character that is not listed.
 struct CharacterEntry {
@@ -103,7 +99,7 @@ public:
     std::vector<nlohmann::json> GetEquippedAccessories() const { return equippedAccessories; }
 
     // The character's folder name; empty for a base character that is not listed.
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return character_.folder; }
 
 private:
     void placeBase(const std::optional<std::string>& kind);
@@ -111,15 +107,20 @@ private:
 
     lib::GameGlobal& gg_;
     const game::AccessoryDatabase& rules_;
-    std::string folder_;
-    nlohmann::json accessorySet_; // null: no layer is ever drawn
+    CharacterEntry character_; // no folder: not listed
 };
 
-// Draws the layers into the group, back to front, from "<dir><id>.png" (cut to their texture and scaled),
-// and answers the pictures that could be loaded.
-std::vector<std::shared_ptr<platform::Image>> drawLayers(lib::GameGlobal& gg, platform::Group& group,
-                                                         const std::string& dir,
-                                                         const std::vector<AccessoryLayer>& layers,
-                                                         double scale, bool wholePictures);
+// How layers are drawn: cut to a crop box and scaled, or as whole pictures at their corners.
+struct LayerStyle {
+    std::optional<PortraitBoundary> crop;
+    double scale = 1;
+    bool wholePictures = false;
+};
+// Removes the layers drawn before and draws those of the list, back to front, from "<dir><asset>.png",
+// placed by the character's entry in placementsByFolder (folder -> asset -> placement). An absent list, set
+// or placement table leaves no layers.
+void redrawLayers(lib::GameGlobal& gg, platform::Group& group, std::vector<std::shared_ptr<platform::Image>>& drawn,
+                  const CharacterEntry& character, const nlohmann::json& placementsByFolder, const std::string& dir,
+                  const std::optional<std::vector<nlohmann::json>>& list, const LayerStyle& style);
 
 } // namespace profile

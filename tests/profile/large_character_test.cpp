@@ -215,8 +215,9 @@ TEST_F(FighterPictureTest, LocalEquippingRedrawsTheOwnListOnly) {
     copy.clear();
     EXPECT_FALSE(p->equippedAccessories.empty()) << "the copy is the caller's";
 
-    p->RemoveAccessoryLocal(item("head_a", "any"));
-    EXPECT_FALSE(p->isAccessoryEquipped(item("head_a", "head02")));
+    p->RemoveAccessoryLocal(item("hair_short", "any"));
+    EXPECT_FALSE(p->isAccessoryEquipped(item("hair_short", "black")));
+    EXPECT_EQ(p->accessory.size(), before - 1);
     p->SetAccessoriesLocal({});
     EXPECT_TRUE(p->equippedAccessories.empty());
     EXPECT_TRUE(p->accessory.empty());

@@ -3,7 +3,7 @@
 #include "game/accessory.h"
 #include "game/appearance.h"
 #include "lib/gameglobal.h"
-#include "lib/soundplayer.h"
+#include "lib/toolkit_fixture.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "support/harness.h"
@@ -46,19 +46,18 @@ inline game::AppearanceData rayInFullKit() {
              item("trunks", "blue"), item("common_gloves", "lv1")}};
 }
 
-// A context on a headless harness with the content set's character data, recorded sounds and console.
-struct ProfileTest : ::testing::Test {
-    support::Harness h;
-    std::vector<std::string> console;
-    lib::GameGlobal gg{h.platform(), h.settings(),
-                       lib::Console([this](std::string_view l) { console.emplace_back(l); })};
-    lib::RecordingSoundPlayer sounds;
-    platform::Display& d = h.display();
-    game::AccessoryDatabaseStandIn rules;
+// The toolkit's test context with the content set's character data and accessory database.
+struct ProfileTest : toolkittest::ToolkitTest {
+    struct NoonClock final : game::ServerClock {
+        std::int64_t GetCurrentTime() const override { return 1'700'000'000; }
+    } serverClock;
+    game::AccessoryCatalogue rules{{gg.random, h.device(), h.clock(), serverClock},
+                                   gg.json.loadDefault("data/rareitem/rareitem.json").value_or(nlohmann::json())};
 
     ProfileTest() {
-        gg.toolkit.setSoundPlayer(&sounds);
         loadContentSet(gg);
+        rules.InitAccessoryDatabse(contentFile("data/characters/serverAccessories.json"),
+                                   contentFile("data/characters/baseCharactersServer.json"));
     }
     bool printed(const std::string& line) const {
         return std::find(console.begin(), console.end(), line) != console.end();
