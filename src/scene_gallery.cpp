@@ -50,7 +50,9 @@ constexpr const char* kStory =
 
 class SceneGallery final : public lib::SceneEx {
 public:
-    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg), fighterViews_(gg, model) {}
+    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg) {
+        if (model) fighterViews_.emplace(gg, *model);
+    }
 
     void createScene(const platform::SceneEvent&) override {
         auto& v = view();
@@ -319,12 +321,13 @@ private:
 
     void listsAndPickers() {
         extraPages_ = {listsPage(), pickersPage()};
-        for (auto& page : fighterViews_.pages([this](const std::string& title) {
-                 auto page = newPage();
-                 header(*page, title);
-                 return page;
-             }))
-            extraPages_.push_back(page);
+        if (fighterViews_)
+            for (auto& page : fighterViews_->pages([this](const std::string& title) {
+                     auto page = newPage();
+                     header(*page, title);
+                     return page;
+                 }))
+                extraPages_.push_back(page);
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
         view().insert(more_->group);
@@ -474,7 +477,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
-    GalleryFighterViews fighterViews_;
+    std::optional<GalleryFighterViews> fighterViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
     std::shared_ptr<lib::ListView> screenList_, clippedList_;

@@ -114,12 +114,12 @@ GalleryFighter galleryFighter(game::Model* model) {
 }
 
 struct GalleryFighterViews::State {
-    State(lib::GameGlobal& gg, GalleryFighter fighter) : gg(gg), fighter(std::move(fighter)) {}
+    State(lib::GameGlobal& gg, game::Model& model) : gg(gg), model(model), fighter(galleryFighter(&model)) {}
 
     lib::GameGlobal& gg;
+    game::Model& model;
     GalleryFighter fighter;
-    // Until the accessory database reaches the views: slots by accessory id only.
-    game::AccessoryDatabaseStandIn rules;
+    const game::AccessoryDatabase& rules = model.accessories();
     std::vector<std::shared_ptr<Group>> pages;
     std::vector<std::shared_ptr<Group>> bodies; // the pages' content, made again once the data is there
     std::shared_ptr<profile::FighterPicture> picture;
@@ -150,10 +150,9 @@ struct GalleryFighterViews::State {
     }
     // Fills the pages anew.
     void fill() {
-        const std::function<void(Group&)> builders[] = {[this](Group& g) { pictures(g); },
-                                                        [this](Group& g) { statsAndMoves(g); },
-                                                        [this](Group& g) { graphs(g); },
-                                                        [this](Group& g) { boxes(g); }};
+        const std::function<void(Group&)> builders[] = {
+            [this](Group& g) { pictures(g); }, [this](Group& g) { statsAndMoves(g); },
+            [this](Group& g) { graphs(g); }, [this](Group& g) { boxes(g); }};
         for (std::size_t i = 0; i < bodies.size() && i < std::size(builders); ++i) {
             auto& body = *bodies[i];
             while (body.numChildren() > 0)
@@ -177,8 +176,13 @@ struct GalleryFighterViews::State {
             }));
         }));
     }
-    void loaded() {
+    // The downloaded character data and the accessory database, as the start-up's last stages load them.
+    void load() {
         profile::LoadGameGlobals(gg, gg.folders.cdnDataBaseLocation);
+        if (haveCharacters()) model.InitCharacterData();
+    }
+    void loaded() {
+        load();
         if (haveCharacters()) fill();
     }
 
@@ -211,14 +215,18 @@ struct GalleryFighterViews::State {
                 if (item.value("id", json()) == "tshirt") worn = item.value("variation", "");
             picture->EquipAccessoryLocal(accessory("tshirt", worn == "red" ? "white" : "red"));
         });
-        button(page, "Take off", 220, 620, [this] { picture->RemoveAccessoryLocal(accessory("tshirt", "")); });
+        button(page, "Take off", 220, 620,
+               [this] { picture->RemoveAccessoryLocal(accessory("tshirt", "")); });
         caption(page, "tries on and off on the picture only", 160, 655);
         // The fighter's icon, then the other authored fighters in a look of their own.
         std::vector<game::AppearanceData> icons = {look};
         const std::pair<const char*, std::vector<json>> others[] = {
-            {"pc_box", {accessory("head_a", "head01"), accessory("hair_short", "brown"), accessory("tshirt", "red")}},
+            {"pc_box",
+             {accessory("head_a", "head01"), accessory("hair_short", "brown"), accessory("tshirt", "red")}},
             {"pc_kar", {accessory("head_a", "head03"), accessory("tshirt", "white")}},
-            {"pc_jiu", {accessory("head_f", "head01"), accessory("hair_long", "brown"), accessory("sports_top", "blue")}},
+            {"pc_jiu",
+             {accessory("head_f", "head01"), accessory("hair_long", "brown"),
+              accessory("sports_top", "blue")}},
             {"pc_lch", {accessory("mask_lucha", "gold")}}};
         for (const auto& [id, worn] : others)
             if (icons.size() < 4 && look.id != id) icons.push_back({id, worn});
@@ -232,8 +240,8 @@ struct GalleryFighterViews::State {
 
     void statsAndMoves(Group& page) {
         auto status = caption(page, "", 320, 880);
-        auto window = profile::newStatsWindow(gg, fighter.gym,
-                                              [status] { status->setText("STATS: the training screen opens here"); });
+        auto window = profile::newStatsWindow(
+            gg, fighter.gym, [status] { status->setText("STATS: the training screen opens here"); });
         window.Update(fighter.training);
         put(page, window.window->group, 20, 90);
         caption(page, "stats box (hold to collapse)", 150, 270);
@@ -249,23 +257,15 @@ struct GalleryFighterViews::State {
             caption(page, text, 430, y + 34);
             y += 60;
         }
-        const json moves[] = {
-            {{"name", "box_05_name"},
-             {"description", "box_05_desc"},
-             {"kind", "Boxing"},
-             {"level", 5},
-             {"icon", "Boxing_icon.png"}},
-            {{"name", "kar_02_name"},
-             {"description", "kar_02_desc"},
-             {"kind", "Karate"},
-             {"level", 2},
-             {"icon", "Karate_icon.png"}},
-            {{"name", "exp_03_name"}, {"description", "exp_03_desc"}, {"kind", "Exp"}, {"level", 3}},
-            {{"name", "dol_01_name"}, {"description", "dol_01_desc"}, {"kind", "Dollar"}, {"level", 1}},
-        };
-        for (std::size_t i = 0; i < std::size(moves); ++i)
+        // A move of each plate: levels 5 and 2 of a skill, an experience and a money move.
+        const json& table = model.displayTable("moveClient");
+        std::vector<json> moves;
+        for (const char* id : {"box_05", "kar_02", "exp_03", "dol_01"})
+            for (const auto& row : table.is_array() ? table : json::array())
+                if (row.value("id", "") == id) moves.push_back(row);
+        for (std::size_t i = 0; i < moves.size(); ++i)
             put(page, profile::SkillPlate::New(gg, moves[i])->group, 20 + 305.0 * (i % 2),
-                430 + 130.0 * (i / 2), 0.5);
+                430 + 130.0 * (i / 2), 0.47);
         const json glove = {{"id", "uncommon_gloves"},
                             {"variation", "lv2"},
                             {"rarity", "uncommon+"},
@@ -286,10 +286,11 @@ struct GalleryFighterViews::State {
         auto window = graph::NewCollapsible(gg, fighter.skills);
         put(page, window.window->group, 20, 90);
         caption(page, "tap: details; hold: collapse", 170, 400);
-        // The framed details grow to their full size: a holder makes them smaller.
-        auto holder = d().newGroup();
+        // The framed details grow to their full size about their centre: a holder makes them smaller.
+        auto holder = d().newGroup(&page);
         holder->insert(graph::newFightingSkillDetails(gg, fighter.skills, {.useRedFrame = true}).group);
-        put(page, holder, 330, 90, 0.48);
+        holder->setScale(0.48);
+        holder->setPosition(478, 240);
         caption(page, "details, framed", 475, 400);
         json adds = {{"Boxing", 0}, {"KungFu", 25}, {"Wrestling", 8}, {"Jujutsu", 0}, {"Karate", 40}};
         recruit = graph::newSkillGraphForAddApprentice(gg, fighter.skills, adds);
@@ -328,8 +329,8 @@ struct GalleryFighterViews::State {
     }
 };
 
-GalleryFighterViews::GalleryFighterViews(lib::GameGlobal& gg, game::Model* model)
-    : s_(std::make_unique<State>(gg, galleryFighter(model))) {}
+GalleryFighterViews::GalleryFighterViews(lib::GameGlobal& gg, game::Model& model)
+    : s_(std::make_unique<State>(gg, model)) {}
 
 GalleryFighterViews::~GalleryFighterViews() = default;
 
@@ -342,7 +343,7 @@ std::vector<std::shared_ptr<Group>> GalleryFighterViews::pages(const PageMaker& 
         page->insert(1, s.bodies.back());
         s.pages.push_back(page);
     }
-    if (!s.haveCharacters()) profile::LoadGameGlobals(s.gg, s.gg.folders.cdnDataBaseLocation);
+    if (!s.haveCharacters()) s.load();
     s.fill();
     if (!s.haveCharacters()) s.fetchCharacters();
     return s.pages;

@@ -31,7 +31,7 @@ class GalleryFighterViews {
 public:
     using PageMaker = std::function<std::shared_ptr<platform::Group>(const std::string& title)>;
 
-    GalleryFighterViews(lib::GameGlobal& gg, game::Model* model);
+    GalleryFighterViews(lib::GameGlobal& gg, game::Model& model);
     ~GalleryFighterViews();
     GalleryFighterViews(const GalleryFighterViews&) = delete;
     GalleryFighterViews& operator=(const GalleryFighterViews&) = delete;
