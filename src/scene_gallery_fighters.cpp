@@ -212,7 +212,8 @@ struct GalleryFighterViews::State {
             // The other T-shirt of the set, on the picture's own list.
             std::string worn;
             for (const auto& item : picture->equippedAccessories)
-                if (item.value("id", json()) == "tshirt") worn = item.value("variation", "");
+                if (game::jsonfields::text(item, "id") == "tshirt")
+                    worn = game::jsonfields::text(item, "variation").value_or("");
             picture->EquipAccessoryLocal(accessory("tshirt", worn == "red" ? "white" : "red"));
         });
         button(page, "Take off", 220, 620,
@@ -262,7 +263,7 @@ struct GalleryFighterViews::State {
         std::vector<json> moves;
         for (const char* id : {"box_05", "kar_02", "exp_03", "dol_01"})
             for (const auto& row : table.is_array() ? table : json::array())
-                if (row.value("id", "") == id) moves.push_back(row);
+                if (game::jsonfields::text(row, "id") == id) moves.push_back(row);
         for (std::size_t i = 0; i < moves.size(); ++i)
             put(page, profile::SkillPlate::New(gg, moves[i])->group, 20 + 305.0 * (i % 2),
                 430 + 130.0 * (i / 2), 0.47);

@@ -207,16 +207,17 @@ void SkillGraph::listenToIcon(int axis) {
 }
 
 void SkillGraph::Update(const json& values) {
+    auto entry = [](const json& v, const char* part, const std::string& skill) {
+        const json* map = jf::find(v, part);
+        return map ? jf::find(*map, skill) : nullptr;
+    };
     if (!currentValues.is_null()) {
         bool same = true;
         for (int i = 0; i < 5 && same; ++i)
             for (const char* part : {"self", "bonus", "apprentice"}) {
-                const json* a = jf::find(values, part);
-                const json* b = jf::find(currentValues, part);
-                const json none;
-                const json& va = a ? a->value(skillName(i), none) : none;
-                const json& vb = b ? b->value(skillName(i), none) : none;
-                if (va != vb) {
+                const json* now = entry(values, part, skillName(i));
+                const json* drawn = entry(currentValues, part, skillName(i));
+                if (!now != !drawn || (now && *now != *drawn)) {
                     same = false;
                     break;
                 }
@@ -372,7 +373,9 @@ std::shared_ptr<ApprenticeGraph> newSkillGraphForAddApprentice(lib::GameGlobal& 
 
 void ApprenticeGraph::Init(const json& given, const json& adds) {
     auto& d = gg_.engine.display();
-    const json values = given.is_object() ? given : json::object();
+    json values = given.is_object() ? given : json::object();
+    for (const char* map : {"self", "bonus", "apprentice"})
+        if (!values[map].is_object()) values[map] = json::object();
     currentValues = lib::TableCloneForRead(values);
     double largest = 0;
     for (int i = 0; i < 5; ++i) {

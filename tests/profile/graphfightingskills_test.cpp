@@ -108,6 +108,16 @@ TEST_F(GraphTest, AllSkillsAtZeroDrawOneRingAndTheHalfRing) {
     EXPECT_EQ(g->group->indexOf(*g->graph), g->group->numChildren() - 1) << "rings and polygons on top";
 }
 
+TEST_F(GraphTest, ValuesOfTheWrongShapeDrawAsZeros) {
+    const json odd = {{"self", 5}, {"bonus", "x"}};
+    auto g = graph::newSkillGraph(gg, odd);
+    EXPECT_EQ(textsOf(*g->numbers), std::vector<std::string>(5, "0"));
+    g->Update(odd);
+    auto a = graph::newSkillGraphForAddApprentice(gg, {{"apprentice", 3}}, {{"Boxing", 5}});
+    a->Skip();
+    EXPECT_EQ(a->valueTexts[0]->text(), "5");
+}
+
 TEST_F(GraphTest, TotalsShowFlooredAndAnUnchangedUpdateDrawsNothing) {
     auto g = graph::newSkillGraph(gg, skills({{"Boxing", 123.9}}, {{"KungFu", 4.5}}));
     EXPECT_EQ(textsOf(*g->numbers), (std::vector<std::string>{"123", "4", "0", "0", "0"}));
