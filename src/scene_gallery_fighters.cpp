@@ -326,7 +326,7 @@ struct GalleryFighterViews::State {
         if (auto physical =
                 profile::PhysicalView::New(gg, {{"physicalData", fighter.fight["physicalData"]["self"]}}))
             put(page, physical->group, 20, 600, 0.6);
-        if (auto record = profile::winlose::New(gg, fighter.record)) put(page, record, 230, 620);
+        if (auto record = profile::winlose::New(gg, fighter.record)) put(page, record, 380, 620);
     }
 };
 
