@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -22,6 +23,11 @@ public:
                          std::function<void(std::int64_t rank)> callback) = 0;
     // "chGetRankAndScores": per id {"championshipID", "rank", "num_people", "score"}.
     virtual void GetFinalResult(const std::vector<std::int64_t>& ids, ListCallback callback) = 0;
+    // "chUpdateScore" with a battle's new score; false when nothing was sent.
+    virtual bool PostBattleResult(std::int64_t id, std::int64_t score,
+                                  std::function<void(bool)> callback = {}) = 0;
+    // Forgets the fetched list.
+    virtual void ClearCache() = 0;
 };
 
 // Until the client exists: no server to ask; every answer is a failure unless a test scripts one.
@@ -40,8 +46,17 @@ public:
         if (callback) callback(results);
     }
 
+    bool PostBattleResult(std::int64_t id, std::int64_t score, std::function<void(bool)> callback) override {
+        posted.emplace_back(id, score);
+        if (callback) callback(true);
+        return true;
+    }
+    void ClearCache() override { ++clears; }
+
     std::optional<nlohmann::json> list;
     std::int64_t rank = -1;
+    std::vector<std::pair<std::int64_t, std::int64_t>> posted;
+    int clears = 0;
     std::optional<nlohmann::json> results;
     std::vector<nlohmann::json> filters;
     std::vector<std::int64_t> rankAsked;

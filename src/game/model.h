@@ -58,6 +58,10 @@ public:
     MessageLog& messages() { return messages_; }
     ApprenticeRoster& apprentices() { return apprentices_; }
     const ModelEnv& env() const { return env_; }
+    const PlayerGrowth& growth() const { return growth_; }
+    const RankTitle& rankTitle() const { return rankTitle_; }
+    Opponents& opponents() { return opponents_; }
+    ChampionshipClient& championship() { return championship_; }
 
 private:
     lib::GameGlobal& gg_;
