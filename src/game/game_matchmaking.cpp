@@ -27,9 +27,11 @@ bool isStreetFight(std::string_view type) {
     return type == "SF" || type == "News";
 }
 
-json member(const json& j, std::string_view key) {
+// The member itself, or a null that lives as long as the program.
+const json& member(const json& j, std::string_view key) {
+    static const json kNone;
     const json* v = jf::find(j, key);
-    return v ? *v : json();
+    return v ? *v : kNone;
 }
 
 std::int64_t levelOf(const json& fighter) {
