@@ -81,7 +81,8 @@ public:
     bool ApplyReward(const Json& bundle, const std::string& sourceTag);
     void Player_TutorialGivingAway(const Json& bundle) { ApplyReward(bundle, "tutorial"); }
 
-// A plain forward to the player code: the same arguments, its answer copied.
+// A plain forward to the player code: the same arguments, its answer copied. Arguments are typed values (a
+// braced list has no type to forward: json{{"status", "No"}}, not {{"status", "No"}}).
 #define FC_FORWARD(facade, operation)                                                                        \
     template <class... Args>                                                                                 \
     auto facade(Args&&... args) {                                                                            \

@@ -137,3 +137,199 @@ TEST(RewardApplier, BooksInItsFixedOrderAndNamesTheSourceOnGold) {
 }
 
 } // namespace
+
+namespace {
+
+// Every function the screens name exists and answers on a new player without touching the record directly;
+// where a forward has a rule of its own, the rule holds.
+TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
+    gametest::LoopbackServer loopback;
+    FacadeFixture f(loopback.server.get());
+    auto& g = f.game();
+    const json none;
+    auto ignore = [](const auto&...) {};
+
+    // The record and the fighter.
+    EXPECT_EQ(g.Player_GetPlayerLevel(), 1);
+    EXPECT_TRUE(g.Player_GetPlayerMainStats().contains("money"));
+    EXPECT_EQ(g.Player_GetPlayerStats("dollar"), f.record().dollar);
+    EXPECT_EQ(g.Player_GetCharacterID(), "pc_box");
+    EXPECT_EQ(g.Player_GetFightParameters()._level, 1);
+    EXPECT_EQ(g.Player_GetFriendCode(), "");
+    g.Player_SetNationality("japan");
+    EXPECT_EQ(g.Player_GetNationality(), "japan");
+    for (auto dequeue :
+         {&game::Game::Player_DequeueUnlockedMove<>, &game::Game::Player_DequeueUnlockedTraining<>,
+          &game::Game::Player_DequeueUnlockedMode<>, &game::Game::Player_DequeueUnlockedSubMode<>,
+          &game::Game::Player_DequeueUnlockedBusiness<>, &game::Game::Player_DequeueUnlockedAccessory<>})
+        (g.*dequeue)();
+
+    // Meters, rage, money and drinks.
+    g.Player_GetMoneyReport();
+    EXPECT_FALSE(g.Player_AddRage(0.5));
+    EXPECT_EQ(g.Player_GetRageMeter().rage, 0.5);
+    EXPECT_EQ(g.Player_getRagePercent(), 50);
+    g.Player_ForceFillRage();
+    g.Player_ActivateRage();
+    g.Player_SetRageRate(90);
+    EXPECT_TRUE(g.Player_UpdateBonusStamina(1));
+    EXPECT_TRUE(g.Player_UpdateBonusBattlePoint(1));
+    EXPECT_TRUE(g.Player_UpdateStaminaDrink(1));
+    EXPECT_TRUE(g.Player_UpdateSpiritDrink(1));
+    EXPECT_FALSE(g.Player_UpdateHalfSpiritDrink(-1)) << "none left";
+    EXPECT_EQ(f.record().halfSpiritDrink, 0);
+    EXPECT_EQ(g.UpdateGold(4, "test"), 4);
+    EXPECT_EQ(g.GetGoldBalance().free, 4);
+    EXPECT_EQ(g.GetReceiptsOfGold().size(), 1u);
+
+    // Experience, rank items, training and the gym.
+    EXPECT_FALSE(g.Player_UpdateBonusPoint(-1));
+    g.Player_UpdateBaseFightingSkills(game::StatValues{});
+    EXPECT_EQ(g.Player_GetOwnRankItem("gen_001"), 0);
+    EXPECT_EQ(g.Player_GetRankItemPoint("gen_001"), 10);
+    EXPECT_TRUE(g.Player_AddRankItem("gen_001", 1));
+    g.Player_GetRankUpInfo();
+    EXPECT_EQ(g.Player_GetTotalRankItemPoint(), 10);
+    EXPECT_EQ(g.Player_GetCurrentRank(), 1);
+    EXPECT_EQ(g.Player_GetCurrentRankInfo()->index, 1);
+    EXPECT_EQ(g.RankTitle_GetRankFromPoint(100), 2);
+    EXPECT_FALSE(g.RankTitle_GetRankInfo(99));
+    EXPECT_GT(g.GetMaximumExp(), 0);
+    EXPECT_EQ(g.Player_GetCurrentFightingSkills().self.at("Boxing"), 80);
+    g.Player_GetCurrentTrainingData();
+    g.Player_startLosingTrainingParametersIn();
+    EXPECT_FALSE(g.Player_GetTrainingList().empty());
+    EXPECT_TRUE(g.Player_GetTrainingInfo("ite_101"));
+    EXPECT_EQ(g.Player_EngageTraining("nothing").status, "invalid training");
+    EXPECT_TRUE(g.Player_GetLimitBreakInfo("Stamina"));
+    EXPECT_TRUE(g.Player_BuyLimitBreak("Stamina"));
+    g.Player_giveTrainingBonus("Defense", 1);
+    g.Player_GetGymList();
+    g.Player_UpgradeGym();
+    g.Player_SetBaseFightingSkills(g.Player_GetCurrentFightingSkills().self);
+    g.Player_SetBasePhysicalData(g.Player_GetCurrentTrainingData().current);
+
+    // Apprentices, rivals, friends, battle counts, trophies and reviews.
+    const json apprentice = {{"uid", "2002"}, {"fightingSkills", {{"self", {{"Boxing", 20}}}}}};
+    EXPECT_TRUE(g.Player_isWorthToAddApprentice(apprentice));
+    g.ApplyReward({{"apprentice", apprentice}}, "test");
+    EXPECT_EQ(g.Player_GetNumberOfApprentice(), 1);
+    EXPECT_EQ(g.Player_GetNumberOfActiveApprentice(), 1);
+    EXPECT_EQ(g.Player_GetApprenticesFriendsStats().nApprentices, 1);
+    json copy = g.Player_GetPlayerApprenticeList();
+    ASSERT_EQ(copy.size(), 1u);
+    copy[0]["uid"] = "changed";
+    EXPECT_TRUE(g.Player_isApprentice("2002")) << "the list handed out is a copy";
+    EXPECT_TRUE(g.Player_isApprenticeActive("2002"));
+    const auto record = game::MakeApprentice(apprentice, f.values());
+    EXPECT_EQ(g.Player_isNewApprentice(record), "downgrade");
+    g.Player_TestApprentice(record);
+    EXPECT_EQ(g.Apprentice_GetEffectiveValue(apprentice).at("Boxing"), 3);
+    EXPECT_EQ(g.Apprentice_GetFPI(apprentice), 3);
+    EXPECT_TRUE(g.Player_RemoveApprentice(record));
+    g.Player_AddGoldReserveForBribe();
+    EXPECT_EQ(g.Player_AddRival("9009"), 0);
+    EXPECT_EQ(g.Player_AddRival("9009"), -1);
+    EXPECT_EQ(g.Player_GetRivalIndex("9009"), 1);
+    EXPECT_EQ(g.Player_GetRivalCount().first, 1);
+    EXPECT_EQ(g.Player_GetBeatCount("9009"), 0);
+    g.Player_IsAbleToSparToThisPlayer("9009");
+    g.Player_IsAbleToSpar("9009");
+    EXPECT_EQ(g.Player_RemoveRival("9009"), 0);
+    EXPECT_EQ(g.Player_GetMaxAudience(), 0);
+    g.Player_UpdateNoCriticalCount(false);
+    g.Player_UpdateNoGuardCount(false);
+    EXPECT_FALSE(g.Player_GetAchievementInfo("nothing"));
+    EXPECT_FALSE(g.Player_GetAchievementStatus("nothing"));
+    g.Player_UnlockAchievement("nothing");
+    EXPECT_FALSE(g.Player_GetAchievementRewardInfo("nothing"));
+    g.Player_CheckNewAchievement();
+    g.Player_GetTrophyProgress("nothing");
+    g.Player_GetReviewProgress("nothing");
+    g.Player_isTimeToReview();
+    g.Player_SetReviewStatus(json{{"status", "No"}});
+    EXPECT_FALSE(g.Player_GetReviewDone().is_null());
+    g.Player_ResetReviewStatus();
+    g.Friend_GetFriendStats();
+    g.Friend_CanSparWith("9009");
+    g.Friend_DoneSparring("9009");
+    g.Friend_GetFriendsList(none, ignore);
+    EXPECT_FALSE(g.Player_IsFBConnected());
+    g.FB_GetFriendList(ignore);
+
+    // Quests, championships, accessories and businesses.
+    g.Player_GetQuestStats();
+    g.Player_GetAreaStats("area_01");
+    g.Player_GetChampionshipInfo();
+    EXPECT_EQ(g.Player_GetChampionshipStats(10000001), "notJoined");
+    EXPECT_EQ(g.Player_GetChampionshipScore(10000001), -1);
+    EXPECT_EQ(g.Player_GetChampionshipRank(10000001), -1);
+    g.Player_InvalidateChampionshipRank(10000001);
+    g.Player_UpdateChampionshipRank(10000001);
+    g.Player_Championship_GetList(ignore);
+    const json glove = {
+        {"id", "rare_gloves"}, {"identifier", "g1"}, {"rarity", "rare"}, {"price", {{"dollar", 800}}}};
+    g.ApplyReward({{"accessory", glove}}, "test");
+    EXPECT_EQ(g.Player_GetPurchasedAccessories().size(), 1u);
+    EXPECT_EQ(g.Player_GetOwnAccessoryQuantity(glove), 1);
+    EXPECT_EQ(g.Player_getNumberOfGloves(), 1);
+    EXPECT_EQ(g.Player_GetSpareGloves().size(), 1u);
+    g.Player_TestEquipment(glove);
+    g.Player_EquipAccessory(glove);
+    EXPECT_TRUE(g.Player_IsAccessoryEquipped(glove));
+    g.Player_GetEquippedAccessories();
+    g.Player_RemoveAccessory(glove);
+    g.Player_SetAccessories(std::vector<json>{});
+    g.Player_IsAccessorySelectable(glove);
+    EXPECT_TRUE(g.Player_SellAccessory(glove).ok());
+    EXPECT_EQ(g.Player_PurchaseAccessory({{"id", "hat"}, {"price", {{"gold", 99}}}}).status,
+              "No enough gold");
+    g.Player_SetAppearance(json("pc_box"));
+    EXPECT_TRUE(g.Player_GetBusinessInfo("biz_0001"));
+    EXPECT_EQ(g.Player_BuyBusiness("biz_0001").status, "No enough dollar");
+    g.Player_KickBusiness("biz_0001");
+    g.Player_IsLosingEfficiency();
+
+    // Messages, news, network caches and the clock of the foreground.
+    EXPECT_TRUE(g.Message_GetMessages().empty());
+    g.PostOffice_GetLatestNews(ignore);
+    g.GetOpponentsByUIDs({"9009"}, ignore);
+    g.Game_ClearInternalNetCache();
+    EXPECT_EQ(dynamic_cast<game::OpponentsStandIn&>(f.app->game->model().opponents()).clears, 1);
+    g.Game_LockSavingToHDD(0);
+    EXPECT_FALSE(g.GetLastEndedTime());
+
+    // Naming and looks: only a paid change is logged.
+    g.Player_SetName("Ken", true);
+    EXPECT_TRUE(f.log.of("shop_name").empty());
+    g.Player_SetName("Kenji", false);
+    EXPECT_EQ(f.log.of("shop_name").size(), 1u);
+    EXPECT_EQ(g.Player_GetPlayerStats("name"), "Kenji");
+    g.Player_ResetAppearance(game::AppearanceData{"pc_ken", {}});
+    EXPECT_EQ(f.log.of("shop_character").at(0).fields["varchar:chr_id"], "pc_ken");
+    EXPECT_EQ(g.Player_GetCharacterID(), "pc_ken");
+    g.Player_TutorialGivingAway(f.values()["FirstOutOfSpiritReward"]);
+    EXPECT_EQ(f.record().spiritDrink, 2);
+
+    // The debug forwards.
+    g.Debug_ControlStamina(-1);
+    g.Debug_ControlBattlePoint(-1);
+    g.Debug_BuyBattleTicket(1);
+    EXPECT_EQ(f.record().battleTicket, 1);
+    g.Debug_GiveRankingItem("gen_001");
+    EXPECT_EQ(g.Player_GetOwnRankItem("gen_001"), 2);
+    g.Debug_FullPhysicalData();
+    g.Debug_ResetAllQuestProgress();
+    g.Debug_PlayerAddExpToPlayer(0.5);
+    g.Debug_PlayerResetRivalList();
+    g.Debug_PlayerResetFriendList();
+
+    // Only the first rival post reached the rival's news feed.
+    ASSERT_TRUE(
+        support::runUntil([&] { return !loopback.board->news("9009").empty(); }, 10, [&] { f.frames(1); }));
+    f.frames(30);
+    EXPECT_EQ(loopback.board->news("9009").size(), 1u);
+    EXPECT_EQ(loopback.board->news("9009")[0]["data"], json({{"type", "Rival"}}));
+}
+
+} // namespace

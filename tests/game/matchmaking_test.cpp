@@ -136,6 +136,22 @@ TEST(MatchmakingCheckIn, PaysTheCostOfTheBattleTypeOrNothingWhenShort) {
               (game::CheckIn{"not_enough_sparringpoint", -1}));
 }
 
+TEST(MatchmakingCheckIn, ANewTicketNeverTakesTheIdOfTheOneItReplaces) {
+    FacadeFixture f;
+    // A seed whose next two ticket draws are the same.
+    std::uint64_t seed = 0;
+    for (;; ++seed) {
+        lib::Rng r(seed);
+        if (lib::RandInt(r, 1, 65536) == lib::RandInt(r, 1, 65536)) break;
+    }
+    f.gg().random.seed(seed);
+    const json opponent = fighter("3003", 5, 100);
+    const auto first = f.game().Matchmaking_CheckIntoBattle("SF", opponent).ticketId;
+    const auto second = f.game().Matchmaking_CheckIntoBattle("SF", opponent).ticketId;
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(f.game().Matchmaking_GetRewards(first, won())) << "the replaced ticket is stale";
+}
+
 // ---- one street fight, against the loopback game server ----
 
 TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
