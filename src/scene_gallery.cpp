@@ -2,8 +2,22 @@
 
 #include "lib/animationwithsound.h"
 #include "lib/buttonwithtext.h"
+#include "lib/composetext.h"
+#include "lib/confirmationdialog.h"
+#include "lib/coverflow.h"
+#include "lib/dropdownlist.h"
+#include "lib/drumroll.h"
+#include "lib/markuptext.h"
+#include "lib/notificationdialog.h"
+#include "lib/questdialog.h"
+#include "lib/quitdialog.h"
 #include "lib/sceneex.h"
+#include "lib/tableView.h"
+#include "lib/tableView2.h"
+#include "lib/tutorialdialog.h"
 #include "lib/ui.h"
+
+#include <array>
 
 namespace app {
 
@@ -12,6 +26,27 @@ namespace {
 using platform::Group;
 using platform::ReferencePoint;
 
+constexpr const char* kHelp =
+    "<center><textcolor={255,220,120}>The widget gallery<textcolor={255,255,255}>\n<left>Every widget of the "
+    "toolkit, on three tabs: Widgets, Text and Dialogs. The back key closes the newest box; with none open "
+    "it "
+    "asks whether to quit.<p>A link of a help text raises an app-wide event: <ref=\"FINISH PRACTICE\">this "
+    "one</ref> raises one that no screen of the gallery hears.";
+
+constexpr const char* kMarkup =
+    "<textcolor={255 , 220 , 120}>Rocky<textcolor={255,255,255}> says: \"Train hard, fight smart.\" Words "
+    "wrap "
+    "at the width; a line that cannot is squeezed. Pictures <img=\"data/ui/gold.png\"> sit in the line.\n"
+    "Tap <ref=\"the link\" color={120,255,160}>this link</ref> or <button=\"the button\" "
+    "width=150>OK</button>\n"
+    "日本語の文章は一文字ずつ折り返します。「ボクシング」を選んでください！";
+
+constexpr const char* kStory =
+    "<center>Chapter 1\n<left>The gym is quiet before dawn. Old Sato sweeps the ring and watches the door, "
+    "waiting for the fighter who promised to come back.\nToday you walk in with your gloves over your "
+    "shoulder.<p>\"Took you long enough,\" he says. \"The Street Kings are in town, and they want a "
+    "fight.\"\n<center>Win three street fights to face them.";
+
 class SceneGallery final : public lib::SceneEx {
 public:
     using SceneEx::SceneEx;
@@ -19,28 +54,42 @@ public:
     void createScene(const platform::SceneEvent&) override {
         auto& v = view();
         lib::newFullScreenBGImage(gg, &v, "data/ui/gallery/backdrop.png");
-        caption("Widget gallery", 320, 30, 32);
+        auto& d = gg.engine.display();
+        // The widgets of the first tab were laid out from the top of the screen: they move below the bars.
+        for (double y : {90.0, 0.0, 0.0}) {
+            pages_.push_back(d.newGroup(&v));
+            pages_.back()->setY(y);
+        }
+        page_ = pages_[0];
         frames();
         buttons();
         displayWidgets();
-        box();
         place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
               752);
+        page_ = pages_[1];
+        texts();
+        page_ = pages_[2];
+        dialogs();
+        bars();
+        showPage(1);
+        listsAndPickers();
     }
 
     void enterScene(const platform::SceneEvent&) override {
         playEffect();
+        // As the home screen does: the newest box takes the back key, and with none the game asks to quit.
         keys_ = gg.engine.input().addKeyListener([this](const platform::KeyEvent& e) {
-            return e.key == platform::Key::Back && e.phase == platform::KeyPhase::Down &&
-                   gg.toolkit.backButtonQueue.onListen();
+            if (e.key != platform::Key::Back || e.phase != platform::KeyPhase::Down) return false;
+            if (!gg.toolkit.backButtonQueue.onListen()) lib::quitdialog::Open(gg);
+            return true;
         });
     }
 
     void exitScene(const platform::SceneEvent&) override { keys_.cancel(); }
 
 private:
-    void caption(const std::string& text, double x, double y, double size = 18) {
-        gg.engine.display().newText(&view(), {.text = text, .x = x, .y = y, .fontSize = size});
+    std::shared_ptr<platform::Text> caption(const std::string& text, double x, double y, double size = 18) {
+        return gg.engine.display().newText(page_.get(), {.text = text, .x = x, .y = y, .fontSize = size});
     }
 
     template <class T>
@@ -48,11 +97,108 @@ private:
         if constexpr (requires { obj->group; }) {
             place(obj->group, x, y);
         } else {
-            view().insert(obj);
+            page_->insert(obj);
             obj->setPosition(x, y);
         }
         return obj;
     }
+
+    void bars() {
+        auto& d = gg.engine.display();
+        auto title = lib::newTitleLabel(gg, "Widget gallery", lib::InfoAction{std::function<void()>([this] {
+                                            lib::tutorialdialog::open(gg, kHelp);
+                                        })});
+        view().insert(title->group);
+        std::vector<lib::TabItem> items;
+        for (const char* label : {"Widgets", "Text", "Dialogs"})
+            items.push_back(
+                {d.newText(nullptr, {.text = label, .font = platform::kSystemFontBold, .fontSize = 28})});
+        tabs_ =
+            lib::newTabBar(gg, std::move(items), 1, [this](int index, lib::ButtonEx&) -> std::optional<bool> {
+                showPage(index);
+                return false;
+            });
+        view().insert(tabs_->group);
+        tabs_->group->setY(80);
+        tabs_->putNotice(2, "UNLOCKED", true);
+        tabs_->putNotice(3, "LIMITEDTIME", true);
+    }
+
+    void showPage(int index) {
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            pages_[i]->setVisible(static_cast<int>(i) + 1 == index);
+    }
+
+    void texts() {
+        caption("markup text: colours, quotes, a picture, a link, a button, Japanese", 320, 170, 16);
+        auto markup = lib::MarkupText::New(
+            gg, kMarkup, {.width = 560, .fontSize = 26, .onLink = [this](const std::string& id) {
+                              answer("pressed " + id);
+                          }});
+        place(markup->group, 40, 190);
+        const double below = markup->group->contentBounds().yMax - page_->y() + 40;
+        caption("plain composer, lines centred on one axis", 320, below, 16);
+        auto centred = lib::ComposedText::New(
+            gg, "The composer wraps plain text, <tags> and all, and can centre every line on its own.",
+            {.width = 420, .fontSize = 28, .anchor = ReferencePoint::TopCenter});
+        place(centred->group, 320, below + 24);
+        answer_ = caption("", 320, 920, 20);
+    }
+
+    void answer(const std::string& text) { answer_->setText(text); }
+
+    void dialogs() {
+        struct Opener {
+            const char* label;
+            void (SceneGallery::*open)(const platform::Point& from);
+        };
+        const Opener openers[] = {
+            {"Notification", &SceneGallery::notification},
+            {"Confirmation", &SceneGallery::confirmation},
+            {"Quest", &SceneGallery::quest},
+            {"Tutorial", &SceneGallery::tutorial},
+            {"Quit", &SceneGallery::quit},
+            {"Modal box", &SceneGallery::box},
+        };
+        caption("ready-made dialogs: tap one", 320, 180, 20);
+        for (std::size_t i = 0; i < std::size(openers); ++i) {
+            const platform::Point at{170.0 + 300 * (i % 2), 260.0 + 110 * (i / 2)};
+            place(lib::newGameButton(
+                      gg, openers[i].label,
+                      [this, at, open = openers[i].open](lib::GameButton&) { (this->*open)(at); },
+                      {.width = 260}),
+                  at.x, at.y);
+        }
+        dialogAnswer_ = caption("", 320, 620, 22);
+    }
+
+    void notification(const platform::Point&) {
+        auto text =
+            lib::ComposedText::New(gg, "Your training has finished. Your fighter is stronger now.",
+                                   {.width = 400, .fontSize = 30, .anchor = ReferencePoint::TopCenter});
+        lib::notificationdialog::open(gg, text->group,
+                                      [this] { dialogAnswer_->setText("notification: OK"); });
+    }
+
+    void confirmation(const platform::Point&) {
+        auto text =
+            lib::ComposedText::New(gg, "Add Rocky to your rivals?",
+                                   {.width = 400, .fontSize = 30, .anchor = ReferencePoint::TopCenter});
+        lib::confirmationdialog::open(gg, text->group,
+                                      {{"Yes", [this] { dialogAnswer_->setText("confirmation: Yes"); }},
+                                       {"No", [this] { dialogAnswer_->setText("confirmation: No"); }}});
+    }
+
+    void quest(const platform::Point&) {
+        lib::questdialog::open(gg, kStory, [this] { dialogAnswer_->setText("quest: read"); });
+    }
+
+    void tutorial(const platform::Point& from) {
+        lib::tutorialdialog::open(gg, kHelp, [this] { dialogAnswer_->setText("tutorial: read"); },
+                                  {.cx = from.x, .cy = from.y});
+    }
+
+    void quit(const platform::Point&) { lib::quitdialog::Open(gg); }
 
     void frames() {
         place(lib::newGraphicFrame(gg, 180, 110, "data/ui/color_box/UI_dialogue_box_blue.png", 128, 128, 40,
@@ -139,19 +285,19 @@ private:
 
     void displayWidgets() {
         lib::newTextWithUnderbar(
-            gg, &view(), "Underlined", 24,
+            gg, page_.get(), "Underlined", 24,
             {.widthLimit = 150, .nLines = 3, .lineColor = platform::Color{255, 220, 60, 255}})
             ->setPosition(20, 650);
         place(lib::newRectWithGradient2V(gg, 0, 0, 120, 60, {40, 40, 160, 255}, {220, 220, 255, 255}, 0.4),
               190, 650);
         place(lib::newImageWithUV(gg, nullptr, "data/ui/gallery/backdrop.png", 420, 150, 160, 90), 410, 680);
         place(lib::newLoadingIcon(gg), 560, 690);
-        lib::newRoundRectWithEffect(gg, &view(), 30, 730, 100, 30, 8, {80, 160, 80, 255},
+        lib::newRoundRectWithEffect(gg, page_.get(), 30, 730, 100, 30, 8, {80, 160, 80, 255},
                                     {{{255, 255, 255, 255}, 3}, {{40, 90, 40, 255}, 4}});
         caption("underbar, gradient, sprite, spinner, rings", 320, 785, 16);
     }
 
-    void box() {
+    void box(const platform::Point&) {
         auto& d = gg.engine.display();
         auto content = d.newGroup();
         d.newText(content.get(), {.text = "Modal dialog box", .fontSize = 26});
@@ -159,12 +305,175 @@ private:
         o.bg_alpha = 0.25;
         o.colorType = "red";
         o.fixedWidth = 420;
-        o.center = platform::Point{320, 860};
+        o.center = platform::Point{320, 800};
         o.buttomButtons = {{.icon = gg.UiInfo.icon("Money").value_or(""), .align = "left"},
                            {.icon = gg.UiInfo.icon("Gold").value_or(""), .align = "right"}};
-        box_ = lib::newModalDialogBox(gg, content, std::move(o));
-        view().insert(box_->group);
+        auto box = lib::newModalDialogBox(gg, content, std::move(o));
+        view().insert(box->group);
+        box_ = box;
     }
+
+    // ---- lists and pickers ----
+    // Two more pages over the first, shown in turn by the button at the top right.
+
+    void listsAndPickers() {
+        extraPages_ = {listsPage(), pickersPage()};
+        more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
+                                   {.height = 24});
+        view().insert(more_->group);
+        more_->group->setPosition(585, 30);
+        showExtraPage(0);
+    }
+
+    // Page 0 is the widgets underneath.
+    void showExtraPage(int page) {
+        extraPage_ = page % (static_cast<int>(extraPages_.size()) + 1);
+        for (std::size_t i = 0; i < extraPages_.size(); ++i)
+            extraPages_[i]->setVisible(extraPage_ == static_cast<int>(i) + 1);
+        if (extraPage_ == 2)
+            carousel_->enable();
+        else
+            carousel_->disable();
+    }
+
+    std::shared_ptr<Group> newPage() {
+        auto page = gg.engine.display().newGroup(&view());
+        lib::newFullScreenBGImage(gg, page.get(), "data/ui/gallery/backdrop.png");
+        return page;
+    }
+
+    // A band over the top of the page with its title, over anything that scrolls beneath it.
+    void header(Group& page, const std::string& title) {
+        auto& d = gg.engine.display();
+        d.newRect(&page, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(), 70 - d.screenOriginY())
+            ->setFillColor({20, 30, 60, 255});
+        d.newText(&page, {.text = title, .x = 280, .y = 35, .fontSize = 30});
+    }
+
+    std::shared_ptr<platform::Text> status(Group& page, double x, double y, const std::string& text) {
+        auto t = gg.engine.display().newText(&page, {.text = text, .x = x, .y = y, .fontSize = 22});
+        t->setTextColor({255, 240, 160, 255});
+        return t;
+    }
+
+    // A row: a plate, its pressed look and a label.
+    std::optional<lib::RowContent> row(const std::string& label, double w, double h, platform::Color plate) {
+        auto& d = gg.engine.display();
+        auto g = d.newGroup();
+        auto body = d.newRoundedRect(g.get(), 0, 0, w, h - 4, 10);
+        body->setFillColor(plate);
+        auto over = d.newRoundedRect(g.get(), 0, 0, w, h - 4, 10);
+        over->setFillColor({250, 200, 80, 255});
+        over->setVisible(false);
+        d.newText(g.get(), {.text = label, .x = w / 2, .y = (h - 4) / 2, .fontSize = 24});
+        return lib::RowContent{.object = g, .over = over, .defaultObject = body};
+    }
+
+    static nlohmann::json numbers(int n) {
+        auto a = nlohmann::json::array();
+        for (int i = 1; i <= n; ++i)
+            a.push_back(i);
+        return a;
+    }
+
+    lib::RowRelease tell(const std::string& what) {
+        return [this, what](const platform::TouchEvent&, const nlohmann::json& item) {
+            listStatus_->setText("tapped: " + what + " " + item.dump());
+            return true;
+        };
+    }
+
+    std::shared_ptr<Group> listsPage() {
+        auto& d = gg.engine.display();
+        auto page = newPage();
+        // The screen list: between the header and the bottom margin, drawn beyond them.
+        screenList_ = lib::tableView::newList(
+            gg, {.data = numbers(40),
+                 .callback =
+                     [this](const nlohmann::json& i, lib::ListView&) {
+                         return row("Opponent " + i.dump(), 290, 74, {40, 70, 140, 255});
+                     },
+                 .onRelease = tell("opponent"),
+                 .top = 90,
+                 .bottom = 60});
+        page->insert(screenList_->group);
+        screenList_->group->setX(10);
+        header(*page, "Lists");
+
+        // The clipped list, in a masked window.
+        auto window = d.newGroup(page.get());
+        window->setPosition(335, 130);
+        if (window->setMask("data/ui/gallery/listwindow.png")) window->setMaskPosition(145, 180);
+        d.newRect(window.get(), 0, 0, 290, 360)->setFillColor({0, 0, 0, 110});
+        clippedList_ = lib::tableView2::newList(
+            gg, {.data = numbers(30),
+                 .callback =
+                     [this](const nlohmann::json& i, lib::ListView&) {
+                         return row("Offer " + i.dump(), 290, 60, {120, 50, 110, 255});
+                     },
+                 .onRelease = tell("offer"),
+                 .bottom = 360});
+        window->insert(clippedList_->group);
+        clippedList_->rows()[1]->putNotice("UNLOCKED");
+        clippedList_->rows()[3]->putNotice("LIMITEDTIME");
+        caption("clipped list", 480, 105, *page);
+
+        dropDown_ = lib::dropdownlist::New(gg, 290, {"All", "Battles", "Friends", "Messages"},
+                                           [this](const std::string& text) {
+                                               if (listStatus_) listStatus_->setText("chosen: " + text);
+                                           });
+        page->insert(dropDown_->group);
+        dropDown_->group->setPosition(335, 540);
+        caption("drop-down", 480, 585, *page);
+        listStatus_ = status(*page, 480, 640, "chosen: All");
+        return page;
+    }
+
+    std::shared_ptr<Group> pickersPage() {
+        auto& d = gg.engine.display();
+        auto page = newPage();
+        std::vector<std::shared_ptr<platform::DisplayObject>> cards;
+        const std::array<const char*, 5> stats{"Boxing", "KungFu", "Wrestling", "Jujutsu", "Karate"};
+        for (std::size_t i = 0; i < stats.size(); ++i) {
+            auto card = d.newGroup();
+            d.newRoundedRect(card.get(), 0, 0, 200, 300, 18)->setFillColor({70 + 30.0 * i, 90, 160, 255});
+            d.newImageRect(card.get(), gg.UiInfo.icon(stats[i]).value_or(""), 120, 120)
+                ->setPosition(100, 120);
+            d.newText(card.get(),
+                      {.text = "Fighter " + std::to_string(i + 1), .x = 100, .y = 250, .fontSize = 26});
+            cards.push_back(card);
+        }
+        // The statuses come first, so that the pickers' first choices reach them.
+        auto carouselStatus = status(*page, 320, 525, "");
+        auto drumStatus = status(*page, 320, 860, "");
+        carousel_ = lib::coverflow::New(
+            gg, page.get(), cards,
+            [=](int i) { carouselStatus->setText("front: Fighter " + std::to_string(i)); },
+            [=](int i) { carouselStatus->setText("picked: Fighter " + std::to_string(i)); }, 2);
+        carousel_->group->setY(470);
+        caption("carousel: drag, flick, tap the front", 320, 492, *page);
+        drum_ = lib::drumroll::New(
+            gg, page.get(), {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+            [=](int i) { drumStatus->setText("drum: " + std::to_string(i)); },
+            [=](int i) { drumStatus->setText("drum picked: " + std::to_string(i)); }, 3);
+        drum_->group->setY(680);
+        caption("drum: drag, flick, tap the middle", 320, 800, *page);
+        header(*page, "Pickers"); // over the carousel's shades
+        return page;
+    }
+
+    void caption(const std::string& text, double x, double y, Group& page) {
+        gg.engine.display().newText(&page, {.text = text, .x = x, .y = y, .fontSize = 18});
+    }
+
+    std::vector<std::shared_ptr<Group>> extraPages_;
+    int extraPage_ = 0;
+    std::shared_ptr<lib::GameButton> more_;
+    std::shared_ptr<lib::ListView> screenList_, clippedList_;
+    std::shared_ptr<lib::DropDownList> dropDown_;
+    std::shared_ptr<lib::Coverflow> carousel_;
+    std::shared_ptr<lib::DrumRoll> drum_;
+    std::shared_ptr<platform::Text> listStatus_;
 
     // The quest-cleared effect over the widgets, below the box; PLAY starts it again.
     void playEffect() {
@@ -175,14 +484,22 @@ private:
             gg.console.print(made.error);
             return;
         }
-        const auto below = box_ ? view().indexOf(*box_->group) : std::nullopt;
+        auto box = box_.lock();
+        // Over the widgets, below the bars and any box.
+        const auto below =
+            box && !box->isGone() ? view().indexOf(*box->group) : view().indexOf(*tabs_->group);
         view().insert(below.value_or(view().numChildren()), effect_->sprite());
     }
 
     platform::Subscription keys_;
     std::shared_ptr<lib::AnimationWithSound> effect_;
     std::vector<std::shared_ptr<lib::CollapsibleWindow>> windows_;
-    std::shared_ptr<lib::ModalDialogBox> box_;
+    std::vector<std::shared_ptr<Group>> pages_;
+    std::shared_ptr<Group> page_;
+    std::shared_ptr<lib::TabBar> tabs_;
+    std::shared_ptr<platform::Text> answer_;
+    std::shared_ptr<platform::Text> dialogAnswer_;
+    std::weak_ptr<lib::ModalDialogBox> box_;
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 namespace app {
 
 // The widget kit on one screen, for looking at it and for screenshots: registers "scene_gallery" and goes
-// there. The back key closes the open box.
+// there. Under its title bar, tabs show the widgets, the text layout and buttons that open each ready-made
+// dialog; the "More" button turns to the pages of the lists and the pickers. The back key closes the newest
+// box, or, with none open, asks whether to quit.
 void showGallery(lib::GameGlobal& gg);
 
 } // namespace app

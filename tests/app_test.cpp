@@ -1,6 +1,9 @@
 #include "app.h"
 #include "game/apprentice.h"
+#include "gameserver/debugcommands.h"
 #include "support/appfixture.h"
+#include "support/harness.h"
+#include "support/loopbackcontent.h"
 #include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +112,95 @@ TEST(App, ThePlayersRecordIsSavedByTheFrameOnceTheLockIsOpen) {
     gg.Log.log("test", {});
     ASSERT_FALSE(gg.eventLog->buffer().empty());
     EXPECT_EQ(gg.eventLog->buffer().back()["_ptime"], 100);
+}
+
+TEST(App, TheModelBuildsItsFeaturesFromTheDownloadedContent) {
+    support::Harness settings;
+    const auto content = support::startLoopbackContent(settings.settings());
+    auto server = support::startLoopbackGameServer(settings);
+    AppFixture f(server.get());
+    auto& gg = f.game->gameGlobal();
+    f.game->platform().device().utcOffsetSeconds = 0;
+    ASSERT_EQ(support::installContent(gg, *content->server, [&] { f.frames(1); }), "");
+    auto& model = f.game->model();
+    model.InitCharacterData();
+
+    // The accessory database and the base roster come from the download.
+    const nlohmann::json* event = model.accessories().GetAccessoryInfo("pc_box", "tshirt_event");
+    ASSERT_TRUE(event);
+    EXPECT_EQ((*event)["sale"]["startTime"], 1766577600); // 2025-12-24 12:00 UTC
+    nlohmann::json& roster = model.baseCharacters().GetMorvaneCharacters();
+    ASSERT_EQ(roster.size(), 4u);
+    EXPECT_FALSE(roster["pc_jiu"]["team"][0]["equippedAccessories"].empty());
+
+    // The shop asks the database what the player may pick.
+    auto& player = model.player();
+    player._SetMember(roster["pc_box"]);
+    const auto reason = [&](const char* id) {
+        const auto answer = player.IsAccessorySelectable(*model.accessories().New("pc_box", id));
+        return answer["selectable"] == true ? std::string("ok") : answer["reason"].get<std::string>();
+    };
+    EXPECT_EQ(reason("tshirt_event"), "ok");
+    EXPECT_EQ(reason("trunks_spring"), "Not In Sale Yet");
+    EXPECT_EQ(reason("trunks"), "Locked"); // from level 3
+    EXPECT_EQ(reason("hair_short"), "ok");
+
+    // Quest fighters, the demo opponents and bots are made on it.
+    EXPECT_TRUE(model.quest().GetQuestInfo("que_tut_03", 0, 1)->contains("middleboss"));
+    EXPECT_EQ(model.Debug_GetDemoNpcList()["dpc_01"]["_FPI"], 583);
+    const auto bot = model.botGenerator()._Debug_CreateRandomData(20, nlohmann::json(), "Boxing", 50);
+    ASSERT_TRUE(bot);
+    EXPECT_TRUE(roster.contains((*bot)["team"][0]["id"].get<std::string>()));
+    EXPECT_EQ(model.GetNationalityList().size(), 26u);
+
+    // The trophy tables fill the player's two sets; the display tables are there for the screens.
+    const auto& achievements = player.record().achievements;
+    for (const char* id : {"tro_02", "tro_69", "ach_09", "box_05", "exp_05", "ChampionshipUnlock"})
+        EXPECT_TRUE(achievements.getInfo(id)) << id;
+    EXPECT_TRUE(player.record().reviewTiming.getInfo("review_07"));
+    EXPECT_EQ(model.displayTable("trophyClient").size(), 40u);
+    EXPECT_EQ(model.displayTable("tipsClient").size(), 23u);
+
+    // After a lost fight without a critical hit, that is the tip.
+    gg.gameValues["TipsChanceStreetFight2Rematch"] = 1;
+    const nlohmann::json lost = {
+        {"win", false}, {"match", 3}, {"hpDrink", 1}, {"rageDrink", 1}, {"critical", 0}};
+    EXPECT_EQ(model.getTipsAfterFight("SF", lost), "UsedCritical");
+    nlohmann::json won = lost;
+    won["win"] = true;
+    EXPECT_FALSE(model.getTipsAfterFight("SF", won));
+    EXPECT_FALSE(model.getTipsAfterFight("TN", lost));
+}
+
+TEST(App, GeneratedOpponentsGoUpOnlyFromASimulatorToAServerInItsDebugMode) {
+    support::Harness keys;
+    auto debugServer = support::startLoopbackGameServer(keys);
+    const auto pool = gameserver::registerDebugCommands(*debugServer);
+    auto plainServer = support::startLoopbackGameServer(keys);
+    const auto uploads = [](const gameserver::GameServer& server) {
+        const auto journal = server.journal();
+        return std::count_if(journal.begin(), journal.end(),
+                             [](const auto& e) { return e.command == "_debug_updatePlayerInfos"; });
+    };
+    for (auto* server : {debugServer.get(), plainServer.get()}) {
+        AppFixture f(server);
+        auto& bots = f.game->model().botGenerator();
+        bots._Debug_UploadPrizeNPC();
+        f.frames(10);
+        EXPECT_EQ(uploads(*server), 0); // a device build has no debug tools
+        f.game->platform().device().environment = platform::Environment::Simulator;
+        bots._Debug_UploadPrizeNPC();
+        ASSERT_TRUE(support::runUntil([&] { return bots.runningUploads() == 0; }, 20, [&] { f.frames(1); }));
+        // The other server refuses the command, and the client tries again before it gives up.
+        if (server == debugServer.get())
+            EXPECT_EQ(uploads(*server), 1);
+        else
+            EXPECT_GE(uploads(*server), 1);
+    }
+    // Only the server in its debug mode took the prize fighters, each under its own id.
+    ASSERT_EQ(pool->size(), 6u);
+    EXPECT_EQ(pool->player("prz_01")->at("uid"), "prz_01");
+    EXPECT_EQ(pool->player("prz_06")->at("_level"), 180);
 }
 
 TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {

@@ -1,5 +1,8 @@
 #include "game/model.h"
 
+#include "game/apprentice.h"
+#include "game/jsonfields.h"
+#include "game/statnames.h"
 #include "lib/util.h"
 
 namespace game {
@@ -10,6 +13,62 @@ namespace {
 nlohmann::json table(lib::GameGlobal& gg, const std::string& module) {
     return gg.json.loadDefault(module + ".json").value_or(nlohmann::json::object());
 }
+
+// A downloaded character data file, signed with the content salt; none when missing or damaged.
+std::optional<nlohmann::json> downloaded(lib::GameGlobal& gg, const char* name) {
+    return gg.json.load(name, gg.folders.cdnDataBaseLocation, gg.contentSalt);
+}
+
+constexpr const char* kServerAccessoriesFile = "data/characters/serverAccessories.json";
+constexpr const char* kBaseCharactersServerFile = "data/characters/baseCharactersServer.json";
+
+// The player as the tip rules read it.
+class PlayerTips final : public TipsPlayer {
+public:
+    PlayerTips(const Player& player, const Apprentices& apprentices, const Quest& quest,
+               const BusinessTable& businesses)
+        : player_(player), r_(player.record()), apprentices_(apprentices), quest_(quest),
+          businesses_(businesses) {}
+
+    std::int64_t level() const override { return r_._level; }
+    std::int64_t bonusPoints() const override { return r_.bonusPoints; }
+    StatRecord physical(std::string_view name) const override {
+        const StatRecord* stat = r_.physicalData.data().find(name);
+        return stat ? *stat : StatRecord{};
+    }
+    std::int64_t nApprentices() const override { return apprentices_.GetNumApprentices(); }
+    std::int64_t nMaxApprentices() const override { return r_._nMaxApprentices; }
+    std::vector<double> businessEfficiencies() const override {
+        std::vector<double> out;
+        for (const auto& [id, row] : businesses_.rows()) {
+            const auto info = player_.GetBusinessInfo(id);
+            out.push_back(info ? info->efficiency : 100.0);
+        }
+        return out;
+    }
+    const std::vector<nlohmann::json>& inventory() const override { return r_.accessories.GetInventory(); }
+    bool isEquipped(const nlohmann::json& accessory) const override {
+        return !r_.team.empty() && r_.team.front().isAccessoryEquipped(accessory);
+    }
+    const TrophySet& achievements() const override { return r_.achievements; }
+    std::int64_t limitBreaksBought(std::string_view name) const override {
+        return jsonfields::integerOr(r_.limitbreak, name, 0);
+    }
+    bool firstQuestAreaFinished() const override {
+        if (jsonfields::integerOr(r_.quests, "round", 1) > 1) return true;
+        const nlohmann::json& areas = quest_.GetAreaList();
+        const auto first = areas.empty() ? std::nullopt : jsonfields::text(areas.front(), "id");
+        const nlohmann::json* progress = first ? jsonfields::find(r_.quests, *first) : nullptr;
+        return progress && jsonfields::numberOr(*progress, "areaProgress", 0) >= 1;
+    }
+
+private:
+    const Player& player_;
+    const PlayerRecord& r_;
+    const Apprentices& apprentices_;
+    const Quest& quest_;
+    const BusinessTable& businesses_;
+};
 
 } // namespace
 
@@ -36,8 +95,40 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
               table(gg, "data/touch"),
               LimitBreak(table(gg, "data/training/limitbreakServer")),
               GymTables(table(gg, "data/gym/gymServer"), table(gg, "data/gym/gymClient"))},
-      businessTable_(tables_.businessServer), apprentices_(env_), goldLedger_(&clock_),
-      requests_(gg.postOffice, gg.GameServer),
+      businessTable_(tables_.businessServer),
+      nationalities_(gg.json.loadDefault("data/nationalities.json").value_or(nlohmann::json::array())),
+      npcGroups_(table(gg, "data/npc/charactersServer")),
+      displayTables_({{"trophyClient", table(gg, "data/achievements/trophyClient")},
+                      {"moveClient", table(gg, "data/achievements/moveClient")},
+                      {"modeClient", table(gg, "data/achievements/modeClient")},
+                      {"tipsClient", table(gg, "data/tips/tipsClient")},
+                      {"presethead", table(gg, "data/presethead")}}),
+      botNames_(table(gg, "data/test_randomnames")),
+      accessories_({gg.random, gg.engine.device(), gg.engine.clock(), clock_, &services_},
+                   table(gg, "data/rareitem/rareitem")),
+      characterSources_{accessories_, tables_.touch, nationalities_, gg.random},
+      baseCharacters_([&gg] { return downloaded(gg, kBaseCharactersServerFile); }, characterSources_),
+      quest_(table(gg, "data/tournament"), gg.gameValues, &services_),
+      // The social network is always there in this build.
+      tips_(gg.json.loadDefault("data/tips/tipsServer.json").value_or(nlohmann::json::array()),
+            tables_.limitBreak, true, gg.random),
+      botGenerator_(
+          {accessories_, baseCharacters_, rankTitle_, tables_.limitBreak, nationalities_, botNames_,
+           gg.gameValues, gg.random,
+           [&gg](const nlohmann::json& fighter) {
+               return GetFPI(MakeApprentice(fighter, gg.gameValues), gg.gameValues);
+           }},
+          gg.engine.device(), gg.json.loadDefault("data/botrule.json").value_or(nlohmann::json::array()),
+          [this] { return InitCharacters(npcGroups_.value("prize", nlohmann::json()), characterSources_); },
+          [&gg](const nlohmann::json& data, auto done) {
+              gg.GameServer.send(
+                  "_debug_updatePlayerInfos", data,
+                  [done](const lib::GameServer::Result& result, const platform::HttpResponse& reply) {
+                      done(reply.isError, result.value_or(nlohmann::json()));
+                  });
+          },
+          &services_),
+      apprentices_(env_), goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_,
               {apprentices_,
                friends_,
@@ -47,15 +138,41 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                [this] { return std::make_unique<Businesses>(env_, businessTable_); },
                {},
                accessories_,
-               quests_,
+               quest_,
                championship_,
                goldLedger_},
               buildNumber),
       messages_(env_) {
+    questMessages_ = gg.GameServer.addHandlers(quest_.serverMessages());
     frames_ = gg.engine.onEnterFrame([this](double) {
         player_.onFrame();
         apprentices_.onFrame();
+        botGenerator_.onFrame();
     });
+}
+
+void Model::InitCharacterData() {
+    accessories_.InitAccessoryDatabse(downloaded(gg_, kServerAccessoriesFile),
+                                      downloaded(gg_, kBaseCharactersServerFile));
+    quest_.InitCharacterData(npcGroups_, characterSources_);
+}
+
+std::optional<std::string> Model::getTipsAfterFight(std::string_view battleType,
+                                                    const nlohmann::json& battleResult) {
+    const PlayerTips view(player_, apprentices_, quest_, businessTable_);
+    return tips_.afterFight(
+        view, battleResult,
+        Tips::chanceFor(gg_.gameValues, battleType, jsonfields::integerOr(battleResult, "match", 1)));
+}
+
+nlohmann::json Model::Debug_GetDemoNpcList() {
+    return InitCharacters(npcGroups_.value("demo", nlohmann::json()), characterSources_);
+}
+
+const nlohmann::json& Model::displayTable(const std::string& name) const {
+    static const nlohmann::json kNone = nlohmann::json::object();
+    const nlohmann::json* table = jsonfields::find(displayTables_, name);
+    return table ? *table : kNone;
 }
 
 } // namespace game

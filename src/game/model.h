@@ -2,6 +2,8 @@
 
 #include "game/accessory.h"
 #include "game/apprentices.h"
+#include "game/basecharacters.h"
+#include "game/botgenerator.h"
 #include "game/business.h"
 #include "game/championship.h"
 #include "game/fbfriend.h"
@@ -15,6 +17,8 @@
 #include "game/playerrequests.h"
 #include "game/quest.h"
 #include "game/ranktitle.h"
+#include "game/test_randomnames.h"
+#include "game/tips.h"
 #include "game/trainingitems.h"
 #include "lib/gameglobal.h"
 #include "platform/handle.h"
@@ -63,6 +67,25 @@ public:
     Opponents& opponents() { return opponents_; }
     ChampionshipClient& championship() { return championship_; }
 
+    // ---- the model's features ----
+    // The last start-up stage, after the content download: the accessory database from the downloaded
+    // tables, then the quest fighters. The base roster is made at its first use after that.
+    void InitCharacterData();
+    AccessoryCatalogue& accessories() { return accessories_; }
+    BaseCharacters& baseCharacters() { return baseCharacters_; }
+    Quest& quest() { return quest_; }
+    const Tips& tips() const { return tips_; }
+    BotGenerator& botGenerator() { return botGenerator_; }
+    // The tip after a lost fight of that battle type (see Tips::chanceFor); none after a won one.
+    std::optional<std::string> getTipsAfterFight(std::string_view battleType,
+                                                 const nlohmann::json& battleResult);
+    const nlohmann::json& GetNationalityList() const { return nationalities_; }
+    // The demo loop's opponents, made anew at every call.
+    nlohmann::json Debug_GetDemoNpcList();
+    // The tables that screens show: trophyClient, moveClient and modeClient of data/achievements, tipsClient
+    // of data/tips, and the face presets of data/presethead, by those names.
+    const nlohmann::json& displayTable(const std::string& name) const;
+
 private:
     lib::GameGlobal& gg_;
     JsonFilesStorage storage_;
@@ -77,12 +100,23 @@ private:
     PlayerTables tables_;
     BusinessTable businessTable_;
 
+    // The features' tables and modules.
+    nlohmann::json nationalities_;
+    nlohmann::json npcGroups_;
+    nlohmann::json displayTables_;
+    RandomNames botNames_;
+    AccessoryCatalogue accessories_;
+    CharacterSources characterSources_;
+    BaseCharacters baseCharacters_;
+    Quest quest_;
+    Tips tips_;
+    BotGenerator botGenerator_;
+    std::vector<platform::Subscription> questMessages_;
+
     ApprenticeRoster apprentices_;
     FriendsStandIn friends_;
     OpponentsStandIn opponents_;
     FBFriendStandIn fbFriend_;
-    AccessoryDatabaseStandIn accessories_;
-    QuestDataStandIn quests_;
     ChampionshipClientStandIn championship_;
     GoldLedgerStandIn goldLedger_;
     PostOfficePlayerRequests requests_;

@@ -184,7 +184,7 @@ json Player::IsAccessorySelectable(const json& accessory) const {
     const auto& member = record_->team.front();
     const TrophyView view(*this);
     return nb_.accessories.IsSelectable(
-        {view, record_->achievements, member.data().equippedAccessories, member.id()}, accessory);
+        {view, &record_->achievements, member.data().equippedAccessories, member.id()}, accessory);
 }
 
 std::int64_t Player::getNumberOfGloves() const {

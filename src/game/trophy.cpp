@@ -109,6 +109,57 @@ std::int64_t countLegendaryGloves(const std::vector<json>& accessories) {
     });
 }
 
+double num(std::int64_t v) {
+    return static_cast<double>(v);
+}
+double hours(std::int64_t seconds) {
+    return std::floor(static_cast<double>(seconds) / 3600);
+}
+double wins(const TrophyPlayer& p, const char* type) {
+    return num(battleCount(p.winlose(), type, "win"));
+}
+
+} // namespace
+
+std::optional<ConditionValue> careerOperand(const TrophyPlayer& player, std::string_view name) {
+    using Read = ConditionValue (*)(const TrophyPlayer&);
+    static const std::map<std::string_view, Read, std::less<>> kNames = {
+        {"level", [](const TrophyPlayer& p) -> ConditionValue { return num(p.level()); }},
+        {"rank",
+         [](const TrophyPlayer& p) -> ConditionValue {
+             if (auto r = p.rank()) return num(*r);
+             return std::monostate{};
+         }},
+        {"dollar", [](const TrophyPlayer& p) -> ConditionValue { return num(p.dollar()); }},
+        {"win",
+         [](const TrophyPlayer& p) -> ConditionValue {
+             std::int64_t sum = 0;
+             if (p.winlose().is_object())
+                 for (const auto& entry : p.winlose())
+                     sum += jf::integerOr(entry, "win", 0);
+             return num(sum);
+         }},
+        {"sfwin", [](const TrophyPlayer& p) -> ConditionValue { return wins(p, "SF"); }},
+        {"tnwin", [](const TrophyPlayer& p) -> ConditionValue { return wins(p, "TN"); }},
+        {"lgwin", [](const TrophyPlayer& p) -> ConditionValue { return wins(p, "LG"); }},
+        {"friends", [](const TrophyPlayer& p) -> ConditionValue { return num(p.friendsWithStats(2)); }},
+        {"vip", [](const TrophyPlayer& p) -> ConditionValue { return num(p.friendsWithStats(4)); }},
+        {"apprentice", [](const TrophyPlayer& p) -> ConditionValue { return num(p.apprentices()); }},
+        {"trainingequipment", [](const TrophyPlayer&) -> ConditionValue { return 0.0; }},
+        {"traininghours", [](const TrophyPlayer& p) -> ConditionValue { return hours(p.totalWorkingSec()); }},
+        {"audience", [](const TrophyPlayer& p) -> ConditionValue { return num(p.maxAudience()); }},
+        {"business", [](const TrophyPlayer& p) -> ConditionValue { return num(p.businesses()); }},
+        {"boughtaccessories",
+         [](const TrophyPlayer& p) -> ConditionValue { return num(p.boughtAccessories()); }},
+        {"cleared", [](const TrophyPlayer&) -> ConditionValue { return true; }},
+    };
+    const auto it = kNames.find(name);
+    if (it == kNames.end()) return std::nullopt;
+    return it->second(player);
+}
+
+namespace {
+
 class TrophyOperands final : public ConditionOperands {
 public:
     enum class Fallback { Received, Completed };
@@ -120,49 +171,26 @@ public:
     std::optional<ConditionValue> named(std::string_view name) const override {
         using Read = ConditionValue (*)(const TrophyOperands&);
         static const std::map<std::string_view, Read, std::less<>> kNames = {
-            {"level", [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.level()); }},
-            {"rank", [](const TrophyOperands& o) -> ConditionValue { return o.rank(); }},
-            {"dollar", [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.dollar()); }},
             {"playhour",
              [](const TrophyOperands& o) -> ConditionValue { return hours(o.player_.playSec()); }},
             {"daysinarow",
              [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.daysInARow()); }},
             {"legendarygloves",
              [](const TrophyOperands& o) -> ConditionValue { return num(o.legendaryGloves_); }},
-            {"win", [](const TrophyOperands& o) -> ConditionValue { return num(o.allWins()); }},
-            {"sfwin", [](const TrophyOperands& o) -> ConditionValue { return o.count("SF", "win"); }},
             {"sffought",
              [](const TrophyOperands& o) -> ConditionValue {
                  return num(battleCount(o.player_.winlose(), "SF", "win") +
                             battleCount(o.player_.winlose(), "SF", "lose"));
              }},
-            {"tnwin", [](const TrophyOperands& o) -> ConditionValue { return o.count("TN", "win"); }},
-            {"lgwin", [](const TrophyOperands& o) -> ConditionValue { return o.count("LG", "win"); }},
-            {"friends",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.friendsWithStats(2)); }},
-            {"vip",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.friendsWithStats(4)); }},
-            {"apprentice",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.apprentices()); }},
-            {"trainingequipment", [](const TrophyOperands&) -> ConditionValue { return 0.0; }},
-            {"traininghours",
-             [](const TrophyOperands& o) -> ConditionValue { return hours(o.player_.totalWorkingSec()); }},
-            {"audience",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.maxAudience()); }},
-            {"business",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.businesses()); }},
             {"karate", [](const TrophyOperands& o) -> ConditionValue { return o.skill("Karate"); }},
             {"jujutsu", [](const TrophyOperands& o) -> ConditionValue { return o.skill("Jujutsu"); }},
             {"kungfu", [](const TrophyOperands& o) -> ConditionValue { return o.skill("KungFu"); }},
             {"boxing", [](const TrophyOperands& o) -> ConditionValue { return o.skill("Boxing"); }},
             {"wrestling", [](const TrophyOperands& o) -> ConditionValue { return o.skill("Wrestling"); }},
             {"skill", [](const TrophyOperands& o) -> ConditionValue { return num(o.set_.skills()); }},
-            {"boughtaccessories",
-             [](const TrophyOperands& o) -> ConditionValue { return num(o.player_.boughtAccessories()); }},
-            {"cleared", [](const TrophyOperands&) -> ConditionValue { return true; }},
         };
         const auto it = kNames.find(name);
-        if (it == kNames.end()) return std::nullopt;
+        if (it == kNames.end()) return careerOperand(player_, name);
         return it->second(*this);
     }
 
@@ -176,22 +204,6 @@ public:
     }
 
 private:
-    static double num(std::int64_t v) { return static_cast<double>(v); }
-    static double hours(std::int64_t seconds) { return std::floor(static_cast<double>(seconds) / 3600); }
-    ConditionValue rank() const {
-        if (auto r = player_.rank()) return num(*r);
-        return std::monostate{};
-    }
-    ConditionValue count(const char* type, const char* key) const {
-        return num(battleCount(player_.winlose(), type, key));
-    }
-    std::int64_t allWins() const {
-        std::int64_t sum = 0;
-        if (player_.winlose().is_object())
-            for (const auto& entry : player_.winlose())
-                sum += jf::integerOr(entry, "win", 0);
-        return sum;
-    }
     ConditionValue skill(const char* name) const {
         const auto it = skills_.find(name);
         return num(it == skills_.end() ? 0 : it->second);

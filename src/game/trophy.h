@@ -72,6 +72,12 @@ public:
     virtual std::int64_t boughtAccessories() const = 0;
 };
 
+// The operands of the player's career that every evaluator over the player shares: "level", "rank",
+// "dollar", "win", "sfwin", "tnwin", "lgwin", "friends", "vip", "apprentice", "trainingequipment",
+// "traininghours" (whole hours), "audience", "business", "boughtaccessories" and "cleared". None for any
+// other name (the trophy evaluator knows more).
+std::optional<ConditionValue> careerOperand(const TrophyPlayer& player, std::string_view lowerName);
+
 // The current fighting-skill values (the trained values, without equipment and apprentices) by skill.
 using SkillValues = StatValues;
 

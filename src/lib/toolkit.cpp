@@ -41,6 +41,7 @@ void CoverStack::closed(int boxId) {
     }
 }
 
-Toolkit::Toolkit(platform::Platform& platform, const Console& console) : sceneex(platform, console) {}
+Toolkit::Toolkit(platform::Platform& platform, const Console& console)
+    : sceneex(platform, console), tableView(platform, console), tableView2(platform, console) {}
 
 } // namespace lib

@@ -2,11 +2,15 @@
 
 #include "lib/backbuttonqueue.h"
 #include "lib/console.h"
+#include "lib/coverflow.h"
 #include "lib/sceneex.h"
 #include "lib/soundplayer.h"
+#include "platform/handle.h"
+#include "lib/tableView.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@ class Platform;
 }
 
 namespace lib {
+
+class ModalDialogBox;
 
 // What the cover stack tells a box: "open" when another box opens over it, "closed" when it is on top again.
 struct OverlayEvent {
@@ -54,6 +60,12 @@ struct UiState {
     bool activityIndicatorMode = false;
 };
 
+// Module state of lib/quitdialog: the one open quit dialog and its back-key listener.
+struct QuitDialogState {
+    std::weak_ptr<ModalDialogBox> box;
+    platform::Subscription backKey;
+};
+
 // The widget kit's state for one app: what the toolkit's modules keep between calls. GameGlobal owns it.
 class Toolkit {
 public:
@@ -70,6 +82,16 @@ public:
     BackButtonQueue backButtonQueue;
     SceneExtension sceneex;
     UiState ui;
+    QuitDialogState quitDialog;
+    // The app-wide events that a link of a tutorial or help text may raise. Those texts can come from the
+    // server, so a link names only an event that a screen is built to hear; a screen that hears another one
+    // adds its name here.
+    std::set<std::string, std::less<>> tutorialLinkEvents{"FINISH PRACTICE"};
+    // The two list modules (lib/tableView, lib/tableView2), each with its own active list and gesture, and
+    // the carousel that coasts.
+    ListModule tableView;
+    ListModule tableView2;
+    CoverflowModule coverflow;
 
 private:
     NullSoundPlayer silent_;

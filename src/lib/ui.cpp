@@ -196,6 +196,17 @@ std::shared_ptr<Group> newRoundRectWithEffect(GameGlobal& gg, Group* parent, dou
     return group;
 }
 
+platform::Bounds shownBox(const platform::DisplayObject& o) {
+    return o.localTransform().mapBounds(o.localBox());
+}
+
+void placeBox(platform::DisplayObject& o, ReferencePoint point, double x, double y) {
+    const platform::Bounds b = shownBox(o);
+    const int col = static_cast<int>(point) % 3, row = static_cast<int>(point) / 3;
+    const double px = b.xMin + b.width() * col / 2, py = b.yMin + b.height() * row / 2;
+    o.setPosition(o.x() + x - px, o.y() + y - py);
+}
+
 std::shared_ptr<platform::Rect> newScreenCover(platform::Display& d, Group* parent, Color color) {
     auto r = d.newRect(parent, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
                        d.actualContentHeight());

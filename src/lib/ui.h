@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace lib {
@@ -80,6 +81,12 @@ std::shared_ptr<platform::Group> newRoundRectWithEffect(GameGlobal& gg, platform
                                                         Color fill,
                                                         const std::vector<RoundRectStroke>& strokes,
                                                         std::optional<platform::BlendMode> blendMode = {});
+
+// Moves the object so that the point of its box, as shown in its parent, lands at (x, y); its reference
+// point stays as it is.
+void placeBox(platform::DisplayObject& object, platform::ReferencePoint point, double x, double y);
+// The box of the object as shown in its parent (scale and rotation applied).
+platform::Bounds shownBox(const platform::DisplayObject& object);
 
 // Alpha 1 of 255: practically invisible, yet a cover of it takes every touch.
 inline constexpr Color kTouchBlockerColor{0, 0, 0, 1};
@@ -500,5 +507,104 @@ private:
 std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal& gg, std::shared_ptr<platform::Group> content,
                                                   ModalDialogBoxOptions options = {},
                                                   std::function<void()> onCancel = {});
+
+// Hands a box to callbacks that are made before it (its buttons, its content): set it once the box exists.
+class BoxLink {
+public:
+    void set(const std::shared_ptr<ModalDialogBox>& box) { *box_ = box; }
+    std::shared_ptr<ModalDialogBox> get() const { return box_->lock(); }
+    // Closes the box, when it is still there, and runs onClose once it has closed.
+    void close(std::function<void()> onClose = {}) const {
+        if (auto box = box_->lock()) box->closeSelf(std::move(onClose));
+    }
+
+private:
+    std::shared_ptr<std::weak_ptr<ModalDialogBox>> box_ = std::make_shared<std::weak_ptr<ModalDialogBox>>();
+};
+
+// ---- title bar, tab bar and badges ----
+
+// What a help button does: a localisation key, whose text opens in the tutorial dialog, or the caller's call.
+using InfoAction = std::variant<std::string, std::function<void()>>;
+
+struct TitleLabel {
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::Group> infoButton;          // when one was made
+    std::shared_ptr<platform::DisplayObject> rightObject; // when placed instead of a help button
+    std::shared_ptr<platform::Text> shadow;
+    std::shared_ptr<platform::Text> text;
+    double room = 0; // the width the title may take before it is squeezed
+};
+
+// The bar at the top of a sub-screen: the title (callers localise it) and, at its right, the help button
+// made from info, or else the caller's rightObject. A key whose text is empty gives neither. The group is
+// referenced by its top centre and stands at x = 320; the caller sets its y (sub-screens put it under the
+// header). It swallows every touch on it.
+std::shared_ptr<TitleLabel> newTitleLabel(GameGlobal& gg, const std::string& title,
+                                          std::optional<InfoAction> info = std::nullopt,
+                                          std::shared_ptr<platform::DisplayObject> rightObject = nullptr);
+
+// A pulsing badge: the picture by its top-left corner at the group's origin, growing to 1.2 times its size
+// and back about its centre once a second for as long as it is shown. The badge modules of pane/ make them.
+std::shared_ptr<platform::Group> newBadge(GameGlobal& gg, const std::string& path);
+
+struct TabItem {
+    std::shared_ptr<platform::DisplayObject> object; // a label or an icon
+    bool bNoMask = false;                            // never darkened
+};
+
+class TabBar : public std::enable_shared_from_this<TabBar> {
+public:
+    static constexpr double kMinHeight = 69;
+    static constexpr Color kMaskColor{0, 0, 0, 160};
+    static constexpr Color kFillerTint{100, 100, 100, 255};
+
+    struct Tab {
+        std::shared_ptr<platform::Group> group;
+        std::shared_ptr<platform::Image> box; // the background
+        std::shared_ptr<platform::DisplayObject> item;
+        std::shared_ptr<platform::Rect> mask; // the darkening cover; none with bNoMask
+        std::shared_ptr<platform::Group> notice;
+        std::optional<std::string> currentnotice;
+        std::shared_ptr<ButtonEx> button; // the pressable wrapper
+        int _index = 0;                   // from 1
+    };
+
+    explicit TabBar(GameGlobal& gg) : gg_(gg) {}
+
+    std::shared_ptr<platform::Group> group;
+    std::vector<Tab> tabs;
+    std::shared_ptr<platform::Image> filler; // the grey rest of a last row that is not full
+    std::shared_ptr<platform::Rect> disableMask;
+
+    // on true shows the badge of the kind ("LIMITEDTIME", "UNLOCKED"; any other kind is recorded and shows
+    // none) at the tab's top-right corner, unless that kind is shown already; false removes it. Index from 1.
+    void putNotice(int index, const std::string& kind, bool on);
+    // Darkens every tab but this one.
+    void SetActiveItem(int index);
+    platform::DisplayObject* GetItem(int index);
+    // A disabled bar swallows every touch on any of its tabs.
+    void disable();
+    void enable();
+
+private:
+    friend class TabBarMaker;
+    Tab* tab(int index);
+    GameGlobal& gg_;
+};
+
+// Called on a release on a tab with its index (from 1) and its pressable wrapper. The tab becomes active
+// (with the sound "menu") only when the answer is exactly false; true or no answer leaves the tabs as they
+// are, for the screen to decide.
+using TabSelect = std::function<std::optional<bool>(int index, ButtonEx& tab)>;
+
+struct TabBarOptions {
+    std::optional<int> nItemsInRow; // all in one row when absent
+};
+
+// One tab per item, rows of equal tabs across the whole screen width, letterbox bands included; the bar's
+// origin is the content area's top-left corner. Starts enabled with activeIndex active.
+std::shared_ptr<TabBar> newTabBar(GameGlobal& gg, std::vector<TabItem> items, int activeIndex,
+                                  TabSelect onSelect = {}, TabBarOptions options = {});
 
 } // namespace lib

@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/settings.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ struct DeviceInfo {
     std::string targetStore = "none";
     std::string architecture;
     std::string platformBuild;
+    // Seconds east of UTC of the device's clock face; none: the system's time zone.
+    std::optional<std::int64_t> utcOffsetSeconds;
 
     bool isSimulator() const { return environment == Environment::Simulator; }
     // "device" or "simulator".

@@ -7,11 +7,23 @@
 
 namespace gametest {
 
-nlohmann::json dataTable(std::string_view module) {
-    const auto path = support::sourceDir() / "data" / (std::string(module) + ".json");
+namespace {
+
+nlohmann::json tableIn(std::string_view folder, std::string_view module) {
+    const auto path = support::sourceDir() / folder / (std::string(module) + ".json");
     std::ifstream in(path);
     if (!in) throw std::runtime_error("no data table " + path.string());
     return nlohmann::json::parse(in);
+}
+
+} // namespace
+
+nlohmann::json dataTable(std::string_view module) {
+    return tableIn("data", module);
+}
+
+nlohmann::json contentTable(std::string_view module) {
+    return tableIn("content", module);
 }
 
 } // namespace gametest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/modelenv.h"
+#include "game/trophy.h"
 #include "platform/clock.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"
@@ -88,6 +89,35 @@ public:
     double fraction = 0;
 };
 
+// A player's career as the condition tests read it; tests set its fields.
+struct FakeTrophyPlayer final : game::TrophyPlayer {
+    std::int64_t level() const override { return lvl; }
+    std::optional<std::int64_t> rank() const override { return rnk; }
+    std::int64_t dollar() const override { return money; }
+    std::int64_t playSec() const override { return played; }
+    std::int64_t daysInARow() const override { return streak; }
+    const std::vector<nlohmann::json>& accessories() const override { return owned; }
+    const nlohmann::json& winlose() const override { return battles; }
+    std::int64_t friendsWithStats(std::int64_t stats) const override {
+        return stats == 2 ? 3 : stats == 4 ? 1 : 0;
+    }
+    std::int64_t apprentices() const override { return apprenticeCount; }
+    std::int64_t totalWorkingSec() const override { return workingSec; }
+    std::int64_t maxAudience() const override { return 120; }
+    std::int64_t businesses() const override { return 2; }
+    std::int64_t boughtAccessories() const override { return 6; }
+
+    std::int64_t lvl = 5;
+    std::optional<std::int64_t> rnk;
+    std::int64_t money = 1000;
+    std::int64_t played = 7199;
+    std::int64_t streak = 5;
+    std::int64_t apprenticeCount = 4;
+    std::int64_t workingSec = 7300;
+    std::vector<nlohmann::json> owned = {{{"rarity", "srare+"}}, {{"rarity", "rare"}}, {{"id", "plain"}}};
+    nlohmann::json battles = {{"SF", {{"win", 3}, {"lose", 2}}}, {"TN", {{"win", 1}}}};
+};
+
 // One model environment on a virtual clock, with the app-wide events it raised.
 struct ModelFixture {
     ModelFixture() {
@@ -123,5 +153,7 @@ struct ModelFixture {
 
 // A data table of the repository, by its path under data/ without ".json".
 nlohmann::json dataTable(std::string_view module);
+// A file of the content set the content service delivers, by its path under content/ without ".json".
+nlohmann::json contentTable(std::string_view module);
 
 } // namespace gametest

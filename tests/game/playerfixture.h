@@ -184,6 +184,48 @@ private:
     }
 };
 
+// The accessory database without slots: an item replaces only the worn ones of its id, no defaults, every
+// item on sale.
+class AccessoryDatabaseStandIn final : public game::AccessoryDatabase {
+public:
+    std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& characterId,
+                                               const std::vector<nlohmann::json>& worn,
+                                               const nlohmann::json& item) const override {
+        std::vector<nlohmann::json> out{withoutPrice(item)};
+        for (const auto& w : RemoveAccessory(characterId, worn, item))
+            out.push_back(withoutPrice(w));
+        return out;
+    }
+    std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json&,
+                                                const std::vector<nlohmann::json>& worn,
+                                                const nlohmann::json& item) const override {
+        std::vector<nlohmann::json> out;
+        for (const auto& w : worn)
+            if (idOf(w) != idOf(item)) out.push_back(w);
+        return out;
+    }
+    std::vector<nlohmann::json> GetDefaultAccessories(const nlohmann::json&) const override { return {}; }
+    nlohmann::json IsSelectable(const game::AccessoryBuyer&, const nlohmann::json&) const override {
+        return {{"selectable", true}};
+    }
+
+private:
+    static nlohmann::json idOf(const nlohmann::json& item) {
+        return item.is_object() ? item.value("id", nlohmann::json()) : nlohmann::json();
+    }
+    static nlohmann::json withoutPrice(nlohmann::json item) {
+        if (item.is_object()) item.erase("price");
+        return item;
+    }
+};
+
+// Quest data with the areas a test scripts.
+class QuestDataStandIn final : public game::QuestData {
+public:
+    const nlohmann::json& GetAreaList() const override { return areas; }
+    nlohmann::json areas = nlohmann::json::array();
+};
+
 // A player code on an in-memory model with the shipped growth, rank and training tables and the stand-ins
 // of its neighbours.
 struct PlayerFixture : ModelFixture {
@@ -238,8 +280,8 @@ struct PlayerFixture : ModelFixture {
     game::FriendsStandIn friends;
     game::OpponentsStandIn opponents;
     game::FBFriendStandIn fbFriend;
-    game::AccessoryDatabaseStandIn accessories;
-    game::QuestDataStandIn quests;
+    AccessoryDatabaseStandIn accessories;
+    QuestDataStandIn quests;
     game::ChampionshipClientStandIn championship;
     game::GoldLedgerStandIn goldLedger{&clock};
     FakeRequests fakeRequests;

@@ -9,31 +9,7 @@ using nlohmann::json;
 
 namespace {
 
-struct FakePlayer final : game::TrophyPlayer {
-    std::int64_t level() const override { return lvl; }
-    std::optional<std::int64_t> rank() const override { return rnk; }
-    std::int64_t dollar() const override { return money; }
-    std::int64_t playSec() const override { return played; }
-    std::int64_t daysInARow() const override { return streak; }
-    const std::vector<json>& accessories() const override { return owned; }
-    const json& winlose() const override { return battles; }
-    std::int64_t friendsWithStats(std::int64_t stats) const override {
-        return stats == 2 ? 3 : stats == 4 ? 1 : 0;
-    }
-    std::int64_t apprentices() const override { return 4; }
-    std::int64_t totalWorkingSec() const override { return 7300; }
-    std::int64_t maxAudience() const override { return 120; }
-    std::int64_t businesses() const override { return 2; }
-    std::int64_t boughtAccessories() const override { return 6; }
-
-    std::int64_t lvl = 5;
-    std::optional<std::int64_t> rnk;
-    std::int64_t money = 1000;
-    std::int64_t played = 7199;
-    std::int64_t streak = 5;
-    std::vector<json> owned = {{{"rarity", "srare+"}}, {{"rarity", "rare"}}, {{"id", "plain"}}};
-    json battles = {{"SF", {{"win", 3}, {"lose", 2}}}, {"TN", {{"win", 1}}}};
-};
+using FakePlayer = gametest::FakeTrophyPlayer;
 
 json clause(const json& a, const char* op, const json& b) {
     return {{"operator", op}, {"operand", {a, b}}};

@@ -4,6 +4,7 @@
 #include "platform/json.h"
 #include "profile/globalvalues.h"
 #include "support/harness.h"
+#include "support/loopbackcontent.h"
 #include "support/recordinglog.h"
 
 #include <fstream>
@@ -27,28 +28,14 @@ std::set<std::string> keys(const json& object) {
 
 // Installs the repository's content set from a loopback content service, as start-up does.
 void install(lib::GameGlobal& gg, support::Harness& h, const content::ContentServer& server) {
-    gg.gameValues.update(lib::contentEndpoints(server.host()));
-    const auto cdn = lib::endpointFromJson(gg.gameValues["CDN_INFO"]);
-    gg.downloadManager.SetCDNInfo(cdn.root, cdn.protocolForInfo, cdn.protocolForData);
-    std::optional<std::string> folder;
-    gg.downloadManager.CheckIfAnythingToDownload([&](const std::string& answer) { folder = answer; });
-    ASSERT_TRUE(h.framesUntil([&] { return folder.has_value(); }));
-    ASSERT_EQ(*folder, "r1") << gg.downloadManager.GetLastError();
-    std::optional<bool> done;
-    gg.downloadManager.DownloadAll(*folder, {}, [&](bool ok, auto) { done = ok; });
-    ASSERT_TRUE(h.framesUntil([&] { return done.has_value(); }));
-    ASSERT_TRUE(*done) << gg.downloadManager.GetLastError();
+    ASSERT_EQ(support::installContent(gg, server, [&] { h.frames(1); }), "");
 }
 
 TEST(GlobalValues, TheShippedRosterLoadsAfterAnInstallAndFromTheResourcesWithoutOne) {
     support::Harness h;
-    support::TempDir served;
-    ASSERT_FALSE(
-        content::pack(support::sourceDir() / "content", served.path(), content::saltsFrom(h.settings())));
-    auto server = content::ContentServer::start(served.path());
-    ASSERT_TRUE(server);
+    const auto served = support::startLoopbackContent(h.settings());
     lib::GameGlobal gg(h.platform(), h.settings());
-    install(gg, h, *server);
+    install(gg, h, *served->server);
     profile::LoadGameGlobals(gg, Docs);
 
     const std::set<std::string> roster = {"ana", "kenji", "luchador", "ray"};

@@ -193,8 +193,12 @@ const char* kindName(DisplayObject::Kind k) {
 } // namespace
 
 std::vector<Text*> Harness::findTexts(std::string_view part, bool visibleOnly) const {
+    return support::findTexts(platform_->display(), part, visibleOnly);
+}
+
+std::vector<Text*> findTexts(const platform::Display& display, std::string_view part, bool visibleOnly) {
     std::vector<Text*> out;
-    walk(platform_->display().stage(), [&](const DisplayObject& o, int) {
+    walk(display.stage(), [&](const DisplayObject& o, int) {
         if (o.kind() != DisplayObject::Kind::Text) return;
         auto& t = const_cast<Text&>(static_cast<const Text&>(o));
         if (t.text().find(part) == std::string::npos) return;

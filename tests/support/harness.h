@@ -122,6 +122,9 @@ private:
 };
 
 std::string outline(const platform::DisplayObject& root);
+// Texts on the display's stage whose string contains the part, in drawing order.
+std::vector<platform::Text*> findTexts(const platform::Display& display, std::string_view part,
+                                       bool visibleOnly = true);
 
 // Runs step, pausing a millisecond of real time after each, until done answers true or the real time runs
 // out; answers done().

@@ -1,7 +1,9 @@
 // The loopback game server for playing on one machine:
-//   fc_gameserver [--settings FILE] [--port PORT]
+//   fc_gameserver [--settings FILE] [--port PORT] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
-// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated.
+// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. --debug also answers
+// the debug tools' commands (the upload of generated opponents).
+#include "gameserver/debugcommands.h"
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
 #include "httpserver/program.h"
@@ -16,6 +18,7 @@ namespace {
 struct Args {
     std::optional<std::filesystem::path> settings;
     std::optional<std::uint16_t> port;
+    bool debug = false;
     bool ok = true;
 };
 
@@ -28,6 +31,8 @@ Args parseArgs(int argc, char** argv) {
         } else if (arg == "--port" && i + 1 < argc) {
             a.port = httpserver::parsePort(argv[++i]);
             a.ok = a.ok && a.port;
+        } else if (arg == "--debug") {
+            a.debug = true;
         } else {
             a.ok = false;
         }
@@ -40,7 +45,7 @@ Args parseArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
-        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT]\n");
+        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT] [--debug]\n");
         return 2;
     }
     const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
@@ -64,6 +69,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     gameserver::registerPostOffice(*server);
+    if (args.debug) gameserver::registerDebugCommands(*server);
     httpserver::printListening(server->port());
     stop.wait();
     return 0;

@@ -235,6 +235,14 @@ Shape iconMark(const std::string& kind, double w, double h) {
     if (kind == "plus") return either(segment(cx - r, cy, cx + r, cy, t), segment(cx, cy - r, cx, cy + r, t));
     if (kind == "cross")
         return either(segment(cx - r, cy - r, cx + r, cy + r, t), segment(cx - r, cy + r, cx + r, cy - r, t));
+    if (kind == "check")
+        return either(segment(cx - r, cy, cx - r / 3, cy + r * 0.7, t),
+                      segment(cx - r / 3, cy + r * 0.7, cx + r, cy - r * 0.7, t));
+    if (kind == "right" || kind == "left") {
+        const double s = kind == "right" ? 1 : -1, tip = cx + s * r, back = cx + s * r * 0.2;
+        return either(segment(cx - s * r, cy, tip, cy, t), either(segment(tip, cy, back, cy - r * 0.8, t),
+                                                                  segment(tip, cy, back, cy + r * 0.8, t)));
+    }
     return [](double, double) { return false; };
 }
 
@@ -417,11 +425,17 @@ void streakStyle(Canvas& c, Spec& s) {
             });
 }
 
+// One colour over the whole picture: masks (white shows) and plain swatches.
+void solidStyle(Canvas& c, Spec& s) {
+    c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
+}
+
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle}, {"button", buttonStyle},   {"icon", iconStyle},     {"spinner", spinnerStyle},
-        {"glow", glowStyle},   {"picture", pictureStyle}, {"banner", bannerStyle}, {"streak", streakStyle},
+        {"frame", frameStyle},     {"button", buttonStyle}, {"icon", iconStyle},
+        {"spinner", spinnerStyle}, {"glow", glowStyle},     {"picture", pictureStyle},
+        {"banner", bannerStyle},   {"streak", streakStyle}, {"solid", solidStyle},
     };
     return table;
 }

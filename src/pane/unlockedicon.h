@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/display.h"
+
+#include <memory>
+
+namespace lib {
+class GameGlobal;
+}
+
+namespace pane::unlockedicon {
+
+// The NEW or unlocked mark on tabs, list rows and menu buttons: a pulsing badge (lib::newBadge).
+std::shared_ptr<platform::Group> New(lib::GameGlobal& gg);
+
+} // namespace pane::unlockedicon
