@@ -259,7 +259,8 @@ public:
     // The start-up's last step: the accessory database, then the quest fighters.
     void InitCharacterData();
     const Json& GetNationalityList() const;
-    Json GetBaseMorvaneCharacters();
+    // The live roster, built at its first use.
+    const Json& GetBaseMorvaneCharacters();
     std::optional<Json> Accessory_GetAccessoryInfo(const std::string& characterId, const std::string& id);
     std::vector<Json> Accessory_EquipAccessory(const std::string& characterId,
                                                const std::vector<Json>& equipped, const Json& accessory);
@@ -269,7 +270,7 @@ public:
                                                     const std::vector<Json>& equipped);
     bool Accessory_isSameAccessories(const Json& a, const Json& b);
     std::optional<Json> Accessory_Create(const std::string& characterId, const std::string& id,
-                                         const std::optional<Json>& variation = std::nullopt,
+                                         const std::optional<std::string>& variation = std::nullopt,
                                          const std::optional<std::string>& rarity = std::nullopt);
     StatValues Apprentice_GetEffectiveValue(const Json& apprentice) const;
     std::int64_t Apprentice_GetFPI(const Json& apprentice) const;
@@ -394,8 +395,6 @@ private:
     void bookWin(Booking& b, const Json& result);
     void bookChampionshipPoints(Booking& b, const Json& result);
     void logBattle(const Booking& b, const Json& result);
-    // The tip for a lost fight's result, from the tip rules.
-    std::optional<std::string> tipFor(const Json& result);
 
     Model& model_;
     lib::GameGlobal& gg_;

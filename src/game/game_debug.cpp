@@ -14,22 +14,12 @@ void Game::CheckAndRedeemAwards(std::function<void(const std::optional<json>&)> 
     if (callback) callback(std::nullopt);
 }
 void Game::CheckAndRedeemServiceTickets() {}
-void Game::Debug_GiveGloves(const std::string&) {}
-json Game::Debug_GetNpcList() {
-    return json::object();
-}
-json Game::Debug_GetDemoNpcList() {
-    return json::object();
-}
 void Game::Debug_PlayerAddStraightDay() {}
 void Game::Debug_PlayerAddTotalDay() {}
 void Game::Debug_PlayerFillApprenticesList() {}
 void Game::Debug_SendAwards(const std::string& uid, std::int64_t dollars,
                             std::function<void(bool)> callback) {
     gg_.postOffice.SendAwards(uid, {{"dollar", dollars}}, std::move(callback));
-}
-std::vector<std::string> Game::Demo_GetDemoAccessoryList(const std::string&) {
-    return {};
 }
 
 } // namespace game

@@ -370,22 +370,8 @@ std::optional<std::int64_t> Game::Matchmaking_BribeOpponent(const json& ticketId
 
 std::optional<std::string> Game::Matchmaking_GetTips(const json& ticketId, const json& result) {
     const auto t = ticket(ticketId);
-    if (!t || jf::flag(result, "win") != false) return std::nullopt;
-    const std::string type = jf::text(*t, "battleType").value_or("");
-    const std::int64_t match = jf::integerOr(result, "match", 1);
-    static constexpr std::pair<const char*, const char*> kTipChances[] = {{"News", "TipsChanceNews"},
-                                                                          {"SC", "TipsChanceScout"},
-                                                                          {"SP", "TipsChanceSparring"},
-                                                                          {"LG", "TipsChanceChampionship"}};
-    std::optional<double> chance;
-    if (type == "SF")
-        chance = jf::number(values(), match <= 1   ? "TipsChanceStreetFightNoRematch"
-                                      : match == 2 ? "TipsChanceStreetFight1Rematch"
-                                                   : "TipsChanceStreetFight2Rematch");
-    for (const auto& [code, key] : kTipChances)
-        if (type == code) chance = jf::number(values(), key);
-    if (!chance || randomFraction() <= 1 - *chance) return std::nullopt;
-    return tipFor(result);
+    if (!t) return std::nullopt;
+    return model_.getTipsAfterFight(jf::text(*t, "battleType").value_or(""), result);
 }
 
 // What booking one result puts together.

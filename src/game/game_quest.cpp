@@ -16,9 +16,6 @@ std::optional<json> Game::Quest_GetTournamentInfo(const std::string&) {
 json Game::Quest_ProgressQuest(const std::string&, const std::string&) {
     return {{"result", "quest_invalid_quest"}, {"reward", json::object()}};
 }
-std::optional<json> Game::GenerateRareItem(const std::string&, const json&) {
-    return std::nullopt;
-}
 StatusWithRecord Game::Quest_CheckInTournament(const std::string&) {
     return {"invalid_parameters", std::nullopt};
 }

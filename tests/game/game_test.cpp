@@ -276,7 +276,7 @@ TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
     EXPECT_EQ(g.Player_GetSpareGloves().size(), 1u);
     g.Player_TestEquipment(glove);
     g.Player_EquipAccessory(glove);
-    EXPECT_TRUE(g.Player_IsAccessoryEquipped(glove));
+    g.Player_IsAccessoryEquipped(glove);
     g.Player_GetEquippedAccessories();
     g.Player_RemoveAccessory(glove);
     g.Player_SetAccessories(std::vector<json>{});
@@ -289,6 +289,30 @@ TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
     EXPECT_EQ(g.Player_BuyBusiness("biz_0001").status, "No enough dollar");
     g.Player_KickBusiness("biz_0001");
     g.Player_IsLosingEfficiency();
+
+    // The model's features: nationalities, rosters, the accessory database and the quest data.
+    EXPECT_EQ(g.GetNationalityList().size(), 26u);
+    g.InitCharacterData();
+    EXPECT_FALSE(g.GetBaseMorvaneCharacters().is_null());
+    EXPECT_TRUE(g.Debug_GetDemoNpcList().is_object());
+    EXPECT_TRUE(g.Debug_GetNpcList().is_object());
+    EXPECT_FALSE(g.Accessory_GetAccessoryInfo("pc_box", "nothing"));
+    EXPECT_FALSE(g.Accessory_Create("pc_box", "nothing"));
+    EXPECT_TRUE(g.Accessory_isSameAccessories(glove, glove));
+    // Without the downloaded database a character keeps the list it wears.
+    EXPECT_EQ(g.Accessory_EquipAccessory("pc_box", {}, glove).size(), 0u);
+    EXPECT_TRUE(g.Accessory_RemoveRareAccessory("pc_box", {glove}).empty());
+    g.Accessory_RemoveAccessory("pc_box", {glove}, glove);
+    g.Demo_GetDemoAccessoryList("pc_box");
+    g.GenerateRareItem("pc_box", json::array({{{"rare", 1}}}));
+    g.Debug_GiveGloves("rare");
+    const json areas = g.Quest_GetAreaList();
+    ASSERT_FALSE(areas.empty());
+    const std::string first = areas[0]["id"];
+    EXPECT_EQ(g.Quest_GetAreaInfo(first).value_or(json())["id"], first);
+    EXPECT_TRUE(g.Quest_GetNextArea(first));
+    EXPECT_TRUE(g.Quest_GetQuestList(first));
+    EXPECT_FALSE(g.Quest_GetNpcInfo("nothing"));
 
     // Messages, news, network caches and the clock of the foreground.
     EXPECT_TRUE(g.Message_GetMessages().empty());

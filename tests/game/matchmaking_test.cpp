@@ -436,6 +436,17 @@ TEST(OpponentLookup, ByPlayerIDInLowerCaseButNeverThePlayerThemself) {
     EXPECT_EQ(opponents.filters.back()["range"], 600);
 }
 
+TEST(MatchTips, OnlyALostFightMayShowATipByTheChanceOfItsBattleTypeAndMatch) {
+    FacadeFixture f;
+    const auto ticket = checkIn(f, "SF", fighter("8008", 3, 20));
+    f.values()["TipsChanceStreetFightNoRematch"] = 1;
+    f.values()["TipsChanceStreetFight1Rematch"] = 0;
+    EXPECT_FALSE(f.game().Matchmaking_GetTips(ticket, won()));
+    EXPECT_FALSE(f.game().Matchmaking_GetTips(ticket, lost({{"match", 2}})));
+    EXPECT_TRUE(f.game().Matchmaking_GetTips(ticket, lost({{"match", 1}})));
+    EXPECT_FALSE(f.game().Matchmaking_GetTips(checkIn(f, "FY", fighter("8008", 3, 20)), lost()));
+}
+
 TEST(MatchMessage, TheNewsFeedsSymbolsBecomeBlanksAndNoMessageIsNoMessage) {
     FacadeFixture f;
     const auto ticket = checkIn(f, "SF", fighter("8008", 3, 20));
