@@ -278,6 +278,18 @@ TEST(StreetFight, ARematchIsOfferedUntilTheOpponentHasBeenBeatenFourTimes) {
     EXPECT_EQ(rematch, (std::vector<bool>{true, true, true, false}));
 }
 
+TEST(StreetFight, ABonusOnTheDollarsKeepsThemWhole) {
+    FacadeFixture f;
+    const auto before = f.record().dollar;
+    // A championship fight pays its damage: 31 dollars, times 1.5.
+    const auto bundle =
+        f.game().Matchmaking_GetRewards(checkIn(f, "LG", fighter("3003", 3, 50)),
+                                        won({{"bonusDollar", 1.5}, {"myDamage", {{"Boxing", 31}}}}));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ((*bundle)["dollar"], 46);
+    EXPECT_EQ(f.record().dollar, before + 46);
+}
+
 // ---- the other battle types ----
 
 TEST(Sparring, BooksTheTrainingBoostOfTheEstimateWithoutFinishBonusOrRivalOffer) {
