@@ -99,6 +99,20 @@ std::int64_t staminaBonus(json& rows, double health) {
     return 0;
 }
 
+// The training points that sparring gives to one physical value, and gives on a win: a share of the
+// opponent's value, at least the minimum, never above a cap that grows with the player's limit.
+std::pair<std::int64_t, std::int64_t> sparringPoints(const json& values, std::int64_t limit,
+                                                     double opponentValue) {
+    const std::int64_t cap = std::max(
+        jf::integerOr(values, "sparringMaximumPointUnderCap", 0),
+        jf::floorToInt(jf::numberOr(values, "sparringMaximumPointRatio", 0) * static_cast<double>(limit)));
+    const std::int64_t base = std::min(
+        cap, std::max(jf::integerOr(values, "sparringMinimumPoint", 0),
+                      jf::floorToInt(jf::numberOr(values, "sparringBonusMultiplier", 0) * opponentValue)));
+    const double onWin = jf::numberOr(values, "sparringWinningMultiplier", 1) * static_cast<double>(base);
+    return {base, std::min(cap, jf::floorToInt(onWin))};
+}
+
 } // namespace
 
 // ---- the rules of the money ----
@@ -169,17 +183,9 @@ json Game::EstimateBattleReward(const std::string& battleType, const json& oppon
         for (auto name : PhysicalData) {
             const std::string p(name);
             const auto limit = training.limit.count(p) ? training.limit.at(p) : 0;
-            const std::int64_t cap =
-                std::max(jf::integerOr(values(), "sparringMaximumPointUnderCap", 0),
-                         jf::floorToInt(jf::numberOr(values(), "sparringMaximumPointRatio", 0) *
-                                        static_cast<double>(limit)));
-            const double value = own.count(p) ? own.at(p) : 0;
-            const std::int64_t b = std::min(
-                cap, std::max(jf::integerOr(values(), "sparringMinimumPoint", 0),
-                              jf::floorToInt(jf::numberOr(values(), "sparringBonusMultiplier", 0) * value)));
-            base[p] = b;
-            win[p] = std::min(cap, jf::floorToInt(jf::numberOr(values(), "sparringWinningMultiplier", 1) *
-                                                  static_cast<double>(b)));
+            const auto [least, won] = sparringPoints(values(), limit, own.count(p) ? own.at(p) : 0);
+            base[p] = least;
+            win[p] = won;
         }
         return {{"dollar", 0}, {"expForPlayer", 0}, {"boost", {{"base", base}, {"win", win}}}};
     }
