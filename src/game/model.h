@@ -61,11 +61,13 @@ public:
     // The messages the player sent to opponents, read again whenever a user id becomes known.
     MessageLog& messages() { return messages_; }
     ApprenticeRoster& apprentices() { return apprentices_; }
+    OpponentClient& opponents() { return opponents_; }
+    ChampionshipServerClient& championship() { return championship_; }
+    FriendList& friends() { return friends_; }
+    FBFriendCache& fbFriend() { return fbFriend_; }
     const ModelEnv& env() const { return env_; }
     const PlayerGrowth& growth() const { return growth_; }
     const RankTitle& rankTitle() const { return rankTitle_; }
-    Opponents& opponents() { return opponents_; }
-    ChampionshipClient& championship() { return championship_; }
 
     // ---- the model's features ----
     // The last start-up stage, after the content download: the accessory database from the downloaded
@@ -114,10 +116,10 @@ private:
     std::vector<platform::Subscription> questMessages_;
 
     ApprenticeRoster apprentices_;
-    FriendsStandIn friends_;
-    OpponentsStandIn opponents_;
-    FBFriendStandIn fbFriend_;
-    ChampionshipClientStandIn championship_;
+    OpponentClient opponents_;
+    ChampionshipServerClient championship_;
+    FriendList friends_;
+    FBFriendCache fbFriend_;
     GoldLedgerStandIn goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;

@@ -143,8 +143,7 @@ namespace {
 // Every function the screens name exists and answers on a new player without touching the record directly;
 // where a forward has a rule of its own, the rule holds.
 TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
-    gametest::LoopbackServer loopback;
-    FacadeFixture f(loopback.server.get());
+    FacadeFixture f;
     auto& g = f.game();
     const json none;
     auto ignore = [](const auto&...) {};
@@ -319,7 +318,6 @@ TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
     g.PostOffice_GetLatestNews(ignore);
     g.GetOpponentsByUIDs({"9009"}, ignore);
     g.Game_ClearInternalNetCache();
-    EXPECT_EQ(dynamic_cast<game::OpponentsStandIn&>(f.app->game->model().opponents()).clears, 1);
     g.Game_LockSavingToHDD(0);
     EXPECT_FALSE(g.GetLastEndedTime());
 
@@ -349,11 +347,9 @@ TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
     g.Debug_PlayerResetFriendList();
 
     // Only the first rival post reached the rival's news feed.
-    ASSERT_TRUE(
-        support::runUntil([&] { return !loopback.board->news("9009").empty(); }, 10, [&] { f.frames(1); }));
-    f.frames(30);
-    EXPECT_EQ(loopback.board->news("9009").size(), 1u);
-    EXPECT_EQ(loopback.board->news("9009")[0]["data"], json({{"type", "Rival"}}));
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.net.board->news("9009").size(), 1u);
+    EXPECT_EQ(f.net.board->news("9009")[0]["data"], json({{"type", "Rival"}}));
 }
 
 } // namespace

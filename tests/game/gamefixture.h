@@ -2,9 +2,7 @@
 
 #include "app.h"
 #include "game/game.h"
-#include "gameserver/postoffice.h"
-#include "support/appfixture.h"
-#include "support/loopbackgame.h"
+#include "gamenet.h"
 #include "support/recordinglog.h"
 
 #include <memory>
@@ -12,41 +10,36 @@
 
 namespace gametest {
 
-// An App whose player has a fighter, seen through its facade, with the event log's records kept. Given a
-// loopback game server, the App talks to it.
+// The running game against the loopback game server, its player with a fighter, seen through the facade,
+// with the event log's records kept. The server's pool holds no bots unless asked for.
 struct FacadeFixture {
-    std::unique_ptr<support::AppFixture> app;
+    GameNet net;
     support::RecordingLog log;
 
-    explicit FacadeFixture(const gameserver::GameServer* server = nullptr)
-        : app(std::make_unique<support::AppFixture>(server)) {
+    explicit FacadeFixture(std::shared_ptr<const gameserver::BotSource> bots = std::make_shared<FewBots>(0))
+        : net(std::move(bots)) {
         gg().Log.attach(&log);
         player().LoadPlayerFromHDD();
-        game().Player_SetCharacter(
-            {{"team", {{{"id", "pc_box"}, {"equippedAccessories", nlohmann::json::array()}}}},
-             {"physicalData",
-              {{"self",
-                {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
-             {"fightingSkills",
-              {{"self",
-                {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
+        game().Player_SetCharacter(nlohmann::json{
+            {"team", {{{"id", "pc_box"}, {"equippedAccessories", nlohmann::json::array()}}}},
+            {"physicalData",
+             {{"self",
+               {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
+            {"fightingSkills",
+             {{"self",
+               {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
         player().UpdateFull();
     }
     ~FacadeFixture() { gg().Log.attach(nullptr); }
 
-    game::Game& game() { return app->game->game(); }
-    game::Player& player() { return app->game->model().player(); }
+    game::Game& game() { return net.app.game->game(); }
+    game::Model& model() { return net.model(); }
+    game::Player& player() { return net.model().player(); }
     const game::PlayerRecord& record() { return player().record(); }
-    lib::GameGlobal& gg() { return app->game->gameGlobal(); }
+    lib::GameGlobal& gg() { return net.gg(); }
     nlohmann::json& values() { return gg().gameValues; }
-    void frames(int n) { app->frames(n); }
-};
-
-// The loopback game server with the message board, for tests that follow requests to it.
-struct LoopbackServer {
-    support::Harness keys; // the settings that hold the server's keys
-    std::unique_ptr<gameserver::GameServer> server = support::startLoopbackGameServer(keys);
-    std::shared_ptr<gameserver::PostOfficeBoard> board = gameserver::registerPostOffice(*server);
+    void frames(int n) { net.app.frames(n); }
+    bool settle() { return net.settle(); }
 };
 
 } // namespace gametest

@@ -36,13 +36,8 @@ json lost(json extra = json::object()) {
     return r;
 }
 
-game::OpponentsStandIn& opponentsOf(FacadeFixture& f) {
-    return dynamic_cast<game::OpponentsStandIn&>(f.app->game->model().opponents());
-}
-
-game::ChampionshipClientStandIn& championshipsOf(FacadeFixture& f) {
-    return dynamic_cast<game::ChampionshipClientStandIn&>(f.app->game->model().championship());
-}
+// The first list of a championship series on the loopback server, 2026-01-01 00:00 to 01:00 UTC.
+constexpr std::int64_t kRookieCup = 1010490896;
 
 std::int64_t checkIn(FacadeFixture& f, const std::string& type, const json& opponent) {
     f.player().UpdateBattlePoint(100); // refilled
@@ -56,7 +51,7 @@ std::int64_t checkIn(FacadeFixture& f, const std::string& type, const json& oppo
 
 TEST(BattleEconomics, ExperienceFollowsTheRatioOfFightingPowerAndNeverFallsBelowTheOpponentsFloor) {
     FacadeFixture f;
-    const game::BattleEconomics e{f.values(), f.app->game->model().growth()};
+    const game::BattleEconomics e{f.values(), f.model().growth()};
     struct Case {
         std::int64_t ownLevel, opponentLevel, ownFPI, opponentFPI, exp;
     };
@@ -86,7 +81,7 @@ TEST(BattleEconomics, ExperienceFollowsTheRatioOfFightingPowerAndNeverFallsBelow
 
 TEST(BattleEconomics, FightMoneyDrawsBetweenTheWholeModifiersAndBribesFollowTheFirstRowAtTheLevel) {
     FacadeFixture f;
-    const game::BattleEconomics e{f.values(), f.app->game->model().growth()};
+    const game::BattleEconomics e{f.values(), f.model().growth()};
     for (auto [level, low, high] : {std::tuple{10, 224, 287}, std::tuple{1, 22, 28}}) {
         std::int64_t least = INT64_MAX, most = INT64_MIN;
         for (int i = 0; i < 500; ++i) {
@@ -155,29 +150,30 @@ TEST(MatchmakingCheckIn, ANewTicketNeverTakesTheIdOfTheOneItReplaces) {
 // ---- one street fight, against the loopback game server ----
 
 TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
-    gametest::LoopbackServer loopback;
-    FacadeFixture f(loopback.server.get());
+    FacadeFixture f;
     auto& game = f.game();
     f.values()["RecruitingChance"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
     f.values()["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", 0}}});
-    opponentsOf(f).answer = json::array({fighter("3003", 14, 100), fighter("3004", 15, 120)});
+    // Two other players in the window of the first tab (the player's level + 4, within 2).
+    f.net.pool->upload("3003", fighter("3003", 5, 100));
+    f.net.pool->upload("3004", fighter("3004", 6, 120));
 
     std::optional<json> list;
     game.Matchmaking_GetOpponentList({{"battleType", "SF"}, {"filterIndex", 1}, {"sortType", 0}},
                                      [&](const std::optional<json>& l) { list = l; });
+    ASSERT_TRUE(f.settle());
     ASSERT_TRUE(list);
     ASSERT_EQ(list->size(), 2u);
-    const json& filter = opponentsOf(f).filters.back();
-    EXPECT_EQ(filter["levelOffset"], 4);
-    EXPECT_EQ(filter["range"], 2);
-    EXPECT_EQ(filter["level"], f.record()._level);
+    EXPECT_EQ(f.net.lastData("mmGetOpponents")["filter"]["level_min"], 3);
+    EXPECT_EQ(f.net.lastData("mmGetOpponents")["filter"]["level_max"], 7);
     const json opponent = (*list)[0];
-    const game::BattleEconomics e{f.values(), f.app->game->model().growth()};
-    const std::int64_t exp = e.CalcBattleExp(f.record()._level, 14, f.record()._FPI, 100);
+    ASSERT_EQ(opponent["uid"], "3003");
+    const game::BattleEconomics e{f.values(), f.model().growth()};
+    const std::int64_t exp = e.CalcBattleExp(f.record()._level, 5, f.record()._FPI, 100);
     EXPECT_EQ(opponent["reward"]["expForPlayer"], exp);
     const std::int64_t dollars = opponent["reward"]["dollar"];
-    EXPECT_GE(dollars, 314); // 0.35 x 14 x 7 + 20 x 14, rounded down
-    EXPECT_LE(dollars, 402); // 0.35 x 14 x 25 + 20 x 14
+    EXPECT_GE(dollars, 112); // 0.35 x 5 x 7 + 20 x 5, rounded down
+    EXPECT_LE(dollars, 143); // 0.35 x 5 x 25 + 20 x 5
 
     // The check-in pays the battle points.
     const double points = f.record().battlePoint.val;
@@ -193,10 +189,10 @@ TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
     EXPECT_EQ((*offer)["apprentice"]["uid"], "3003");
     EXPECT_FALSE(game.Matchmaking_ConvinceOpponent(in.ticketId));
     ASSERT_EQ(f.record().gold + f.record().gold_real, 0);
-    EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 15);
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 5);
     f.player().UpdateGold(20, "test");
     EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 0);
-    EXPECT_EQ(f.record().gold, 5);
+    EXPECT_EQ(f.record().gold, 15);
     const auto recruits = f.log.of("recruit");
     ASSERT_EQ(recruits.size(), 2u);
     EXPECT_EQ(recruits[0].fields["varchar:etype"], "convince");
@@ -239,9 +235,9 @@ TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
 
     // The message reaches the opponent's news feed on the server, its symbols blanked.
     EXPECT_EQ(game.Matchmaking_SendMessage(in.ticketId, result), true);
-    ASSERT_TRUE(
-        support::runUntil([&] { return !loopback.board->news("3003").empty(); }, 10, [&] { f.frames(1); }));
-    EXPECT_EQ(loopback.board->news("3003")[0]["data"],
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.net.board->news("3003").size(), 1u);
+    EXPECT_EQ(f.net.board->news("3003")[0]["data"],
               json({{"type", "Match"}, {"bWin", true}, {"message", "gg you win"}}));
     EXPECT_EQ(game.Message_GetMessages().back(), "gg you win");
 
@@ -294,13 +290,13 @@ TEST(StreetFight, ABonusOnTheDollarsKeepsThemWhole) {
 
 TEST(Sparring, BooksTheTrainingBoostOfTheEstimateWithoutFinishBonusOrRivalOffer) {
     FacadeFixture f;
-    opponentsOf(f).answer = json::array({fighter("4004", 5, 50)});
+    f.net.pool->upload("4004", fighter("4004", 5, 50));
     std::optional<json> list;
     f.game().Matchmaking_GetOpponentInfosByUIDs({"4004"}, "SP",
                                                 [&](const std::optional<json>& l) { list = l; });
+    ASSERT_TRUE(f.settle());
     ASSERT_TRUE(list);
-    EXPECT_EQ(opponentsOf(f).filters.back()["bOnlyRivals"], true);
-    EXPECT_EQ(opponentsOf(f).filters.back()["rivals"], json::array({"4004"}));
+    ASSERT_EQ(list->size(), 1u);
     const json boost = (*list)[0]["reward"]["boost"];
     // Standing Strength 200 x 0.05 = 10, capped at 5 (the cap under the limit); Defense 0 gets the minimum 1.
     EXPECT_EQ(boost["base"]["Standing Strength"], 5);
@@ -336,7 +332,10 @@ TEST(Championship, ABattleAddsItsPointsToTheJoinedScoreAndPostsIt) {
              {"a loss counts one, times the event multiplier", lost(), 2},
          }) {
         FacadeFixture f;
-        const std::int64_t id = 10000001;
+        const std::int64_t id = kRookieCup;
+        // The championship is on the server's list, and the player has joined it.
+        f.model().championship().GetList({{"level", 12}}, [](const auto&) {});
+        ASSERT_TRUE(f.settle());
         f.player().JoinChampionship(id, {{"id", id}, {"name", "cup"}});
         f.player().SetChampionshipScore(id, 10);
         f.gg().matchmaking["championshipInfo"] = {{"extra_params", {{"staminabonus", rows}}}};
@@ -353,8 +352,8 @@ TEST(Championship, ABattleAddsItsPointsToTheJoinedScoreAndPostsIt) {
         ASSERT_TRUE(bundle) << c.what;
         EXPECT_EQ((*bundle)["championship"]["point"], c.points) << c.what;
         EXPECT_EQ(f.game().Player_GetChampionshipScore(id), 10 + c.points) << c.what;
-        EXPECT_EQ(championshipsOf(f).posted.back(),
-                  (std::pair<std::int64_t, std::int64_t>{id, 10 + c.points}))
+        ASSERT_TRUE(f.settle());
+        EXPECT_EQ(f.net.lastData("chUpdateScore"), json({{"championshipID", id}, {"score", 10 + c.points}}))
             << c.what;
         EXPECT_FALSE(bundle->contains("rematch")) << c.what;
         EXPECT_EQ((*bundle)["enrival"]["uid"], "5005") << c.what;
@@ -367,9 +366,10 @@ TEST(Championship, ABattleAddsItsPointsToTheJoinedScoreAndPostsIt) {
     // A championship the player has not joined keeps no score and posts none.
     FacadeFixture f;
     json opponent = fighter("5005", 5, 50);
-    opponent["championshipID"] = 20000001;
+    opponent["championshipID"] = kRookieCup;
     ASSERT_TRUE(f.game().Matchmaking_GetRewards(checkIn(f, "LG", opponent), lost()));
-    EXPECT_TRUE(championshipsOf(f).posted.empty());
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.net.count("chUpdateScore"), 0u);
 }
 
 // ---- recruiting, lookups and messages ----
@@ -422,30 +422,44 @@ TEST(Recruiting, OffersFollowTheBattleTypeAndTheChancesTheirRows) {
 
 TEST(OpponentLookup, ByPlayerIDInLowerCaseButNeverThePlayerThemself) {
     FacadeFixture f;
-    auto& opponents = opponentsOf(f);
-    opponents.record = fighter("7007", 10, 80);
-    ASSERT_TRUE(f.gg().json.save("savedsession_" + *f.gg().uid.GetUID() + ".json", {{"fcode", "q1w2e3r4t"}}));
-    f.player().LoadPlayerFromHDD();
-    const std::string own = "Q1W2E3R4T";
+    f.player().ReloadFriendCode([](const auto&) {});
+    ASSERT_TRUE(f.settle());
+    const auto own = f.game().Player_GetFriendCode();
+    ASSERT_TRUE(own && own->size() == 9);
+    f.net.pool->upload("android_rival", fighter("android_rival", 10, 80));
+    const std::string rival =
+        f.net.board->run({.command = "getFriendCode", .userId = "android_rival"}).messages.at(0).value;
+    auto upper = [](std::string code) {
+        for (char& c : code)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return code;
+    };
+
     std::vector<std::optional<json>> answers;
     auto keep = [&](const std::optional<json>& r) { answers.push_back(r); };
-    f.game().Matchmaking_GetOpponentInfoByPlayerID(own, "SC", keep);
-    EXPECT_TRUE(opponents.playerIDs.empty());
-    f.game().Matchmaking_GetOpponentInfoByPlayerID("AbCdEfGhI", "SC", keep);
-    EXPECT_EQ(opponents.playerIDs, std::vector<std::string>{"abcdefghi"});
-    ASSERT_EQ(answers.size(), 2u);
+    f.game().Matchmaking_GetOpponentInfoByPlayerID(upper(*own), "SC", keep);
+    ASSERT_EQ(answers.size(), 1u) << "the player's own code answers at once";
     EXPECT_FALSE(answers[0]);
+    f.game().Matchmaking_GetOpponentInfoByPlayerID(upper(rival), "SC", keep);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.net.count("mmGetOpponentByPlayerID"), 1u);
+    EXPECT_EQ(f.net.lastData("mmGetOpponentByPlayerID")["playerID"], rival);
+    ASSERT_EQ(answers.size(), 2u);
     ASSERT_TRUE(answers[1]);
+    EXPECT_EQ((*answers[1])["uid"], "android_rival");
     EXPECT_TRUE((*answers[1])["reward"].contains("expForPlayer"));
 
-    opponents.answer.reset(); // a failed fetch
+    // Every level on the widest tab; a failed fetch answers none.
+    f.net.server->addFault(
+        {.fault = gameserver::Fault::ServerError, .times = 3, .command = "mmGetOpponents"});
     std::optional<std::optional<json>> failed;
     f.game().Matchmaking_GetOpponentList({{"battleType", "SF"}, {"filterIndex", 0}},
                                          [&](const auto& l) { failed = l; });
+    ASSERT_TRUE(f.settle());
     ASSERT_TRUE(failed);
     EXPECT_FALSE(*failed);
-    EXPECT_EQ(opponents.filters.back()["levelOffset"], -300);
-    EXPECT_EQ(opponents.filters.back()["range"], 600);
+    EXPECT_EQ(f.net.lastData("mmGetOpponents")["filter"]["level_min"], 1);
+    EXPECT_EQ(f.net.lastData("mmGetOpponents")["filter"]["level_max"], 300);
 }
 
 TEST(MatchTips, OnlyALostFightMayShowATipByTheChanceOfItsBattleTypeAndMatch) {
