@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "serverconfig.h"
+#include "tutorial/tutorial.h"
 #include "version_number.h"
 
 namespace app {
@@ -14,8 +15,12 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
+    // The message box's picker shows the messages the player sent before.
+    gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
+        // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
+        gameGlobal_->Tutorial = tutorial::New(*gameGlobal_, model_->player());
         if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
         // The event log stamps its records with the player's play time.
         if (gameGlobal_->eventLog)
@@ -27,6 +32,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 }
 
 App::~App() {
+    // The engine reads the model, which goes first.
+    gameGlobal_->Tutorial.reset();
+    gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
 }

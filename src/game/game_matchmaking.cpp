@@ -313,9 +313,11 @@ std::optional<json> Game::Matchmaking_CheckOutBattle(const json& ticketId, const
                                   "enable_recruit") == true);
     if (!recruits) return std::nullopt;
 
-    auto& services = model_.env().services;
-    services.tutorialIs("1stStreetFightFinished");
-    if (services.isTutorialPositive("1stRecruitChance")) return offer;
+    // The tutorial's first recruit is offered for sure.
+    if (gg_.Tutorial) {
+        gg_.Tutorial->is("1stStreetFightFinished");
+        if (gg_.Tutorial->isPositive("1stRecruitChance")) return offer;
+    }
     if (!player().isWorthToAddApprentice(info)) return std::nullopt;
     const json* row = lowestRowFrom(member(values(), "RecruitingChance"), record()._level);
     double chance = row ? jf::numberOr(*row, "chance", 0) : 0;

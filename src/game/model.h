@@ -38,8 +38,10 @@ public:
     void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) override {
         gg_.Log.log(cls, fields, withScene);
     }
-    // The tutorial engine is not there yet: no step has been passed.
-    bool isTutorialPositive(const std::string&) const override { return false; }
+    // No step holds before the user's engine exists.
+    bool isTutorialPositive(const std::string& step) const override {
+        return gg_.Tutorial && gg_.Tutorial->isPositive(step);
+    }
     void setNotifications() override { gg_.localNotifications.setNotifications(); }
     double randomFraction() override { return std::uniform_real_distribution<double>(0, 1)(gg_.random); }
     nlohmann::json systemInfoForLogging() const override;

@@ -73,11 +73,6 @@ public:
     // A console line; only simulator builds show them.
     virtual void print(const std::string& line) { (void)line; }
     virtual bool isTutorialPositive(const std::string& step) const = 0;
-    // The tutorial step fires when its condition holds (showing its message, if it has one); false otherwise.
-    virtual bool tutorialIs(const std::string& step) {
-        (void)step;
-        return false;
-    }
     // Throws away the scheduled local notifications and schedules them again from the model.
     virtual void setNotifications() = 0;
     // Uniform in [0, 1), from the app's one random generator.

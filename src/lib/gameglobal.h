@@ -20,10 +20,12 @@
 #include "lib/resourceinfo.h"
 #include "lib/sounddata.h"
 #include "lib/toolkit.h"
+#include "lib/tutorialsteps.h"
 #include "lib/util.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -135,6 +137,9 @@ public:
     Toolkit toolkit;
     // The sprite-timeline player, ticked on every frame from the start.
     animation::AnimationSystem AnimationSystem;
+    // The user's tutorial engine, made anew whenever the user id is loaded; none before. It opens the
+    // toolkit's dialogs, so it goes before the toolkit.
+    std::unique_ptr<TutorialSteps> Tutorial;
 
 private:
     int battleTrack_ = 0;

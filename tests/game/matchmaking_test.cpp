@@ -397,6 +397,18 @@ TEST(Recruiting, OffersFollowTheBattleTypeAndTheChancesTheirRows) {
     f.gg().matchmaking["championshipInfo"]["extra_params"]["enable_recruit"] = true;
     EXPECT_TRUE(f.game().Matchmaking_CheckOutBattle(checkIn(f, "LG", opponent), won({{"finishBlow", true}})));
 
+    // With the user's tutorial, the first street fight won offers its recruit whatever the chance.
+    f.values()["RecruitingChance"] = json::array({{{"tillLevel", 9999}, {"chance", 0}}});
+    EXPECT_FALSE(f.game().Matchmaking_CheckOutBattle(checkIn(f, "SF", opponent), won()));
+    f.net.app.game->platform().events().dispatch("rightAfterUIDLoaded");
+    auto& tutorial = *f.gg().Tutorial;
+    EXPECT_TRUE(tutorial.isPositive("1stStreetFightFinished"));
+    EXPECT_TRUE(f.game().Matchmaking_CheckOutBattle(checkIn(f, "SF", opponent), won()));
+    EXPECT_FALSE(tutorial.isPositive("1stStreetFightFinished")) << "the check-out passed the step";
+    tutorial.is("1stRecruitChance"); // the opponent card shows it
+    EXPECT_FALSE(f.game().Matchmaking_CheckOutBattle(checkIn(f, "SF", opponent), won()));
+    f.gg().Log.attach(&f.log);
+
     // The convince chance: the first row at the level, by the number of apprentices where it lists one.
     f.values()["ChanceToConvince"] =
         json::array({{{"tillLevel", 0}, {"chance", 0.9}},
