@@ -10,8 +10,6 @@
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
-#include <charconv>
-
 namespace app {
 
 namespace {
@@ -22,63 +20,37 @@ namespace jf = game::jsonfields;
 // Any one roster folder tells whether the resources hold the downloaded content.
 constexpr const char* kLocalContentProbe = "data/image/char/ray/accessories.json";
 
-// A number, or a text of one: the gold of a service ticket arrives either way.
-std::optional<std::int64_t> amountOf(const json& value) {
-    if (auto n = jf::toInteger(value)) return n;
-    if (!value.is_string()) return std::nullopt;
-    const auto& text = value.get_ref<const std::string&>();
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return n;
-}
-
-// The start-up's side of the model and the shop, until the model's facade takes these calls.
+// The start-up's side of the model, through the facade, and of the shop.
 class ModelStartup final : public StartupModel {
 public:
-    ModelStartup(lib::GameGlobal& gg, game::Model& model) : gg_(gg), model_(model) {}
+    ModelStartup(game::Game& game, game::Player& player) : game_(game), player_(player) {}
 
-    void Game_LockSavingToHDD(int lock) override { model_.player().LockSavingToHDD(lock); }
-    void suppressPopUp(bool flag) override { popUpsSuppressed_ = flag; }
+    void Game_LockSavingToHDD(int lock) override { game_.Game_LockSavingToHDD(lock); }
+    void suppressPopUp(bool flag) override { game_.suppressPopUp(flag); }
     void LoadPlayerFromHDD() override {
-        model_.player().LoadPlayerFromHDD();
-        gg_.postOffice.ReplayServiceTicketCredits([this](const json& info) { credit(info); });
+        player_.LoadPlayerFromHDD();
+        game_.ReplayServiceTicketCredits();
     }
-    std::optional<std::string> Player_GetFriendCode() override { return model_.player().GetFriendCode(); }
+    std::optional<std::string> Player_GetFriendCode() override { return game_.Player_GetFriendCode(); }
     void ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) override {
-        model_.player().ReloadFriendCode(std::move(callback));
+        player_.ReloadFriendCode(std::move(callback));
     }
-    void CheckAndRedeemServiceTickets() override {
-        gg_.postOffice.CheckServiceTickets(lifetime_.guard([this](const json& info) { credit(info); }));
-    }
+    void CheckAndRedeemServiceTickets() override { game_.CheckAndRedeemServiceTickets(); }
     // The store arrives with the shop.
     void StartCheckingPendingItems() override {}
     void Init_Shop() override {}
-    void InitCharacterData() override { model_.InitCharacterData(); }
+    void InitCharacterData() override { game_.InitCharacterData(); }
     bool hasFighter() override {
-        const auto* member = model_.player()._GetMember(1);
-        if (!member) return false;
-        const json& id = member->id();
-        return !id.is_null() && id != "";
+        const json stats = game_.Player_GetPlayerStats();
+        const json* team = jf::find(stats, "team");
+        if (!team || !team->is_array() || team->empty()) return false;
+        const json* id = jf::find(team->front(), "id");
+        return id && !id->is_null() && *id != "";
     }
 
 private:
-    // A service ticket's gold goes to the free gold, with the ticket's note as the reason.
-    void credit(const json& info) {
-        const json* entries = jf::find(info, "ticketInfo");
-        if (!entries || !entries->is_array()) return;
-        for (const auto& entry : *entries) {
-            if (jf::text(entry, "type") != "gold") continue;
-            const json* amount = jf::find(entry, "amount");
-            if (auto n = amount ? amountOf(*amount) : std::nullopt; n && *n > 0)
-                model_.player().UpdateGold(*n, jf::text(info, "note"));
-        }
-    }
-
-    lib::GameGlobal& gg_;
-    game::Model& model_;
-    bool popUpsSuppressed_ = false;
-    lib::Lifetime lifetime_;
+    game::Game& game_;
+    game::Player& player_;
 };
 
 Captions captionsOf(const platform::Settings& settings) {
@@ -114,9 +86,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 
     // The header script: the header, the model and its timers, and the user's settings.
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
+    game_ = std::make_unique<game::Game>(*model_, gg);
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
-    startup_ = std::make_unique<ModelStartup>(gg, *model_);
+    startup_ = std::make_unique<ModelStartup>(*game_, model_->player());
     header_ = std::make_unique<pane::MainMenu>(gg, *model_);
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());

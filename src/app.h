@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
 #include "pane/mainmenu.h"
@@ -36,6 +37,8 @@ public:
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
     pane::MainMenu& header() { return *header_; }
+    // The one door of the screens to the model.
+    game::Game& game() { return *game_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<game::Model> model_;
     std::unique_ptr<StartupModel> startup_;
     std::unique_ptr<pane::MainMenu> header_;
+    std::unique_ptr<game::Game> game_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

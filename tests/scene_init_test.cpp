@@ -229,9 +229,12 @@ TEST(StartUp, ServiceTicketsAreCreditedWithoutHoldingTheStartUp) {
     const auto uid = f.gg().GameServer.getUserID();
     ASSERT_FALSE(uid.empty());
     f.servers.board->addServiceTicket(
-        uid, {{"ticketInfo", {{{"type", "gold"}, {"amount", "25"}}}}, {"note", "sorry"}});
+        uid, {{"ticketInfo", {{{"type", "gold"}, {"amount", "25"}}, {{"type", "stamina"}, {"amount", "7"}}}},
+              {"note", "sorry"}});
     ASSERT_TRUE(f.untilScene("scene_title"));
-    ASSERT_TRUE(f.framesUntil([&] { return f.game->model().player().GetBalanceOfGold().free == 25; }));
+    // Only the gold entries are booked.
+    ASSERT_TRUE(f.framesUntil([&] { return f.game->model().player().GetBalanceOfGold().free > 0; }));
+    EXPECT_EQ(f.game->model().player().GetBalanceOfGold().free, 25);
 
     f.frames(2); // written with the record
 

@@ -91,6 +91,8 @@ public:
     // The record's one-second update, at once and then every second for the rest of the run. A tick that
     // finds the previous one still waiting for the clock does nothing.
     void startTimers();
+    const PlayerGrowth& growth() const { return growth_; }
+    const RankTitle& rankTitle() const { return rankTitle_; }
 
     // ---- the model's features ----
     // The last start-up stage, after the content download: the accessory database from the downloaded
