@@ -350,13 +350,14 @@ TEST(App, TheBuildSwitchesFollowTheEnvironment) {
 TEST(App, ContentInTheResourcesIsUsedOnlyInTheSimulator) {
     support::TempDir resource("fc-resource");
     namespace fs = std::filesystem;
-    // The shipped resources, with a roster folder's accessory file among them.
+    // The shipped resources, with a roster folder's accessory file among them. The folders on the way to it
+    // are the test's own, so that the file is not written into the shipped ones.
     const fs::path source = support::sourceDir() / "data";
-    for (const fs::path folder : {"", "image"}) {
+    for (const fs::path folder : {"", "image", "image/char"}) {
         fs::create_directories(resource.path() / "data" / folder);
         for (const auto& entry : fs::directory_iterator(source / folder))
-            if (entry.path().filename() != "image" || !folder.empty())
-                fs::create_symlink(entry.path(), resource.path() / "data" / folder / entry.path().filename());
+            if (const auto name = entry.path().filename(); name != "image" && name != "char" && name != "ray")
+                fs::create_symlink(entry.path(), resource.path() / "data" / folder / name);
     }
     fs::create_directories(resource.path() / "data/image/char/ray");
     std::ofstream(resource.path() / "data/image/char/ray/accessories.json") << "{}";
