@@ -1,5 +1,7 @@
 #include "profile/rewarddialogbox.h"
 
+#include <cmath>
+
 namespace profile {
 
 using platform::ReferencePoint;
@@ -41,7 +43,9 @@ void RewardBox::build(std::shared_ptr<platform::Group> content, std::function<vo
     bg = lib::newScreenCover(d, group.get(), {0, 0, 0, 255 * kBackdropAlpha});
     bgListener_ = bg->addTouchListener([](const platform::TouchEvent&) { return true; });
 
-    const double frameW = content->contentWidth() + kPad, frameH = content->contentHeight() + kPad;
+    // Whole pixels, so that the frame's pieces meet without a seam.
+    const double frameW = std::round(content->contentWidth() + kPad),
+                 frameH = std::round(content->contentHeight() + kPad);
     frameGroup = d.newGroup(group.get());
     frameGroup->insert(lib::newGraphicFrame(gg_, frameW, frameH, kFrame, 336, 276, 100, 100));
     frameGroup->insert(content);
@@ -63,8 +67,8 @@ void RewardBox::build(std::shared_ptr<platform::Group> content, std::function<vo
     // Zooms about the frame's centre, whatever hangs below it.
     frameGroup->setReferencePoint(ReferencePoint::Center);
     const auto box = frameGroup->localBox();
-    frameGroup->setPosition(d.contentCenterX() + (box.xMin + box.xMax - frameW) / 2,
-                            d.contentCenterY() + (box.yMin + box.yMax - frameH) / 2);
+    frameGroup->setPosition(std::round(d.contentCenterX() + (box.xMin + box.xMax - frameW) / 2),
+                            std::round(d.contentCenterY() + (box.yMin + box.yMax - frameH) / 2));
     tween_ = gg_.engine.tweens().from(frameGroup, {.xScale = 0.1, .yScale = 0.1, .alpha = 0},
                                       {.time = kZoomMs, .onComplete = [onOpened = std::move(onOpened)] {
                                            if (onOpened) onOpened();
