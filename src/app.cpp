@@ -15,6 +15,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
+    buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(*gameGlobal_, *game_);
+    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(
+        *gameGlobal_, *game_, model_->accessories(), *buttonFactories_);
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.

@@ -3,8 +3,10 @@
 #include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
+#include "matchmaking/matchmaking.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "profile/opponent.h"
 
 #include <memory>
 
@@ -24,6 +26,8 @@ public:
     game::Model& model() { return *model_; }
     // The one door of the screens to the model.
     game::Game& game() { return *game_; }
+    // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
+    profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -40,6 +44,8 @@ private:
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
     std::unique_ptr<game::Game> game_;
+    std::unique_ptr<matchmaking::StandInButtonFactories> buttonFactories_;
+    std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -18,19 +18,6 @@ struct PromotionTest : viewstest::ViewsTest {
     int done = 0;
 
     game::Player& player() { return app.game->model().player(); }
-    platform::Group* rewardBox() {
-        for (const auto& child : display().stage().children())
-            if (child->name() == "rewardBox" && !child->removed())
-                return static_cast<platform::Group*>(child.get());
-        return nullptr;
-    }
-    // Runs frames until a reward box is up and open; null when none comes.
-    platform::Group* waitForBox() {
-        for (int i = 0; i < 600 && !rewardBox(); ++i)
-            frames(1);
-        frames(12);
-        return rewardBox();
-    }
     // What kind of card the box shows, by the picture of its shortcut (a mode card may show the picture of
     // the screen it unlocks too).
     std::string kindOf(platform::Group& box) {
@@ -40,11 +27,6 @@ struct PromotionTest : viewstest::ViewsTest {
         for (const auto& [picture, kind] : marks)
             if (!images(box, picture).empty()) return kind;
         return "?";
-    }
-    void pressOk(platform::Group& box) {
-        const auto ok = images(box, "ui/ok.png");
-        ASSERT_FALSE(ok.empty());
-        tap(*ok[0]);
     }
     // Every box of the chain in turn, until none comes.
     std::vector<std::string> runChain(const std::function<void(platform::Group&, int)>& onBox = {}) {

@@ -108,6 +108,25 @@ struct ViewsTest : ::testing::Test {
         app.game->platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
         frames(1);
     }
+    // The reward box on the screen, if any.
+    platform::Group* rewardBox() {
+        for (const auto& child : display().stage().children())
+            if (child->name() == "rewardBox" && !child->removed())
+                return static_cast<platform::Group*>(child.get());
+        return nullptr;
+    }
+    // Runs frames until a reward box is up and open; null when none comes.
+    platform::Group* waitForBox() {
+        for (int i = 0; i < 600 && !rewardBox(); ++i)
+            frames(1);
+        frames(12);
+        return rewardBox();
+    }
+    void pressOk(platform::Group& box) {
+        const auto ok = support::findImages(box, "ui/ok.png");
+        ASSERT_FALSE(ok.empty());
+        tap(*ok[0]);
+    }
     // The player's fighter, Ray in a T-shirt with a rare glove.
     void giveThePlayerAFighter() {
         const nlohmann::json look = {
@@ -128,19 +147,9 @@ struct ViewsTest : ::testing::Test {
     }
 };
 
-// The drawn pictures whose path holds the part, visible ones only.
 inline std::vector<const platform::Image*> images(const platform::DisplayObject& root,
                                                   const std::string& part) {
-    using platform::DisplayObject;
-    std::vector<const platform::Image*> out;
-    if (root.kind() == DisplayObject::Kind::Image && root.isVisibleOnStage() &&
-        static_cast<const platform::Image&>(root).path().find(part) != std::string::npos)
-        out.push_back(static_cast<const platform::Image*>(&root));
-    if (root.kind() == DisplayObject::Kind::Group)
-        for (const auto& c : static_cast<const platform::Group&>(root).children())
-            for (const auto* i : images(*c, part))
-                out.push_back(i);
-    return out;
+    return support::findImages(root, part);
 }
 
 } // namespace viewstest
