@@ -80,7 +80,7 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
 }
 
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
+    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
 }
 
 int finish(app::App& game, const Args& args) {
