@@ -87,6 +87,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     // The header script: the header, the model and its timers, and the user's settings.
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, gg);
+    buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
+    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(
+        gg, *game_, model_->accessories(), *buttonFactories_);
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player());

@@ -3,9 +3,11 @@
 #include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
+#include "matchmaking/matchmaking.h"
 #include "pane/mainmenu.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "profile/opponent.h"
 #include "startupmodel.h"
 
 #include <memory>
@@ -39,6 +41,8 @@ public:
     pane::MainMenu& header() { return *header_; }
     // The one door of the screens to the model.
     game::Game& game() { return *game_; }
+    // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
+    profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -60,6 +64,8 @@ private:
     std::unique_ptr<StartupModel> startup_;
     std::unique_ptr<pane::MainMenu> header_;
     std::unique_ptr<game::Game> game_;
+    std::unique_ptr<matchmaking::StandInButtonFactories> buttonFactories_;
+    std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -92,7 +92,7 @@ app::AppOptions appOptions(const Args& args) {
 }
 
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
+    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
 }
 
 // One frame with the script's inputs of that frame.

@@ -13,17 +13,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using platform::DisplayObject;
 
-// The drawn pictures whose path holds the part, visible ones only.
 std::vector<const platform::Image*> images(const DisplayObject& root, const std::string& part) {
-    std::vector<const platform::Image*> out;
-    if (root.kind() == DisplayObject::Kind::Image && root.isVisibleOnStage() &&
-        static_cast<const platform::Image&>(root).path().find(part) != std::string::npos)
-        out.push_back(static_cast<const platform::Image*>(&root));
-    if (root.kind() == DisplayObject::Kind::Group)
-        for (const auto& c : static_cast<const platform::Group&>(root).children())
-            for (const auto* i : images(*c, part))
-                out.push_back(i);
-    return out;
+    return support::findImages(root, part);
 }
 
 // The game after its start-up against the loopback servers, which downloads the character data that the

@@ -251,6 +251,9 @@ public:
     std::int64_t RankTitle_GetRankFromPoint(std::int64_t points) const;
     std::optional<RankInfo> RankTitle_GetRankInfo(std::int64_t rank) const;
     std::int64_t GetMaximumExp() const;
+    // A shipped table that the views show (moveClient, modeClient, ranktitleClient, rankitemClient,
+    // businessClient, ...); an empty object for any other name.
+    const Json& displayTable(const std::string& name) const { return model_.displayTable(name); }
     // When the app last went to the background; none before it has.
     std::optional<std::int64_t> GetLastEndedTime() const;
     void GetOpponentsByUIDs(const std::vector<Json>& uids, ListCallback callback);
