@@ -14,6 +14,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    // The debug overlay belongs to the development simulator.
+    header_ = std::make_unique<pane::MainMenu>(
+        *gameGlobal_, *model_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
@@ -25,12 +28,18 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
         if (gameGlobal_->eventLog)
             gameGlobal_->eventLog->setFirstPlayTime(
                 [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
+        auto& gg = *gameGlobal_;
+        if (gg.playerStatsView) gg.playerStatsView->toFront();
+        if (gg.debugView) gg.debugView->toFront();
+        if (gg.SetHeaderMode) gg.SetHeaderMode(false);
     });
     systemEvents_ =
         platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });
 }
 
 App::~App() {
+    // The display reads the model.
+    header_.reset();
     // The engine reads the model, which goes first.
     gameGlobal_->Tutorial.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/model.h"
 #include "lib/gameglobal.h"
+#include "pane/mainmenu.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 
@@ -21,6 +22,8 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    // The heads-up display: header, banner, hardware keys.
+    pane::MainMenu& header() { return *header_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<pane::MainMenu> header_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

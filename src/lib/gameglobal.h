@@ -13,6 +13,7 @@
 #include "lib/downloadmanager.h"
 #include "lib/fbmanager.h"
 #include "lib/gameserver.h"
+#include "lib/hud.h"
 #include "lib/jsonExtension.h"
 #include "lib/localizer.h"
 #include "lib/logsink.h"
@@ -25,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -140,6 +142,15 @@ public:
     // The user's tutorial engine, made anew whenever the user id is loaded; none before. It opens the
     // toolkit's dialogs, so it goes before the toolkit.
     std::unique_ptr<TutorialSteps> Tutorial;
+
+    // The heads-up display, set by its installer: the header across screens, the notice banner, the debug
+    // overlay, and the switch that shows or hides the first two.
+    std::shared_ptr<HeaderView> playerStatsView;
+    std::shared_ptr<NotificationBanner> notification;
+    std::shared_ptr<platform::Group> debugView;
+    std::function<void(bool visible)> SetHeaderMode;
+    // The accessories' time-sale checker, set when the home menu is first loaded.
+    std::shared_ptr<TimeSaleChecker> SaleChecker;
 
 private:
     int battleTrack_ = 0;
