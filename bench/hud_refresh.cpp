@@ -55,7 +55,7 @@ BENCHMARK(BM_HeaderRefreshUnchanged)->Unit(benchmark::kMicrosecond);
 void BM_HomeMenuBadgeTurn(benchmark::State& state) {
     Game game;
     auto& gg = game.app->gameGlobal();
-    auto menu = pane::NewFooter_Full(gg, pane::menuChecksOf(gg, game.app->model()));
+    auto menu = pane::NewFooter_Full(gg, pane::menuChecksOf(gg, game.app->game()));
     for (auto _ : state)
         menu->updateUnlockedState();
     menu->group->removeSelf();

@@ -14,9 +14,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
     // The debug overlay belongs to the development simulator.
     header_ = std::make_unique<pane::MainMenu>(
-        *gameGlobal_, *model_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+        *gameGlobal_, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.

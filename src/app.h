@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
 #include "pane/mainmenu.h"
@@ -22,6 +23,8 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    // The one door of the screens to the model.
+    game::Game& game() { return *game_; }
     // The heads-up display: header, banner, hardware keys.
     pane::MainMenu& header() { return *header_; }
 
@@ -39,6 +42,7 @@ private:
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<game::Game> game_;
     std::unique_ptr<pane::MainMenu> header_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;

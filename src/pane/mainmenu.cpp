@@ -42,25 +42,23 @@ std::string formatMemory(double heapBytes, double textureBytes) {
 
 } // namespace
 
-MainMenu::MainMenu(lib::GameGlobal& gg, game::Model& model, MainMenuOptions options)
-    : gg_(gg), model_(model) {
+MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions options) : gg_(gg), game_(game) {
     gg.SetHeaderMode = [&gg](bool visible) {
         if (gg.playerStatsView) gg.playerStatsView->setVisible(visible);
         if (gg.notification) gg.notification->show(visible);
     };
-    auto& player = model.player();
     header_ =
-        PlayerStats::New(gg, std::move(options.header), [&player] { return player.GetRageMeter().rage; });
+        PlayerStats::New(gg, std::move(options.header), [&game] { return game.Player_GetRageMeter().rage; });
     header_->setY(gg.engine.display().screenOriginY());
     gg.playerStatsView = header_;
     banner_ = Notification::New(
         gg,
         {.notificationsOn = [&gg] { return !gg.GameSettings || gg.GameSettings->Get("notifications") == 1; },
-         .nextLimitBreakLevel = [&player](const std::string& value) -> std::optional<std::int64_t> {
-             const auto* step = player.GetLimitBreakInfo(value);
+         .nextLimitBreakLevel = [&game](const std::string& value) -> std::optional<std::int64_t> {
+             const auto step = game.Player_GetLimitBreakInfo(value);
              return step ? std::optional(step->unlockLevel) : std::nullopt;
          },
-         .playerLevel = [&player] { return player.GetPlayerLevel(); }});
+         .playerLevel = [&game] { return game.Player_GetPlayerLevel(); }});
     gg.notification = banner_;
     frames_ = gg.engine.onEnterFrame([this](double frameMs) {
         refresh();
@@ -85,7 +83,7 @@ MainMenu::~MainMenu() {
 void MainMenu::refresh() {
     PlayerStats& h = *header_;
     if (!h.isVisible()) return;
-    const json s = model_.player().GetPlayerMainStats();
+    const json s = game_.Player_GetPlayerMainStats();
     h.RANK->SetRank(jf::integerOr(s, "_level", 0));
     h.RANK->SetRatio(jf::numberOr(s, "_expToNextRatio", 0));
     h.RANK->SetBonusPoint(jf::integerOr(s, "bonusPoints", 0));
@@ -184,27 +182,26 @@ void MainMenu::updateOverlay(double frameMs) {
 
 // ---- the home menu's tests ----
 
-MenuChecks menuChecksOf(lib::GameGlobal& gg, game::Model& model, std::function<bool()> limitedTimeOffer) {
-    auto& player = model.player();
-    auto atLimitWithBreak = [&player] {
-        const auto data = player.GetCurrentTrainingData();
+MenuChecks menuChecksOf(lib::GameGlobal& gg, game::Game& game, std::function<bool()> limitedTimeOffer) {
+    auto atLimitWithBreak = [&game] {
+        const auto data = game.Player_GetCurrentTrainingData();
         for (auto name : game::PhysicalData) {
             const std::string value(name);
             const auto current = data.current.find(value), limit = data.limit.find(value);
             if (current == data.current.end() || limit == data.limit.end() ||
                 current->second != limit->second)
                 continue;
-            const auto* step = player.GetLimitBreakInfo(value);
-            if (step && player.GetPlayerLevel() >= step->unlockLevel) return true;
+            const auto step = game.Player_GetLimitBreakInfo(value);
+            if (step && game.Player_GetPlayerLevel() >= step->unlockLevel) return true;
         }
         return false;
     };
     return {.tutorialHolds =
                 [&gg](std::string_view step) { return gg.Tutorial && gg.Tutorial->isPositive(step); },
-            .isLosingEfficiency = [&player] { return player.IsLosingEfficiency(); },
+            .isLosingEfficiency = [&game] { return game.Player_IsLosingEfficiency(); },
             .trainingDecays =
-                [&player] {
-                    const auto data = player.GetCurrentTrainingData();
+                [&game] {
+                    const auto data = game.Player_GetCurrentTrainingData();
                     for (auto name : game::PhysicalData)
                         if (auto it = data.remainingRate.find(std::string(name));
                             it != data.remainingRate.end() && it->second < 0)
@@ -213,7 +210,7 @@ MenuChecks menuChecksOf(lib::GameGlobal& gg, game::Model& model, std::function<b
                 },
             .limitBreakReady = atLimitWithBreak,
             .timeSale = [&gg] { return gg.SaleChecker && gg.SaleChecker->check(); },
-            .newAchievement = [&player] { return player.CheckNewAchievement(); },
+            .newAchievement = [&game] { return game.Player_CheckNewAchievement(); },
             .limitedTimeOffer = std::move(limitedTimeOffer)};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/model.h"
+#include "game/game.h"
 #include "lib/gameglobal.h"
 #include "pane/notification.h"
 #include "pane/playerstats.h"
@@ -37,7 +37,7 @@ class MainMenu {
 public:
     static constexpr double kFrameHeight = PlayerStats::kFrameHeight;
 
-    MainMenu(lib::GameGlobal& gg, game::Model& model, MainMenuOptions options = {});
+    MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions options = {});
     ~MainMenu();
     MainMenu(const MainMenu&) = delete;
     MainMenu& operator=(const MainMenu&) = delete;
@@ -60,7 +60,7 @@ private:
     void updateMemoryLine();
 
     lib::GameGlobal& gg_;
-    game::Model& model_;
+    game::Game& game_;
     std::shared_ptr<PlayerStats> header_;
     std::shared_ptr<Notification> banner_;
     std::unique_ptr<ShortcutMenuModule> shortcutMenu_;
@@ -74,6 +74,6 @@ private:
 };
 
 // The home menu's badge tests on the model and the context; limitedTimeOffer is the store's.
-MenuChecks menuChecksOf(lib::GameGlobal& gg, game::Model& model, std::function<bool()> limitedTimeOffer = {});
+MenuChecks menuChecksOf(lib::GameGlobal& gg, game::Game& game, std::function<bool()> limitedTimeOffer = {});
 
 } // namespace pane

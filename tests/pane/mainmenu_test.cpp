@@ -267,7 +267,7 @@ struct MenuInTheApp : HudInTheApp {
 // On the model: a new player's badges come within ten frames, and a press leads to the button's screen.
 TEST_F(MenuInTheApp, BadgesFromTheModelWithinTenFrames) {
     startPlaying();
-    openMenu(pane::menuChecksOf(gg(), game->model()));
+    openMenu(pane::menuChecksOf(gg(), game->game()));
     frames(10);
     auto& menu = *menuScene->menu;
     EXPECT_EQ(menu.buttonIndex.size(), 10u);
