@@ -1,5 +1,6 @@
 #include "app.h"
 #include "scene_gallery.h"
+#include "scene_galleryhud.h"
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -80,7 +81,9 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
 }
 
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
+    if (!args.gallery) return;
+    app::registerGalleryHud(game.gameGlobal(), game.game());
+    app::showGallery(game.gameGlobal(), &game.model());
 }
 
 int finish(app::App& game, const Args& args) {

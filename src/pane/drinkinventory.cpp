@@ -104,4 +104,11 @@ std::shared_ptr<DrinkInventory> newDrinkInventory(lib::GameGlobal& gg,
     return list;
 }
 
+std::function<std::int64_t(const std::string&)> drinkCountOf(game::Game& game) {
+    return [&game](const std::string& field) -> std::int64_t {
+        const auto count = game.Player_GetPlayerStats(field);
+        return count.is_number() ? count.get<std::int64_t>() : 0;
+    };
+}
+
 } // namespace pane

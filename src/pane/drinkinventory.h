@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "pane/playerstats.h"
 #include "platform/display.h"
 #include "platform/timers.h"
@@ -64,5 +65,8 @@ std::string formatDrinkCount(double count);
 std::shared_ptr<DrinkInventory> newDrinkInventory(lib::GameGlobal& gg,
                                                   std::function<std::int64_t(const std::string& field)> count,
                                                   std::function<void()> onTap = {});
+
+// The player's drink counts, read through the facade.
+std::function<std::int64_t(const std::string& field)> drinkCountOf(game::Game& game);
 
 } // namespace pane

@@ -329,8 +329,8 @@ void GaugeStat::Set(double value, double maximum, double secondsShown, double se
     maxText->setText(wholeNumber(maximum));
 }
 
-MoneyStat::MoneyStat(lib::GameGlobal& gg, const std::string& icon, double width, std::function<void()> tap)
-    : StatRow(gg, icon, "Dollar", width),
+CountStat::CountStat(lib::GameGlobal& gg, const std::string& icon, std::string key, double width)
+    : StatRow(gg, icon, std::move(key), width),
       valueText(gg.engine.display().newText(
           content_.get(), {.text = "", .font = platform::kSystemFontBold, .fontSize = 24, .color = kWhite})),
       count(
@@ -339,12 +339,16 @@ MoneyStat::MoneyStat(lib::GameGlobal& gg, const std::string& icon, double width,
           [this] { place(); }) {
     valueText->setReferencePoint(ReferencePoint::TopCenter);
     place();
-    finish(std::move(tap));
 }
 
-void MoneyStat::place() {
+void CountStat::place() {
     valueText->setPosition(roomCentre(), 0);
     fitWidth(*valueText, room());
+}
+
+MoneyStat::MoneyStat(lib::GameGlobal& gg, const std::string& icon, double width, std::function<void()> tap)
+    : CountStat(gg, icon, "Dollar", width) {
+    finish(std::move(tap));
 }
 
 void MoneyStat::Set(double dollars, double delta, double secondsToPayOut) {
@@ -391,22 +395,9 @@ void MoneyStat::localizeNow() {
 
 CounterStat::CounterStat(lib::GameGlobal& gg, const std::string& icon, std::string key, double width,
                          std::function<void()> tap)
-    : StatRow(gg, icon, std::move(key), width),
-      valueText(gg.engine.display().newText(
-          content_.get(), {.text = "", .font = platform::kSystemFontBold, .fontSize = 24, .color = kWhite})),
-      count(
-          gg.engine.tweens(), valueText,
-          [this](double v) { return lib::FormatNumberWithCommaForMoney(gg_.Localizer, v); },
-          [this] { place(); }) {
-    valueText->setReferencePoint(ReferencePoint::TopCenter);
-    place();
+    : CountStat(gg, icon, std::move(key), width) {
     localizeNow();
     finish(std::move(tap));
-}
-
-void CounterStat::place() {
-    valueText->setPosition(roomCentre(), 0);
-    fitWidth(*valueText, room());
 }
 
 void CounterStat::Set(double value) {

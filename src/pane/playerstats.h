@@ -167,8 +167,19 @@ private:
 // The countdown of the gauges: h:m:ss from an hour on (the minutes without a leading zero), else m:ss.
 std::string formatCountdown(std::int64_t seconds);
 
+// A row whose value is a count in the money format, changing as the counters do: the dollars and the gold.
+class CountStat : public StatRow {
+public:
+    std::shared_ptr<platform::Text> valueText;
+    AnimatedCount count;
+
+protected:
+    CountStat(lib::GameGlobal& gg, const std::string& icon, std::string labelKey, double width);
+    void place();
+};
+
 // Dollars, with the next pay-out and its countdown on the bottom line.
-class MoneyStat final : public StatRow {
+class MoneyStat final : public CountStat {
 public:
     static constexpr double kPulseMs = 1000;
     MoneyStat(lib::GameGlobal& gg, const std::string& icon, double width, std::function<void()> tap);
@@ -176,30 +187,21 @@ public:
     void localizeNow();
     void stop();
 
-    std::shared_ptr<platform::Text> valueText;
-    AnimatedCount count;
     platform::TweenHandle tween;
 
 private:
-    void place();
     void pulse();
     bool pulseWanted_ = false;
     bool showingLabel_ = false;
 };
 
 // Gold.
-class CounterStat final : public StatRow {
+class CounterStat final : public CountStat {
 public:
     CounterStat(lib::GameGlobal& gg, const std::string& icon, std::string labelKey, double width,
                 std::function<void()> tap);
     void Set(double count);
     void localizeNow();
-
-    std::shared_ptr<platform::Text> valueText;
-    AnimatedCount count;
-
-private:
-    void place();
 };
 
 // The header's rage gauge at full size (the header shows it at half scale): the frame, the black empty part

@@ -6,6 +6,7 @@
 #include "pane/shortcutmenu.h"
 #include "support/harness.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -100,9 +101,12 @@ struct HudApp : ::testing::Test {
         gg().SetHeaderMode(true);
         frames(1);
     }
+    // Under the build tree, in shots/.
     bool shot(const std::string& file) {
 #ifdef FC_HAVE_SDL
-        return platform::sdl::saveScreenshot(platform(), file);
+        const auto dir = std::filesystem::current_path() / "shots";
+        std::filesystem::create_directories(dir);
+        return platform::sdl::saveScreenshot(platform(), dir / file);
 #else
         (void)file;
         return true;

@@ -305,21 +305,25 @@ TEST_F(MenuInTheApp, ScreenshotOfAFooter) {
     EXPECT_TRUE(shot("hud_footer.png"));
 }
 
-// Mid-game: level 12 with skill points waiting, energy and spirit coming back, a business that pays.
+// Mid-game: a few levels up with skill points waiting, trained values, energy and spirit coming back,
+// money, gold and rage, all in the record that the header reads every frame.
 TEST_F(HudInTheApp, ScreenshotOfAMidGamePlayer) {
     startPlaying();
-    auto& h = header();
-    h.RANK->SetRank(12);
-    h.RANK->SetRatio(0.62);
-    h.RANK->SetBonusPoint(3);
-    h.FPI->Set(1843);
-    h.ENERGYSTATS->Set(14, 32, 185, 4500);
-    h.BATTLEPOINTSTATS->Set(3, 8, 95, 600);
-    h.MONEYSTATS->Set(48250, 1200, 1530);
-    h.GOLDSTATS->Set(85);
-    gg().SetHeaderMode(false);
-    gg().playerStatsView->setVisible(true); // the figures above, not the record's
-    advanceMs(400);
+    auto& p = player();
+    for (int i = 0; i < 11; ++i)
+        p._Debug_AddExpToPlayer(1);
+    p._Debug_AddExpToPlayer(0.62);
+    p.FullPhysicalData();
+    p.UpdateBonusPoint(3);
+    p.UpdateDollar(48250, 0, "debug");
+    p.UpdateGold(85);
+    p.UpdateStamina(-9);
+    p.UpdateBattlePoint(-3);
+    p.AddRage(0.6);
+    advanceMs(600);
+    const auto& h = header();
+    EXPECT_GT(h.RANK->currentLevel, 1);
+    EXPECT_EQ(h.GOLDSTATS->count.currentValue, 85);
     EXPECT_TRUE(shot("hud_header.png"));
 }
 
