@@ -1,6 +1,8 @@
 #include "app.h"
 
+#include "battle/scene_battle4.h"
 #include "serverconfig.h"
+#include "shop/shop.h"
 #include "version_number.h"
 
 namespace app {
@@ -13,6 +15,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
+    battle::registerSceneBattle4(*gameGlobal_, *model_);
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
@@ -26,6 +30,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 }
 
 App::~App() {
+    // The shop stands on the model, which goes first.
+    gameGlobal_->shop.reset();
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
 }

@@ -8,6 +8,13 @@
 
 namespace support {
 
+struct AppFixtureOptions {
+    int screenWidth = 640;
+    int screenHeight = 960;
+    // The fonts of the software renderer, so that texts are laid out as screenshots draw them.
+    std::unique_ptr<platform::FontProvider> fonts;
+};
+
 // An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
 // the fake transport, or, given a loopback server, the real one.
 struct AppFixture {
@@ -16,9 +23,12 @@ struct AppFixture {
     platform::RecordingAudio* audio = nullptr;
     std::unique_ptr<app::App> game;
 
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
+    explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {}) {
         platform::PlatformOptions options;
         options.dirs = h.dirs();
+        options.screenWidth = appOptions.screenWidth;
+        options.screenHeight = appOptions.screenHeight;
+        options.fonts = std::move(appOptions.fonts);
         auto virtualClock = std::make_unique<platform::VirtualClock>();
         clock = virtualClock.get();
         auto recording = std::make_unique<platform::RecordingAudio>(*clock);
