@@ -3,6 +3,7 @@
 #include "battle/scene_battle4.h"
 #include "serverconfig.h"
 #include "shop/shop.h"
+#include "tutorial/tutorial.h"
 #include "version_number.h"
 
 namespace app {
@@ -15,10 +16,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    // The message box's picker shows the messages the player sent before.
+    gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
     battle::registerSceneBattle4(*gameGlobal_, *model_);
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
+        // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
+        gameGlobal_->Tutorial = tutorial::New(*gameGlobal_, model_->player());
         if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
         // The event log stamps its records with the player's play time.
         if (gameGlobal_->eventLog)
@@ -30,8 +35,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 }
 
 App::~App() {
-    // The shop stands on the model, which goes first.
+    // The engine and the shop read the model, which goes first.
+    gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();
+    gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
 }

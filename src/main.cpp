@@ -117,7 +117,13 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
               const platform::EnvironmentLookup& env) {
 #ifdef FC_HAVE_SDL
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
-    auto window = platform::sdl::Window::open({}, options);
+    // For a driver that misbehaves: FC_RENDERER, else the setting, picks the renderer.
+    platform::sdl::WindowOptions windowOptions;
+    if (auto v = env("FC_RENDERER"); v && !v->empty())
+        windowOptions.renderer = *v;
+    else if (auto s = settings.text("renderer"))
+        windowOptions.renderer = *s;
+    auto window = platform::sdl::Window::open(windowOptions, options);
     if (!window) return 1;
     app::App game(std::move(options), std::move(settings));
     start(game, args);

@@ -8,6 +8,7 @@
 #include "lib/dropdownlist.h"
 #include "lib/drumroll.h"
 #include "lib/markuptext.h"
+#include "lib/messagedialog.h"
 #include "lib/notificationdialog.h"
 #include "lib/questdialog.h"
 #include "lib/quitdialog.h"
@@ -70,6 +71,7 @@ public:
         texts();
         page_ = pages_[2];
         dialogs();
+        textEntry();
         bars();
         showPage(1);
         listsAndPickers();
@@ -171,6 +173,57 @@ private:
         }
         dialogAnswer_ = caption("", 320, 620, 22);
     }
+
+    // ---- text entry: the name dialog and the battle's message box ----
+
+    void textEntry() {
+        caption("text entry: the on-screen keyboard, or type", 320, 690, 20);
+        place(
+            lib::newGameButton(gg, "Text dialog", [this](lib::GameButton&) { textDialog(); }, {.width = 260}),
+            170, 760);
+        place(
+            lib::newGameButton(gg, "Message box", [this](lib::GameButton&) { messageBox(); }, {.width = 260}),
+            470, 760);
+        entryAnswer_ = caption("", 320, 840, 22);
+    }
+
+    void textDialog() {
+        lib::newTextDialog(gg, "", "Your name", "OK",
+                           [this](const std::string& name, lib::TextDialog& dialog) {
+                               if (name.empty()) return dialog.show();
+                               entryAnswer_->setText("name: " + name);
+                               dialog.closeSelf();
+                           },
+                           {.maxTextLength = 16});
+    }
+
+    // As the battle's result shows it: the field once the box has opened, gone when it closes.
+    void messageBox() {
+        auto& d = gg.engine.display();
+        auto content = d.newGroup();
+        auto message = lib::messagedialog::New(gg);
+        content->insert(message->group);
+        d.newText(content.get(), {.text = "Message to your opponent", .x = 231, .y = -70, .fontSize = 26});
+        lib::BoxLink link;
+        auto send = lib::newGameButton(gg, "Send", [this, link, message](lib::GameButton&) {
+            auto box = link.get();
+            if (!box || box->isAlreadyBeingClosed) return;
+            const auto text = message->getText();
+            ++sent_;
+            entryAnswer_->setText(text ? "sent " + std::to_string(sent_) + ": " + *text
+                                       : "sent " + std::to_string(sent_) + ": nothing");
+            box->closeSelf();
+        });
+        content->insert(send->group);
+        send->group->setPosition(231, 80);
+        lib::ModalDialogBoxOptions o;
+        o.onOpened = [message] { message->setVisible(true); };
+        o.onStartClosing = [message] { message->onRemoved(); };
+        link.set(lib::newModalDialogBox(gg, content, std::move(o)));
+    }
+
+    std::shared_ptr<platform::Text> entryAnswer_;
+    int sent_ = 0;
 
     void notification(const platform::Point&) {
         auto text =

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "game/apprentice.h"
 #include "gameserver/debugcommands.h"
+#include "gameserver/postoffice.h"
 #include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/loopbackcontent.h"
@@ -175,8 +176,11 @@ TEST(App, TheModelBuildsItsFeaturesFromTheDownloadedContent) {
 TEST(App, GeneratedOpponentsGoUpOnlyFromASimulatorToAServerInItsDebugMode) {
     support::Harness keys;
     auto debugServer = support::startLoopbackGameServer(keys);
-    const auto pool = gameserver::registerDebugCommands(*debugServer);
+    const auto pool =
+        gameserver::registerFighterPool(*debugServer, gameserver::registerPostOffice(*debugServer));
+    gameserver::registerDebugCommands(*debugServer, pool);
     auto plainServer = support::startLoopbackGameServer(keys);
+    gameserver::registerFighterPool(*plainServer, gameserver::registerPostOffice(*plainServer));
     const auto uploads = [](const gameserver::GameServer& server) {
         const auto journal = server.journal();
         return std::count_if(journal.begin(), journal.end(),
@@ -197,10 +201,11 @@ TEST(App, GeneratedOpponentsGoUpOnlyFromASimulatorToAServerInItsDebugMode) {
         else
             EXPECT_GE(uploads(*server), 1);
     }
-    // Only the server in its debug mode took the prize fighters, each under its own id.
-    ASSERT_EQ(pool->size(), 6u);
-    EXPECT_EQ(pool->player("prz_01")->at("uid"), "prz_01");
-    EXPECT_EQ(pool->player("prz_06")->at("_level"), 180);
+    // Only the server in its debug mode took the prize fighters into its pool, each under its own id.
+    ASSERT_TRUE(pool->fighter("prz_01") && pool->fighter("prz_06"));
+    EXPECT_FALSE(pool->fighter("prz_07"));
+    EXPECT_EQ(pool->fighter("prz_01")->at("uid"), "prz_01");
+    EXPECT_EQ(pool->fighter("prz_06")->at("_level"), 180);
 }
 
 TEST(App, TheModelsApprenticesAndBusinessesKeepTheirOwnFilesAndPayAndCost) {

@@ -11,6 +11,12 @@ const nlohmann::json* find(const nlohmann::json& j, std::string_view key) {
     return it == j.end() ? nullptr : &*it;
 }
 
+const nlohmann::json& member(const nlohmann::json& j, std::string_view key) {
+    static const nlohmann::json none;
+    const nlohmann::json* found = find(j, key);
+    return found ? *found : none;
+}
+
 std::optional<double> number(const nlohmann::json& j, std::string_view key) {
     const auto* v = find(j, key);
     if (!v || !v->is_number()) return std::nullopt;

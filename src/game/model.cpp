@@ -128,7 +128,15 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                   });
           },
           &services_),
-      apprentices_(env_), goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer),
+      apprentices_(env_),
+      opponents_({env_, gg.GameServer, rankTitle_, tables_.touch,
+                  [&gg] {
+                      const auto* open = jsonfields::find(gg.matchmaking, "championshipInfo");
+                      return open ? *open : nlohmann::json();
+                  },
+                  [this](std::int64_t id, std::int64_t rank) { player_.SetChampionshipRank(id, rank); }}),
+      championship_({env_, gg.GameServer}), friends_(env_, opponents_), fbFriend_(env_, gg.postOffice),
+      goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_,
               {apprentices_,
                friends_,
@@ -147,6 +155,7 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
     frames_ = gg.engine.onEnterFrame([this](double) {
         player_.onFrame();
         apprentices_.onFrame();
+        friends_.onFrame();
         botGenerator_.onFrame();
     });
 }

@@ -38,8 +38,10 @@ public:
     void log(const std::string& cls, const nlohmann::json& fields, bool withScene = false) override {
         gg_.Log.log(cls, fields, withScene);
     }
-    // The tutorial engine is not there yet: no step has been passed.
-    bool isTutorialPositive(const std::string&) const override { return false; }
+    // No step holds before the user's engine exists.
+    bool isTutorialPositive(const std::string& step) const override {
+        return gg_.Tutorial && gg_.Tutorial->isPositive(step);
+    }
     void setNotifications() override { gg_.localNotifications.setNotifications(); }
     double randomFraction() override { return std::uniform_real_distribution<double>(0, 1)(gg_.random); }
     nlohmann::json systemInfoForLogging() const override;
@@ -61,6 +63,10 @@ public:
     // The messages the player sent to opponents, read again whenever a user id becomes known.
     MessageLog& messages() { return messages_; }
     ApprenticeRoster& apprentices() { return apprentices_; }
+    OpponentClient& opponents() { return opponents_; }
+    ChampionshipServerClient& championship() { return championship_; }
+    FriendList& friends() { return friends_; }
+    FBFriendCache& fbFriend() { return fbFriend_; }
     const ModelEnv& env() const { return env_; }
 
     // ---- the model's features ----
@@ -110,10 +116,10 @@ private:
     std::vector<platform::Subscription> questMessages_;
 
     ApprenticeRoster apprentices_;
-    FriendsStandIn friends_;
-    OpponentsStandIn opponents_;
-    FBFriendStandIn fbFriend_;
-    ChampionshipClientStandIn championship_;
+    OpponentClient opponents_;
+    ChampionshipServerClient championship_;
+    FriendList friends_;
+    FBFriendCache fbFriend_;
     GoldLedgerStandIn goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;

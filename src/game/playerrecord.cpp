@@ -184,7 +184,7 @@ PlayerRecord::PlayerRecord(const ModelEnv& env, const RecordPrototype& p)
       business(p.newBusinessSet ? p.newBusinessSet() : std::make_unique<Businesses>(env, noBusinesses())),
       accessories(&env),
       championships(p.newChampionshipHistory ? p.newChampionshipHistory()
-                                             : std::make_unique<ChampionshipHistoryStandIn>(&env)),
+                                             : std::make_unique<ChampionshipHistoryMap>(env)),
       login(LoginRecord::New()) {
     team.emplace_back(nullptr, &env);
 }

@@ -65,20 +65,21 @@ const json& operandAt(const json& clause, std::size_t i) {
     return (*it)[i];
 }
 
-bool clauseHolds(const json& clause, const ConditionOperands& operands) {
+bool groupHolds(const json& group, const ConditionOperands& operands) {
+    if (!group.is_array()) return false;
+    return std::all_of(group.begin(), group.end(),
+                       [&](const json& c) { return conditionClauseHolds(c, operands); });
+}
+
+} // namespace
+
+bool conditionClauseHolds(const json& clause, const ConditionOperands& operands) {
     if (!clause.is_object()) return true;
     const auto op = conditionOperator(clause.value("operator", json()));
     if (!op) return true; // skipped: leaves the group as it was
     return compare(*op, resolveOperand(operandAt(clause, 0), operands),
                    resolveOperand(operandAt(clause, 1), operands));
 }
-
-bool groupHolds(const json& group, const ConditionOperands& operands) {
-    if (!group.is_array()) return false;
-    return std::all_of(group.begin(), group.end(), [&](const json& c) { return clauseHolds(c, operands); });
-}
-
-} // namespace
 
 ConditionValue resolveOperand(const json& operand, const ConditionOperands& operands) {
     if (operand.is_number()) return operand.get<double>();

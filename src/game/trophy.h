@@ -44,6 +44,8 @@ public:
 };
 
 ConditionValue resolveOperand(const nlohmann::json& operand, const ConditionOperands& operands);
+// One AND-clause; a clause that is no object, or whose operator is none of the six, holds.
+bool conditionClauseHolds(const nlohmann::json& clause, const ConditionOperands& operands);
 // An absent list, or one without groups, gives emptyResult; a group without clauses holds.
 bool evaluateConditionList(const nlohmann::json& list, const ConditionOperands& operands, bool emptyResult);
 

@@ -22,6 +22,7 @@
 #include "lib/shopdialogs.h"
 #include "lib/sounddata.h"
 #include "lib/toolkit.h"
+#include "lib/tutorialsteps.h"
 #include "lib/util.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -154,6 +155,9 @@ public:
     Toolkit toolkit;
     // The sprite-timeline player, ticked on every frame from the start.
     animation::AnimationSystem AnimationSystem;
+    // The user's tutorial engine, made anew whenever the user id is loaded; none before. It opens the
+    // toolkit's dialogs, so it goes before the toolkit.
+    std::unique_ptr<TutorialSteps> Tutorial;
     // The shop's purchase dialogs and drink use, installed by the app.
     std::unique_ptr<ShopDialogs> shop;
 

@@ -302,4 +302,14 @@ void GameServer::resume(const std::shared_ptr<HoldTicket>& ticket, int moreAttem
     post(std::move(r));
 }
 
+std::optional<GameServer::RequestId> sendForOk(GameServer& server, const Lifetime& lifetime,
+                                               std::string_view command, const std::optional<json>& data,
+                                               std::function<void(bool ok)> answer) {
+    return server.send(command, data,
+                       lifetime.guard([answer = std::move(answer)](const GameServer::Result& result,
+                                                                   const platform::HttpResponse& reply) {
+                           answer(!reply.isError && result == json("ok"));
+                       }));
+}
+
 } // namespace lib

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/console.h"
+#include "lib/lifetime.h"
 #include "platform/eventbus.h"
 #include "platform/handle.h"
 #include "platform/http.h"
@@ -168,5 +169,12 @@ private:
     std::vector<platform::Subscription> popups_;
     platform::Subscription frames_;
 };
+
+// Sends and answers whether the server said "ok"; nothing is answered once the lifetime has gone with its
+// owner.
+std::optional<GameServer::RequestId> sendForOk(GameServer& server, const Lifetime& lifetime,
+                                               std::string_view command,
+                                               const std::optional<nlohmann::json>& data,
+                                               std::function<void(bool ok)> answer);
 
 } // namespace lib

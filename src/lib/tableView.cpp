@@ -1,6 +1,7 @@
 #include "lib/tableView.h"
 
 #include "lib/gameglobal.h"
+#include "lib/ui.h"
 #include "platform/platform.h"
 
 #include <cmath>
@@ -26,22 +27,6 @@ void forwardSubtouch(const ListItem& row, const TouchEvent& e) {
 
 void setVisible(const std::weak_ptr<DisplayObject>& obj, bool visible) {
     if (auto o = obj.lock()) o->setVisible(visible);
-}
-
-// The badge of a notice kind, placed by its top-left corner at the group's origin; none for other kinds.
-// A stand-in for the toolkit's pulsing badges until they exist.
-std::shared_ptr<Group> noticeBadge(GameGlobal& gg, const std::string& kind) {
-    const char* path = kind == "LIMITEDTIME" ? "data/ui/unlocked_box.png"
-                       : kind == "UNLOCKED"  ? "data/ui/unlocked_v2.png"
-                                             : nullptr;
-    if (!path) return nullptr;
-    auto& d = gg.engine.display();
-    auto badge = d.newGroup();
-    if (auto img = d.newImage(badge.get(), path)) {
-        img->setReferencePoint(platform::ReferencePoint::TopLeft);
-        img->setPosition(0, 0);
-    }
-    return badge;
 }
 
 } // namespace
@@ -79,7 +64,7 @@ void ListItem::putNotice(const std::optional<std::string>& kind) {
     currentNotice = kind;
     if (!kind) return;
     const auto box = group->localBox();
-    notice = noticeBadge(*gg_, *kind);
+    notice = newNoticeBadge(*gg_, *kind);
     if (!notice) return;
     group->insert(notice);
     notice->setReferencePoint(platform::ReferencePoint::TopRight);

@@ -42,6 +42,7 @@ void CoverStack::closed(int boxId) {
 }
 
 Toolkit::Toolkit(platform::Platform& platform, const Console& console)
-    : sceneex(platform, console), tableView(platform, console), tableView2(platform, console) {}
+    : sceneex(platform, console), tableView(platform, console), tableView2(platform, console),
+      keyboard(platform) {}
 
 } // namespace lib

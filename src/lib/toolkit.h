@@ -3,10 +3,11 @@
 #include "lib/backbuttonqueue.h"
 #include "lib/console.h"
 #include "lib/coverflow.h"
+#include "lib/keyboard.h"
 #include "lib/sceneex.h"
 #include "lib/soundplayer.h"
-#include "platform/handle.h"
 #include "lib/tableView.h"
+#include "platform/handle.h"
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,20 @@ struct QuitDialogState {
     platform::Subscription backKey;
 };
 
+namespace messagedialog {
+class TextBox;
+}
+
+// Module state of lib/messagedialog.
+struct MessageDialogState {
+    // The player's past messages, oldest first. The toolkit cannot read the model: the App plugs the model's
+    // message log in.
+    std::function<std::vector<std::string>()> pastMessages;
+    // The newest text box not yet removed, which the level-up and unlock pop-ups hide and show again.
+    std::weak_ptr<messagedialog::TextBox> live;
+    platform::Subscription popUps;
+};
+
 // The widget kit's state for one app: what the toolkit's modules keep between calls. GameGlobal owns it.
 class Toolkit {
 public:
@@ -92,6 +107,9 @@ public:
     ListModule tableView;
     ListModule tableView2;
     CoverflowModule coverflow;
+    // The one on-screen keyboard of the run, and the fields' ids.
+    Keyboard keyboard;
+    MessageDialogState messageDialog;
 
 private:
     NullSoundPlayer silent_;

@@ -6,9 +6,11 @@
 // live as long as their display group: removing the group releases them.
 
 #include "lib/backbuttonqueue.h"
+#include "lib/keyboard.h"
 #include "lib/toolkit.h"
 #include "platform/display.h"
 #include "platform/handle.h"
+#include "platform/nativetextfield.h"
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
@@ -522,6 +524,168 @@ private:
     std::shared_ptr<std::weak_ptr<ModalDialogBox>> box_ = std::make_shared<std::weak_ptr<ModalDialogBox>>();
 };
 
+// ---- text fields and the text dialog ----
+
+// What a text field tells its listener: "began" (editing starts), "editing" (the text changed from oldText
+// to text), "submitted" (the player pressed return; text is the field's text) and, from a native field,
+// "ended" (editing stopped).
+struct TextFieldEvent {
+    std::string phase;
+    std::string oldText;
+    std::string text;
+};
+
+class TextField;
+using TextFieldListener = std::function<void(TextField& field, const TextFieldEvent& event)>;
+
+// One line of text entry: the phone's own field, or a field the app draws and the on-screen keyboard (and a
+// desktop's keyboard) types into. Callers do not care which one they got.
+class TextField {
+public:
+    virtual ~TextField() = default;
+    virtual std::string getText() const = 0;
+    // As the program sets it: no edit is reported.
+    virtual void setText(const std::string& text) = 0;
+    // Starts editing: the platform's keyboard, or the on-screen keyboard.
+    virtual void setFocus() = 0;
+    virtual void loseFocus() = 0;
+    // Ends editing and removes the field.
+    virtual void closeSelf() = 0;
+    virtual bool isSimulated() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    // Moves the field's centre there, in content coordinates.
+    virtual void setCenter(platform::Point centre) = 0;
+    virtual platform::Point center() const = 0;
+    virtual void setTextColor(Color color) = 0;
+};
+
+// The look of a field the app draws.
+struct SimulatedFieldStyle {
+    double size = 20;
+    std::string font = platform::kSystemFontBold;
+    Color textColor{0, 0, 0, 255};
+    Color frameColor{255, 255, 255, 255};
+    Color strokeColor{0, 0, 0, 255};
+    std::string align = "center"; // "left", "right", anything else centred
+    // A text box: the text wraps at the width and the frame takes the height given.
+    std::optional<double> boxHeight;
+};
+
+// The field the app draws: a frame with the text, clipped to the frame, typed into with the on-screen
+// keyboard. It keeps the text it shows.
+class SimulatedTextField final : public TextField,
+                                 public KeyboardField,
+                                 public std::enable_shared_from_this<SimulatedTextField> {
+public:
+    // At (x, y) of w: the text's top at y, the whole centred on (x, y) once made.
+    static std::shared_ptr<SimulatedTextField> make(GameGlobal& gg, double x, double y, double w,
+                                                    SimulatedFieldStyle style, const std::string& text,
+                                                    TextFieldListener listener);
+    SimulatedTextField(GameGlobal& gg, SimulatedFieldStyle style, TextFieldListener listener);
+    ~SimulatedTextField() override;
+
+    // Referenced by its centre.
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::Text> labelText;
+    std::shared_ptr<platform::Rect> rect;
+    const SimulatedFieldStyle& style() const { return style_; }
+    // Whether the on-screen keyboard edits this field now.
+    bool hasKeyboard() const;
+
+    std::string getText() const override { return text_; }
+    void setText(const std::string& text) override { setText(text, false); }
+    // fromKeyboard: what was typed, reported as an edit; otherwise an open keyboard takes the text over.
+    void setText(const std::string& text, bool fromKeyboard) override;
+    void setFocus() override;
+    void loseFocus() override;
+    void closeSelf() override;
+    bool isSimulated() const override { return true; }
+    void setVisible(bool visible) override { group->setVisible(visible); }
+    bool isVisible() const override { return group->isVisible(); }
+    void setCenter(platform::Point centre) override { group->setPosition(centre.x, centre.y); }
+    platform::Point center() const override { return {group->x(), group->y()}; }
+    void setTextColor(Color color) override;
+    void setRectColor(double r, double g, double b);
+
+    // What the keyboard reads.
+    const std::string& text() const override { return text_; }
+    double fontSize() const override { return style_.size; }
+    platform::DisplayObject& displayObject() override { return *group; }
+    double labelWidth() const override { return labelText->width(); }
+    int fieldId() const override { return id_; }
+
+private:
+    void build(double x, double y, double w, const std::string& text);
+    void align();
+    bool onTouch(const platform::TouchEvent& e);
+    void tell(const TextFieldEvent& event);
+
+    GameGlobal& gg_;
+    SimulatedFieldStyle style_;
+    TextFieldListener listener_;
+    std::string text_;
+    int id_ = 0;
+    double x_ = 0, w_ = 0;
+    platform::Subscription submit_;
+};
+
+// A one-line field at (x, y), w wide: the native field (80 high whatever h is; (x, y) its top-left corner)
+// where the platform has one, else the simulated field (size + 16 high, centred on (x, y)). inputType:
+// "email", "default".
+std::shared_ptr<TextField> newTextFieldEx(GameGlobal& gg, double x, double y, double w, double h,
+                                          const std::string& inputType, const std::string& align, double size,
+                                          const std::string& text, TextFieldListener listener);
+// The multi-line form: the platform's text box, or a simulated box of w by h with white text on a dark
+// frame.
+std::shared_ptr<TextField> newTextBoxEx(GameGlobal& gg, double x, double y, double w, double h,
+                                        const std::string& inputType, const std::string& align, double size,
+                                        const std::string& text, TextFieldListener listener);
+
+struct TextDialogOptions {
+    // In bytes; a change that makes the text longer (and longer than before) is undone.
+    std::optional<std::size_t> maxTextLength;
+    // The close button and the back key close the box without submitting.
+    bool bEnableCancel = false;
+};
+
+// A modal box asking for one line of text, with a title and a submit button.
+class TextDialog : public std::enable_shared_from_this<TextDialog> {
+public:
+    std::shared_ptr<ModalDialogBox> box;
+    std::shared_ptr<platform::Group> content;
+    std::shared_ptr<GameButton> button;
+    // Over the box while the keyboard is up: the first tap beside the field only puts the keyboard away.
+    std::shared_ptr<platform::Rect> touchCover;
+    // Made once the box has opened.
+    std::shared_ptr<TextField> field;
+
+    // Makes the field when it does not exist yet, gives it the focus and shows it (again, after an error).
+    void show();
+    void closeSelf(std::function<void()> onClose = {}) { box->closeSelf(std::move(onClose)); }
+
+private:
+    friend std::shared_ptr<TextDialog> newTextDialog(GameGlobal&, const std::string&, const std::string&,
+                                                     const std::string&,
+                                                     std::function<void(const std::string&, TextDialog&)>,
+                                                     TextDialogOptions);
+    explicit TextDialog(GameGlobal& gg) : gg_(gg) {}
+    void onField(TextField& field, const TextFieldEvent& e);
+    void dismissKeyboard();
+
+    GameGlobal& gg_;
+    std::string defaultText_;
+    TextDialogOptions options_;
+};
+
+// The dialog does not close itself on submit: onSubmit closes it, or shows an error and calls show later.
+// Callers pass localised title and button texts.
+std::shared_ptr<TextDialog>
+newTextDialog(GameGlobal& gg, const std::string& defaultText, const std::string& title,
+              const std::string& buttonLabel,
+              std::function<void(const std::string& text, TextDialog& dialog)> onSubmit,
+              TextDialogOptions options = {});
+
 // ---- title bar, tab bar and badges ----
 
 // What a help button does: a localisation key, whose text opens in the tutorial dialog, or the caller's call.
@@ -547,6 +711,8 @@ std::shared_ptr<TitleLabel> newTitleLabel(GameGlobal& gg, const std::string& tit
 // A pulsing badge: the picture by its top-left corner at the group's origin, growing to 1.2 times its size
 // and back about its centre once a second for as long as it is shown. The badge modules of pane/ make them.
 std::shared_ptr<platform::Group> newBadge(GameGlobal& gg, const std::string& path);
+// The badge of a notice kind on tabs and list rows: "LIMITEDTIME" or "UNLOCKED"; none for any other kind.
+std::shared_ptr<platform::Group> newNoticeBadge(GameGlobal& gg, const std::string& kind);
 
 struct TabItem {
     std::shared_ptr<platform::DisplayObject> object; // a label or an icon

@@ -108,6 +108,12 @@ std::shared_ptr<Group> newBadge(GameGlobal& gg, const std::string& path) {
     return group;
 }
 
+std::shared_ptr<Group> newNoticeBadge(GameGlobal& gg, const std::string& kind) {
+    if (kind == "LIMITEDTIME") return pane::limitedtimeoffericon::New(gg);
+    if (kind == "UNLOCKED") return pane::unlockedicon::New(gg);
+    return nullptr;
+}
+
 // ---- tab bar ----
 
 class TabBarMaker {
@@ -195,8 +201,7 @@ void TabBar::putNotice(int index, const std::string& kind, bool on) {
     t->currentnotice.reset();
     if (!on) return;
     t->currentnotice = kind;
-    if (kind == "LIMITEDTIME") t->notice = pane::limitedtimeoffericon::New(gg_);
-    if (kind == "UNLOCKED") t->notice = pane::unlockedicon::New(gg_);
+    t->notice = newNoticeBadge(gg_, kind);
     if (!t->notice) return;
     t->group->insert(t->notice);
     const auto box = t->box ? shownBox(*t->box) : shownBox(*t->group);

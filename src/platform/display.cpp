@@ -127,6 +127,23 @@ void DisplayObject::removeSelf() {
         fn();
 }
 
+void DisplayObject::attach(std::shared_ptr<void> companion) {
+    if (!removed_) attachments_.push_back(std::move(companion));
+}
+
+void DisplayObject::bindHandle(std::weak_ptr<HandleState> handle) {
+    if (removed_) {
+        if (auto h = handle.lock()) h->cancelled = true;
+        return;
+    }
+    // Registrations that ended are dropped now and then, so an object tweened for hours stays small.
+    if (boundHandles_.size() >= 2 * boundHandlesKept_ + 8) {
+        std::erase_if(boundHandles_, [](const auto& w) { return w.expired(); });
+        boundHandlesKept_ = boundHandles_.size();
+    }
+    boundHandles_.push_back(std::move(handle));
+}
+
 void DisplayObject::onRemoved(std::function<void()> fn) {
     if (!removed_ && fn) onRemoved_.push_back(std::move(fn));
 }
@@ -136,16 +153,20 @@ void DisplayObject::markRemoved(RemovalCalls* calls) {
     removed_ = true;
     if (kind_ == Kind::Group) {
         // A companion that goes with a child may remove a sibling, which changes the list.
-        const auto children = static_cast<Group*>(this)->children_;
+        const auto children = static_cast<Group*>(this)->children();
         for (const auto& c : children)
             c->markRemoved(calls);
     }
     if (calls) std::move(onRemoved_.begin(), onRemoved_.end(), std::back_inserter(*calls));
     onRemoved_.clear();
-    if (!touchListeners_.empty()) {
-        touchListeners_.clear();
+    touchListeners_.clear();
+    if (liveListeners_ > 0) {
+        liveListeners_ = 0;
         addSubtreeListeners(-1);
     }
+    for (const auto& weak : boundHandles_)
+        if (auto h = weak.lock()) h->cancelled = true;
+    boundHandles_.clear();
     display_ = nullptr;
     // Companions may remove more objects when they go; the object stays alive through the caller's reference.
     auto companions = std::move(attachments_);
@@ -169,14 +190,24 @@ int DisplayObject::addTouchListener(TouchListener fn) {
     if (removed_) return 0;
     const int id = nextListenerId_++;
     touchListeners_.emplace_back(id, std::move(fn));
-    if (touchListeners_.size() == 1) addSubtreeListeners(1);
+    if (++liveListeners_ == 1) addSubtreeListeners(1);
     return id;
 }
 
+// A removed listener leaves an empty entry behind, dropped once they are many and no touch is being
+// dispatched, so that removing many costs the same per listener. Ids grow, so the list stays sorted by id.
 void DisplayObject::removeTouchListener(int id) {
-    const auto before = touchListeners_.size();
-    std::erase_if(touchListeners_, [id](const auto& l) { return l.first == id; });
-    if (before > 0 && touchListeners_.empty()) addSubtreeListeners(-1);
+    auto it = std::lower_bound(touchListeners_.begin(), touchListeners_.end(), id,
+                               [](const auto& l, int want) { return l.first < want; });
+    if (it == touchListeners_.end() || it->first != id || !it->second) return;
+    it->second = nullptr;
+    if (--liveListeners_ == 0) addSubtreeListeners(-1);
+    compactListeners();
+}
+
+void DisplayObject::compactListeners() {
+    if (dispatching_ > 0 || touchListeners_.size() < 2 * static_cast<std::size_t>(liveListeners_) + 8) return;
+    std::erase_if(touchListeners_, [](const auto& l) { return !l.second; });
 }
 
 void DisplayObject::addSubtreeListeners(int delta) {
@@ -188,20 +219,18 @@ bool DisplayObject::dispatchTouch(TouchEvent event) {
     if (removed_) return false;
     auto keep = shared_from_this();
     event.target = this;
-    // A listener may add or remove listeners; run those present at the start that are still registered.
-    std::vector<int> ids;
-    ids.reserve(touchListeners_.size());
-    for (const auto& l : touchListeners_)
-        ids.push_back(l.first);
-    for (int id : ids) {
-        auto it = std::find_if(touchListeners_.begin(), touchListeners_.end(),
-                               [id](const auto& l) { return l.first == id; });
-        if (it == touchListeners_.end()) continue;
-        TouchListener fn = it->second; // the listener may remove itself while it runs
-        if (fn(event)) return true;
-        if (removed_) return false;
+    // A listener may add or remove listeners: those present at the start that are still there run.
+    bool handled = false;
+    ++dispatching_;
+    const std::size_t n = touchListeners_.size();
+    for (std::size_t i = 0; i < n && i < touchListeners_.size() && !handled && !removed_; ++i) {
+        if (!touchListeners_[i].second) continue;
+        TouchListener fn = touchListeners_[i].second; // the listener may remove itself while it runs
+        handled = fn(event);
     }
-    return false;
+    --dispatching_;
+    compactListeners();
+    return handled;
 }
 
 // ---- Group ----
@@ -212,43 +241,99 @@ Group::Group(Display* display) : DisplayObject(Kind::Group, display) {
 
 Group::~Group() {
     for (const auto& c : children_)
-        c->parent_ = nullptr;
+        if (c) c->parent_ = nullptr;
 }
 
 void Group::insert(const std::shared_ptr<DisplayObject>& child) {
-    insert(children_.size(), child);
+    insert(numChildren(), child);
 }
 
 void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& child) {
-    if (!child || child->removed_ || removed_ || child.get() == this) return;
+    if (!child || child->removed_ || child.get() == this) return;
     for (const Group* p = this; p; p = p->parent_)
         if (p == child.get()) return; // a group cannot go inside itself
+    if (removed_) {
+        // It would stay where it is, over the next screen, or float outside the display for good.
+        child->removeSelf();
+        return;
+    }
     auto keep = child;
     if (child->parent_) child->parent_->detach(*child);
-    index = std::min(index, children_.size());
-    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    const std::size_t count = numChildren();
+    index = isStage() ? stageIndex(index, *child, count) : std::min(index, count);
+    if (index == count) {
+        // Removals leave holes (see detach); appending past many of them closes them first.
+        if (holes_ > count + 16) compact();
+        child->slot_ = children_.size();
+        children_.push_back(keep);
+    } else {
+        compact();
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+        for (std::size_t i = index; i < children_.size(); ++i)
+            children_[i]->slot_ = i;
+    }
     child->parent_ = this;
     if (child->subtreeListeners_) addSubtreeListeners(child->subtreeListeners_);
 }
 
+bool Group::isStage() const {
+    return display() && &display()->stage() == this;
+}
+
+std::size_t Group::stageIndex(std::size_t index, const DisplayObject& child, std::size_t count) const {
+    // The scene layer stays at the bottom: scenes cover, and take the touches of, whatever lies below them.
+    if (&child == &display()->sceneLayer()) return 0;
+    return std::min(std::max<std::size_t>(index, 1), count);
+}
+
+// A child leaves a hole where it stood, closed when the list is next read in full, so that removing the
+// children one by one, or bringing each to the front, costs the same per child however many there are. The
+// last child goes at once, and holes at the front are skipped without closing them.
 void Group::detach(DisplayObject& child) {
-    auto it =
-        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
-    if (it == children_.end()) return;
+    if (child.parent_ != this) return;
     if (child.subtreeListeners_) addSubtreeListeners(-child.subtreeListeners_);
     child.parent_ = nullptr;
-    children_.erase(it);
+    const std::size_t slot = child.slot_;
+    if (slot + 1 == children_.size()) {
+        children_.pop_back();
+        for (; !children_.empty() && !children_.back(); --holes_)
+            children_.pop_back();
+        leadingHoles_ = std::min(leadingHoles_, children_.size());
+        return;
+    }
+    children_[slot].reset();
+    ++holes_;
+    for (; leadingHoles_ < children_.size() && !children_[leadingHoles_];)
+        ++leadingHoles_;
+}
+
+void Group::compact() const {
+    if (holes_ == 0) return;
+    std::erase_if(children_, [](const auto& c) { return !c; });
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->slot_ = i;
+    holes_ = leadingHoles_ = 0;
+}
+
+const std::shared_ptr<DisplayObject>& Group::child(std::size_t i) const {
+    if (holes_ != leadingHoles_) compact();
+    return children_.at(leadingHoles_ + i);
+}
+
+const std::vector<std::shared_ptr<DisplayObject>>& Group::children() const {
+    compact();
+    return children_;
 }
 
 std::optional<std::size_t> Group::indexOf(const DisplayObject& child) const {
-    for (std::size_t i = 0; i < children_.size(); ++i)
-        if (children_[i].get() == &child) return i;
-    return std::nullopt;
+    if (child.parent_ != this) return std::nullopt;
+    if (holes_ != leadingHoles_) compact();
+    return child.slot_ - leadingHoles_;
 }
 
 Bounds Group::localBox() const {
     std::optional<Bounds> box;
-    for (const auto& c : children_) {
+    for (const auto& c : children()) {
         const Bounds b = c->localTransform().mapBounds(c->localBox());
         box = box ? box->united(b) : b;
     }
@@ -256,9 +341,9 @@ Bounds Group::localBox() const {
 }
 
 Bounds Group::contentBounds() const {
-    if (children_.empty()) return Bounds::around(contentTransform().apply({0, 0}));
+    if (numChildren() == 0) return Bounds::around(contentTransform().apply({0, 0}));
     std::optional<Bounds> box;
-    for (const auto& c : children_) {
+    for (const auto& c : children()) {
         const Bounds b = c->contentBounds();
         box = box ? box->united(b) : b;
     }

@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/fontprovider.h"
 #include "platform/geometry.h"
+#include "platform/handle.h"
 #include "platform/imagesource.h"
 
 #include <cstdint>
@@ -153,14 +154,17 @@ public:
 
     int addTouchListener(TouchListener fn);
     void removeTouchListener(int id);
-    bool hasTouchListeners() const { return !touchListeners_.empty(); }
+    bool hasTouchListeners() const { return liveListeners_ > 0; }
     // Number of objects in this subtree, itself included, with touch listeners.
     int touchListenersInSubtree() const { return subtreeListeners_; }
     // Calls the listeners in the order they were added; answers true when one of them answered true.
     bool dispatchTouch(TouchEvent event);
 
-    // Keeps a companion object (a widget that owns this object) alive until the object is removed.
-    void attach(std::shared_ptr<void> companion) { attachments_.push_back(std::move(companion)); }
+    // Keeps a companion object (a widget that owns this object) alive until the object is removed; a removed
+    // object keeps none.
+    void attach(std::shared_ptr<void> companion);
+    // Cancels the registration (a tween of the object) the moment the object is removed.
+    void bindHandle(std::weak_ptr<HandleState> handle);
     // Runs fn once when the object leaves the display for good, by itself or with an ancestor, after the
     // whole removal is done (so fn may change the tree); never while the display itself is torn down.
     void onRemoved(std::function<void()> fn);
@@ -181,10 +185,12 @@ private:
     // Collects the removal callbacks of the subtree into `calls`; drops them when it is null.
     void markRemoved(RemovalCalls* calls);
     void addSubtreeListeners(int delta);
+    void compactListeners();
 
     Kind kind_;
     Display* display_;
     Group* parent_ = nullptr;
+    std::size_t slot_ = 0; // where the object stands in its parent's list
     std::string name_;
     double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0, alpha_ = 1;
     double cos_ = 1, sin_ = 0;
@@ -197,10 +203,14 @@ private:
     bool originAnchored_ = false;
     Point fixedAnchor_{};
     std::optional<Mask> mask_;
-    std::vector<std::pair<int, TouchListener>> touchListeners_;
+    std::vector<std::pair<int, TouchListener>> touchListeners_; // by id; empty where one was removed
+    int liveListeners_ = 0;
+    int dispatching_ = 0;
     int nextListenerId_ = 1;
     int subtreeListeners_ = 0;
     std::vector<std::shared_ptr<void>> attachments_;
+    std::vector<std::weak_ptr<HandleState>> boundHandles_;
+    std::size_t boundHandlesKept_ = 0;
     RemovalCalls onRemoved_;
     std::uint64_t version_ = 0;
 };
@@ -210,12 +220,13 @@ public:
     explicit Group(Display* display);
     ~Group() override;
 
-    // Appends (on top) or inserts at a 0-based index, moving the object out of its present group.
+    // Appends (on top) or inserts at a 0-based index, moving the object out of its present group. On the
+    // stage, nothing goes below the scene layer; an object put into a removed group is removed.
     void insert(const std::shared_ptr<DisplayObject>& child);
     void insert(std::size_t index, const std::shared_ptr<DisplayObject>& child);
-    std::size_t numChildren() const { return children_.size(); }
-    const std::shared_ptr<DisplayObject>& child(std::size_t i) const { return children_.at(i); }
-    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
+    std::size_t numChildren() const { return children_.size() - holes_; }
+    const std::shared_ptr<DisplayObject>& child(std::size_t i) const;
+    const std::vector<std::shared_ptr<DisplayObject>>& children() const;
     std::optional<std::size_t> indexOf(const DisplayObject& child) const;
 
     // Union of the children's boxes (hidden ones included) in the group's coordinates; an empty group is a
@@ -226,8 +237,14 @@ public:
 private:
     friend class DisplayObject;
     void detach(DisplayObject& child);
+    bool isStage() const;
+    std::size_t stageIndex(std::size_t index, const DisplayObject& child, std::size_t count) const;
+    void compact() const;
 
-    std::vector<std::shared_ptr<DisplayObject>> children_;
+    // In drawing order, with holes (empty pointers) where children left since the last compact().
+    mutable std::vector<std::shared_ptr<DisplayObject>> children_;
+    mutable std::size_t holes_ = 0;
+    mutable std::size_t leadingHoles_ = 0; // holes before the first child
 };
 
 class Image final : public DisplayObject {

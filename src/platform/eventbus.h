@@ -26,6 +26,12 @@ public:
         return it == lists_.end() ? 0 : it->second.size();
     }
 
+    // What the bus holds for the name, dropped subscriptions not yet forgotten included.
+    std::size_t storedCount(const std::string& name) const {
+        auto it = lists_.find(name);
+        return it == lists_.end() ? 0 : it->second.storedCount();
+    }
+
 private:
     std::map<std::string, ListenerList<void(const nlohmann::json&)>> lists_;
 };

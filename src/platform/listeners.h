@@ -20,6 +20,8 @@ public:
     using Fn = std::function<R(Args...)>;
 
     [[nodiscard]] Subscription add(Fn fn) {
+        // Dropped subscriptions of a list that never runs are forgotten here, once they are many.
+        if (depth_ == 0 && entries_.size() >= 2 * kept_ + 8) compact();
         auto e = std::make_shared<Entry>();
         e->fn = std::move(fn);
         entries_.push_back(e);
@@ -50,6 +52,9 @@ public:
         return handled;
     }
 
+    // Entries held, cancelled ones not yet dropped included.
+    std::size_t storedCount() const { return entries_.size(); }
+
     std::size_t size() const {
         std::size_t live = 0;
         for (const auto& e : entries_)
@@ -63,9 +68,11 @@ private:
     };
     void compact() {
         std::erase_if(entries_, [](const auto& e) { return e->cancelled; });
+        kept_ = entries_.size();
     }
 
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::size_t kept_ = 0; // entries after the last compact()
     int depth_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/handle.h"
+#include "platform/nativetextfield.h"
 #include "platform/timers.h"
 
 #include <deque>
@@ -60,6 +61,9 @@ public:
     bool openUrl(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    // The phone's own text fields and boxes; Linux has none.
+    NativeTextFields& textFields() { return textFields_; }
+
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
     bool statusBarHidden() const { return statusBarHidden_; }
 
@@ -93,6 +97,7 @@ private:
     bool activityIndicator_ = false;
     std::optional<std::string> webView_;
     std::vector<std::string> openedUrls_;
+    NativeTextFields textFields_;
     bool statusBarHidden_ = false;
     bool quitRequested_ = false;
 };

@@ -180,9 +180,9 @@ std::shared_ptr<Scene> SceneManager::load(const std::string& name, Registration&
 }
 
 void SceneManager::change(const std::string& name, SceneOptions options) {
-    if (transition_) finishTransition();
     auto it = scenes_.find(name);
-    if (it == scenes_.end() || name == current_) return;
+    if (it == scenes_.end() || name == current_) return; // the current scene's own effect runs on
+    if (transition_) finishTransition();
     Registration& reg = it->second;
     nlohmann::json params = options.params.is_null() ? nlohmann::json::object() : std::move(options.params);
 
@@ -190,10 +190,13 @@ void SceneManager::change(const std::string& name, SceneOptions options) {
     if (auto o = scenes_.find(current_); o != scenes_.end()) out = o->second.loaded;
     const std::string wasPrevious = std::exchange(previous_, current_);
     current_ = name;
+    leaving_ = out ? out->name() : std::string();
     ++depth_; // changes asked for by the handlers below wait for this one's events
     std::shared_ptr<Scene> in = reg.loaded ? reg.loaded : load(name, reg, params);
     if (!in) { // a factory that makes nothing
         current_ = std::exchange(previous_, wasPrevious);
+        leaving_.clear();
+        dropWhenLeft_ = Drop::None;
         --depth_;
         return;
     }
@@ -240,6 +243,9 @@ void SceneManager::finishTransition() {
     }
     if (isLoaded(in)) applyPose(in, Pose{}, display_);
     if (isLoaded(out)) dispatch(out, SceneEventType::DidExit, nlohmann::json::object());
+    leaving_.clear();
+    if (const Drop how = std::exchange(dropWhenLeft_, Drop::None); how != Drop::None && out)
+        drop(out->name(), how);
     if (isLoaded(in)) dispatch(in, SceneEventType::Enter, t.params);
 }
 
@@ -254,32 +260,57 @@ std::vector<std::string> SceneManager::othersOldestFirst() const {
     return names;
 }
 
-bool SceneManager::purgeScene(const std::string& name) {
+bool SceneManager::drop(const std::string& name, Drop how) {
     auto it = scenes_.find(name);
-    if (it == scenes_.end() || !it->second.loaded || name == current_) return false;
-    std::shared_ptr<Scene> scene = std::move(it->second.loaded); // no longer loaded, even for its own handler
-    dispatch(scene, SceneEventType::Destroy, nlohmann::json::object());
-    scene->view().removeSelf();
+    if (it == scenes_.end() || name == current_) return false;
+    Registration& reg = it->second;
+    if (!reg.loaded && how == Drop::Purge) return false;
+    if (reg.loaded && name == leaving_) {
+        // It is still on screen and due its exit events: it goes once it has left.
+        dropWhenLeft_ = std::max(dropWhenLeft_, how);
+        return true;
+    }
+    if (reg.loaded) {
+        std::shared_ptr<Scene> scene = std::move(reg.loaded); // no longer loaded, even for its own handler
+        dispatch(scene, SceneEventType::Destroy, nlohmann::json::object());
+        scene->view().removeSelf();
+    }
+    if (how == Drop::Remove) reg.module = {};
     return true;
 }
 
+void SceneManager::drainIfIdle() {
+    // A destroy handler may have asked for a change while no change was running.
+    if (depth_ == 0) drain();
+}
+
+bool SceneManager::purgeScene(const std::string& name) {
+    const bool purged = drop(name, Drop::Purge);
+    drainIfIdle();
+    return purged;
+}
+
 bool SceneManager::removeScene(const std::string& name) {
-    auto it = scenes_.find(name);
-    if (it == scenes_.end() || name == current_) return false;
-    purgeScene(name);
-    it->second.module = {};
-    return true;
+    const bool removed = drop(name, Drop::Remove);
+    drainIfIdle();
+    return removed;
 }
 
 void SceneManager::purgeAll() {
     for (const auto& name : othersOldestFirst())
-        purgeScene(name);
+        drop(name, Drop::Purge);
+    drainIfIdle();
 }
 
 void SceneManager::removeAll() {
-    purgeAll();
-    for (auto& [name, reg] : scenes_)
-        if (name != current_) reg.module = {};
+    for (const auto& name : othersOldestFirst())
+        drop(name, Drop::Remove);
+    std::vector<std::string> rest;
+    for (const auto& [name, reg] : scenes_)
+        rest.push_back(name);
+    for (const auto& name : rest)
+        drop(name, Drop::Remove);
+    drainIfIdle();
 }
 
 } // namespace platform

@@ -111,7 +111,8 @@ public:
 
     // Every caller's change goes through the go-to of the newest replaceGotoScene, else straight to
     // gotoSceneDirect, and answers what that answers. An unregistered name or the current scene changes
-    // nothing; the manager's own change answers false only for an unregistered name.
+    // nothing (the current scene's effect runs on); the manager's own change answers false only for an
+    // unregistered name.
     bool gotoScene(const std::string& name, const std::string& effect = {}, std::optional<double> time = {});
     bool gotoScene(const std::string& name, SceneOptions options);
     // The manager's own change, for the replacement to end with.
@@ -122,6 +123,8 @@ public:
     // Purging sends destroyScene and drops the scene's view and object; its registration and module state
     // stay. Removing also forgets the module state. The current scene is neither purged nor removed: both
     // answer false for it, as for an unregistered name; purgeScene also for a scene that is not loaded.
+    // The scene a change is leaving goes only after its didExitScene. A change asked for by a destroy
+    // handler runs when the purge is done.
     bool purgeScene(const std::string& name);
     bool removeScene(const std::string& name);
     // Every scene but the current one, oldest first.
@@ -154,7 +157,12 @@ private:
         TweenHandle tween;
     };
 
+    // What becomes of the scene being left once it has left.
+    enum class Drop { None, Purge, Remove };
+
     void drain();
+    void drainIfIdle();
+    bool drop(const std::string& name, Drop how);
     void change(const std::string& name, SceneOptions options);
     std::shared_ptr<Scene> load(const std::string& name, Registration& reg, const nlohmann::json& params);
     void place(double progress);
@@ -169,6 +177,8 @@ private:
     std::string current_, previous_;
     std::optional<Transition> transition_;
     std::vector<Request> pending_;
+    std::string leaving_; // from the start of a change until the scene it leaves has had didExitScene
+    Drop dropWhenLeft_ = Drop::None;
     int depth_ = 0; // scene events being sent
     std::uint64_t nextLoadOrder_ = 0;
     struct GotoEntry : HandleState {

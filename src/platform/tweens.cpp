@@ -107,6 +107,7 @@ TweenHandle Tweens::to(const std::shared_ptr<DisplayObject>& target, TweenProps 
     s->hasTarget = true;
     s->goal = unpack(props);
     s->options = std::move(options);
+    target->bindHandle(s);
     return add(std::move(s));
 }
 
@@ -143,8 +144,11 @@ void Tweens::cancelFor(const DisplayObject& target) {
 
 void Tweens::update() {
     const double now = clock_.nowMs();
-    pass_ = tweens_; // tweens made during the pass start on the next one
-    for (const auto& t : pass_) {
+    // Tweens made during the pass start on the next one; none leaves the list before the pass ends, so the
+    // states stay where they are even when the list grows.
+    const std::size_t count = tweens_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TweenState* t = tweens_[i].get();
         if (t->cancelled || t->paused) continue;
         std::shared_ptr<DisplayObject> obj;
         if (t->hasTarget) {
@@ -186,7 +190,6 @@ void Tweens::update() {
             if (t->options.onComplete) t->options.onComplete();
         }
     }
-    pass_.clear();
     std::erase_if(tweens_, [](const auto& t) { return t->cancelled; });
 }
 

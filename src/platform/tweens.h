@@ -90,7 +90,6 @@ private:
 
     const Clock& clock_;
     std::vector<std::shared_ptr<TweenState>> tweens_;
-    std::vector<std::shared_ptr<TweenState>> pass_;
 };
 
 } // namespace platform

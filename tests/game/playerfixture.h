@@ -2,6 +2,7 @@
 
 #include "game/player.h"
 #include "modelfakes.h"
+#include "neighbourfakes.h"
 
 #include <algorithm>
 #include <functional>
@@ -277,12 +278,12 @@ struct PlayerFixture : ModelFixture {
     game::TrainingItems catalogue{dataTable("training/trainingServer")};
     game::PlayerTables tables{growth, rankTitle, rankItems, catalogue};
     ScriptedApprentices apprentices;
-    game::FriendsStandIn friends;
-    game::OpponentsStandIn opponents;
-    game::FBFriendStandIn fbFriend;
+    FriendsStandIn friends;
+    OpponentsStandIn opponents;
+    FBFriendStandIn fbFriend;
     AccessoryDatabaseStandIn accessories;
     QuestDataStandIn quests;
-    game::ChampionshipClientStandIn championship;
+    ChampionshipClientStandIn championship;
     game::GoldLedgerStandIn goldLedger{&clock};
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none

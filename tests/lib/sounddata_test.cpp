@@ -85,9 +85,9 @@ TEST(SoundData, TheShippedListHasAPlayableFileForEverySound) {
     lib::GameGlobal gg(h.platform(), h.settings());
     std::optional<lib::SoundMap> map;
     while (!(map = gg.soundData.Preload_Data())) {}
-    EXPECT_EQ(map->size(), 46u);
+    EXPECT_EQ(map->size(), 47u); // the given 46 and the keyboard's click
     for (const char* id : {"menu", "decide", "cancel", "change", "jump ", "bgm_gym", "bgm_battle_01",
-                           "bgm_battle_02", "bgm_battle_tournament", "match_making"})
+                           "bgm_battle_02", "bgm_battle_tournament", "match_making", "keyboard_tap"})
         EXPECT_TRUE(map->contains(id)) << id;
     for (const auto& [id, sound] : *map)
         EXPECT_TRUE(h.files().exists(sound.path, platform::BaseDirectory::Resource))

@@ -412,6 +412,11 @@ TEST_F(ListTest, ANoticeBadgeSitsAtTheRowsTopRightCorner) {
     EXPECT_EQ(badge->referencePoint(), platform::ReferencePoint::TopRight);
     EXPECT_EQ(badge->x(), kRowW);
     EXPECT_EQ(badge->y(), 0);
+    // The toolkit's pulsing badge.
+    const auto& picture = static_cast<const platform::Image&>(*badge->child(0));
+    EXPECT_EQ(picture.path(), "data/ui/unlocked_v2.png");
+    h.advanceMs(500);
+    EXPECT_GT(picture.xScale(), 1.05);
     row.putNotice("UNLOCKED");
     EXPECT_EQ(row.notice, badge);
     row.putNotice("LIMITEDTIME");

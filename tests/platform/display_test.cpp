@@ -60,6 +60,45 @@ TEST_F(DisplayTest, ObjectsWithoutParentGoOnTopAndSceneLayerStaysAtBottom) {
     EXPECT_EQ(d.stage().child(2), b);
 }
 
+TEST_F(DisplayTest, StageObjectsStayAboveTheSceneLayer) {
+    auto view = d.newRect(&d.sceneLayer(), 0, 0, 640, 960); // a scene's view covering the screen
+    view->addTouchListener(recorder("scene", true));
+    auto hud = d.newRect(nullptr, 0, 0, 100, 100);
+    hud->addTouchListener(recorder("hud", true));
+    auto other = d.newRect(nullptr, 0, 0, 10, 10);
+    hud->toBack();
+    d.stage().insert(0, other);
+    EXPECT_EQ(d.stage().child(0).get(), &d.sceneLayer());
+    EXPECT_EQ(d.stage().child(1).get(), other.get());
+    EXPECT_EQ(d.stage().child(2).get(), hud.get());
+    EXPECT_EQ(tapAt({50, 50}), std::vector<std::string>{"hud"});
+    d.sceneLayer().toFront(); // the scene layer itself stays at the bottom
+    EXPECT_EQ(d.stage().child(0).get(), &d.sceneLayer());
+}
+
+TEST_F(DisplayTest, AnObjectPutIntoOrMadeInARemovedGroupIsRemovedAtOnce) {
+    auto purged = d.newGroup();
+    purged->removeSelf();
+
+    auto widget = d.newRect(nullptr, 0, 0, 640, 960);
+    widget->addTouchListener(recorder("widget", true));
+    int removals = 0;
+    widget->onRemoved([&] { ++removals; });
+    purged->insert(widget);
+    EXPECT_TRUE(widget->removed());
+    EXPECT_EQ(widget->parent(), nullptr);
+    EXPECT_FALSE(d.stage().indexOf(*widget));
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(tapAt({50, 50}).empty()); // it swallows no touch of the next screen
+
+    auto made = d.newGroup(purged.get());
+    EXPECT_TRUE(made->removed());
+    auto companion = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = companion;
+    made->attach(std::move(companion)); // a widget made in the purged view does not live for ever
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(DisplayTest, HitTestSkipsHiddenAndTransparentButNotNearlyInvisible) {
     struct Case {
         const char* what;
@@ -104,6 +143,29 @@ TEST_F(DisplayTest, TouchGoesTopDownChildrenBeforeGroupUntilSwallowed) {
 
     c1->addTouchListener(recorder("c1-swallow", true));
     EXPECT_EQ(tapAt({75, 75}), (std::vector<std::string>{"c2", "c1", "c1-swallow"}));
+}
+
+TEST_F(DisplayTest, ListenersRemovedBeforeOrDuringATouchDoNotRun) {
+    auto r = d.newRect(nullptr, 0, 0, 100, 100);
+    std::vector<int> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(r->addTouchListener([this, i, &ids, &r](const TouchEvent& e) {
+            if (e.phase != TouchPhase::Began) return false;
+            calls.push_back(std::to_string(i));
+            if (i == 5) r->removeTouchListener(ids[7]); // a later one, while the touch is dispatched
+            if (i == 5) r->addTouchListener(recorder("added", false)); // runs from the next touch on
+            return false;
+        }));
+    for (int i = 0; i < 30; ++i)
+        if (i % 3 == 0) r->removeTouchListener(ids[i]);
+    r->removeTouchListener(ids[0]); // twice is harmless
+    EXPECT_EQ(tapAt({50, 50}),
+              (std::vector<std::string>{"1", "2", "4", "5", "8", "10", "11", "13", "14", "16", "17", "19",
+                                        "20", "22", "23", "25", "26", "28", "29"}));
+    for (int id : ids)
+        r->removeTouchListener(id);
+    EXPECT_TRUE(r->hasTouchListeners()); // the one added during the touch
+    EXPECT_EQ(tapAt({50, 50}), std::vector<std::string>{"added"});
 }
 
 TEST_F(DisplayTest, MaskedObjectIsNotHitOutsideItsMask) {
@@ -245,6 +307,60 @@ TEST_F(DisplayTest, InsertAtIndexToFrontAndToBack) {
     g->insert(c); // cannot go inside itself; stays
     g->insert(g);
     EXPECT_EQ(g->parent(), &d.stage());
+}
+
+// Children leave holes that later reads must never show: a long mix of changes, checked at every step against
+// a plain list.
+TEST_F(DisplayTest, AGroupsOrderSurvivesEveryMixOfRemovalsMovesAndReads) {
+    auto g = d.newGroup();
+    std::vector<std::shared_ptr<DisplayObject>> model;
+    for (int i = 0; i < 40; ++i)
+        model.push_back(d.newRect(g.get(), 0, 0, 1, 1));
+    std::uint32_t seed = 7;
+    const auto next = [&](std::size_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    const auto moveTo = [&](std::size_t from, std::size_t to) {
+        auto o = model[from];
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(from));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(std::min(to, model.size())), o);
+    };
+    for (int step = 0; step < 2000 && !model.empty(); ++step) {
+        const std::size_t i = next(model.size());
+        switch (next(7)) {
+        case 0: // the first, the last or any one goes
+        case 1: {
+            const std::size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? model.size() - 1 : i;
+            model[at]->removeSelf();
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        }
+        case 2:
+            model[i]->toFront();
+            moveTo(i, model.size());
+            break;
+        case 3:
+            model[i]->toBack();
+            moveTo(i, 0);
+            break;
+        case 4: {
+            const std::size_t to = next(model.size() + 1);
+            g->insert(to, model[i]);
+            moveTo(i, to);
+            break;
+        }
+        case 5: model.push_back(d.newRect(g.get(), 0, 0, 1, 1)); break;
+        default: // reads that must not see holes, between the changes
+            ASSERT_EQ(g->child(0), model.front()) << step;
+            ASSERT_EQ(g->indexOf(*model[i]), i) << step;
+            break;
+        }
+        ASSERT_EQ(g->numChildren(), model.size()) << step;
+        if (step % 50 == 0) {
+            ASSERT_EQ(g->children(), model) << step;
+        }
+    }
+    EXPECT_EQ(g->children(), model);
+    for (const auto& o : model)
+        EXPECT_EQ(o->parent(), g.get());
 }
 
 TEST_F(DisplayTest, ReferencePointsMoveNothingAndPivotScaleAndRotation) {

@@ -180,22 +180,79 @@ TEST_F(SceneTest, EffectsPassThroughTheirMiddleAndEndExactlyAtTheirTime) {
     }
 }
 
-TEST_F(SceneTest, PurgingTheOutgoingSceneDuringItsTransitionIsSafe) {
+TEST_F(SceneTest, ASceneBeingLeftGetsItsExitEventsBeforeItsPurge) {
+    struct Case {
+        const char* when;
+        std::function<void(SceneTest&)> purge;
+        bool forgetsModule = false;
+    };
+    const Case cases[] = {
+        {"b:createScene", [](SceneTest& t) { t.scenes.purgeScene("a"); }},
+        {"b:willEnterScene", [](SceneTest& t) { t.scenes.purgeAll(); }},
+        {"b:willEnterScene", [](SceneTest& t) { t.scenes.removeScene("a"); }, true},
+        {"", [](SceneTest& t) { EXPECT_TRUE(t.scenes.purgeScene("a")); }}, // by anyone, mid-effect
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        hooks.clear();
+        hooks["a:willEnterScene"] = [](Probe& p) { ++p.visits(); };
+        scenes.gotoScene("a");
+        scenes.removeScene("b");
+        if (*c.when) hooks[c.when] = [&](Probe&) { c.purge(*this); };
+        take();
+        scenes.gotoScene("b", "slideLeft", 300);
+        h.frames(3);
+        if (!*c.when) c.purge(*this);
+        EXPECT_EQ(take(), (Lines{"b:createScene", "b:willEnterScene", "a:exitScene"}));
+        ASSERT_NE(scenes.scene("a"), nullptr);
+        const Group& leaving = probe("a").view();
+        EXPECT_FALSE(leaving.removed()); // it slides out with the effect
+        EXPECT_LT(leaving.x(), 0);
+        EXPECT_TRUE(leaving.isVisible());
+
+        h.advanceMs(300);
+        EXPECT_EQ(take(), (Lines{"a:didExitScene", "a:destroyScene", "b:enterScene"}));
+        EXPECT_EQ(scenes.scene("a"), nullptr);
+        expectInPlace(probe("b").view());
+        scenes.gotoScene("a");
+        EXPECT_EQ(take().front(), "a:createScene");
+        if (c.forgetsModule)
+            EXPECT_EQ(probe("a").visits(), 1);
+        else
+            EXPECT_GT(probe("a").visits(), 1);
+    }
+
+    // Instant changes too.
+    hooks.clear();
+    hooks["c:willEnterScene"] = [this](Probe&) { scenes.purgeScene("a"); };
+    scenes.gotoScene("c");
+    EXPECT_EQ(take(), (Lines{"c:createScene", "c:willEnterScene", "a:exitScene", "a:didExitScene",
+                             "a:destroyScene", "c:enterScene"}));
+}
+
+TEST_F(SceneTest, GoingToTheCurrentSceneLeavesItsEffectRunning) {
     scenes.gotoScene("a");
-    scenes.gotoScene("b", "zoomOutInFade", 300);
+    scenes.gotoScene("b", "slideLeft", 300);
     h.frames(3);
     take();
-    EXPECT_TRUE(scenes.purgeScene("a"));
-    h.advanceMs(300);
-    EXPECT_EQ(take(), (Lines{"a:destroyScene", "b:enterScene"}));
-    expectInPlace(probe("b").view());
+    EXPECT_TRUE(scenes.gotoScene("b"));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(scenes.inTransition());
+    h.frames(14); // 300 ms are 18 frames
+    EXPECT_TRUE(log.empty());
+    h.frames(1);
+    EXPECT_EQ(take(), (Lines{"a:didExitScene", "b:enterScene"}));
+}
 
-    // The incoming scene purges the outgoing one as it prepares to enter: the outgoing one is not exited.
-    hooks["c:willEnterScene"] = [this](Probe&) { scenes.purgeAll(); };
+TEST_F(SceneTest, AChangeAskedForByADestroyHandlerRunsAfterThePurge) {
+    scenes.gotoScene("a");
+    scenes.gotoScene("b");
+    hooks["a:destroyScene"] = [this](Probe&) { scenes.gotoScene("c"); };
     take();
-    scenes.gotoScene("c", "slideLeft", 200);
-    h.advanceMs(200);
-    EXPECT_EQ(take(), (Lines{"c:createScene", "c:willEnterScene", "b:destroyScene", "c:enterScene"}));
+    EXPECT_TRUE(scenes.purgeScene("a"));
+    EXPECT_EQ(take(), (Lines{"a:destroyScene", "c:createScene", "c:willEnterScene", "b:exitScene",
+                             "b:didExitScene", "c:enterScene"}));
+    EXPECT_EQ(scenes.currentSceneName(), "c");
 }
 
 TEST_F(SceneTest, ChangesAskedForDuringAChangeWaitOrEndTheRunningEffect) {

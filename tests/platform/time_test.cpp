@@ -75,6 +75,39 @@ TEST_F(TimeTest, IterationsAndPauseResume) {
     EXPECT_EQ(timers.activeCount(), 0u);
 }
 
+TEST_F(TimeTest, PausedAndResumedTimersFireOnceAtTheirNewTime) {
+    int fired = 0;
+    auto t = timers.performWithDelay(100, [&] { ++fired; });
+    for (int i = 0; i < 50; ++i) { // each frame: paused, then resumed at once
+        t.pause();
+        t.resume();
+        h.frames(1);
+    }
+    EXPECT_EQ(fired, 1);
+
+    // Paused and resumed by an earlier callback of the pass in which it is due: it waits out its time left.
+    TimerHandle victim;
+    auto first = timers.performWithDelay(10, [&] {
+        victim.pause();
+        h.clock().advanceMs(5);
+        victim.resume();
+    });
+    victim = timers.performWithDelay(10, [&] { log.push_back("victim"); });
+    h.frames(1);
+    EXPECT_TRUE(log.empty());
+    h.frames(1);
+    EXPECT_EQ(log, std::vector<std::string>{"victim"});
+    EXPECT_EQ(timers.activeCount(), 0u);
+
+    // Many far timers made and dropped leave only the live ones.
+    for (int i = 0; i < 1000; ++i)
+        timers.performWithDelay(3.6e6, [] {}).cancel();
+    auto paused = timers.performWithDelay(1, [] {});
+    paused.pause();
+    h.frames(2);
+    EXPECT_EQ(timers.activeCount(), 1u);
+}
+
 TEST_F(TimeTest, TweenEndsExactlyOnItsGoalAtItsTime) {
     auto r = h.display().newRect(nullptr, 0, 0, 10, 10);
     bool done = false;
@@ -113,6 +146,23 @@ TEST_F(TimeTest, TweenOfRemovedObjectIsCancelledWithoutCompletion) {
     EXPECT_FALSE(done);
     EXPECT_FALSE(tw.active());
     EXPECT_FALSE(tweens.to(r, {.y = 1}).active()); // no tween starts on a removed object
+}
+
+TEST_F(TimeTest, RemovingAnObjectCancelsItsTweensAtOnce) {
+    auto r = h.display().newRect(nullptr, 0, 0, 10, 10);
+    auto tw = tweens.to(r, {.y = 500}, {.time = 100});
+    r->removeSelf();
+    EXPECT_FALSE(tw.active());
+    EXPECT_EQ(tweens.activeCount(), 0u);
+
+    // A start handler that removes the tween's own target: the tween ends there, without completion.
+    auto s = h.display().newRect(nullptr, 0, 0, 10, 10);
+    bool done = false;
+    auto own = tweens.to(
+        s, {.x = 50}, {.time = 10, .onStart = [&] { s->removeSelf(); }, .onComplete = [&] { done = true; }});
+    h.frames(1);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(own.active());
 }
 
 TEST_F(TimeTest, TweenCancelPauseDelayFromAndValue) {
@@ -189,6 +239,13 @@ TEST_F(TimeTest, EventBusAndSystemEvents) {
     }
     bus.dispatch("playerUpdated", {{"level", 4}});
     EXPECT_EQ(got["level"], 3);
+
+    // Subscriptions dropped from a name that is never raised are forgotten all the same.
+    auto stays = bus.subscribe("neverRaised", [](const nlohmann::json&) {});
+    for (int i = 0; i < 1000; ++i)
+        bus.subscribe("neverRaised", [](const nlohmann::json&) {}).cancel();
+    EXPECT_EQ(bus.listenerCount("neverRaised"), 1u);
+    EXPECT_LT(bus.storedCount("neverRaised"), 20u);
 
     std::vector<SystemEvent> events;
     auto sys = h.platform().input().addSystemListener([&](SystemEvent e) { events.push_back(e); });

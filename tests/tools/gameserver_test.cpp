@@ -234,6 +234,15 @@ TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
     const auto codeLines = verifiedLines(code.body, keys.response);
     ASSERT_TRUE(codeLines && codeLines->size() == 2u) << code.body;
     EXPECT_EQ((*codeLines)[0][0], "FCODE") << "the program answers the message board's commands";
+    for (const char* command : {"mmGetOpponents", "chGetList"}) {
+        const auto reply = post(
+            h, port,
+            signedBody(requestText(command, R"({"filter":{"level_min":1,"level_max":3}})"), keys.request));
+        const auto replyLines = verifiedLines(reply.body, keys.response);
+        ASSERT_TRUE(replyLines && replyLines->size() == 2u) << reply.body;
+        EXPECT_FALSE((*replyLines)[0][1].empty())
+            << command << ": opponents and championships for local play";
+    }
     EXPECT_EQ(program->stop(), 0);
 
     EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--port", "x"}).exitCode, 2);

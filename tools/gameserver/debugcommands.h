@@ -1,30 +1,15 @@
 #pragma once
 
+#include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <nlohmann/json.hpp>
-#include <string>
 
 namespace gameserver {
 
 // The commands that only a server started in its debug mode answers: "_debug_updatePlayerInfos" takes
-// {"userIDs": [...], "infos": [...]} and keeps each fighter record as the player record of its user id, the
-// pool the opponent lists are drawn from. A server without them answers "system_invalid_request".
-class DebugPlayerPool {
-public:
-    CommandReply updatePlayerInfos(const CommandRequest& request);
-    std::size_t size() const;
-    // The fighter record kept for the user id (as text).
-    std::optional<nlohmann::json> player(const std::string& userId) const;
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, nlohmann::json> players_;
-};
-
-std::shared_ptr<DebugPlayerPool> registerDebugCommands(GameServer& server);
+// {"userIDs": [...], "infos": [...]} and puts each fighter record into the pool under its user id, beside
+// the players' uploads. A server without them answers "system_invalid_request".
+void registerDebugCommands(GameServer& server, const std::shared_ptr<FighterPool>& pool);
 
 } // namespace gameserver

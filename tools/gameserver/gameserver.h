@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,30 @@ struct CommandReply {
 };
 
 using CommandHandler = std::function<CommandReply(const CommandRequest&)>;
+
+// The commands a board answers, each by one of its member functions.
+template <class Board>
+class CommandTable {
+public:
+    using Command = CommandReply (Board::*)(const CommandRequest&);
+
+    CommandTable(std::initializer_list<std::pair<const std::string, Command>> commands)
+        : commands_(commands) {
+        for (const auto& entry : commands_)
+            names_.push_back(entry.first);
+    }
+    const std::vector<std::string>& names() const { return names_; }
+    // "system_invalid_request" for a command the board does not answer.
+    CommandReply run(Board& board, const CommandRequest& request) const {
+        auto it = commands_.find(request.command);
+        if (it == commands_.end()) return CommandReply{.result = "system_invalid_request"};
+        return (board.*(it->second))(request);
+    }
+
+private:
+    std::map<std::string, Command> commands_;
+    std::vector<std::string> names_;
+};
 
 // What a test can make the next replies do.
 enum class Fault {
@@ -138,6 +163,13 @@ private:
     std::deque<nlohmann::json> pushedLogs_;
     std::unique_ptr<httpserver::Server> http_; // last: it stops before the rest goes
 };
+
+// Registers every command of the board with the server, which keeps the board alive with them.
+template <class Board>
+void registerBoard(GameServer& server, const std::shared_ptr<Board>& board) {
+    for (const auto& name : Board::commands())
+        server.registerCommand(name, [board](const CommandRequest& r) { return board->run(r); });
+}
 
 // The request text and signature of a body as the wire carries it, with "%XX" decoded; none without a key.
 struct SignedText {

@@ -1,9 +1,12 @@
 // The loopback game server for playing on one machine:
 //   fc_gameserver [--settings FILE] [--port PORT] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
-// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. --debug also answers
-// the debug tools' commands (the upload of generated opponents).
+// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
+// fighters (players' uploads and bots) and runs championships; --debug also answers the debug tools' commands
+// (the upload of generated opponents into the pool).
+#include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
+#include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
 #include "httpserver/program.h"
@@ -68,8 +71,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
-    gameserver::registerPostOffice(*server);
-    if (args.debug) gameserver::registerDebugCommands(*server);
+    const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
+    gameserver::registerChampionships(*server, pool);
+    if (args.debug) gameserver::registerDebugCommands(*server, pool);
     httpserver::printListening(server->port());
     stop.wait();
     return 0;

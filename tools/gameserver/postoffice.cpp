@@ -71,8 +71,8 @@ json mergeAwards(const std::vector<json>& awards) {
 
 } // namespace
 
-const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() {
-    static const std::map<std::string, Command> commands = {
+const CommandTable<PostOfficeBoard>& PostOfficeBoard::table() {
+    static const CommandTable<PostOfficeBoard> commands = {
         {"updatePlayerInfo", &PostOfficeBoard::updatePlayerInfo},
         {"mbPostMessage", &PostOfficeBoard::postMessage},
         {"mbGetMessages", &PostOfficeBoard::getMessages},
@@ -91,20 +91,12 @@ const std::map<std::string, PostOfficeBoard::Command>& PostOfficeBoard::table() 
 }
 
 const std::vector<std::string>& PostOfficeBoard::commands() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (const auto& [name, command] : table())
-            out.push_back(name);
-        return out;
-    }();
-    return names;
+    return table().names();
 }
 
 CommandReply PostOfficeBoard::run(const CommandRequest& request) {
-    auto it = table().find(request.command);
-    if (it == table().end()) return CommandReply{.result = "system_invalid_request"};
     std::lock_guard lock(mutex_);
-    return (this->*(it->second))(request);
+    return table().run(*this, request);
 }
 
 std::int64_t PostOfficeBoard::addServiceTicket(const std::string& userId, const json& info, int status) {
@@ -143,6 +135,13 @@ std::optional<std::string> PostOfficeBoard::friendCode(const std::string& userId
     auto p = players_.find(lower(userId));
     if (p == players_.end() || p->second.friendCode.empty()) return std::nullopt;
     return p->second.friendCode;
+}
+
+std::optional<std::string> PostOfficeBoard::ownerOfCode(const std::string& code) const {
+    std::lock_guard lock(mutex_);
+    auto owner = codeOwners_.find(lower(code));
+    if (owner == codeOwners_.end()) return std::nullopt;
+    return owner->second;
 }
 
 PostOfficeBoard::Player& PostOfficeBoard::player(const std::string& userId) {
@@ -314,8 +313,7 @@ CommandReply PostOfficeBoard::redeemTicket(const CommandRequest& r) {
 
 std::shared_ptr<PostOfficeBoard> registerPostOffice(GameServer& server) {
     auto board = std::make_shared<PostOfficeBoard>();
-    for (const auto& name : PostOfficeBoard::commands())
-        server.registerCommand(name, [board](const CommandRequest& r) { return board->run(r); });
+    registerBoard(server, board);
     return board;
 }
 

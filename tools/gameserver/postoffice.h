@@ -43,6 +43,8 @@ public:
     // The user's news feed, newest first.
     std::vector<nlohmann::json> news(const std::string& userId) const;
     std::optional<std::string> friendCode(const std::string& userId) const;
+    // The user id that holds the code (lower case), or none.
+    std::optional<std::string> ownerOfCode(const std::string& code) const;
 
 private:
     struct Ticket {
@@ -59,8 +61,7 @@ private:
         std::string friendCode;
         std::string fbid;
     };
-    using Command = CommandReply (PostOfficeBoard::*)(const CommandRequest&);
-    static const std::map<std::string, Command>& table();
+    static const CommandTable<PostOfficeBoard>& table();
 
     CommandReply updatePlayerInfo(const CommandRequest& r);
     CommandReply postMessage(const CommandRequest& r);

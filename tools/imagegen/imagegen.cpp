@@ -232,6 +232,10 @@ Shape iconMark(const std::string& kind, double w, double h) {
     if (kind == "ring") return without(circle(cx, cy, r + t), circle(cx, cy, r - t));
     if (kind == "dot") return circle(cx, cy, r * 0.75);
     if (kind == "bar") return segment(cx - r, cy, cx + r, cy, t);
+    if (kind == "lines") // a written page
+        return either(segment(cx - r, cy - r * 0.7, cx + r, cy - r * 0.7, t),
+                      either(segment(cx - r, cy, cx + r, cy, t),
+                             segment(cx - r, cy + r * 0.7, cx + r * 0.3, cy + r * 0.7, t)));
     if (kind == "plus") return either(segment(cx - r, cy, cx + r, cy, t), segment(cx, cy - r, cx, cy + r, t));
     if (kind == "cross")
         return either(segment(cx - r, cy - r, cx + r, cy + r, t), segment(cx - r, cy + r, cx + r, cy - r, t));
@@ -254,6 +258,24 @@ void iconStyle(Canvas& c, Spec& s) {
     c.paint(iconShape(shape, w, h, 1), solid(s.color("edge", kWhite)));
     c.paint(iconShape(shape, w, h, 1 + border), vertical(shade(fill, 0.3), shade(fill, -0.2), 0, h));
     c.paint(iconMark(s.text("mark", "none"), w, h), solid(s.color("markColor", kWhite)));
+}
+
+// A pointer whose tip is the middle of its top edge: a head over a shaft, outlined, lit from the top.
+Shape pointerShape(double w, double h, double inset) {
+    const double cx = w / 2, headH = h * 0.45, shaft = w * 0.2;
+    return either(
+        [=](double x, double y) {
+            const double top = inset * 2, half = (y - top) / (headH - top) * (cx - inset);
+            return y >= top && y <= headH && std::abs(x - cx) <= half;
+        },
+        roundRect(cx - shaft + inset, headH - 1, cx + shaft - inset, h - inset, shaft * 0.4));
+}
+
+void arrowStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), border = s.number("border", 3);
+    const Rgba fill = s.color("fill", {1, 0.8, 0.15, 1});
+    c.paint(pointerShape(w, h, 0), solid(s.color("edge", {0.35, 0.12, 0.02, 1})));
+    c.paint(pointerShape(w, h, border), vertical(shade(fill, 0.35), shade(fill, -0.2), 0, h));
 }
 
 // Dots round a circle, fading behind the leading one.
@@ -298,15 +320,23 @@ struct Glyph {
     std::vector<std::vector<std::pair<double, double>>> strokes;
 };
 
-const std::map<char, Glyph>& strokeFont() {
+const std::map<char32_t, Glyph>& strokeFont() {
     using L = std::vector<std::pair<double, double>>;
     const L ring = {{0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}, {0, 0.8}, {0.8, 0}};
     const L bowl = {{0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2.5}, {3, 3.5}, {0, 3.5}};
     const L cee = {{4, 0.8}, {3.2, 0}, {0.8, 0}, {0, 0.8}, {0, 5.2}, {0.8, 6}, {3.2, 6}, {4, 5.2}};
+    const L ess = {{4, 0.8}, {3.2, 0}, {0.8, 0}, {0, 0.8}, {0, 2.2}, {0.8, 3},
+                   {3.2, 3}, {4, 3.8}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}};
+    const L upperLoop = {{0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 2.2}, {3.2, 3},
+                         {0.8, 3}, {0, 2.2}, {0, 0.8}, {0.8, 0}};
+    const L lowerLoop = {{0.8, 3}, {3.2, 3}, {4, 3.8}, {4, 5.2}, {3.2, 6},
+                         {0.8, 6}, {0, 5.2}, {0, 3.8}, {0.8, 3}};
+    const L tail = {{0.6, 5}, {0.6, 5.8}, {0, 6.8}};
     L gee = cee;
     gee.insert(gee.end(), {{4, 3.2}, {2.2, 3.2}});
     const L dot = {{0.5, 5.7}, {0.5, 5.8}};
-    static const std::map<char, Glyph> font = {
+    const L highDot = {{0.5, 1.8}, {0.5, 1.9}};
+    static const std::map<char32_t, Glyph> font = {
         {'A', {4, {{{0, 6}, {0, 1.5}, {2, 0}, {4, 1.5}, {4, 6}}, {{0, 3.5}, {4, 3.5}}}}},
         {'B',
          {4, {{{0, 3}, {3, 3}, {4, 4}, {4, 5}, {3, 6}, {0, 6}, {0, 0}, {3, 0}, {4, 1}, {4, 2}, {3, 3}}}}},
@@ -326,20 +356,7 @@ const std::map<char, Glyph>& strokeFont() {
         {'P', {4, {bowl}}},
         {'Q', {4, {ring, {{2.5, 4.5}, {4.2, 6.2}}}}},
         {'R', {4, {bowl, {{2, 3.5}, {4, 6}}}}},
-        {'S',
-         {4,
-          {{{4, 0.8},
-            {3.2, 0},
-            {0.8, 0},
-            {0, 0.8},
-            {0, 2.2},
-            {0.8, 3},
-            {3.2, 3},
-            {4, 3.8},
-            {4, 5.2},
-            {3.2, 6},
-            {0.8, 6},
-            {0, 5.2}}}}},
+        {'S', {4, {ess}}},
         {'T', {4, {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}}}},
         {'U', {4, {{{0, 0}, {0, 5.2}, {0.8, 6}, {3.2, 6}, {4, 5.2}, {4, 0}}}}},
         {'V', {4, {{{0, 0}, {2, 6}, {4, 0}}}}},
@@ -347,45 +364,167 @@ const std::map<char, Glyph>& strokeFont() {
         {'X', {4, {{{0, 0}, {4, 6}}, {{4, 0}, {0, 6}}}}},
         {'Y', {4, {{{0, 0}, {2, 3}, {4, 0}}, {{2, 3}, {2, 6}}}}},
         {'Z', {4, {{{0, 0}, {4, 0}, {0, 6}, {4, 6}}}}},
+        {'0', {4, {ring, {{3.5, 0.8}, {0.5, 5.2}}}}},
+        {'1', {3, {{{0.5, 1}, {1.5, 0}, {1.5, 6}}, {{0.3, 6}, {2.7, 6}}}}},
+        {'2', {4, {{{0, 1}, {0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 2.2}, {0, 6}, {4, 6}}}}},
+        {'3',
+         {4,
+          {{{0, 0.8}, {0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 2.2}, {3.2, 3}, {1.5, 3}},
+           {{3.2, 3}, {4, 3.8}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}}}}},
+        {'4', {4, {{{3, 6}, {3, 0}, {0, 4}, {4, 4}}}}},
+        {'5',
+         {4, {{{4, 0}, {0, 0}, {0, 2.8}, {3.2, 2.8}, {4, 3.6}, {4, 5.2}, {3.2, 6}, {0.8, 6}, {0, 5.2}}}}},
+        {'6',
+         {4,
+          {{{3.8, 0.5},
+            {3, 0},
+            {1, 0},
+            {0, 1},
+            {0, 5.2},
+            {0.8, 6},
+            {3.2, 6},
+            {4, 5.2},
+            {4, 3.8},
+            {3.2, 3},
+            {0, 3}}}}},
+        {'7', {4, {{{0, 0}, {4, 0}, {1.5, 6}}}}},
+        {'8', {4, {upperLoop, lowerLoop}}},
+        {'9',
+         {4,
+          {{{4, 3},
+            {0.8, 3},
+            {0, 2.2},
+            {0, 0.8},
+            {0.8, 0},
+            {3.2, 0},
+            {4, 0.8},
+            {4, 5},
+            {3, 6},
+            {1, 6},
+            {0.2, 5.5}}}}},
         {'!', {1, {{{0.5, 0}, {0.5, 4}}, dot}}},
+        {'?',
+         {4, {{{0, 1}, {0.8, 0}, {3.2, 0}, {4, 0.8}, {4, 2}, {2, 3.4}, {2, 4.3}}, {{2, 5.7}, {2, 5.8}}}}},
         {'.', {1, {dot}}},
+        {',', {1, {tail}}},
+        {':', {1, {highDot, dot}}},
+        {';', {1, {highDot, tail}}},
+        {'\'', {1, {{{0.5, 0}, {0.5, 1.8}}}}},
+        {'"', {2.5, {{{0.5, 0}, {0.5, 1.8}}, {{2, 0}, {2, 1.8}}}}},
+        {'-', {3, {{{0, 3}, {3, 3}}}}},
+        {'_', {4, {{{0, 6}, {4, 6}}}}},
+        {'/', {3, {{{3, 0}, {0, 6}}}}},
+        {'\\', {3, {{{0, 0}, {3, 6}}}}},
+        {'|', {1, {{{0.5, -0.5}, {0.5, 6.5}}}}},
+        {'(', {2, {{{2, 0}, {0.8, 1.2}, {0.5, 3}, {0.8, 4.8}, {2, 6}}}}},
+        {')', {2, {{{0, 0}, {1.2, 1.2}, {1.5, 3}, {1.2, 4.8}, {0, 6}}}}},
+        {'[', {2, {{{2, 0}, {0, 0}, {0, 6}, {2, 6}}}}},
+        {']', {2, {{{0, 0}, {2, 0}, {2, 6}, {0, 6}}}}},
+        {'{',
+         {2.5, {{{2.5, 0}, {1.5, 0}, {1, 0.6}, {1, 2.4}, {0, 3}, {1, 3.6}, {1, 5.4}, {1.5, 6}, {2.5, 6}}}}},
+        {'}',
+         {2.5, {{{0, 0}, {1, 0}, {1.5, 0.6}, {1.5, 2.4}, {2.5, 3}, {1.5, 3.6}, {1.5, 5.4}, {1, 6}, {0, 6}}}}},
+        {'<', {3, {{{3, 0.8}, {0, 3}, {3, 5.2}}}}},
+        {'>', {3, {{{0, 0.8}, {3, 3}, {0, 5.2}}}}},
+        {'~', {4, {{{0, 3.5}, {1, 2.7}, {2, 3.2}, {3, 3.7}, {4, 2.9}}}}},
+        {'^', {4, {{{0, 2.5}, {2, 0}, {4, 2.5}}}}},
+        {'*', {4, {{{2, 1}, {2, 5}}, {{0.3, 2}, {3.7, 4}}, {{0.3, 4}, {3.7, 2}}}}},
+        {'+', {4, {{{2, 1}, {2, 5}}, {{0, 3}, {4, 3}}}}},
+        {'=', {4, {{{0, 2}, {4, 2}}, {{0, 4}, {4, 4}}}}},
+        {'#', {4, {{{1.3, 0}, {0.7, 6}}, {{3.3, 0}, {2.7, 6}}, {{0, 2}, {4, 2}}, {{0, 4}, {4, 4}}}}},
+        {'%',
+         {4,
+          {{{4, 0}, {0, 6}},
+           {{0.5, 0.3}, {1.3, 0.3}, {1.3, 1.7}, {0.5, 1.7}, {0.5, 0.3}},
+           {{2.7, 4.3}, {3.5, 4.3}, {3.5, 5.7}, {2.7, 5.7}, {2.7, 4.3}}}}},
+        {'$', {4, {ess, {{2, -0.5}, {2, 6.5}}}}},
+        {'&',
+         {4,
+          {{{4, 6},
+            {0.6, 2},
+            {0.6, 0.8},
+            {1.4, 0},
+            {2.4, 0},
+            {3, 0.8},
+            {3, 1.6},
+            {0, 4},
+            {0, 5.2},
+            {0.8, 6},
+            {2.2, 6},
+            {4, 3.5}}}}},
+        {'@',
+         {4,
+          {{{3, 4},
+            {3, 2},
+            {1.5, 2},
+            {1, 3},
+            {1.5, 4},
+            {3, 4},
+            {4, 3.5},
+            {4, 0.8},
+            {3.2, 0},
+            {0.8, 0},
+            {0, 0.8},
+            {0, 5.2},
+            {0.8, 6},
+            {4, 6}}}}},
+        {U'\u20AC', {4, {cee, {{-0.3, 2.3}, {2.8, 2.3}}, {{-0.3, 3.7}, {2.8, 3.7}}}}},
+        {U'\u00A3',
+         {4, {{{3.5, 0.8}, {2.8, 0}, {1.8, 0}, {1, 0.8}, {1, 6}}, {{0, 6}, {4, 6}}, {{0, 3}, {2.6, 3}}}}},
+        {U'\u21E7', {4, {{{0, 3}, {2, 0}, {4, 3}, {3, 3}, {3, 6}, {1, 6}, {1, 3}, {0, 3}}}}},
         {' ', {2.5, {}}},
     };
     return font;
 }
 
-// A word in the stroke font, as large as the picture allows: a drop shadow, an outline in `edge` and a fill
-// that runs from `top` to `bottom` (by default `fill`, lighter and darker). Letters outside the font are
-// left out.
-void bannerStyle(Canvas& c, Spec& s) {
-    const std::string text = s.text("text", "");
+// The code points of a UTF-8 text, ASCII letters in capitals; a stray byte stands for itself.
+std::u32string capitalCodePoints(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t cp = n == 1 ? b : b & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out += n == 1 ? static_cast<char32_t>(std::toupper(b)) : cp;
+        i += n;
+    }
+    return out;
+}
+
+// How a word is painted: a drop shadow, an outline in `edge` and a fill that runs from `top` to `bottom`.
+struct WordLook {
+    Rgba top, bottom, edge, shadow;
+    double drop = 0.45; // of the letter size
+};
+
+// A word in the stroke font, as large as the box (x, y, w, h) allows with a margin of `pad`, centred in it.
+// Letters outside the font are left out.
+void drawWord(Canvas& c, const std::string& text, double bx, double by, double w, double h, double pad,
+              const WordLook& look) {
     const auto& font = strokeFont();
     constexpr double kGap = 1.2, kFill = 0.55, kOutline = 1.05;
     std::vector<std::pair<const Glyph*, double>> glyphs; // and their left edge in units
     double units = 0;
-    for (char ch : text) {
-        auto it = font.find(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    for (char32_t ch : capitalCodePoints(text)) {
+        auto it = font.find(ch);
         if (it == font.end()) continue;
         if (!glyphs.empty()) units += kGap;
         glyphs.emplace_back(&it->second, units);
         units += it->second.width;
     }
-    const double w = c.width(), h = c.height(), pad = std::min(w, h) * 0.04;
     const double size =
         std::min((w - 2 * pad) / (units + 2 * kOutline + 0.5), (h - 2 * pad) / (6 + 2 * kOutline + 0.5));
-    const double left = (w - (units + 2 * kOutline) * size) / 2 + kOutline * size;
-    const double top = (h - (6 + 2 * kOutline) * size) / 2 + kOutline * size;
-    const Rgba fill = s.color("fill", {1, 0.8, 0.2, 1});
-    const Rgba topColor = s.color("top", shade(fill, 0.45)), bottom = s.color("bottom", shade(fill, -0.3));
-    const Rgba edge = s.color("edge", {0.15, 0.05, 0, 1}), shadow = s.color("shadow", {0, 0, 0, 0.45});
-    const double drop = size * s.number("drop", 0.45);
+    const double left = bx + (w - (units + 2 * kOutline) * size) / 2 + kOutline * size;
+    const double top = by + (h - (6 + 2 * kOutline) * size) / 2 + kOutline * size;
+    const double drop = size * look.drop;
     struct Layer {
         double halfWidth, dx, dy;
         Fill paint;
     };
-    const Layer layers[] = {{kOutline * size, drop, drop, solid(shadow)},
-                            {kOutline * size, 0, 0, solid(edge)},
-                            {kFill * size, 0, 0, vertical(topColor, bottom, top, top + 6 * size)}};
+    const Layer layers[] = {{kOutline * size, drop, drop, solid(look.shadow)},
+                            {kOutline * size, 0, 0, solid(look.edge)},
+                            {kFill * size, 0, 0, vertical(look.top, look.bottom, top, top + 6 * size)}};
     for (const auto& layer : layers)
         for (const auto& [glyph, x] : glyphs) {
             std::vector<Shape> segments;
@@ -396,8 +535,8 @@ void bannerStyle(Canvas& c, Spec& s) {
                                          top + p.second * size + layer.dy};
                     };
                     const auto [ax, ay] = at(line[i]);
-                    const auto [bx, by] = at(line[i + 1]);
-                    segments.push_back(segment(ax, ay, bx, by, layer.halfWidth));
+                    const auto [bx2, by2] = at(line[i + 1]);
+                    segments.push_back(segment(ax, ay, bx2, by2, layer.halfWidth));
                 }
             const Shape shape = [&](double px, double py) {
                 return std::any_of(segments.begin(), segments.end(),
@@ -409,6 +548,56 @@ void bannerStyle(Canvas& c, Spec& s) {
                     static_cast<int>(std::ceil(x0 + (glyph->width + 0.5) * size + 2 * layer.halfWidth + 2)),
                     static_cast<int>(std::ceil(y0 + 6.5 * size + 2 * layer.halfWidth + 2)), true);
         }
+}
+
+// A word in the stroke font over the whole picture, with an outline and a drop shadow (by default `fill`,
+// lighter and darker): the effects' titles.
+void bannerStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height(), pad = std::min(w, h) * 0.04;
+    const Rgba fill = s.color("fill", {1, 0.8, 0.2, 1});
+    const WordLook look{s.color("top", shade(fill, 0.45)), s.color("bottom", shade(fill, -0.3)),
+                        s.color("edge", {0.15, 0.05, 0, 1}), s.color("shadow", {0, 0, 0, 0.45}),
+                        s.number("drop", 0.45)};
+    drawWord(c, s.text("text", ""), 0, 0, w, h, pad, look);
+}
+
+// A keyboard: a dark plate with one key per entry of `keys` ([x, y, width, height, label]), the command
+// keys (labels of more than one letter, and the blank space bar) darker, each label in the stroke font.
+void keyboardStyle(Canvas& c, Spec& s) {
+    const double h = c.height();
+    c.paint([](double, double) { return true; },
+            vertical(s.color("top", {0.2, 0.22, 0.26, 1}), s.color("bottom", {0.1, 0.11, 0.13, 1}), 0, h));
+    const Rgba key = s.color("fill", {0.42, 0.45, 0.5, 1}),
+               command = s.color("command", {0.28, 0.3, 0.34, 1});
+    const WordLook look{s.color("label", {0.97, 0.97, 0.97, 1}),
+                        s.color("label", {0.97, 0.97, 0.97, 1}),
+                        {0.08, 0.08, 0.1, 0.9},
+                        {0, 0, 0, 0},
+                        0};
+    const auto keys = s.json.find("keys");
+    if (keys == s.json.end() || !keys->is_array()) {
+        s.error = "a keyboard needs its keys";
+        return;
+    }
+    for (const auto& k : *keys) {
+        if (!k.is_array() || k.size() != 5 || !k[4].is_string()) {
+            s.error = "a key is [x, y, width, height, label]";
+            return;
+        }
+        const double x = k[0], y = k[1], kw = k[2], kh = k[3];
+        const std::string label = k[4];
+        const bool plain = capitalCodePoints(label).size() == 1;
+        const Rgba face = plain ? key : command;
+        const int x0 = static_cast<int>(x) - 1, y0 = static_cast<int>(y) - 1;
+        const int x1 = static_cast<int>(std::ceil(x + kw)) + 1, y1 = static_cast<int>(std::ceil(y + kh)) + 1;
+        c.paint(roundRect(x, y, x + kw, y + kh, 9), solid(shade(face, -0.45)), x0, y0, x1, y1, true);
+        c.paint(roundRect(x + 1.5, y + 1, x + kw - 1.5, y + kh - 3, 8),
+                vertical(shade(face, 0.15), shade(face, -0.1), y, y + kh), x0, y0, x1, y1, true);
+        if (!label.empty()) {
+            const double lh = std::min(kh * 0.5, plain ? kh * 0.5 : kh * 0.36);
+            drawWord(c, label, x, y + (kh - lh) / 2 - 2, kw, lh, std::min(kw, lh) * 0.04, look);
+        }
+    }
 }
 
 // A soft bar of light along the picture's longer side, fading out towards its ends and its edges: glints
@@ -500,11 +689,11 @@ void sheetStyle(Canvas& c, Spec& s) {
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle},       {"button", buttonStyle},   {"icon", iconStyle},
-        {"spinner", spinnerStyle},   {"glow", glowStyle},       {"picture", pictureStyle},
-        {"banner", bannerStyle},     {"streak", streakStyle},   {"solid", solidStyle},
-        {"gradient", gradientStyle}, {"outline", outlineStyle}, {"split", splitStyle},
-        {"sheet", sheetStyle},
+        {"frame", frameStyle},     {"button", buttonStyle},     {"icon", iconStyle},
+        {"spinner", spinnerStyle}, {"glow", glowStyle},         {"picture", pictureStyle},
+        {"banner", bannerStyle},   {"streak", streakStyle},     {"solid", solidStyle},
+        {"arrow", arrowStyle},     {"keyboard", keyboardStyle}, {"gradient", gradientStyle},
+        {"outline", outlineStyle}, {"split", splitStyle},       {"sheet", sheetStyle},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
+#include "platform/sdl/shapes.h"
 #include "platform/sdl/ttffonts.h"
 
 #include <cmath>
@@ -15,18 +16,36 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int kSprites = 300, kTurned = 30, kTexts = 100, kShapes = 50;
+constexpr int kGroups = 10, kPerGroup = 30, kTurnedPerGroup = 3, kTexts = 100, kShapes = 50, kGradients = 10,
+              kStars = 10, kLines = 10;
+constexpr int kTranslucentGroup = 4;
+constexpr double kTranslucentAlpha = 0.75;
+constexpr Point kPortraits[] = {{200, 400}, {440, 400}};
+const Color kTextColor{255, 255, 200, 255}, kRed{200, 50, 50, 255}, kGreen{50, 200, 50, 200},
+    kBlue{50, 50, 200, 255}, kStroke{255, 255, 255, 255}, kTop{255, 200, 0, 255}, kBottom{120, 0, 160, 255},
+    kStar{240, 240, 80, 255}, kLine{80, 220, 255, 255};
+constexpr double kStrokeWidth = 3;
+
+template <class Fn>
+SurfacePtr makeSurface(int w, int h, Fn argb) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    auto* px = static_cast<std::uint32_t*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[y * (s->pitch / 4) + x] = argb(x, y);
+    return s;
+}
+
+std::uint32_t softDisc(double d, double radius, std::uint32_t rgb) {
+    const auto a = static_cast<std::uint32_t>(std::clamp((radius - d) * 64, 0.0, 255.0));
+    return (a << 24) | rgb;
+}
 
 SurfacePtr makeSprite() {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-    auto* px = static_cast<std::uint32_t*>(s->pixels);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const double d = std::hypot(x - 31.5, y - 31.5);
-            const auto a = static_cast<std::uint32_t>(std::clamp((32 - d) * 64, 0.0, 255.0));
-            px[y * 64 + x] = (a << 24) | (std::uint32_t(x * 4) << 16) | (std::uint32_t(y * 4) << 8) | 0x80;
-        }
-    return s;
+    return makeSurface(64, 64, [](int x, int y) {
+        return softDisc(std::hypot(x - 31.5, y - 31.5), 32,
+                        (std::uint32_t(x * 4) << 16) | (std::uint32_t(y * 4) << 8) | 0x80);
+    });
 }
 
 SurfacePtr makeBackground() {
@@ -42,68 +61,145 @@ SurfacePtr makeBackground() {
     return s;
 }
 
+// A white disc with a soft edge on black: the portraits' mask.
+SurfacePtr makeMask() {
+    return makeSurface(128, 128, [](int x, int y) {
+        const auto a = softDisc(std::hypot(x - 63.5, y - 63.5), 60, 0) >> 24;
+        return 0xFF000000u | (a << 16) | (a << 8) | a;
+    });
+}
+
+std::vector<Point> star(double outer, double inner) {
+    std::vector<Point> v;
+    for (int k = 0; k < 10; ++k) {
+        const double t = (k * 36 - 90) * std::numbers::pi / 180, r = k % 2 ? inner : outer;
+        v.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    return v;
+}
+
+SDL_Color sdlColor(const Color& c, double alpha = 1) {
+    const auto ch = [](double v) { return static_cast<Uint8>(std::clamp(std::lround(v), 0L, 255L)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
+}
+
 struct Sprite {
-    double x, y, angle;
+    double x, y, angle; // in the group
 };
+
+Affine at(double x, double y) {
+    return {1, 0, 0, 1, x, y};
+}
 
 } // namespace
 
 struct BusyScene::Impl {
     std::filesystem::path folder;
-    SurfacePtr surface{SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888)};
-    RendererPtr target{surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr};
+    SurfacePtr surface;
+    RendererPtr own;
+    SDL_Renderer* target = nullptr;
     std::shared_ptr<TtfFonts> fonts = TtfFonts::open();
     std::unique_ptr<Platform> platform;
     std::unique_ptr<SdlRenderer> renderer;
+    std::vector<Point> groupAt;
     std::vector<Sprite> sprites;
     std::vector<std::shared_ptr<Image>> images;
+    std::vector<std::shared_ptr<Text>> textObjects;
 
-    // The plain SDL side.
-    TexturePtr background, sprite;
-    std::vector<std::pair<TexturePtr, SDL_FRect>> texts;
+    // The hand-written side.
+    TexturePtr background, sprite, scratch;
+    struct TextDraw {
+        TexturePtr tex;
+        int w, h;
+        std::vector<std::pair<SDL_Rect, SDL_Color>> copies; // emboss highlight and shadow, then the text
+    };
+    std::vector<TextDraw> texts;
     std::vector<SDL_FRect> rects;
-    std::vector<std::vector<SDL_Vertex>> fans; // rounded rectangles and circles
-    std::vector<int> fanIndices;
+    struct Mesh {
+        std::vector<SDL_Vertex> v;
+        std::vector<int> i;
+    };
+    std::vector<Mesh> meshes; // rounded rectangles, circles, gradients, stars and lines, in drawing order
+    std::vector<std::uint8_t> maskCover;
+    std::vector<std::uint32_t> before, after;
 
-    explicit Impl(const std::filesystem::path& dir) : folder(dir) {
+    Impl(const std::filesystem::path& dir, SDL_Renderer* given) : folder(dir), target(given) {
+        if (!target) {
+            surface.reset(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (surface) own.reset(SDL_CreateSoftwareRenderer(surface.get()));
+            target = own.get();
+        }
         if (!target || !fonts) return;
         IMG_SavePNG(makeSprite().get(), (folder / "sprite.png").c_str());
         IMG_SavePNG(makeBackground().get(), (folder / "background.png").c_str());
+        IMG_SavePNG(makeMask().get(), (folder / "mask.png").c_str());
         PlatformOptions o;
         o.dirs.resource = folder;
         o.clock = std::make_unique<VirtualClock>();
         o.fonts = TtfFonts::provider(fonts);
         platform = std::make_unique<Platform>(std::move(o));
-        renderer = std::make_unique<SdlRenderer>(target.get(), platform->dirs(), fonts);
+        renderer = std::make_unique<SdlRenderer>(target, platform->dirs(), fonts);
         buildTree();
         buildDirect();
     }
 
+    // ---- the display tree ----
+
     void buildTree() {
         Display& d = platform->display();
-        auto bg = d.newImage(nullptr, "background.png");
-        bg->setPosition(320, 480);
+        d.newImage(nullptr, "background.png")->setPosition(320, 480);
         std::mt19937 rng(11);
-        std::uniform_real_distribution<double> px(0, 576), py(0, 896);
-        for (int i = 0; i < kSprites; ++i) {
-            sprites.push_back({px(rng) + 32, py(rng) + 32, i < kTurned ? 10.0 + i * 11 : 0});
-            images.push_back(d.newImage(nullptr, "sprite.png"));
+        std::uniform_int_distribution<int> px(32, 576), py(32, 896);
+        for (int g = 0; g < kGroups; ++g) {
+            auto group = d.newGroup();
+            groupAt.push_back({g * 4.0, g * 3.0});
+            group->setPosition(groupAt.back().x, groupAt.back().y);
+            if (g == kTranslucentGroup) group->setAlpha(kTranslucentAlpha);
+            for (int i = 0; i < kPerGroup; ++i) {
+                const double angle = i < kTurnedPerGroup ? 10.0 + (g * kPerGroup + i) * 11 : 0;
+                sprites.push_back({px(rng) - groupAt.back().x, py(rng) - groupAt.back().y, angle});
+                images.push_back(d.newImage(group.get(), "sprite.png"));
+            }
         }
         place();
-        for (int i = 0; i < kTexts; ++i)
-            d.newText(nullptr, {.text = "Label " + std::to_string(i),
+        for (int i = 0; i < kTexts; ++i) {
+            const TextOptions t{.text = "Label " + std::to_string(i),
                                 .x = 60.0 + (i % 5) * 120,
                                 .y = 20.0 + (i / 5) * 46,
                                 .fontSize = 22,
-                                .color = {255, 255, 200, 255}});
+                                .color = kTextColor};
+            textObjects.push_back(i % 5 == 4 ? d.newEmbossedText(nullptr, t) : d.newText(nullptr, t));
+        }
         for (int i = 0; i < kShapes; ++i) {
             const double x = 20 + (i % 10) * 62, y = 700 + (i / 10) * 50;
-            if (i % 3 == 0)
-                d.newRect(nullptr, x, y, 50, 40)->setFillColor({200, 50, 50, 255});
-            else if (i % 3 == 1)
-                d.newRoundedRect(nullptr, x, y, 50, 40, 10)->setFillColor({50, 200, 50, 200});
-            else
-                d.newCircle(nullptr, x + 25, y + 20, 20)->setFillColor({50, 50, 200, 255});
+            if (i % 3 == 0) {
+                d.newRect(nullptr, x, y, 50, 40)->setFillColor(kRed);
+            } else if (i % 3 == 1) {
+                auto r = d.newRoundedRect(nullptr, x, y, 50, 40, 10);
+                r->setFillColor(kGreen);
+                if (i % 2 == 0) {
+                    r->setStrokeColor(kStroke);
+                    r->setStrokeWidth(kStrokeWidth);
+                }
+            } else {
+                d.newCircle(nullptr, x + 25, y + 20, 20)->setFillColor(kBlue);
+            }
+        }
+        for (int i = 0; i < kGradients; ++i)
+            d.newRect(nullptr, 20 + i * 62, 640, 50, 50)->setFillGradient(kTop, kBottom);
+        for (int i = 0; i < kStars; ++i)
+            d.newPolygon(nullptr, 50 + i * 60, 600, star(25, 10))->setFillColor(kStar);
+        for (int i = 0; i < kLines; ++i) {
+            auto l = d.newLine(nullptr, {20.0 + i * 62, 560}, {70.0 + i * 62, 580});
+            l->append({25, -10});
+            l->setStrokeColor(kLine);
+            l->setStrokeWidth(kStrokeWidth);
+        }
+        for (const Point& p : kPortraits) {
+            auto portrait = d.newGroup();
+            portrait->setPosition(p.x, p.y);
+            portrait->setMask("mask.png");
+            d.newImage(portrait.get(), "sprite.png")->setScale(2);
         }
     }
 
@@ -114,82 +210,176 @@ struct BusyScene::Impl {
         }
     }
 
-    void fan(double cx, double cy, const std::vector<Point>& ring, SDL_Color c) {
-        std::vector<SDL_Vertex> v{{{float(cx), float(cy)}, c, {0, 0}}};
-        for (const Point& p : ring)
-            v.push_back({{float(p.x), float(p.y)}, c, {0, 0}});
-        fans.push_back(std::move(v));
-    }
+    // ---- the hand-written side ----
 
     void buildDirect() {
-        background.reset(IMG_LoadTexture(target.get(), (folder / "background.png").c_str()));
-        sprite.reset(IMG_LoadTexture(target.get(), (folder / "sprite.png").c_str()));
-        // The renderer's quality: smooth scaling and turning.
-        for (SDL_Texture* t : {background.get(), sprite.get()})
-            if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        for (const auto& obj : platform->display().stage().children()) {
-            const Bounds b = obj->contentBounds();
-            if (obj->kind() == DisplayObject::Kind::Text) {
-                const auto& t = static_cast<const Text&>(*obj);
-                SurfacePtr s(fonts->renderLine(t.text(), t.font(), 1));
-                TexturePtr tex(SDL_CreateTextureFromSurface(target.get(), s.get()));
-                SDL_SetTextureColorMod(tex.get(), 255, 255, 200);
-                SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeLinear);
-                texts.emplace_back(std::move(tex),
-                                   SDL_FRect{float(b.xMin), float(b.yMin), float(s->w), float(s->h)});
-            } else if (obj->kind() == DisplayObject::Kind::Rect) {
-                rects.push_back({float(b.xMin), float(b.yMin), float(b.width()), float(b.height())});
-            } else if (obj->kind() == DisplayObject::Kind::Circle ||
-                       obj->kind() == DisplayObject::Kind::RoundedRect) {
-                // The same rings the renderer makes: a circle of 20 in 4 x 5 steps, corners of 10 in 3 steps.
-                std::vector<Point> ring;
-                const bool circle = obj->kind() == DisplayObject::Kind::Circle;
-                const double r = circle ? 20 : 10;
-                const int steps = circle ? 5 : 3;
-                const Point c = b.center();
-                const Point corners[4] = {{b.xMax - r, b.yMax - r},
-                                          {b.xMin + r, b.yMax - r},
-                                          {b.xMin + r, b.yMin + r},
-                                          {b.xMax - r, b.yMin + r}};
-                for (int q = 0; q < 4; ++q)
-                    for (int k = 0; k <= steps; ++k) {
-                        const double a = (90.0 * q + 90.0 * k / steps) * std::numbers::pi / 180;
-                        const Point o = circle ? c : corners[q];
-                        ring.push_back({o.x + r * std::cos(a), o.y + r * std::sin(a)});
-                    }
-                fan(c.x, c.y, ring, circle ? SDL_Color{50, 50, 200, 255} : SDL_Color{50, 200, 50, 200});
+        // In the renderer's pixel format: blending rounds a little differently in another.
+        const auto load = [&](const char* name) {
+            SurfacePtr s = toArgb(SurfacePtr(IMG_Load((folder / name).c_str())));
+            return TexturePtr(s ? SDL_CreateTextureFromSurface(target, s.get()) : nullptr);
+        };
+        background = load("background.png");
+        sprite = load("sprite.png");
+        SDL_SetTextureBlendMode(background.get(), SDL_BLENDMODE_NONE);
+        for (const auto& t : textObjects)
+            addText(*t);
+        std::vector<Point> outline;
+        for (int i = 0; i < kShapes; ++i) {
+            const double x = 20 + (i % 10) * 62, y = 700 + (i / 10) * 50;
+            const Affine m = at(x + 25, y + 20);
+            if (i % 3 == 0) {
+                rects.push_back({float(x), float(y), 50, 40});
+                continue;
             }
+            if (i % 3 == 1)
+                roundedBoxOutline({-25, -20, 25, 20}, 10, 1, outline);
+            else
+                circleOutline(20, 1, outline);
+            Mesh& mesh = fan(m, outline, sdlColor(i % 3 == 1 ? kGreen : kBlue));
+            if (i % 3 == 1 && i % 2 == 0) stroke(mesh, m, outline, true);
         }
-        const int ringSize = static_cast<int>(fans.empty() ? 0 : fans[0].size() - 1);
-        for (int i = 0; i < ringSize; ++i)
-            fanIndices.insert(fanIndices.end(), {0, 1 + i, 1 + (i + 1) % ringSize});
+        for (int i = 0; i < kGradients; ++i) {
+            Mesh& mesh = meshes.emplace_back();
+            const Affine m = at(20 + i * 62 + 25, 665);
+            for (const Point& p : std::vector<Point>{{-25, -25}, {25, -25}, {25, 25}, {-25, 25}})
+                vertex(mesh, m, p, sdlColor(p.y < 0 ? kTop : kBottom));
+            mesh.i = {0, 1, 3, 1, 2, 3};
+        }
+        for (int i = 0; i < kStars; ++i) {
+            // Centred on the middle of its box, as a polygon is.
+            std::vector<Point> v = star(25, 10);
+            Bounds box = Bounds::around(v.front());
+            for (const Point& p : v)
+                box = box.united(Bounds::around(p));
+            for (Point& p : v)
+                p = {p.x - box.center().x, p.y - box.center().y};
+            Mesh& mesh = meshes.emplace_back();
+            for (const Point& p : v)
+                vertex(mesh, at(50 + i * 60, 600), p, sdlColor(kStar));
+            triangulate(v, mesh.i);
+        }
+        for (int i = 0; i < kLines; ++i) {
+            Mesh& mesh = meshes.emplace_back();
+            stroke(mesh, at(20.0 + i * 62, 560), {{0, 0}, {50, 20}, {25, -10}}, false, kLine);
+        }
+        SurfacePtr mask(IMG_Load((folder / "mask.png").c_str()));
+        mask = toArgb(std::move(mask));
+        for (int y = 0; mask && y < mask->h; ++y)
+            for (int x = 0; x < mask->w; ++x)
+                maskCover.push_back(
+                    maskCoverage(static_cast<const std::uint32_t*>(mask->pixels)[y * mask->pitch / 4 + x]));
+    }
+
+    void addText(const Text& t) {
+        SurfacePtr line(fonts->renderLine(t.text(), t.font(), 1));
+        TextDraw& draw = texts.emplace_back();
+        draw.tex.reset(SDL_CreateTextureFromSurface(target, line.get()));
+        draw.w = line->w;
+        draw.h = line->h;
+        SDL_SetTextureBlendMode(draw.tex.get(), SDL_BLENDMODE_BLEND);
+        // On whole pixels, as SDL's own software renderer would put it.
+        const Bounds box = t.localBox();
+        const auto copy = [&](double dx, double dy, const Color& c) {
+            const Point p = at(t.x(), t.y()).apply({box.xMin + dx, box.yMin + dy});
+            draw.copies.push_back({{int(p.x), int(p.y), draw.w, draw.h}, sdlColor(c)});
+        };
+        if (t.embossed()) {
+            copy(1, 1, t.embossColors().highlight);
+            copy(-1, -1, t.embossColors().shadow);
+        }
+        copy(0, 0, t.color());
+    }
+
+    static void vertex(Mesh& mesh, const Affine& m, Point local, SDL_Color c) {
+        const Point p = m.apply(local);
+        mesh.v.push_back({{float(p.x), float(p.y)}, c, {0, 0}});
+    }
+
+    Mesh& fan(const Affine& m, const std::vector<Point>& outline, SDL_Color c) {
+        Mesh& mesh = meshes.emplace_back();
+        for (const Point& p : outline)
+            vertex(mesh, m, p, c);
+        vertex(mesh, m, {0, 0}, c);
+        const int n = static_cast<int>(outline.size());
+        for (int k = 0; k < n; ++k)
+            mesh.i.insert(mesh.i.end(), {n, k, (k + 1) % n});
+        return mesh;
+    }
+
+    void stroke(Mesh& mesh, const Affine& m, const std::vector<Point>& pts, bool closed,
+                const Color& c = kStroke) {
+        std::vector<Point> corners;
+        strokeBand(pts, closed, kStrokeWidth / 2, static_cast<int>(mesh.v.size()), corners, mesh.i);
+        for (const Point& p : corners)
+            vertex(mesh, m, p, sdlColor(c));
     }
 
     void drawDirect() {
-        SDL_SetRenderDrawColor(target.get(), 0, 0, 0, 255);
-        SDL_RenderClear(target.get());
-        SDL_RenderCopy(target.get(), background.get(), nullptr, nullptr);
-        for (const Sprite& s : sprites) {
-            const SDL_FRect dst{float(s.x - 32), float(s.y - 32), 64, 64};
-            if (s.angle != 0)
-                SDL_RenderCopyExF(target.get(), sprite.get(), nullptr, &dst, s.angle, nullptr, SDL_FLIP_NONE);
-            else
-                SDL_RenderCopyF(target.get(), sprite.get(), nullptr, &dst);
+        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
+        SDL_RenderClear(target);
+        SDL_RenderCopy(target, background.get(), nullptr, nullptr);
+        for (int g = 0; g < kGroups; ++g) {
+            SDL_SetTextureAlphaMod(sprite.get(),
+                                   sdlColor({}, g == kTranslucentGroup ? kTranslucentAlpha : 1).a);
+            for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i) {
+                const Sprite& s = sprites[static_cast<std::size_t>(i)];
+                const SDL_FRect dst{float(groupAt[g].x + s.x - 32), float(groupAt[g].y + s.y - 32), 64, 64};
+                // Turned sprites smoothly, the others pixel for pixel.
+                SDL_SetTextureScaleMode(sprite.get(),
+                                        s.angle != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+                if (s.angle != 0)
+                    SDL_RenderCopyExF(target, sprite.get(), nullptr, &dst, s.angle, nullptr, SDL_FLIP_NONE);
+                else
+                    SDL_RenderCopyF(target, sprite.get(), nullptr, &dst);
+            }
         }
-        for (const auto& [tex, dst] : texts)
-            SDL_RenderCopyF(target.get(), tex.get(), nullptr, &dst);
-        SDL_SetRenderDrawBlendMode(target.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(target.get(), 200, 50, 50, 255);
-        SDL_RenderFillRectsF(target.get(), rects.data(), static_cast<int>(rects.size()));
-        for (const auto& v : fans)
-            SDL_RenderGeometry(target.get(), nullptr, v.data(), static_cast<int>(v.size()), fanIndices.data(),
-                               static_cast<int>(fanIndices.size()));
-        SDL_RenderFlush(target.get());
+        for (const TextDraw& t : texts)
+            for (const auto& [dst, c] : t.copies) {
+                SDL_SetTextureColorMod(t.tex.get(), c.r, c.g, c.b);
+                SDL_RenderCopy(target, t.tex.get(), nullptr, &dst);
+            }
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+        const SDL_Color red = sdlColor(kRed);
+        SDL_SetRenderDrawColor(target, red.r, red.g, red.b, red.a);
+        SDL_RenderFillRectsF(target, rects.data(), static_cast<int>(rects.size()));
+        for (const Mesh& m : meshes)
+            SDL_RenderGeometry(target, nullptr, m.v.data(), static_cast<int>(m.v.size()), m.i.data(),
+                               static_cast<int>(m.i.size()));
+        SDL_SetTextureAlphaMod(sprite.get(), 255);
+        for (const Point& p : kPortraits)
+            drawPortrait(p);
+        SDL_RenderFlush(target);
+    }
+
+    // The portrait drawn, then blended into what was there by the mask, pixel by pixel.
+    void drawPortrait(Point at) {
+        const SDL_Rect area{int(at.x) - 64, int(at.y) - 64, 128, 128};
+        const auto read = [&](std::vector<std::uint32_t>& out) {
+            out.resize(128 * 128);
+            SDL_RenderReadPixels(target, &area, SDL_PIXELFORMAT_ARGB8888, out.data(), 128 * 4);
+        };
+        read(before);
+        SDL_RenderSetClipRect(target, &area);
+        const SDL_FRect dst{float(at.x - 64), float(at.y - 64), 128, 128};
+        SDL_SetTextureScaleMode(sprite.get(), SDL_ScaleModeLinear);
+        SDL_RenderCopyF(target, sprite.get(), nullptr, &dst);
+        SDL_RenderSetClipRect(target, nullptr);
+        read(after);
+        for (std::size_t k = 0; k < after.size(); ++k)
+            if (maskCover[k] != 255 && after[k] != before[k])
+                after[k] = maskedPixel(before[k], after[k], maskCover[k]);
+        if (!scratch) {
+            scratch.reset(
+                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 128, 128));
+            SDL_SetTextureBlendMode(scratch.get(), SDL_BLENDMODE_NONE);
+        }
+        SDL_UpdateTexture(scratch.get(), nullptr, after.data(), 128 * 4);
+        SDL_RenderCopy(target, scratch.get(), nullptr, &area);
     }
 
     void drawTree() {
         renderer->render(platform->display());
-        SDL_RenderFlush(target.get());
+        SDL_RenderFlush(target);
     }
 
     void animate() {
@@ -199,13 +389,22 @@ struct BusyScene::Impl {
         }
         place();
     }
+
+    std::vector<std::uint32_t> frame() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(target, &w, &h);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+        SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+        return pixels;
+    }
 };
 
-BusyScene::BusyScene(const std::filesystem::path& folder) : impl_(std::make_unique<Impl>(folder)) {}
+BusyScene::BusyScene(const std::filesystem::path& folder, SDL_Renderer* target)
+    : impl_(std::make_unique<Impl>(folder, target)) {}
 BusyScene::~BusyScene() = default;
 
 bool BusyScene::ok() const {
-    return impl_->renderer && impl_->background && impl_->sprite;
+    return impl_->renderer && impl_->background && impl_->sprite && !impl_->maskCover.empty();
 }
 void BusyScene::drawTree() {
     impl_->drawTree();
@@ -218,6 +417,17 @@ void BusyScene::animate() {
 }
 std::size_t BusyScene::textRasterisations() const {
     return impl_->renderer ? impl_->renderer->textRasterisations() : 0;
+}
+
+long BusyScene::differingPixels() {
+    impl_->drawTree();
+    const auto tree = impl_->frame();
+    impl_->drawDirect();
+    const auto direct = impl_->frame();
+    long n = 0;
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        n += (tree[i] & 0xFFFFFF) != (direct[i] & 0xFFFFFF);
+    return n;
 }
 
 } // namespace platform::sdl

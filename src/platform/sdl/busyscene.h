@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <memory>
 
+struct SDL_Renderer;
+
 namespace platform::sdl {
 
-// The busy screen of the render benchmark: a full-screen background, 300 images of 64 x 64 (30 of them
-// turned), 100 texts and 50 shapes, drawn in software at 640 x 960 two ways on one target: through the
-// display tree and the renderer, and by plain SDL calls for the same primitives, prepared in advance.
+// The busy screen of the render benchmarks, at 640 x 960, with what real screens have: a full-screen
+// background, ten groups of thirty sprites (a tenth of them turned, one group translucent), a hundred texts
+// (a fifth of them embossed), plain, rounded, stroked and round shapes, gradients, star polygons, lines and
+// two masked portraits. It is drawn two ways on one target: through the display tree and the renderer, and by
+// hand-written SDL calls for the same primitives, prepared in advance; both draw the same pixels.
 class BusyScene {
 public:
-    // Writes its images into the folder.
-    explicit BusyScene(const std::filesystem::path& folder);
+    // Writes its images into the folder; draws on the given renderer, else on a software one of its own.
+    explicit BusyScene(const std::filesystem::path& folder, SDL_Renderer* target = nullptr);
     ~BusyScene();
     BusyScene(const BusyScene&) = delete;
     BusyScene& operator=(const BusyScene&) = delete;
@@ -22,6 +26,8 @@ public:
     // Moves every sprite a little, as a screen in motion does; both ways see the same positions.
     void animate();
     std::size_t textRasterisations() const;
+    // Draws the frame each way and counts the pixels in which the two differ.
+    long differingPixels();
 
 private:
     struct Impl;

@@ -3,8 +3,11 @@
 #include "platform/sdl/sdlutil.h"
 
 #include <SDL2/SDL_mixer.h>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <string_view>
 
 namespace platform::sdl {
 
@@ -157,7 +160,41 @@ private:
 
 } // namespace
 
+std::optional<std::string> soundDriverChoice(const std::vector<std::string>& available, bool soundCard) {
+    if (soundCard) return std::nullopt;
+    // Only a sound server can play without a card of this machine's own.
+    static constexpr std::string_view kServers[] = {"pulseaudio", "pipewire", "jack"};
+    std::string drivers;
+    for (const auto& d : available)
+        if (std::find(std::begin(kServers), std::end(kServers), d) != std::end(kServers))
+            drivers += (drivers.empty() ? "" : ",") + d;
+    return drivers;
+}
+
+namespace {
+
+bool hasSoundCard() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().starts_with("pcmC")) return true;
+    return false;
+}
+
+std::vector<std::string> soundDrivers() {
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        drivers.emplace_back(SDL_GetAudioDriver(i));
+    return drivers;
+}
+
+} // namespace
+
 std::unique_ptr<AudioDevice> openSdlAudio(const Directories& dirs) {
+    if (const char* named = SDL_GetHint(SDL_HINT_AUDIODRIVER); !named || !*named) {
+        const auto choice = soundDriverChoice(soundDrivers(), hasSoundCard());
+        if (choice && choice->empty()) return nullptr;
+        if (choice) SDL_SetHint(SDL_HINT_AUDIODRIVER, choice->c_str());
+    }
     auto device = std::make_unique<SdlAudio>(dirs);
     if (!device->open()) return nullptr;
     return device;

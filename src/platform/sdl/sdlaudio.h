@@ -3,6 +3,9 @@
 #include "platform/audio.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -11,5 +14,11 @@ namespace platform::sdl {
 // callback ever runs on the mixer's thread. SDL_mixer is one device per process: open one at a time.
 // None when the system has no sound output.
 std::unique_ptr<AudioDevice> openSdlAudio(const Directories& dirs);
+
+// The sound drivers for SDL to try, comma-separated, when nobody named one: none for SDL's own choice, which
+// is right where the system has a sound card. Without one only a sound server can play: the drivers that go
+// to the card (ALSA, whose device watcher holds the program's exit up to a tenth of a second even when it
+// opened nothing, OSS, sndio) and those that play to no one are left out; empty when no driver is left.
+std::optional<std::string> soundDriverChoice(const std::vector<std::string>& available, bool soundCard);
 
 } // namespace platform::sdl

@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/sdlutil.h"
+#include "platform/sdl/shapes.h"
 #include "platform/sdl/ttffonts.h"
 
 #include <algorithm>
@@ -88,82 +89,6 @@ struct TextEntry {
     std::uint64_t usedFrame = 0;
 };
 
-double cross(Point o, Point a, Point b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// Ear clipping of a simple polygon (either winding) into triangles of vertex indices.
-void triangulate(const std::vector<Point>& poly, std::vector<int>& out) {
-    const int n = static_cast<int>(poly.size());
-    if (n < 3) return;
-    double area = 0;
-    for (int i = 0; i < n; ++i)
-        area += cross({0, 0}, poly[i], poly[(i + 1) % n]);
-    const double orient = area >= 0 ? 1 : -1;
-    std::vector<int> left(n);
-    for (int i = 0; i < n; ++i)
-        left[i] = i;
-    auto inside = [&](Point p, Point a, Point b, Point c) {
-        return orient * cross(a, b, p) > 0 && orient * cross(b, c, p) > 0 && orient * cross(c, a, p) > 0;
-    };
-    for (int guard = 0; left.size() > 3 && guard < n * n; ++guard) {
-        const int m = static_cast<int>(left.size());
-        bool clipped = false;
-        for (int i = 0; i < m && !clipped; ++i) {
-            const int ia = left[(i + m - 1) % m], ib = left[i], ic = left[(i + 1) % m];
-            if (orient * cross(poly[ia], poly[ib], poly[ic]) <= 0) continue; // reflex or flat
-            bool empty = true;
-            for (int k : left)
-                if (k != ia && k != ib && k != ic && inside(poly[k], poly[ia], poly[ib], poly[ic])) {
-                    empty = false;
-                    break;
-                }
-            if (!empty) continue;
-            out.insert(out.end(), {ia, ib, ic});
-            left.erase(left.begin() + i);
-            clipped = true;
-        }
-        if (!clipped) break; // not simple: fan the rest
-    }
-    for (std::size_t i = 1; i + 1 < left.size(); ++i)
-        out.insert(out.end(), {left[0], left[i], left[i + 1]});
-}
-
-// The two sides of a stroke of half width hw along a polyline, with mitred joins.
-void offsetSides(const std::vector<Point>& pts, bool closed, double hw, std::vector<Point>& a,
-                 std::vector<Point>& b) {
-    const std::size_t n = pts.size();
-    a.clear();
-    b.clear();
-    auto normal = [](Point p, Point q) {
-        const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
-        return len > 0 ? Point{-dy / len, dx / len} : Point{0, 0};
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool first = i == 0, last = i + 1 == n;
-        Point nIn = (!first || closed) ? normal(pts[first ? n - 1 : i - 1], pts[i]) : Point{};
-        Point nOut = (!last || closed) ? normal(pts[i], pts[last ? 0 : i + 1]) : Point{};
-        if (!closed && first) nIn = nOut;
-        if (!closed && last) nOut = nIn;
-        Point m{nIn.x + nOut.x, nIn.y + nOut.y};
-        const double len = std::hypot(m.x, m.y);
-        m = len > 1e-9 ? Point{m.x / len, m.y / len} : nIn;
-        const double cosHalf = m.x * nIn.x + m.y * nIn.y;
-        const double reach = std::min(hw / std::max(cosHalf, 1e-3), hw * 4);
-        a.push_back({pts[i].x + m.x * reach, pts[i].y + m.y * reach});
-        b.push_back({pts[i].x - m.x * reach, pts[i].y - m.y * reach});
-    }
-}
-
-std::vector<Point> withoutRepeats(const std::vector<Point>& pts, bool closed) {
-    std::vector<Point> out;
-    for (const Point& p : pts)
-        if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > 1e-9) out.push_back(p);
-    if (closed && out.size() > 1 && std::hypot(out[0].x - out.back().x, out[0].y - out.back().y) <= 1e-9)
-        out.pop_back();
-    return out;
-}
-
 } // namespace
 
 struct SdlRenderer::Impl {
@@ -174,6 +99,14 @@ struct SdlRenderer::Impl {
     std::array<std::unordered_map<std::string, TextureEntry>, 3> textures;
     std::array<std::unordered_map<std::string, MaskImage>, 3> masks;
     std::unordered_map<const DisplayObject*, TextEntry> texts;
+    // Every cached picture once, in the order the sweep looks at them.
+    struct CacheKey {
+        std::size_t base;
+        std::string path;
+        bool mask;
+    };
+    std::vector<CacheKey> checks;
+    std::size_t checkCursor = 0;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
     double textScale = 1;
@@ -184,10 +117,27 @@ struct SdlRenderer::Impl {
     // Per-shape scratch, kept to avoid allocations per frame.
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
-    std::vector<Point> outline, sideA, sideB;
+    std::vector<Point> outline, corners;
+    std::vector<SDL_Vertex> quadVerts;
+    static inline const std::vector<int> kQuadIndices = {0, 1, 3, 1, 2, 3};
+
+    // On an accelerated target every draw goes into a batch of triangles that is sent when the texture or
+    // the blend mode changes, so that a frame takes a few draw calls instead of one per object. A software
+    // target gets each object's own call, which keeps screenshots exactly as they were.
+    bool batched = false;
+    struct Batch {
+        SDL_Texture* tex = nullptr; // none: coloured triangles
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_ScaleMode scale = SDL_ScaleModeLinear;
+        std::vector<SDL_Vertex> verts;
+        std::vector<int> indices;
+    } batch;
 
     Impl(SDL_Renderer* target, Directories d, std::shared_ptr<TtfFonts> f)
-        : r(target), dirs(std::move(d)), fonts(std::move(f)) {}
+        : r(target), dirs(std::move(d)), fonts(std::move(f)) {
+        SDL_RendererInfo info{};
+        batched = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    }
 
     // ---- resources ----
 
@@ -200,6 +150,7 @@ struct SdlRenderer::Impl {
         auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
         if (fresh) {
+            checks.push_back({static_cast<std::size_t>(base), path, false});
             it->second.stamp = stampOf(dirs.resolve(path, base));
             // A failed load stays cached as empty so that it is not tried again every frame.
             if (SurfacePtr s = loadSurface(path, base)) {
@@ -226,7 +177,10 @@ struct SdlRenderer::Impl {
     const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
         auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
-        if (fresh) it->second.stamp = stampOf(dirs.resolve(path, base));
+        if (fresh) {
+            checks.push_back({static_cast<std::size_t>(base), path, true});
+            it->second.stamp = stampOf(dirs.resolve(path, base));
+        }
         if (fresh)
             if (SurfacePtr s = loadSurface(path, base)) {
                 it->second.w = s->w;
@@ -236,11 +190,7 @@ struct SdlRenderer::Impl {
                     const auto* row = reinterpret_cast<const std::uint32_t*>(
                         static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
                     for (int x = 0; x < s->w; ++x) {
-                        const std::uint32_t p = row[x];
-                        const unsigned luma =
-                            (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
-                        it->second.coverage[static_cast<std::size_t>(y) * s->w + x] =
-                            static_cast<std::uint8_t>(luma * (p >> 24) / 255);
+                        it->second.coverage[static_cast<std::size_t>(y) * s->w + x] = maskCoverage(row[x]);
                     }
                 }
             }
@@ -283,21 +233,41 @@ struct SdlRenderer::Impl {
         return &e;
     }
 
-    // Once a second: drops what has not been drawn for ten seconds, and pictures whose file changed since
-    // they were read (they are read again when next drawn).
+    // Drops what has not been drawn for ten seconds, and pictures whose file changed since they were read
+    // (they are read again when next drawn). Every picture is looked at once a second, a sixtieth of them
+    // each frame, so that many pictures make no hitch.
     void sweepCaches() {
-        if (frame % 60 != 0) return;
-        std::erase_if(texts, [&](const auto& kv) {
-            return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
-        });
-        for (std::size_t base = 0; base < textures.size(); ++base) {
-            const auto stale = [&](const auto& kv) {
-                return kv.second.usedFrame + 600 < frame ||
-                       stampOf(dirs.resolve(kv.first, static_cast<BaseDirectory>(base))) != kv.second.stamp;
-            };
-            std::erase_if(textures[base], stale);
-            std::erase_if(masks[base], stale);
+        if (frame % 60 == 0)
+            std::erase_if(texts, [&](const auto& kv) {
+                return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
+            });
+        for (std::size_t n = (checks.size() + 59) / 60; n > 0 && !checks.empty(); --n) {
+            if (checkCursor >= checks.size()) checkCursor = 0;
+            if (stale(checks[checkCursor])) {
+                checks[checkCursor] = std::move(checks.back());
+                checks.pop_back();
+            } else {
+                ++checkCursor;
+            }
         }
+    }
+
+    // Erases the cached picture when it is stale and answers whether it did.
+    bool stale(const CacheKey& key) {
+        const auto old = [&](const auto& entry) {
+            return entry.usedFrame + 600 < frame ||
+                   stampOf(dirs.resolve(key.path, static_cast<BaseDirectory>(key.base))) != entry.stamp;
+        };
+        if (key.mask) {
+            auto it = masks[key.base].find(key.path);
+            if (it != masks[key.base].end() && !old(it->second)) return false;
+            if (it != masks[key.base].end()) masks[key.base].erase(it);
+        } else {
+            auto it = textures[key.base].find(key.path);
+            if (it != textures[key.base].end() && !old(it->second)) return false;
+            if (it != textures[key.base].end()) textures[key.base].erase(it);
+        }
+        return true;
     }
 
     // ---- drawing ----
@@ -315,7 +285,82 @@ struct SdlRenderer::Impl {
         const double s = d.scale();
         const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
         draw(d.stage(), screen, 1, BlendMode::Normal);
+        sendBatch();
         sweepCaches();
+    }
+
+    // ---- batches ----
+
+    void sendBatch() {
+        Batch& b = batch;
+        if (!b.indices.empty()) {
+            if (b.tex) SDL_SetTextureScaleMode(b.tex, b.scale);
+            if (b.tex ? SDL_SetTextureBlendMode(b.tex, b.mode) != 0
+                      : SDL_SetRenderDrawBlendMode(r, b.mode) != 0)
+                b.tex ? SDL_SetTextureBlendMode(b.tex, SDL_BLENDMODE_ADD)
+                      : SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+            SDL_RenderGeometry(r, b.tex, b.verts.data(), static_cast<int>(b.verts.size()), b.indices.data(),
+                               static_cast<int>(b.indices.size()));
+        }
+        b.verts.clear();
+        b.indices.clear();
+    }
+
+    // Triangles (indices from 0) drawn with the texture (or none) in the blend mode, batched or at once.
+    void emit(SDL_Texture* tex, SDL_BlendMode mode, const std::vector<SDL_Vertex>& v,
+              const std::vector<int>& i, SDL_ScaleMode scale = SDL_ScaleModeLinear) {
+        if (i.empty()) return;
+        if (!batched) {
+            if (tex ? SDL_SetTextureBlendMode(tex, mode) != 0 : SDL_SetRenderDrawBlendMode(r, mode) != 0)
+                tex ? SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD)
+                    : SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+            SDL_RenderGeometry(r, tex, v.data(), static_cast<int>(v.size()), i.data(),
+                               static_cast<int>(i.size()));
+            return;
+        }
+        if (batch.tex != tex || batch.mode != mode || (tex && batch.scale != scale)) {
+            sendBatch();
+            batch.tex = tex;
+            batch.mode = mode;
+            batch.scale = scale;
+        }
+        const int base = static_cast<int>(batch.verts.size());
+        batch.verts.insert(batch.verts.end(), v.begin(), v.end());
+        for (int k : i)
+            batch.indices.push_back(base + k);
+    }
+
+    // Two triangles of a texture box with the given corners (top-left, top-right, bottom-right, bottom-left);
+    // the diagonal is the one SDL's own copies take.
+    void quad(SDL_Texture* tex, SDL_BlendMode mode, const Point (&p)[4], const SDL_FPoint (&uv)[4],
+              SDL_Color c, SDL_ScaleMode scale = SDL_ScaleModeLinear) {
+        quadVerts.clear();
+        for (int k = 0; k < 4; ++k)
+            quadVerts.push_back({{static_cast<float>(p[k].x), static_cast<float>(p[k].y)}, c, uv[k]});
+        emit(tex, mode, quadVerts, kQuadIndices, scale);
+    }
+
+    // An upright box lands on whole pixels, as a software target puts it, so that the window shows what a
+    // screenshot shows.
+    static void snapUpright(Point (&p)[4]) {
+        const Point a = p[0], b = p[2];
+        const double left = std::trunc(std::min(a.x, b.x)), top = std::trunc(std::min(a.y, b.y));
+        const double xs[2] = {left, left + std::max(1.0, std::trunc(std::abs(b.x - a.x)))};
+        const double ys[2] = {top, top + std::max(1.0, std::trunc(std::abs(b.y - a.y)))};
+        const bool fx = b.x < a.x, fy = b.y < a.y; // mirrored
+        p[0] = {xs[fx], ys[fy]};
+        p[1] = {xs[!fx], ys[fy]};
+        p[2] = {xs[!fx], ys[!fy]};
+        p[3] = {xs[fx], ys[!fy]};
+    }
+
+    // Texels that fall one on one onto whole pixels need no filtering: the nearest texel is the same picture
+    // for less work.
+    static SDL_ScaleMode scaleFor(const Point (&p)[4], const SDL_Rect& src) {
+        const auto whole = [](double v) { return v == std::floor(v); };
+        const bool oneToOne = p[0].y == p[1].y && p[0].x == p[3].x && p[2].x - p[0].x == src.w &&
+                              p[2].y - p[0].y == src.h && whole(p[0].x) && whole(p[0].y);
+        return oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     }
 
     void draw(const DisplayObject& obj, const Affine& parent, double parentAlpha, BlendMode inherited) {
@@ -361,13 +406,26 @@ struct SdlRenderer::Impl {
         if (a <= 0) return;
         const SDL_BlendMode mode =
             t.opaque && a >= 1 && blend == BlendMode::Normal ? SDL_BLENDMODE_NONE : toSdl(blend);
-        if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-        SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
-        SDL_SetTextureAlphaMod(tex, channel(a * 255));
         const double det = m.determinant();
         if (std::abs(det) < 1e-12) return;
-        if (m.b == 0 && m.c == 0) {
-            const Point p = m.apply({box.xMin, box.yMin}), q = m.apply({box.xMax, box.yMax});
+        const Point corners[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}),
+                                  m.apply({box.xMax, box.yMax}), m.apply({box.xMin, box.yMax})};
+        const float u0 = float(src.x) / t.w, v0 = float(src.y) / t.h;
+        const float u1 = float(src.x + src.w) / t.w, v1 = float(src.y + src.h) / t.h;
+        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        const SDL_Color c{channel(tint.r), channel(tint.g), channel(tint.b), channel(a * 255)};
+        const bool upright = m.b == 0 && m.c == 0;
+        Point snapped[4] = {corners[0], corners[1], corners[2], corners[3]};
+        if (upright) snapUpright(snapped);
+        const SDL_ScaleMode scale = scaleFor(snapped, src);
+        if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
+        if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_SetTextureScaleMode(tex, scale);
+        if (upright) {
+            // The software target puts the box on whole pixels itself.
+            const Point p = corners[0], q = corners[2];
             const SDL_FRect dst{
                 static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
                 static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};
@@ -389,19 +447,8 @@ struct SdlRenderer::Impl {
                               det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
             return;
         }
-        // Sheared by the groups above: two textured triangles.
-        const SDL_Color c{255, 255, 255, 255};
-        SDL_SetTextureColorMod(tex, channel(tint.r), channel(tint.g), channel(tint.b));
-        const float u0 = float(src.x) / t.w, v0 = float(src.y) / t.h;
-        const float u1 = float(src.x + src.w) / t.w, v1 = float(src.y + src.h) / t.h;
-        const Point p[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}),
-                            m.apply({box.xMax, box.yMax}), m.apply({box.xMin, box.yMax})};
-        const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = {{static_cast<float>(p[i].x), static_cast<float>(p[i].y)}, c, uv[i]};
-        static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(r, tex, v, 4, kQuad, 6);
+        // Sheared by the groups above: two textured triangles, tinted by their corners.
+        quad(tex, mode, corners, uv, c);
     }
 
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
@@ -437,89 +484,29 @@ struct SdlRenderer::Impl {
 
     // ---- shapes ----
 
-    void outlineOf(const Shape& s, double pixelsPerUnit) {
-        outline.clear();
-        const Bounds b = s.localBox();
-        auto arc = [&](Point c, double radius, double from, int steps) {
-            for (int i = 0; i <= steps; ++i) {
-                const double t = (from + 90.0 * i / steps) * std::numbers::pi / 180;
-                outline.push_back({c.x + radius * std::cos(t), c.y + radius * std::sin(t)});
-            }
-        };
-        switch (s.kind()) {
-        case DisplayObject::Kind::Circle: {
-            const double radius = static_cast<const Circle&>(s).radius();
-            const int quarter = std::clamp(static_cast<int>(radius * pixelsPerUnit / 4), 4, 32);
-            for (int q = 0; q < 4; ++q) {
-                arc({0, 0}, radius, 90.0 * q, quarter);
-                outline.pop_back();
-            }
-            break;
-        }
-        case DisplayObject::Kind::RoundedRect: {
-            const double radius =
-                std::min({static_cast<const Rect&>(s).cornerRadius(), b.width() / 2, b.height() / 2});
-            if (radius > 0) {
-                const int steps = std::clamp(static_cast<int>(radius * pixelsPerUnit / 3), 2, 16);
-                arc({b.xMax - radius, b.yMax - radius}, radius, 0, steps);
-                arc({b.xMin + radius, b.yMax - radius}, radius, 90, steps);
-                arc({b.xMin + radius, b.yMin + radius}, radius, 180, steps);
-                arc({b.xMax - radius, b.yMin + radius}, radius, 270, steps);
-                break;
-            }
-            [[fallthrough]];
-        }
-        case DisplayObject::Kind::Rect:
-            outline = {{b.xMin, b.yMin}, {b.xMax, b.yMin}, {b.xMax, b.yMax}, {b.xMin, b.yMax}};
-            break;
-        case DisplayObject::Kind::Polygon: outline = static_cast<const Polygon&>(s).vertices(); break;
-        default: break;
-        }
-    }
-
-    void setDrawBlend(BlendMode blend) {
-        if (SDL_SetRenderDrawBlendMode(r, toSdl(blend)) != 0)
-            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
-    }
-
     void vertex(const Affine& m, Point local, SDL_Color c) {
         const Point p = m.apply(local);
         verts.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, c, {0, 0}});
     }
 
     void flush(BlendMode blend) {
-        if (!indices.empty()) {
-            setDrawBlend(blend);
-            SDL_RenderGeometry(r, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                               static_cast<int>(indices.size()));
-        }
+        emit(nullptr, toSdl(blend), verts, indices);
         verts.clear();
         indices.clear();
     }
 
     // A band of the given half width along the outline (closed or open), in one colour.
     void stroke(const std::vector<Point>& pts, bool closed, double halfWidth, SDL_Color c, const Affine& m) {
-        const std::vector<Point> clean = withoutRepeats(pts, closed);
-        if (clean.size() < 2 || halfWidth <= 0 || c.a == 0) return;
-        offsetSides(clean, closed, halfWidth, sideA, sideB);
-        const int n = static_cast<int>(clean.size());
-        const int base = static_cast<int>(verts.size());
-        for (int i = 0; i < n; ++i) {
-            vertex(m, sideA[i], c);
-            vertex(m, sideB[i], c);
-        }
-        const int segments = closed ? n : n - 1;
-        for (int i = 0; i < segments; ++i) {
-            const int j = (i + 1) % n;
-            const int a0 = base + 2 * i, b0 = a0 + 1, a1 = base + 2 * j, b1 = a1 + 1;
-            indices.insert(indices.end(), {a0, a1, b1, a0, b1, b0});
-        }
+        if (c.a == 0) return;
+        strokeBand(pts, closed, halfWidth, static_cast<int>(verts.size()), corners, indices);
+        for (const Point& p : corners)
+            vertex(m, p, c);
     }
 
     void drawShape(const Shape& s, const Affine& m, double alpha, BlendMode blend) {
         const double ppu = std::sqrt(std::abs(m.determinant()));
         if (ppu <= 0) return;
-        outlineOf(s, ppu);
+        shapeOutline(s, ppu, outline);
         const Bounds b = s.localBox();
         const Paint& fill = s.fill();
         auto colorAt = [&](double y) {
@@ -534,9 +521,15 @@ struct SdlRenderer::Impl {
             const SDL_FRect rect{float(std::min(p.x, q.x)), float(std::min(p.y, q.y)),
                                  float(std::abs(q.x - p.x)), float(std::abs(q.y - p.y))};
             const SDL_Color c = toSdl(fill.color, alpha);
-            setDrawBlend(blend);
-            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRectF(r, &rect);
+            if (batched) {
+                const Point corners[4] = {p, {q.x, p.y}, q, {p.x, q.y}};
+                quad(nullptr, toSdl(blend), corners, {}, c);
+            } else {
+                if (SDL_SetRenderDrawBlendMode(r, toSdl(blend)) != 0)
+                    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+                SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+                SDL_RenderFillRectF(r, &rect);
+            }
         } else if (visibleFill && outline.size() >= 3) {
             const int base = static_cast<int>(verts.size());
             for (const Point& p : outline)
@@ -546,6 +539,9 @@ struct SdlRenderer::Impl {
                 triangulate(outline, indices);
                 for (std::size_t i = first; i < indices.size(); ++i)
                     indices[i] += base;
+            } else if (outline.size() == 4) {
+                // A box: two triangles, along whose height a gradient runs exactly.
+                indices.insert(indices.end(), {base, base + 1, base + 3, base + 1, base + 2, base + 3});
             } else {
                 // Convex: a fan around the centre, which keeps a gradient exact along y.
                 const int centre = static_cast<int>(verts.size());
@@ -584,10 +580,12 @@ struct SdlRenderer::Impl {
         const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(onScreen.yMax)));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        sendBatch();
         readPixels(area, before);
         clips.push_back(area);
         SDL_RenderSetClipRect(r, &area);
         drawContent(obj, m, alpha, blend);
+        sendBatch();
         clips.pop_back();
         SDL_RenderSetClipRect(r, &clips.back());
         readPixels(area, after);
@@ -612,13 +610,7 @@ struct SdlRenderer::Impl {
                 if (usable && q.x >= 0 && q.y >= 0 && q.x < image->w && q.y < image->h)
                     cover = image->coverage[static_cast<std::size_t>(q.y) * image->w +
                                             static_cast<std::size_t>(q.x)];
-                if (cover == 255 || out == back) continue;
-                std::uint32_t mixed = 0;
-                for (int sh = 0; sh < 32; sh += 8) {
-                    const int bv = (back >> sh) & 0xFF, fv = (out >> sh) & 0xFF;
-                    mixed |= static_cast<std::uint32_t>(bv + (fv - bv) * static_cast<int>(cover) / 255) << sh;
-                }
-                out = mixed;
+                if (cover != 255 && out != back) out = maskedPixel(back, out, cover);
             }
         }
         writePixels(area, after);

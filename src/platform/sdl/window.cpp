@@ -46,12 +46,64 @@ std::optional<Key> phoneKey(SDL_Keycode code, bool typing) {
     }
 }
 
+std::vector<RenderDriver> renderDrivers() {
+    std::vector<RenderDriver> drivers;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0)
+            drivers.push_back({info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0});
+    }
+    return drivers;
+}
+
+int driverIndex(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+std::vector<std::string> rendererOrder(std::string_view preference,
+                                       const std::vector<RenderDriver>& available) {
+    if (preference == "software") return {"software"};
+    std::vector<std::string> order;
+    for (const auto& d : available)
+        if (d.accelerated && d.name == preference) order.push_back(d.name);
+    for (const auto& d : available)
+        if (d.accelerated && d.name != preference) order.push_back(d.name);
+    order.emplace_back("software");
+    return order;
+}
 
 struct Window::Impl {
     SubsystemGuard video{SDL_INIT_VIDEO};
     WindowPtr window;
     RendererPtr renderer;
+    std::string rendererName;
+    bool accelerated = false;
+
+    // The first renderer of the order that can be made.
+    bool makeRenderer(const std::string& preference) {
+        // Few state changes and draw calls are what make an accelerated frame cheap.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        for (const std::string& name : rendererOrder(preference, renderDrivers())) {
+            const bool software = name == "software";
+            // A software frame goes to the window by shared memory, not through a texture of another driver.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : "1");
+            renderer.reset(SDL_CreateRenderer(window.get(), driverIndex(name),
+                                              software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED));
+            if (!renderer) continue;
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer.get(), &info);
+            rendererName = info.name;
+            accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+            return true;
+        }
+        return false;
+    }
     bool pressed = false;
     bool suspended = false;
     std::map<SDL_Keycode, Key> down; // keys whose press went out as a phone key
@@ -152,9 +204,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& pl
     }
     impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         o.width, o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    // Software drawing gives the window the same pixels as a screenshot.
-    if (impl->window) impl->renderer.reset(SDL_CreateRenderer(impl->window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!impl->renderer) {
+    std::string preference = o.renderer;
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
+    if (!impl->window || !impl->makeRenderer(preference)) {
         std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
         return nullptr;
     }
@@ -166,6 +218,14 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& pl
     // Without sound output the stand-in keeps the sounds' timing.
     if (auto audio = openSdlAudio(platform.dirs)) platform.audio = std::move(audio);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+const std::string& Window::rendererName() const {
+    return impl_->rendererName;
+}
+
+bool Window::accelerated() const {
+    return impl_->accelerated;
 }
 
 void Window::pumpEvents(Platform& platform) {

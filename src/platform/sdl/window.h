@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -13,7 +15,20 @@ struct WindowOptions {
     int width = 480; // the 640 x 960 content area at three quarters
     int height = 720;
     std::string videoDriver; // SDL's choice when empty; tests pass "dummy"
+    // "software", an SDL render driver's name ("opengl", "opengles2", ...), or empty for the first
+    // accelerated one (SDL_RENDER_DRIVER, when set, names it). Whatever cannot be made falls back to the next
+    // accelerated driver, then to software.
+    std::string renderer;
 };
+
+struct RenderDriver {
+    std::string name;
+    bool accelerated = false;
+};
+
+// The render drivers to try, in order, for a renderer option (see WindowOptions::renderer).
+std::vector<std::string> rendererOrder(std::string_view preference,
+                                       const std::vector<RenderDriver>& available);
 
 // The desktop window: it draws the platform's display every frame, letterboxed into a window of any size, and
 // turns the mouse into a touch, Escape into the back key, F1 into the menu key, + and - into the volume keys
@@ -27,6 +42,10 @@ public:
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
+
+    // The render driver the window draws with.
+    const std::string& rendererName() const;
+    bool accelerated() const;
 
     // Moves the events that arrived into the platform's input.
     void pumpEvents(Platform& platform);

@@ -85,4 +85,12 @@ TEST(SdlAudio, PlaysEffectsAndStreamsAndReportsTheirEnds) {
     audio->playEventSound("tone.wav");
 }
 
+TEST(SdlAudio, WithoutASoundCardAlsaIsNotTried) {
+    const std::vector<std::string> compiled = {"pulseaudio", "alsa", "sndio", "pipewire",
+                                               "dsp",        "disk", "dummy"};
+    EXPECT_EQ(sdl::soundDriverChoice(compiled, true), std::nullopt); // SDL's own choice
+    EXPECT_EQ(sdl::soundDriverChoice(compiled, false), "pulseaudio,pipewire");
+    EXPECT_EQ(sdl::soundDriverChoice({"alsa", "dummy"}, false), ""); // nothing to open
+}
+
 } // namespace

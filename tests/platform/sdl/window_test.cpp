@@ -1,9 +1,13 @@
 // The desktop window: what a person's mouse, keys and window do to the platform's input.
+#include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/sdlutil.h"
+#include "platform/sdl/ttffonts.h"
 #include "platform/sdl/window.h"
 #include "support/harness.h"
 #include "support/process.h"
 
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -106,6 +110,36 @@ TEST_F(WindowTest, ResizingLetterboxesAgain) {
     EXPECT_DOUBLE_EQ(platform->display().bandWidth(), 320);
 }
 
+TEST(WindowRenderer, OrderPutsTheChosenThenAcceleratedDriversBeforeSoftware) {
+    const std::vector<sdl::RenderDriver> drivers = {
+        {"opengl", true}, {"opengles2", true}, {"software", false}};
+    struct Case {
+        const char* preference;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"", {"opengl", "opengles2", "software"}},
+        {"opengles2", {"opengles2", "opengl", "software"}},
+        {"software", {"software"}},
+        {"direct3d", {"opengl", "opengles2", "software"}}, // not here: the usual order
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdl::rendererOrder(c.preference, drivers), c.order) << c.preference;
+    EXPECT_EQ(sdl::rendererOrder("", {{"software", false}}), std::vector<std::string>{"software"});
+}
+
+TEST(WindowRenderer, WithoutAnAcceleratedRendererTheWindowDrawsInSoftware) {
+    // The dummy video driver has no accelerated renderer to give, even when one is asked for by name.
+    for (const char* asked : {"", "opengl", "software"}) {
+        PlatformOptions o;
+        auto window = sdl::Window::open({.videoDriver = "dummy", .renderer = asked}, o);
+        if (!window) GTEST_SKIP() << "no dummy video driver";
+        EXPECT_EQ(window->rendererName(), "software") << asked;
+        EXPECT_FALSE(window->accelerated()) << asked;
+        EXPECT_TRUE(o.renderer) << asked;
+    }
+}
+
 // The game itself in a real window on a virtual X server, for a few frames.
 std::filesystem::path onPath(const std::string& program) {
     std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
@@ -125,6 +159,110 @@ TEST(GameWindow, RunsUnderXvfbAndExitsCleanly) {
         // The X libraries leak a little at exit; the window code itself is leak-checked in the tests above.
         {"ASAN_OPTIONS=detect_leaks=0", "FC_SETTINGS=", "HOME=" + dir.path().string()}, support::sourceDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Run again, on their own, under a virtual X server whose GL is Mesa's (see WindowRenderer.UnderXvfb).
+bool underXvfb() {
+    return std::getenv("FC_TEST_UNDER_XVFB") != nullptr;
+}
+
+TEST(AcceleratedWindow, PicksTheAcceleratedRendererUnlessSoftwareIsAsked) {
+    if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
+    for (const char* asked : {"", "software"}) {
+        PlatformOptions o;
+        auto window = sdl::Window::open({.renderer = asked}, o);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->accelerated(), !*asked) << window->rendererName();
+        EXPECT_EQ(window->rendererName() == "software", !!*asked) << window->rendererName();
+    }
+}
+
+// What an accelerated target shows of a screen with every kind of object, against a software screenshot
+// of it: the pictures agree but for the rounding of edges.
+TEST(AcceleratedWindow, DrawsWhatTheSoftwareScreenshotShows) {
+    if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
+    support::TempDir res{"fc-accel"};
+    const auto write = [&](const char* name, int w, int h, auto argb) {
+        sdl::Picture p{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                p.argb[static_cast<std::size_t>(y) * w + x] = argb(x, y);
+        ASSERT_TRUE(sdl::writePng(p, res.path() / name));
+    };
+    write("sheet.png", 40, 20, [](int x, int y) { return x < 20 ? 0xFFFF0000u : 0xFF0000FFu + y * 0x100u; });
+    write("ball.png", 32, 32,
+          [](int x, int y) { return (x - 16) * (x - 16) + (y - 16) * (y - 16) < 200 ? 0xC0FFFFFFu : 0u; });
+    write("mask.png", 100, 100, [](int x, int) { return x < 50 ? 0xFFFFFFFFu : 0xFF000000u; });
+    support::Harness h({.resource = res.path()});
+    Display& d = h.display();
+    d.newRect(nullptr, 0, 0, 640, 960)->setFillGradient({20, 40, 60, 255}, {200, 120, 40, 255});
+    auto g = d.newGroup();
+    g->setAlpha(0.8);
+    for (int i = 0; i < 12; ++i) {
+        auto ball = d.newImage(g.get(), "ball.png");
+        ball->setPosition(40 + i * 48, 60);
+        ball->setFillColor({255, 80.0 + i * 10, 40, 255});
+        ball->setRotation(i * 30);
+        if (i % 4 == 3) ball->setXScale(-1.5);
+    }
+    d.newImageRegion(nullptr, "sheet.png", {20, 0, 20, 20}, 80, 80)->setPosition(100, 200);
+    d.newEmbossedText(nullptr, {.text = "Embossed", .x = 320, .y = 200, .fontSize = 30});
+    d.newText(nullptr, {.text = "Plain text", .x = 320, .y = 260, .fontSize = 24, .color = {0, 255, 0, 255}});
+    auto round = d.newRoundedRect(nullptr, 400, 300, 160, 80, 16);
+    round->setFillColor({0, 0, 255, 180});
+    round->setStrokeColor({255, 255, 0, 255});
+    round->setStrokeWidth(4);
+    d.newCircle(nullptr, 100, 400, 50)->setFillColor({255, 0, 255, 255});
+    d.newPolygon(nullptr, 300, 400, {{0, -50}, {40, 40}, {0, 10}, {-40, 40}})
+        ->setFillColor({0, 200, 200, 255});
+    auto line = d.newLine(nullptr, {50, 500}, {590, 520});
+    line->setStrokeWidth(6);
+    line->setStrokeColor({255, 255, 255, 255});
+    auto add = d.newRect(nullptr, 50, 560, 200, 100);
+    add->setFillColor({100, 50, 0, 255});
+    add->setBlendMode(BlendMode::Add);
+    auto masked = d.newGroup();
+    masked->setPosition(450, 650);
+    ASSERT_TRUE(masked->setMask("mask.png"));
+    d.newRect(masked.get(), -60, -60, 120, 120)->setFillColor({255, 255, 255, 255});
+    auto turned = d.newGroup();
+    turned->setPosition(320, 820);
+    turned->setRotation(20);
+    turned->setXScale(2); // sheared: drawn as triangles
+    d.newImage(turned.get(), "sheet.png");
+
+    const auto software = h.capture();
+    ASSERT_TRUE(software);
+    sdl::SubsystemGuard video{SDL_INIT_VIDEO};
+    sdl::WindowPtr window(SDL_CreateWindow("compare", 0, 0, 640, 960, SDL_WINDOW_HIDDEN));
+    ASSERT_TRUE(window);
+    sdl::RendererPtr gl(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+    ASSERT_TRUE(gl);
+    sdl::SdlRenderer renderer(gl.get(), h.dirs(), sdl::TtfFonts::open());
+    renderer.render(d);
+    std::vector<std::uint32_t> pixels(640 * 960);
+    ASSERT_EQ(SDL_RenderReadPixels(gl.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 640 * 4), 0);
+    int off = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        for (int sh = 0; sh < 24; sh += 8)
+            if (std::abs(int((pixels[i] >> sh) & 0xFF) - int((software->argb[i] >> sh) & 0xFF)) > 40) {
+                ++off;
+                break;
+            }
+    EXPECT_LT(off, 640 * 960 / 200) << "pixels far from the screenshot";
+}
+
+TEST(WindowRenderer, UnderXvfb) {
+    if (underXvfb()) GTEST_SKIP() << "already under it";
+    const auto xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const auto r =
+        support::runProgram({xvfbRun.string(), "-a", "-s", "-screen 0 1280x1024x24", self.string(),
+                             "--gtest_filter=AcceleratedWindow.*"},
+                            {"ASAN_OPTIONS=detect_leaks=0", "FC_TEST_UNDER_XVFB=1", "SDL_RENDER_DRIVER="});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_THAT(r.output, ::testing::HasSubstr("[  PASSED  ] 2 tests"));
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "gameserver/bots.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string_view>
+
+namespace gameserver {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kSkills{"Boxing", "KungFu", "Wrestling", "Jujutsu", "Karate"};
+constexpr std::array<std::string_view, 4> kPhysical{"Stamina", "Standing Strength", "Ground Strength",
+                                                    "Defense"};
+// The rank-item points from which each rank holds.
+constexpr std::array<std::int64_t, 17> kRankRanges{0,    100,  300,   600,   1040,  1640,  2420,  3400, 4600,
+                                                   6040, 8040, 10790, 14390, 19590, 27290, 38540, 54540};
+constexpr std::int64_t kPointsPerLevel = 3;
+
+struct Base {
+    const char* id;
+    std::array<int, 5> skills;   // in the order of kSkills
+    std::array<int, 4> physical; // in the order of kPhysical
+};
+constexpr std::array<Base, 4> kRoster{{
+    {"pc_box", {12, 5, 4, 4, 5}, {420, 50, 30, 30}},
+    {"pc_kar", {5, 6, 4, 5, 12}, {410, 45, 35, 35}},
+    {"pc_jiu", {4, 5, 6, 12, 4}, {400, 30, 50, 35}},
+    {"pc_lch", {5, 4, 12, 6, 4}, {440, 35, 45, 30}},
+}};
+
+constexpr std::array<std::string_view, 12> kNationalities{
+    "brazil",      "canada", "france",         "germany", "japan", "mexico", "russian_federation",
+    "south_korea", "spain",  "united_kingdom", "us",      "world"};
+constexpr std::array<std::string_view, 16> kNames{
+    "Alvarez, Marco T.", "Brandt, Lena K.",  "Castillo, Rosa M.",  "Dubois, Henri P.",
+    "Eriksen, Sven A.",  "Fujita, Ken R.",   "Gomez, Lucia F.",    "Hale, Derek J.",
+    "Ivanova, Nadia S.", "Jung, Min H.",     "Kowalski, Piotr W.", "Laurent, Claire B.",
+    "Moreau, Yann D.",   "Nakamura, Aoi E.", "Okafor, Chidi N.",   "Petrov, Ilya V."};
+
+// Single-skill styles put most points into their skill; the two group styles spread them over a group.
+struct Style {
+    std::vector<std::size_t> group; // skill positions; empty for a balanced fighter
+    int minShare;
+};
+const std::array<Style, 8> kStyles{
+    {{{0}, 75}, {{4}, 75}, {{1}, 75}, {{3}, 75}, {{2}, 75}, {{0, 4, 1}, 90}, {{3, 2}, 90}, {{}, 0}}};
+
+using Rng = std::mt19937_64;
+std::int64_t draw(Rng& rng, std::int64_t a, std::int64_t b) {
+    return std::uniform_int_distribution<std::int64_t>(a, b)(rng);
+}
+
+std::int64_t rankFor(Rng& rng, std::int64_t level) {
+    const std::int64_t points = draw(rng, 1, level * level + 40 * level);
+    std::int64_t rank = 1;
+    while (rank < static_cast<std::int64_t>(kRankRanges.size()) && kRankRanges[rank] <= points)
+        ++rank;
+    return rank;
+}
+
+json statMap(const auto& names, const auto& values) {
+    json out = json::object();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out[std::string(names[i])] = values[i];
+    return out;
+}
+
+json zeros(const auto& names) {
+    return statMap(names, std::vector<int>(names.size(), 0));
+}
+
+json bot(Rng& rng, std::int64_t level, const std::string& uid) {
+    const Base& base = kRoster[draw(rng, 0, kRoster.size() - 1)];
+    const Style& style = kStyles[draw(rng, 0, kStyles.size() - 1)];
+
+    std::array<std::int64_t, 5> skills{};
+    for (std::size_t i = 0; i < skills.size(); ++i)
+        skills[i] = base.skills[i];
+    std::int64_t pool = level * kPointsPerLevel;
+    if (!style.group.empty()) {
+        const std::int64_t share = draw(rng, style.minShare, 100) * pool / 100;
+        for (std::int64_t p = 0; p < share; ++p)
+            ++skills[style.group[draw(rng, 0, style.group.size() - 1)]];
+        pool -= share;
+    }
+    for (; pool > 0; --pool)
+        ++skills[draw(rng, 0, skills.size() - 1)];
+
+    // A fixed 70 percent of each value, and a drawn share of the rest trained.
+    const double trained = static_cast<double>(draw(rng, 0, 100)) / 100;
+    std::array<std::int64_t, 4> physical{};
+    for (std::size_t i = 0; i < physical.size(); ++i) {
+        const auto fixed = static_cast<std::int64_t>(std::floor(0.7 * base.physical[i]));
+        physical[i] = fixed + static_cast<std::int64_t>(std::floor(trained * (base.physical[i] - fixed)));
+    }
+
+    json fighter = {
+        {"uid", uid},
+        {"name", std::string(kNames[draw(rng, 0, kNames.size() - 1)])},
+        {"_level", level},
+        {"rank", rankFor(rng, level)},
+        {"nationality", std::string(kNationalities[draw(rng, 0, kNationalities.size() - 1)])},
+        {"team", json::array({{{"id", base.id}, {"equippedAccessories", json::array()}}})},
+        {"fightingSkills",
+         {{"self", statMap(kSkills, skills)}, {"bonus", zeros(kSkills)}, {"apprentice", zeros(kSkills)}}},
+        {"physicalData", {{"self", statMap(kPhysical, physical)}, {"bonus", zeros(kPhysical)}}},
+    };
+    fighter["_FPI"] = fightingPower(fighter);
+    return fighter;
+}
+
+double part(const json& fighter, const char* group, const char* kind, std::string_view stat) {
+    const auto g = fighter.find(group);
+    if (g == fighter.end() || !g->is_object()) return 0;
+    const auto k = g->find(kind);
+    if (k == g->end() || !k->is_object()) return 0;
+    const auto v = k->find(std::string(stat));
+    return v != k->end() && v->is_number() ? v->get<double>() : 0;
+}
+
+} // namespace
+
+std::int64_t fightingPower(const json& fighter) {
+    if (!fighter.is_object()) return 0;
+    double skills = 0, physical = 0;
+    for (auto s : kSkills)
+        skills += part(fighter, "fightingSkills", "self", s) + part(fighter, "fightingSkills", "bonus", s) +
+                  part(fighter, "fightingSkills", "apprentice", s);
+    for (auto p : kPhysical)
+        physical += part(fighter, "physicalData", "self", p) + part(fighter, "physicalData", "bonus", p);
+    return static_cast<std::int64_t>(std::floor(skills + physical * 3 / 4));
+}
+
+std::vector<json> StandInBots::botsOfLevel(std::int64_t level) const {
+    std::vector<json> out;
+    if (level < 1 || level > kMaxLevel) return out;
+    Rng rng(static_cast<std::uint64_t>(level) * 7919u + 20130710u);
+    for (std::int64_t i = 0; i < kPerLevel; ++i)
+        out.push_back(bot(rng, level, std::to_string((level - 1) * kPerLevel + i + 1)));
+    return out;
+}
+
+std::optional<std::int64_t> StandInBots::levelOf(const std::string& uid) const {
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(uid.data(), uid.data() + uid.size(), n);
+    if (error != std::errc() || end != uid.data() + uid.size() || n < 1 || n > kPerLevel * kMaxLevel ||
+        std::to_string(n) != uid)
+        return std::nullopt;
+    return (n - 1) / kPerLevel + 1;
+}
+
+} // namespace gameserver
