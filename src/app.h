@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
 #include "platform/platform.h"
@@ -21,6 +22,8 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    // The one door of the screens to the model.
+    game::Game& game() { return *game_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<game::Game> game_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;
