@@ -6,6 +6,8 @@
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
+#include <cstdio>
+
 namespace app {
 
 App::App(platform::PlatformOptions options, platform::Settings settings)
@@ -20,7 +22,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
-    battle::registerSceneBattle4(*gameGlobal_, *model_);
+    battle::registerSceneBattle4(*gameGlobal_, *game_, model_->accessories());
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
@@ -72,6 +74,16 @@ void App::onSystemEvent(platform::SystemEvent e) {
         break;
     case platform::SystemEvent::LowMemory: break;
     }
+}
+
+bool gotoSceneForDebugging(App& app, const std::string& name) {
+    auto& scenes = app.platform().scenes();
+    if (!app.settings().isSimulator() || !scenes.isRegistered(name)) {
+        std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
+        return false;
+    }
+    scenes.gotoScene(name);
+    return true;
 }
 
 } // namespace app

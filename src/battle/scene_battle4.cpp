@@ -1,7 +1,7 @@
 #include "battle/scene_battle4.h"
 
+#include "game/game.h"
 #include "game/jsonfields.h"
-#include "game/model.h"
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
 
@@ -17,29 +17,6 @@ namespace {
 constexpr const char* kSceneName = "battle.scene_battle4";
 constexpr double kFrameMs = 1000.0 / 60;
 
-// The player's side of the model as the fight reaches it, until the facade takes these calls.
-class PlayerBattleModel final : public BattleModel {
-public:
-    explicit PlayerBattleModel(game::Player& player) : p_(player) {}
-    game::FightParameters Player_GetFightParameters() override { return p_.GetFightParameters(); }
-    bool Player_AddRage(double amount) override { return p_.AddRage(amount); }
-    void Player_ActivateRage() override { p_.ActivateRage(); }
-    double Player_getRagePercent() override { return p_.getRagePercent(); }
-    double Player_GetRageMeter() override { return p_.GetRageMeter().rage; }
-    nlohmann::json Player_GetPlayerStats(const std::string& key) override { return p_.GetPlayerStats(key); }
-    void Player_TutorialGivingAway(const nlohmann::json& bundle) override {
-        p_.UpdateHPDrink(jf::integerOr(bundle, "staminaDrink", 0), "tutorial");
-        p_.UpdateRageDrink(jf::integerOr(bundle, "rageDrink", 0), "tutorial");
-    }
-    nlohmann::json Player_GetAchievementRewardInfo(const std::string& id) override {
-        return p_.GetAchievementRewardInfo(id).value_or(nlohmann::json());
-    }
-    void Player_UpdateNoCriticalCount(bool hadCritical) override { p_.UpdateNoCriticalCount(hadCritical); }
-
-private:
-    game::Player& p_;
-};
-
 game::FightParameters debugFighter(const char* character, std::int64_t level, game::StatValues skills,
                                    game::StatValues physical, const nlohmann::json& ai) {
     game::FightParameters f;
@@ -53,13 +30,24 @@ game::FightParameters debugFighter(const char* character, std::int64_t level, ga
 
 } // namespace
 
-// The tutorial engine until it exists: no step fires and none holds.
+// GameGlobal's tutorial engine as the fight asks it. Before the user is known there is none: no step fires
+// and none holds.
 class SceneBattle4::Tutorial final : public battle::Tutorial {
 public:
-    bool is(std::string_view, std::function<void()>) override { return false; }
-    bool isPositive(std::string_view) override { return false; }
-    void removeArrow() override {}
-    void forceCloseDialogBox() override {}
+    explicit Tutorial(lib::GameGlobal& gg) : gg_(gg) {}
+    bool is(std::string_view id, std::function<void()> continuation) override {
+        return gg_.Tutorial && gg_.Tutorial->is(id, std::move(continuation));
+    }
+    bool isPositive(std::string_view id) override { return gg_.Tutorial && gg_.Tutorial->isPositive(id); }
+    void removeArrow() override {
+        if (gg_.Tutorial) gg_.Tutorial->removeArrow();
+    }
+    void forceCloseDialogBox() override {
+        if (gg_.Tutorial) gg_.Tutorial->forceCloseDialogBox();
+    }
+
+private:
+    lib::GameGlobal& gg_;
 };
 
 // The battle mode's handlers, through the hooks of GameGlobal.
@@ -86,9 +74,11 @@ struct SceneBattle4::Tables {
     EffectTable effects;
 };
 
-void registerSceneBattle4(lib::GameGlobal& gg, game::Model& model, SceneBattle4Options options) {
-    gg.engine.scenes().registerScene(
-        kSceneName, [&gg, &model, options] { return std::make_unique<SceneBattle4>(gg, model, options); });
+void registerSceneBattle4(lib::GameGlobal& gg, game::Game& game, const game::AccessoryDatabase& accessories,
+                          SceneBattle4Options options) {
+    gg.engine.scenes().registerScene(kSceneName, [&gg, &game, &accessories, options] {
+        return std::make_unique<SceneBattle4>(gg, game, accessories, options);
+    });
 }
 
 void prepareDebugFight(lib::GameGlobal& gg) {
@@ -118,8 +108,9 @@ void prepareDebugFight(lib::GameGlobal& gg) {
 
 // ---- the scene ----
 
-SceneBattle4::SceneBattle4(lib::GameGlobal& gg, game::Model& model, SceneBattle4Options options)
-    : SceneEx(gg), model_(model), options_(options) {}
+SceneBattle4::SceneBattle4(lib::GameGlobal& gg, game::Game& game, const game::AccessoryDatabase& accessories,
+                           SceneBattle4Options options)
+    : SceneEx(gg), game_(game), accessories_(accessories), options_(options) {}
 
 SceneBattle4::~SceneBattle4() = default;
 
@@ -152,7 +143,7 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
             EffectTable(gg.json.loadDefault("data/effect.json").value_or(nlohmann::json()), gg.console);
         tables.loaded = true;
     }
-    battleModel_ = std::make_unique<PlayerBattleModel>(model_.player());
+    battleModel_ = std::make_unique<GameBattleModel>(game_);
     seed_ = options_.seed.value_or(std::uniform_int_distribution<std::uint64_t>()(gg.random));
     random_ = std::make_unique<BattleRandom>(seed_);
     FightSetup setup = fightSetup();
@@ -170,7 +161,7 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     popUpLayer_ = d.newGroup();
     hud_.build();
     auto picture = [&](const game::FightParameters& f) {
-        return standInFighterPicture(gg, f.team.empty() ? game::AppearanceData{} : f.team.front());
+        return fighterPicture(gg, accessories_, f.team.empty() ? game::AppearanceData{} : f.team.front());
     };
     stage_ = std::make_unique<Battlefield>(gg, picture(setup.player), picture(setup.opponent),
                                            setup.setting.location, random_->cosmetic);
@@ -189,7 +180,7 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     layers_->insert(hud_.bar->group);
 
     // 6. The rules and the machine.
-    tutorial_ = std::make_unique<Tutorial>();
+    tutorial_ = std::make_unique<Tutorial>(gg);
     mode_ = std::make_unique<Mode>(gg);
     post_ = std::make_unique<StandInPostBattle>(
         *mode_, StandInPostBattle::Plan{},
@@ -203,7 +194,7 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     controller_->opponentBar().setView(hud_.opponentBar.get());
 
     // 7. The model holds its pop-ups back while the scene exists.
-    if (options_.suppressPopUp) options_.suppressPopUp(true);
+    game_.suppressPopUp(true);
     // 8. The practice's caption.
     if (controller_->setup().type == "Tutorial") {
         hud_.practiceCaption =
@@ -238,7 +229,7 @@ void SceneBattle4::exitScene(const platform::SceneEvent&) {
 }
 
 void SceneBattle4::destroyScene(const platform::SceneEvent&) {
-    if (options_.suppressPopUp) options_.suppressPopUp(false);
+    game_.suppressPopUp(false);
 }
 
 } // namespace battle

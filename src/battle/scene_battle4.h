@@ -24,8 +24,9 @@
 #include <vector>
 
 namespace game {
-class Model;
-}
+class AccessoryDatabase;
+class Game;
+} // namespace game
 namespace lib {
 class AnimationWithSound;
 }
@@ -42,18 +43,18 @@ struct PlateView {
 struct SceneBattle4Options {
     // The two streams' seed of every fight; drawn from the app's generator when absent.
     std::optional<std::uint64_t> seed;
-    // The model's switch that holds its pop-ups back while the scene exists.
-    std::function<void(bool suppressed)> suppressPopUp;
 };
 
-// Stand-ins of the fighter views until they are built: a fighter's full-body picture, referenced by its
-// top centre, and a move plate of the slot.
-std::shared_ptr<platform::Group> standInFighterPicture(lib::GameGlobal& gg,
-                                                       const game::AppearanceData& fighter);
-PlateView standInPlate(lib::GameGlobal& gg, const nlohmann::json& record);
+// A fighter's full-body picture, referenced by its top centre: the fighter view, or a drawn stand-in while
+// the character data has not come yet.
+std::shared_ptr<platform::Group> fighterPicture(lib::GameGlobal& gg, const game::AccessoryDatabase& rules,
+                                                const game::AppearanceData& fighter);
+// A move plate of the slot, centred on its origin and as wide as the reel's frame.
+PlateView movePlate(lib::GameGlobal& gg, const nlohmann::json& record);
 
 // Registers "battle.scene_battle4", the one battle scene, entered through startBattle.
-void registerSceneBattle4(lib::GameGlobal& gg, game::Model& model, SceneBattle4Options options = {});
+void registerSceneBattle4(lib::GameGlobal& gg, game::Game& game, const game::AccessoryDatabase& accessories,
+                          SceneBattle4Options options = {});
 
 // The debug fight ("FY") against a fixture opponent: the fight the battle scene plays when it is entered
 // without startBattle (the simulator's --scene).
@@ -195,7 +196,8 @@ private:
 
 class SceneBattle4 final : public lib::SceneEx {
 public:
-    SceneBattle4(lib::GameGlobal& gg, game::Model& model, SceneBattle4Options options);
+    SceneBattle4(lib::GameGlobal& gg, game::Game& game, const game::AccessoryDatabase& accessories,
+                 SceneBattle4Options options);
     ~SceneBattle4() override;
 
     void createScene(const platform::SceneEvent& event) override;
@@ -233,7 +235,8 @@ private:
     double mx() const { return mx_; }
     double my() const { return my_; }
 
-    game::Model& model_;
+    game::Game& game_;
+    const game::AccessoryDatabase& accessories_;
     SceneBattle4Options options_;
     std::unique_ptr<BattleModel> battleModel_;
     std::uint64_t seed_ = 0;

@@ -23,7 +23,9 @@ void SceneHud::build() {
         return jf::toInteger(model.Player_GetPlayerStats(drink)).value_or(0);
     });
     group->insert(inventory->group);
-    inventory->group->setPosition(-mx + 20, 0);
+    // Its top left corner, its backing strip included, 20 in from the screen's edge.
+    const platform::Bounds strip = inventory->group->localBox();
+    inventory->group->setPosition(-mx + 20 - strip.xMin, -strip.yMin);
 
     playerBar = std::make_unique<HpBarWidget>(gg, true);
     const double k = 280 / playerBar->width();
@@ -45,7 +47,11 @@ void SceneHud::build() {
                                       BattleBar::Actions{.rage = [this] { pressRage(); },
                                                          .stamina = [this] { pressStamina(); },
                                                          .skip = [this] { scene_.controller_->skip(); },
-                                                         .putArrow = {}});
+                                                         .putArrow =
+                                                             [&gg](platform::DisplayObject& target) {
+                                                                 if (gg.Tutorial)
+                                                                     gg.Tutorial->putArrow(target);
+                                                             }});
 }
 
 void SceneHud::update(double dtMs) {

@@ -5,13 +5,20 @@
 #include "lib/animationwithsound.h"
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
+#include "profile/large_character.h"
+#include "profile/skillplate.h"
 
 namespace battle {
 
 using platform::Point;
 using platform::ReferencePoint;
 
-// ---- stand-ins of the fighter views ----
+// ---- the fighter views ----
+
+namespace {
+
+// The reel's frame is 440 wide: the plates stay inside it.
+constexpr double kPlateWidth = 420;
 
 std::shared_ptr<platform::Group> standInFighterPicture(lib::GameGlobal& gg,
                                                        const game::AppearanceData& fighter) {
@@ -38,27 +45,24 @@ std::shared_ptr<platform::Group> standInFighterPicture(lib::GameGlobal& gg,
     return g;
 }
 
-PlateView standInPlate(lib::GameGlobal& gg, const nlohmann::json& record) {
-    auto& d = gg.engine.display();
-    PlateView v{d.newGroup(), nullptr};
-    auto plate = d.newRoundedRect(v.group.get(), -210, -90, 420, 180, 24);
-    plate->setFill(platform::Paint::gradient({70, 110, 200, 255}, {25, 45, 110, 255}));
-    plate->setStrokeColor({240, 220, 140, 255});
-    plate->setStrokeWidth(5);
-    v.title = d.newGroup(v.group.get());
-    auto localized = [&](const char* key) { return gg.Localizer.localize(record.value(key, std::string())); };
-    auto name = d.newEmbossedText(v.title.get(), {.text = localized("name"),
-                                                  .font = platform::kSystemFontBold,
-                                                  .fontSize = 38,
-                                                  .color = {255, 240, 200, 255}});
-    if (name->width() > 380) name->setXScale(380 / name->width());
-    v.title->setPosition(0, -32);
-    auto description = d.newText(v.group.get(), {.text = localized("description"),
-                                                 .width = 380,
-                                                 .fontSize = 22,
-                                                 .align = platform::TextAlign::Center});
-    description->setPosition(0, 40);
-    return v;
+} // namespace
+
+std::shared_ptr<platform::Group> fighterPicture(lib::GameGlobal& gg, const game::AccessoryDatabase& rules,
+                                                const game::AppearanceData& fighter) {
+    auto picture = profile::FighterPicture::New(gg, rules, nullptr, fighter);
+    if (picture->folder().empty()) return standInFighterPicture(gg, fighter);
+    return picture->group;
+}
+
+PlateView movePlate(lib::GameGlobal& gg, const nlohmann::json& record) {
+    auto plate = profile::SkillPlate::New(gg, record);
+    auto centred = gg.engine.display().newGroup();
+    centred->insert(plate->group);
+    const platform::Bounds box = plate->group->localBox();
+    if (box.width() > 0) plate->group->setScale(kPlateWidth / box.width());
+    const double k = plate->group->xScale();
+    plate->group->setPosition(-(box.xMin + box.width() / 2) * k, -(box.yMin + box.height() / 2) * k);
+    return {centred, plate->title};
 }
 
 // ---- hit effects and flying numbers ----
@@ -270,7 +274,7 @@ void SceneExchangeView::showSlot(const std::vector<Plate>& plates) {
     plates_.clear();
     std::vector<std::shared_ptr<platform::Group>> groups;
     for (const auto& p : plates) {
-        plates_.push_back(standInPlate(scene_.gg, p.record));
+        plates_.push_back(movePlate(scene_.gg, p.record));
         groups.push_back(plates_.back().group);
     }
     auto& controller = scene_.controller_;

@@ -16,8 +16,8 @@ public:
     virtual void Open_GoldBarShop(std::int64_t minimum, Callback onDone, Callback onCancel) = 0;
     // The dollar packs for the missing dollars.
     virtual void Open_MoneyShop(std::int64_t missing, Callback onPurchased, Callback onCancelled) = 0;
-    // A drink's store: afterPurchase after a purchase attempt (the caller checks its stock again), onCancel
-    // when left without one. A failed transaction calls neither.
+    // A drink's store: afterPurchase after a purchase attempt, a failed one too (the caller checks its stock
+    // again), onCancel when left without one.
     virtual void Open_RageDrinkShop(Callback afterPurchase, Callback onCancel) = 0;
     virtual void Open_HPDrinkShop(Callback afterPurchase, Callback onCancel) = 0;
     // The out-of-battle-points dialog; onDone after its regeneration.

@@ -28,9 +28,10 @@ void ShopStandIn::open(const std::string& call, Item item, Callback onPurchase, 
     if (!answers.empty()) {
         const Answer answer = answers.front();
         answers.pop_front();
-        later(0, [answer, buy, onCancel] {
+        later(answerDelayMs, [answer, buy, onCancel, onPurchase, retry = item.failedAttemptAnswers] {
             if (answer == Answer::Purchase) buy();
             if (answer == Answer::Cancel && onCancel) onCancel();
+            if (answer == Answer::Fail && retry && onPurchase) onPurchase();
         });
         return;
     }
@@ -65,12 +66,12 @@ void ShopStandIn::Open_MoneyShop(std::int64_t missing, Callback onPurchased, Cal
 }
 
 void ShopStandIn::Open_RageDrinkShop(Callback afterPurchase, Callback onCancel) {
-    open("Open_RageDrinkShop", {"RageDrink", [this] { player_.UpdateRageDrink(1, "shop"); }},
+    open("Open_RageDrinkShop", {"RageDrink", [this] { player_.UpdateRageDrink(1, "shop"); }, true},
          std::move(afterPurchase), std::move(onCancel));
 }
 
 void ShopStandIn::Open_HPDrinkShop(Callback afterPurchase, Callback onCancel) {
-    open("Open_HPDrinkShop", {"HPDrink", [this] { player_.UpdateHPDrink(1, "shop"); }},
+    open("Open_HPDrinkShop", {"HPDrink", [this] { player_.UpdateHPDrink(1, "shop"); }, true},
          std::move(afterPurchase), std::move(onCancel));
 }
 

@@ -20,7 +20,8 @@ namespace shop {
 
 // The shop until it is built: each purchase dialog is a small box with Buy and the close button, and a buy
 // hands over the item without charging. Tests script the answers: while answers are queued, each dialog
-// takes the next one a frame after it opens, without a box.
+// takes the next one a frame after it opens, without a box. A failed transaction calls neither callback,
+// except in a drink's store, which runs afterPurchase without the drink.
 class ShopStandIn final : public lib::ShopDialogs {
 public:
     enum class Answer { Purchase, Cancel, Fail };
@@ -38,6 +39,8 @@ public:
     bool Use_RageDrink(Callback onDone) override;
 
     std::deque<Answer> answers;
+    // How long a scripted answer takes to come.
+    double answerDelayMs = 0;
     // What was asked, in order: "Open_HPDrinkShop", "Use_HPDrink", ...
     std::vector<std::string> calls;
 
@@ -45,6 +48,8 @@ private:
     struct Item {
         std::string title; // a localisation key
         std::function<void()> grant;
+        // A drink's store answers every purchase attempt, a failed one too: its caller checks the stock.
+        bool failedAttemptAnswers = false;
     };
     void open(const std::string& call, Item item, Callback onPurchase, Callback onCancel);
     void later(double ms, std::function<void()> fn);

@@ -7,6 +7,7 @@
 #include "lib/ui.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/ttffonts.h"
+#include "profile/profilefixture.h"
 #include "shop/shop.h"
 #include "support/appfixture.h"
 
@@ -21,6 +22,7 @@ struct SceneOptions {
     std::uint64_t seed = 1;
     int screenWidth = 640;
     int screenHeight = 960;
+    bool simulator = false;
 };
 
 // The battle scene in a running App, started as a battle mode starts it: a fixed seed, the player's fighter
@@ -35,8 +37,15 @@ struct SceneFixture {
 
     explicit SceneFixture(SceneOptions o = {})
         : f(nullptr, {o.screenWidth, o.screenHeight,
-                      platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open())}) {
-        battle::registerSceneBattle4(gg(), f.game->model(), {.seed = o.seed, .suppressPopUp = {}});
+                      platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()), o.simulator}) {
+        // The fighters' pictures come from the content set's character data.
+        profiletest::loadContentSet(gg());
+        battle::registerSceneBattle4(gg(), f.game->game(), f.game->model().accessories(), {.seed = o.seed});
+        setDefaultPlayer();
+    }
+
+    // A fighter stronger than the default opponent.
+    void setDefaultPlayer() {
         setPlayer({{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}},
                   {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}});
     }
