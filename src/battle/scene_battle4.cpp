@@ -122,6 +122,13 @@ FightSetup SceneBattle4::fightSetup() {
     s.setting = BattleSetting::fromJson(gg.battleSetting);
     s.type = jf::text(gg.matchmaking, "type").value_or("");
     s.winAlways = gg.winAlways;
+    // A profile that has no fighter yet still gets a debug fight worth playing.
+    if (s.type == "FY" && (s.player.team.empty() || !s.player.team.front().id.is_string()))
+        s.player = debugFighter(
+            "pc_box", 10,
+            {{"Boxing", 60}, {"KungFu", 30}, {"Wrestling", 25}, {"Jujutsu", 25}, {"Karate", 30}},
+            {{"Stamina", 600}, {"Standing Strength", 50}, {"Ground Strength", 40}, {"Defense", 40}},
+            nlohmann::json());
     return s;
 }
 

@@ -448,11 +448,15 @@ TEST(SceneBattle4Debug, TheSceneFlagStartsADebugFight) {
     }
     SceneFixture s({.simulator = true});
     ASSERT_TRUE(s.f.game->settings().isSimulator());
+    // A profile without a fighter yet fights with the debug fight's own.
+    s.player()._SetMember({{"team", nlohmann::json::array()}});
     EXPECT_FALSE(app::gotoSceneForDebugging(*s.f.game, "battle.no_such_scene"));
     ASSERT_TRUE(app::gotoSceneForDebugging(*s.f.game, "battle.scene_battle4"));
     ASSERT_TRUE(s.until([&] { return s.scene() != nullptr; }, 60));
     EXPECT_EQ(s.controller().setup().type, "FY");
     EXPECT_EQ(s.controller().setup().opponent._level, 12);
+    ASSERT_FALSE(s.controller().setup().player.team.empty());
+    EXPECT_GT(s.controller().playerBar().MaxHP(), 100);
     battle::FightScript script;
     script.taps.assign(60, {battle::TapPlan::Kind::Critical});
     battle::FightScriptPlayer player(script);
