@@ -1,14 +1,18 @@
 #include "app.h"
 
+#include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
+#include "shop/shop.h"
 #include "standinscenes.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
+
+#include <cstdio>
 
 namespace app {
 
@@ -93,7 +97,10 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player());
-    header_ = std::make_unique<pane::MainMenu>(gg, *model_);
+    // The debug overlay belongs to the development simulator.
+    header_ = std::make_unique<pane::MainMenu>(gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+    gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    battle::registerSceneBattle4(gg, *game_, model_->accessories());
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
     if (appOptions.startUp) model_->startTimers();
@@ -108,12 +115,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 }
 
 App::~App() {
-    // The engine reads the model, which goes first.
+    // The display reads the model.
+    header_.reset();
+    // The engine and the shop read the model, which goes first.
     gameGlobal_->Tutorial.reset();
+    gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
-    header_.reset();
 }
 
 void App::configurePlatform() {
@@ -185,6 +194,16 @@ void App::onSystemEvent(platform::SystemEvent e) {
         if (gg.switches.g_bEnablePurgeSceneWhenLowMemery) platform_.scenes().removeAll();
         break;
     }
+}
+
+bool gotoSceneForDebugging(App& app, const std::string& name) {
+    auto& scenes = app.platform().scenes();
+    if (!app.settings().isSimulator() || !scenes.isRegistered(name)) {
+        std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
+        return false;
+    }
+    scenes.gotoScene(name);
+    return true;
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app.h"
 #include "inputscript.h"
 #include "scene_gallery.h"
+#include "scene_galleryhud.h"
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -92,7 +93,9 @@ app::AppOptions appOptions(const Args& args) {
 }
 
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
+    if (!args.gallery) return;
+    app::registerGalleryHud(game.gameGlobal(), game.game());
+    app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
 }
 
 // One frame with the script's inputs of that frame.

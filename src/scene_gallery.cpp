@@ -74,6 +74,15 @@ public:
         displayWidgets();
         place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
               752);
+        // The heads-up display, on a sub-screen of its own.
+        hud_ = place(lib::newGameButton(gg, "HUD",
+                                        [this](lib::GameButton&) {
+                                            gg.engine.scenes().gotoScene(
+                                                "scene_galleryhud",
+                                                platform::SceneOptions{.effect = "slideLeft", .time = 120});
+                                        },
+                                        {.height = 28}),
+                     400, 752);
         page_ = pages_[1];
         texts();
         page_ = pages_[2];
@@ -542,6 +551,7 @@ private:
     std::optional<GalleryProgressViews> progressViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
+    std::shared_ptr<lib::GameButton> hud_;
     std::shared_ptr<lib::ListView> screenList_, clippedList_;
     std::shared_ptr<lib::DropDownList> dropDown_;
     std::shared_ptr<lib::Coverflow> carousel_;

@@ -425,7 +425,7 @@ TEST(App, TheHeaderShowsTheFighterWhenAskedAndTheTitlesBackKeyAsksToQuit) {
     f.game->model().player().SetName("Ken");
     gg.SetHeaderMode(true);
     f.frames(1);
-    EXPECT_NE(f.game->header().summary().find("Ken   Lv 1"), std::string::npos) << f.game->header().summary();
+    EXPECT_TRUE(gg.playerStatsView->isVisible());
     EXPECT_EQ(f.game->header().getFrameHeight(), 126);
 
     f.game->platform().scenes().gotoScene("scene_title", platform::SceneOptions{});

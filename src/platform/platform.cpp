@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
@@ -25,6 +27,15 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
     http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
     audio_ = o.audio ? std::move(o.audio) : std::make_unique<RecordingAudio>(*clock_);
+    // The phone's own volume: asked after every listener of the app, so it hears only what they let through.
+    systemVolume_ = input_->addKeyListener([this](const KeyEvent& e) {
+        if (e.key != Key::VolumeUp && e.key != Key::VolumeDown) return false;
+        if (e.phase == KeyPhase::Down) {
+            const double step = e.key == Key::VolumeUp ? kVolumeStep : -kVolumeStep;
+            audio_->setMasterVolume(std::clamp(audio_->masterVolume() + step, 0.0, 1.0));
+        }
+        return true;
+    });
 }
 
 Platform::~Platform() = default;

@@ -51,6 +51,9 @@ struct PlatformOptions {
 // Everything the phone's 2D engine gives one app: display, time, input and the frame loop.
 class Platform {
 public:
+    // What one press of a volume key changes of the master volume, when no listener of the app takes it.
+    static constexpr double kVolumeStep = 0.1;
+
     explicit Platform(PlatformOptions options);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -114,6 +117,7 @@ private:
     EventBus events_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioDevice> audio_;
+    Subscription systemVolume_;
     std::uint64_t frameCount_ = 0;
 
     // Files, device and phone services.

@@ -4,7 +4,9 @@
 #include "support/harness.h"
 #include "support/loopbackgame.h"
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace support {
 
@@ -27,6 +29,22 @@ inline VirtualPlatform virtualPlatform(const Harness& h) {
     return v;
 }
 
+struct AppFixtureOptions {
+    int screenWidth = 640;
+    int screenHeight = 960;
+    // The fonts of the software renderer, so that texts are laid out as screenshots draw them.
+    std::unique_ptr<platform::FontProvider> fonts;
+    // The build's settings in the simulator environment, where the debug features exist.
+    bool simulator = false;
+};
+
+// The repository's settings file with its environment switched to the simulator.
+inline platform::Settings simulatorSettings() {
+    auto j = nlohmann::json::parse(std::ifstream(sourceDir() / "config" / "settings.json"));
+    j["environment"] = "simulator";
+    return std::get<platform::Settings>(platform::Settings::fromText(j.dump()));
+}
+
 // An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
 // the fake transport, or, given a loopback server, the real one.
 struct AppFixture {
@@ -35,13 +53,17 @@ struct AppFixture {
     platform::RecordingAudio* audio = nullptr;
     std::unique_ptr<app::App> game;
 
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) {
+    explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {}) {
         auto v = virtualPlatform(h);
         clock = v.clock;
         audio = v.audio;
         auto& options = v.options;
+        options.screenWidth = appOptions.screenWidth;
+        options.screenHeight = appOptions.screenHeight;
+        options.fonts = std::move(appOptions.fonts);
         if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), h.settings());
+        game = std::make_unique<app::App>(std::move(options),
+                                          appOptions.simulator ? simulatorSettings() : h.settings());
         if (server) support::configureClient(game->gameGlobal().GameServer, *server);
     }
     void frames(int n) {
