@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/iapreceipts.h"
 #include "game/model.h"
+#include "game/store.h"
 #include "lib/gameglobal.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -21,6 +23,9 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
+    game::IapReceipts& iapReceipts() { return *iapReceipts_; }
+    game::Store& store() { return *store_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -36,6 +41,9 @@ private:
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<game::ShopFacade> shop_;
+    std::unique_ptr<game::IapReceipts> iapReceipts_;
+    std::unique_ptr<game::Store> store_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -15,7 +15,9 @@ std::unique_ptr<gameserver::GameServer> startLoopbackGameServer(const Harness& h
 }
 
 void configureClient(lib::GameServer& client, const gameserver::GameServer& server, std::string_view uid) {
-    client.setServerAddress(server.host(), server.port());
+    // The loopback server speaks plain HTTP on both addresses.
+    client.setServerAddress(server.host(), server.port(),
+                            "http://" + server.host() + ":" + std::to_string(server.port()));
     client.setClientVersion(16, "1.016.159627");
     client.setUserID(uid);
 }

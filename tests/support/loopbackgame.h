@@ -13,7 +13,8 @@ namespace support {
 std::unique_ptr<gameserver::GameServer> startLoopbackGameServer(const Harness& h,
                                                                 gameserver::Options options = {});
 
-// Points a client at the server as the start-up would: client version 16 and a user id.
+// Points a client at the server as the start-up would (its secure address too): client version 16 and a
+// user id.
 void configureClient(lib::GameServer& client, const gameserver::GameServer& server,
                      std::string_view uid = "Android_Test0001");
 
