@@ -70,6 +70,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
+    game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
     shop_ = std::make_unique<ModelShop>(model_->player(),
                                         [this]() -> game::IapReceipts& { return *iapReceipts_; });
     iapReceipts_ = std::make_unique<game::IapReceipts>(*gameGlobal_, receiptCredits(model_->player()));

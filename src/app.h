@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "game/iapreceipts.h"
 #include "game/model.h"
 #include "game/store.h"
@@ -23,6 +24,8 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    // The one door of the screens to the model.
+    game::Game& game() { return *game_; }
     // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
     game::IapReceipts& iapReceipts() { return *iapReceipts_; }
     game::Store& store() { return *store_; }
@@ -41,6 +44,7 @@ private:
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<game::Game> game_;
     std::unique_ptr<game::ShopFacade> shop_;
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;

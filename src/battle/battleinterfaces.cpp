@@ -1,5 +1,6 @@
 #include "battle/battleinterfaces.h"
 
+#include "game/game.h"
 #include "game/jsonfields.h"
 
 namespace battle {
@@ -33,6 +34,36 @@ BattleTables loadBattleTables(lib::JsonFiles& files, const nlohmann::json& gameV
             DamagePatterns(table("data/attacks.json", nlohmann::json::object()),
                            jf::numberOr(gameValues, "criticalWindow", 150), std::move(console)),
             achievements.is_array() ? std::move(achievements) : nlohmann::json::array()};
+}
+
+// ---- the facade as the battle's model ----
+
+game::FightParameters GameBattleModel::Player_GetFightParameters() {
+    return game_.Player_GetFightParameters();
+}
+bool GameBattleModel::Player_AddRage(double amount) {
+    return game_.Player_AddRage(amount);
+}
+void GameBattleModel::Player_ActivateRage() {
+    game_.Player_ActivateRage();
+}
+double GameBattleModel::Player_getRagePercent() {
+    return game_.Player_getRagePercent();
+}
+double GameBattleModel::Player_GetRageMeter() {
+    return game_.Player_GetRageMeter().rage;
+}
+nlohmann::json GameBattleModel::Player_GetPlayerStats(const std::string& key) {
+    return game_.Player_GetPlayerStats(key);
+}
+void GameBattleModel::Player_TutorialGivingAway(const nlohmann::json& bundle) {
+    game_.Player_TutorialGivingAway(bundle);
+}
+nlohmann::json GameBattleModel::Player_GetAchievementRewardInfo(const std::string& id) {
+    return game_.Player_GetAchievementRewardInfo(id).value_or(nlohmann::json());
+}
+void GameBattleModel::Player_UpdateNoCriticalCount(bool hadCritical) {
+    game_.Player_UpdateNoCriticalCount(hadCritical);
 }
 
 } // namespace battle

@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+namespace game {
+class Game;
+}
+
 // What the battle controller reaches outside itself. The battle scene implements these on the display tree;
 // the fight runner and the tests implement them headless.
 namespace battle {
@@ -177,6 +181,24 @@ public:
     virtual void Player_TutorialGivingAway(const nlohmann::json& bundle) = 0;
     virtual nlohmann::json Player_GetAchievementRewardInfo(const std::string& id) = 0;
     virtual void Player_UpdateNoCriticalCount(bool hadCritical) = 0;
+};
+
+// The facade itself, as the battle reaches it.
+class GameBattleModel final : public BattleModel {
+public:
+    explicit GameBattleModel(game::Game& game) : game_(game) {}
+    game::FightParameters Player_GetFightParameters() override;
+    bool Player_AddRage(double amount) override;
+    void Player_ActivateRage() override;
+    double Player_getRagePercent() override;
+    double Player_GetRageMeter() override;
+    nlohmann::json Player_GetPlayerStats(const std::string& key) override;
+    void Player_TutorialGivingAway(const nlohmann::json& bundle) override;
+    nlohmann::json Player_GetAchievementRewardInfo(const std::string& id) override;
+    void Player_UpdateNoCriticalCount(bool hadCritical) override;
+
+private:
+    game::Game& game_;
 };
 
 // The tutorial engine's steps.

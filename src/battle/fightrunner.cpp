@@ -83,7 +83,7 @@ struct RunnerContext {
     FightLog& log;
     EngineTimers& timers;
     const FightScript& script;
-    StandInBattleModel& model;
+    BattleModel& model;
     const BattleSetting& setting;
     BattleController* controller = nullptr;
     void event(std::string e) { log.events.push_back(std::move(e)); }
@@ -198,11 +198,11 @@ private:
 // The rage gauge eases as the real one does, so the knock-out waits as long; the buttons apply the setting.
 class StandInHud final : public Hud {
 public:
-    explicit StandInHud(RunnerContext& c) : c_(c), gauge_(c.model.rage.rage) {}
+    explicit StandInHud(RunnerContext& c) : c_(c), gauge_(c.model.Player_GetRageMeter()) {}
     std::map<std::string, bool> buttons{{"rage", false}, {"stamina", false}, {"skip", false}};
 
-    void update(double dtMs) override { gauge_.Update(dtMs, c_.model.rage.rage); }
-    bool isRageBarActive() const override { return gauge_.isActive(c_.model.rage.rage); }
+    void update(double dtMs) override { gauge_.Update(dtMs, c_.model.Player_GetRageMeter()); }
+    bool isRageBarActive() const override { return gauge_.isActive(c_.model.Player_GetRageMeter()); }
     void showHud() override { c_.event("hud"); }
     void showHeader(bool shown) override { c_.event(shown ? "header on" : "header off"); }
     void enableRageButton() override { buttons["rage"] = !c_.setting.disableRageDrink; }
@@ -349,10 +349,11 @@ public:
 // ---- the runner ----
 
 FightRunner::FightRunner(FightSetup setup, const BattleTables& tables, const nlohmann::json& gameValues,
-                         FightScript script, lib::Console console)
+                         FightScript script, lib::Console console, BattleModel* model)
     : script_(std::move(script)), random_(script_.seed) {
     model_.fighter = setup.player;
-    ports_ = std::make_unique<Ports>(RunnerContext{log_, timers_, script_, model_, setting_});
+    ports_ =
+        std::make_unique<Ports>(RunnerContext{log_, timers_, script_, model ? *model : model_, setting_});
     setting_ = setup.setting;
     controller_ = std::make_unique<BattleController>(std::move(setup), tables, gameValues, random_.gameplay,
                                                      ports_->ports(), std::move(console));

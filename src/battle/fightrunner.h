@@ -95,8 +95,9 @@ public:
 
 class FightRunner {
 public:
+    // The fight talks to the given model (the facade), else to the stand-in model.
     FightRunner(FightSetup setup, const BattleTables& tables, const nlohmann::json& gameValues,
-                FightScript script, lib::Console console = {});
+                FightScript script, lib::Console console = {}, BattleModel* model = nullptr);
     ~FightRunner();
     FightRunner(const FightRunner&) = delete;
     FightRunner& operator=(const FightRunner&) = delete;

@@ -68,6 +68,8 @@ public:
     FriendList& friends() { return friends_; }
     FBFriendCache& fbFriend() { return fbFriend_; }
     const ModelEnv& env() const { return env_; }
+    const PlayerGrowth& growth() const { return growth_; }
+    const RankTitle& rankTitle() const { return rankTitle_; }
 
     // ---- the model's features ----
     // The last start-up stage, after the content download: the accessory database from the downloaded

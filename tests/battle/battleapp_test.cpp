@@ -43,7 +43,8 @@ TEST(BattleInTheApp, AFightRunsOnTheAppsFramesWithItsTablesAndThePlayersFighter)
     battle::FightScript script;
     script.seed = 99;
     script.taps.assign(100, {battle::TapPlan::Kind::At, 400});
-    battle::FightRunner runner(setup, tables, gg.gameValues, script);
+    battle::GameBattleModel model(game.game()); // the fight reads and changes the player through the facade
+    battle::FightRunner runner(setup, tables, gg.gameValues, script, {}, &model);
     auto frames = game.platform().onEnterFrame([&](double t) { runner.frame(t); });
     for (int i = 0; i < 60 * 300 && !runner.log().closed; ++i) {
         virtualClock->advanceFrames(1);
@@ -54,6 +55,13 @@ TEST(BattleInTheApp, AFightRunsOnTheAppsFramesWithItsTablesAndThePlayersFighter)
     EXPECT_EQ(runner.controller().result().win, true);
     EXPECT_GT(runner.controller().playerBar().MaxHP(), 100) << "the model's stamina";
     EXPECT_GT(runner.log().blows.size(), 0u);
+    // The fight's rage and its critical count are the player's own.
+    const auto& record = game.model().player().record();
+    EXPECT_EQ(record.NoCriticalInARow, runner.controller().result().critical == 0 ? 1 : 0);
+    EXPECT_EQ(model.Player_GetRageMeter(), record.rageMeter.rage);
+    EXPECT_EQ(model.Player_GetAchievementRewardInfo("nothing"), nullptr);
+    model.Player_TutorialGivingAway({{"staminaDrink", 1}});
+    EXPECT_EQ(model.Player_GetPlayerStats("HPDrink"), 1);
 }
 
 } // namespace
