@@ -6,62 +6,6 @@
 
 namespace app {
 
-namespace {
-
-// The facade's shop family, until the facade takes these calls: gold purchases go to the receipt queue, items
-// are paid in gold (bought gold first) and then given.
-class ModelShop final : public game::ShopFacade {
-public:
-    ModelShop(game::Player& player, std::function<game::IapReceipts&()> receipts)
-        : player_(player), receipts_(std::move(receipts)) {}
-
-    bool Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const platform::StoreTransaction& t,
-                             std::function<void(const std::string&)> callback) override {
-        return receipts_().ValidateReceipt(t, bought, bonus, std::move(callback));
-    }
-    std::int64_t Shop_Money(std::int64_t amount, std::int64_t price) override {
-        return buy(price, "shop_dollar", [&] { player_.UpdateDollar(amount, 0, "shop"); });
-    }
-    std::int64_t Shop_HPDrink(std::int64_t amount, std::int64_t price) override {
-        return buy(price, "hpdrink", [&] { player_.UpdateHPDrink(amount, "shop"); });
-    }
-    std::int64_t Shop_RageDrink(std::int64_t amount, std::int64_t price) override {
-        return buy(price, "ragedrink", [&] { player_.UpdateRageDrink(amount, "shop"); });
-    }
-    std::int64_t Shop_SpiritDrink(std::int64_t amount, std::int64_t price) override {
-        return buy(price, "spiritdrink", [&] { player_.UpdateSpiritDrink(amount, "shop"); });
-    }
-    std::int64_t Shop_StaminaDrink(std::int64_t amount, std::int64_t price) override {
-        return buy(price, "staminadrink", [&] { player_.UpdateStaminaDrink(amount, "shop"); });
-    }
-
-private:
-    template <class Give>
-    std::int64_t buy(std::int64_t price, const char* reason, const Give& give) {
-        if (const std::int64_t total = player_.UpdateGold(-price, reason); total < 0) return -total;
-        give();
-        return 0;
-    }
-
-    game::Player& player_;
-    std::function<game::IapReceipts&()> receipts_;
-};
-
-game::ReceiptCredits receiptCredits(game::Player& player) {
-    return {
-        [&player](const std::string& uid, const std::string& id, std::int64_t bought, std::int64_t bonus) {
-            switch (player.CreditReceiptGold(uid, id, bought, bonus)) {
-            case game::ReceiptCredit::Credited: return game::ReceiptCreditOutcome::Credited;
-            case game::ReceiptCredit::AlreadyCredited: return game::ReceiptCreditOutcome::AlreadyCredited;
-            case game::ReceiptCredit::NotLoaded: break;
-            }
-            return game::ReceiptCreditOutcome::NotLoaded;
-        },
-        [&player] { return player.WriteRecordNow(); }};
-}
-
-} // namespace
-
 App::App(platform::PlatformOptions options, platform::Settings settings)
     : settings_(std::move(settings)), platform_(std::move(options)),
       // Console output exists only in simulator builds.
@@ -71,10 +15,15 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
-    shop_ = std::make_unique<ModelShop>(model_->player(),
-                                        [this]() -> game::IapReceipts& { return *iapReceipts_; });
-    iapReceipts_ = std::make_unique<game::IapReceipts>(*gameGlobal_, receiptCredits(model_->player()));
-    store_ = std::make_unique<game::Store>(*gameGlobal_, *shop_);
+    // A receipt's gold is credited through the facade and written at once, not by a later save pass.
+    iapReceipts_ = std::make_unique<game::IapReceipts>(
+        *gameGlobal_,
+        game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
+                                 return game_->Shop_Gold(bought, bonus, id);
+                             },
+                             [this] { return model_->player().WriteRecordNow(); }});
+    game_->connectReceipts(iapReceipts_.get());
+    store_ = std::make_unique<game::Store>(*gameGlobal_, *game_);
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };

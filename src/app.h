@@ -45,7 +45,6 @@ private:
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
     std::unique_ptr<game::Game> game_;
-    std::unique_ptr<game::ShopFacade> shop_;
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;
     platform::Subscription systemEvents_;

@@ -64,7 +64,9 @@ std::string receiptIdentifier(const platform::StoreTransaction& t, const std::st
     const auto receipt = platform::parseJson(t.receipt);
     const json* orders = receipt ? jf::find(*receipt, "orders") : nullptr;
     const json* first = orders && orders->is_array() && !orders->empty() ? &orders->front() : nullptr;
-    return "google_" + (first ? jf::text(*first, "orderId").value_or("") : "");
+    const std::string order = first ? jf::text(*first, "orderId").value_or("") : "";
+    // A receipt without an order number must not share one key with every other such receipt.
+    return "google_" + (order.empty() ? t.identifier : order);
 }
 
 std::string appleReceiptToBase64(std::string_view receipt) {
@@ -213,13 +215,12 @@ void IapReceipts::settle(const std::shared_ptr<Check>& c, std::string verdict) {
 // The gold is on the record and the record on the disk before the receipt leaves the file, and the server
 // hears of it last: a crash anywhere in between repeats the check, which then credits nothing again.
 std::string IapReceipts::redeem(const ReceiptRecord& record) {
-    const ReceiptCreditOutcome outcome =
-        credits_.credit
-            ? credits_.credit(*uid_, record.identifier, record.realGoldsToGet, record.bonusGoldsToGet)
-            : ReceiptCreditOutcome::NotLoaded;
-    if (outcome == ReceiptCreditOutcome::NotLoaded) return "error";
+    if (!credits_.credit || !credits_.writeRecord) return "error";
+    const ReceiptCredit outcome =
+        credits_.credit(record.identifier, record.realGoldsToGet, record.bonusGoldsToGet);
+    if (outcome == ReceiptCredit::NotLoaded) return "error";
     probe("gold_credited");
-    if (!credits_.writeRecord || !credits_.writeRecord()) return "error";
+    if (!credits_.writeRecord()) return "error";
     probe("record_written");
     const std::string id = record.identifier;
     const bool mark = record.store != "none";
@@ -227,7 +228,7 @@ std::string IapReceipts::redeem(const ReceiptRecord& record) {
     writeFile();
     probe("file_rewritten");
     if (mark) sendMark(id);
-    return outcome == ReceiptCreditOutcome::Credited ? "ok" : "redeemed";
+    return outcome == ReceiptCredit::Credited ? "ok" : "redeemed";
 }
 
 void IapReceipts::sendMark(const std::string& identifier) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/player.h"
 #include "lib/gameglobal.h"
 #include "lib/lifetime.h"
 #include "platform/handle.h"
@@ -38,19 +39,16 @@ struct ReceiptRecord {
     bool operator==(const ReceiptRecord&) const = default;
 };
 
-// The receipt's key: "google_" and the order id for Google, else the store, "_" and the transaction's id.
+// The receipt's key: "google_" and the order id for Google (the transaction's id when the receipt names no
+// order), else the store, "_" and the transaction's id.
 std::string receiptIdentifier(const platform::StoreTransaction& t, const std::string& store);
 // An Apple receipt ("<0a1b2c3d 4e5f...>") as Base64 of its bytes; pairs that are not hexadecimal are skipped.
 std::string appleReceiptToBase64(std::string_view receipt);
 
-// What crediting a receipt came to.
-enum class ReceiptCreditOutcome { Credited, AlreadyCredited, NotLoaded };
-
 // What the queue needs of the model to credit a receipt once.
 struct ReceiptCredits {
-    // The receipt's gold onto that user's record, once per identifier.
-    std::function<ReceiptCreditOutcome(const std::string& uid, const std::string& identifier,
-                                       std::int64_t bought, std::int64_t bonus)>
+    // The receipt's gold onto the current user's record, once per identifier (Shop_Gold of the facade).
+    std::function<ReceiptCredit(const std::string& identifier, std::int64_t bought, std::int64_t bonus)>
         credit;
     // Writes the record now; false when it is not on the disk.
     std::function<bool()> writeRecord;

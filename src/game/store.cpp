@@ -22,15 +22,15 @@ constexpr std::array<const char*, 4> kStoreOrder = {"apple", "google", "samsung"
 // The item categories: the facade's purchase and the reward key the units come back under.
 struct ItemCategory {
     const char* category;
-    std::int64_t (ShopFacade::*buy)(std::int64_t amount, std::int64_t price);
+    std::int64_t (Game::*buy)(std::int64_t amount, std::int64_t price);
     const char* rewardKey;
 };
 constexpr std::array<ItemCategory, 5> kItems = {{
-    {"dollar", &ShopFacade::Shop_Money, "dollar"},
-    {"HPDrink", &ShopFacade::Shop_HPDrink, "staminaDrink"},
-    {"RageDrink", &ShopFacade::Shop_RageDrink, "rageDrink"},
-    {"spiritDrink", &ShopFacade::Shop_SpiritDrink, "spiritDrink"},
-    {"staminaDrink", &ShopFacade::Shop_StaminaDrink, "energyDrink"},
+    {"dollar", &Game::Shop_Money, "dollar"},
+    {"HPDrink", &Game::Shop_HPDrink, "staminaDrink"},
+    {"RageDrink", &Game::Shop_RageDrink, "rageDrink"},
+    {"spiritDrink", &Game::Shop_SpiritDrink, "spiritDrink"},
+    {"staminaDrink", &Game::Shop_StaminaDrink, "energyDrink"},
 }};
 
 const ItemCategory* itemCategory(std::string_view category) {
@@ -72,8 +72,8 @@ json Store::ItemStatus::toJson() const {
     return j;
 }
 
-Store::Store(lib::GameGlobal& gg, ShopFacade& shop)
-    : gg_(gg), shop_(shop), adapter_(adapterFor(gg)), simulator_(gg.engine.device().isSimulator()) {
+Store::Store(lib::GameGlobal& gg, Game& game)
+    : gg_(gg), game_(game), adapter_(adapterFor(gg)), simulator_(gg.engine.device().isSimulator()) {
     backEnd_ = adapter_ ? adapter_.get() : &gg.engine.store();
 }
 
@@ -193,7 +193,7 @@ std::string Store::purchaseGold(const std::string& productId, GoldCallback callb
                                  .identifier = lib::GetRandomString(gg_.random, 32),
                                  .date = gg_.gtimer.GetFormattedTime(gg_.gtimer.GetCurrentTime())};
     const std::int64_t total = gold->amount + gold->bonus;
-    shop_.Shop_Gold_WithCheck(gold->amount, gold->bonus, t,
+    game_.Shop_Gold_WithCheck(gold->amount, gold->bonus, t.toJson(),
                               [t, total, callback = std::move(callback)](const std::string& verdict) mutable {
                                   t.state = transactionStateOf(verdict);
                                   if (callback) callback(t, total);
@@ -210,8 +210,8 @@ void Store::onTransaction(const platform::StoreEvent& event) {
         if (const auto gold = name ? platform::readGoldProductName(*name) : std::nullopt) {
             const std::int64_t amount = gold->amount;
             const std::int64_t total = gold->amount + gold->bonus;
-            const bool kept = shop_.Shop_Gold_WithCheck(
-                gold->amount, gold->bonus, t,
+            const bool kept = game_.Shop_Gold_WithCheck(
+                gold->amount, gold->bonus, t.toJson(),
                 lifetime_.guard([this, t, amount, total](const std::string& verdict) {
                     onVerdict(t, verdict, amount, total);
                 }));
@@ -287,7 +287,7 @@ Store::ItemStatus Store::purchaseItem(const std::string& category, const std::st
         return {};
     }
     const std::int64_t units = jf::integerOr(entry, "amount", 0) + jf::integerOr(entry, "bonus", 0);
-    const std::int64_t missing = (shop_.*(kind->buy))(units, jf::integerOr(entry, "price", 0));
+    const std::int64_t missing = (game_.*(kind->buy))(units, jf::integerOr(entry, "price", 0));
     if (missing > 0) return {"Not enough gold", missing};
     if (callback) callback({{"state", "purchased"}, {kind->rewardKey, units}});
     return {};

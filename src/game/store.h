@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/game.h"
 #include "game/iapreceipts.h"
 #include "lib/gameglobal.h"
 #include "lib/lifetime.h"
@@ -14,23 +15,6 @@
 #include <string_view>
 
 namespace game {
-
-// The facade's purchases that the store access runs.
-class ShopFacade {
-public:
-    virtual ~ShopFacade() = default;
-    // Hands a purchased transaction to the receipt queue; true when its receipt is kept (see
-    // IapReceipts::ValidateReceipt). The verdict may come before it returns.
-    virtual bool Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus,
-                                     const platform::StoreTransaction& transaction,
-                                     std::function<void(const std::string& verdict)> callback) = 0;
-    // Each takes the price in gold and gives the units: 0, or the missing gold with nothing changed.
-    virtual std::int64_t Shop_Money(std::int64_t amount, std::int64_t price) = 0;
-    virtual std::int64_t Shop_HPDrink(std::int64_t amount, std::int64_t price) = 0;
-    virtual std::int64_t Shop_RageDrink(std::int64_t amount, std::int64_t price) = 0;
-    virtual std::int64_t Shop_SpiritDrink(std::int64_t amount, std::int64_t price) = 0;
-    virtual std::int64_t Shop_StaminaDrink(std::int64_t amount, std::int64_t price) = 0;
-};
 
 // The transaction state a receipt verdict leaves: "purchased" for "ok", "cancelled" for "duplicated",
 // "on_checking" and "redeemed", "failed" for everything else.
@@ -59,7 +43,7 @@ public:
         nlohmann::json toJson() const;
     };
 
-    Store(lib::GameGlobal& gg, ShopFacade& shop);
+    Store(lib::GameGlobal& gg, Game& game);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -103,7 +87,7 @@ private:
     }
 
     lib::GameGlobal& gg_;
-    ShopFacade& shop_;
+    Game& game_;
     std::unique_ptr<platform::StoreAdapter> adapter_;
     platform::StoreAdapter* backEnd_ = nullptr;
     const bool simulator_;

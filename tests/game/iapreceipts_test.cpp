@@ -110,7 +110,7 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ShopWorld w;
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         auto& receipts = run.game->iapReceipts();
         // A reply that carried "ok" comes first, so that a reply without its own value cannot reuse it.
@@ -144,7 +144,7 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
 
 TEST(IapReceipts, AnAcceptedPurchaseIsCreditedWrittenAndMarked) {
     ShopWorld w;
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     run.buy(kPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
@@ -180,7 +180,7 @@ TEST(IapReceipts, TheSameReceiptTwiceIsOneReceiptAndPaysOnce) {
                         .times = 1,
                         .command = "iapCheckReceipt",
                         .delay = std::chrono::milliseconds(300)});
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     run.buy(kPack);
     ASSERT_TRUE(run.until([&] { return run.game->iapReceipts().Pending().size() == 1; }));
@@ -198,7 +198,7 @@ TEST(IapReceipts, TheSameReceiptTwiceIsOneReceiptAndPaysOnce) {
 TEST(IapReceipts, AStoreReportingAgainAfterALostMarkPaysNothingMore) {
     ShopWorld w;
     w.board->loseMarks(1);
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     run.buy(kPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
@@ -216,7 +216,7 @@ TEST(IapReceipts, AStoreReportingAgainAfterALostMarkPaysNothingMore) {
 TEST(IapReceipts, AReceiptThatCannotBeWrittenStaysWithTheStore) {
     ShopWorld w;
     {
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         run.files->failOpenForWriting(lib::JsonFiles::temporaryName(run.receiptFile()));
         run.buy(kPack);
@@ -227,7 +227,7 @@ TEST(IapReceipts, AReceiptThatCannotBeWrittenStaysWithTheStore) {
         EXPECT_EQ(w.board->checks(), 0u);
     }
     // The next start: the store brings it again, and this time it is kept and paid.
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     ASSERT_TRUE(run.until([&] { return run.goldReal() == 120; }));
     ASSERT_TRUE(run.quiet());
@@ -240,14 +240,14 @@ TEST(IapReceipts, AFailedCheckIsCreditedByTheTickerOfTheNextStart) {
     ShopWorld w;
     w.server->addFault({.fault = gameserver::Fault::DropReply, .times = 3, .command = "iapCheckReceipt"});
     {
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         run.buy(kPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
         EXPECT_EQ(run.results[0].transaction.state, "failed");
         EXPECT_EQ(run.goldReal(), 0);
     }
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp(); // its first tick checks the receipt at once
     ASSERT_TRUE(run.until([&] { return run.goldReal() == 120; }));
     const auto payment = run.log.of("payment");
@@ -264,7 +264,7 @@ TEST(IapReceipts, AnUnansweredCheckTimesOutAndTheLateReplyIsIgnored) {
                         .times = 1,
                         .command = "iapCheckReceipt",
                         .delay = std::chrono::milliseconds(1500)});
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.gg().gameValues["iapCheckTimeoutSec"] = 2;
     run.startUp();
     run.buy(kPack);
@@ -282,7 +282,7 @@ TEST(IapReceipts, OneTickerPerRunEvenWhenTheStartUpRunsAgain) {
     ShopWorld w;
     w.scriptCheck("ok", "error");
     {
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         run.buy(kPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
@@ -292,7 +292,7 @@ TEST(IapReceipts, OneTickerPerRunEvenWhenTheStartUpRunsAgain) {
         ++checks;
         return gameserver::CommandReply{.messages = {{"RECEIPTRESULT", "error"}}};
     });
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     run.startUp(); // a retry of the start-up
     // Checks at the start and then 31 and 62 seconds later.
@@ -310,7 +310,7 @@ TEST(IapReceipts, ACheckOfAnEarlierUserIsLeftToThatUser) {
                         .times = 1,
                         .command = "iapCheckReceipt",
                         .delay = std::chrono::milliseconds(300)});
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     const std::string first = run.uid();
     run.buy(kPack);

@@ -13,7 +13,7 @@ TEST(Store, GoldListsComeFromEachStoreSortedByPrice) {
         SCOPED_TRACE(target);
         ShopWorld w;
         w.target = target;
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         EXPECT_EQ(run.game->store().getTargetStore(), target);
         std::string state;
@@ -41,7 +41,7 @@ TEST(Store, GoldListsComeFromEachStoreSortedByPrice) {
 TEST(Store, GoldListsWithoutTheStore) {
     ShopWorld w;
     {
-        ShopRun run(w, std::nullopt, /*simulator=*/true);
+        ShopRun run(w.place(/*simulator=*/true));
         json offers;
         EXPECT_EQ(
             run.game->store().getProductList("gold", [&](const std::string&, const json& o) { offers = o; }),
@@ -52,7 +52,7 @@ TEST(Store, GoldListsWithoutTheStore) {
     }
     // The phone's own store answers whether it allows purchases; the adapters always do.
     w.target = "apple";
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.store->setCanMakePurchases(false);
     bool called = false;
     EXPECT_EQ(run.game->store().getProductList("gold", [&](const auto&, const auto&) { called = true; }),
@@ -62,7 +62,7 @@ TEST(Store, GoldListsWithoutTheStore) {
 
 TEST(Store, ItemsAreBoughtWithGold) {
     ShopWorld w;
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     auto& store = run.game->store();
     json offers;
@@ -100,7 +100,7 @@ TEST(Store, ItemsAreBoughtWithGold) {
 
 TEST(Store, LimitedTimeOffers) {
     ShopWorld w;
-    ShopRun run(w);
+    ShopRun run(w.place());
     auto& store = run.game->store();
     auto& sale = run.gg().gameValues["inGameItemsForSale"];
     EXPECT_TRUE(store.isLimitedTimeOffer("gold"));
@@ -129,7 +129,7 @@ TEST(Store, EveryStoresPurchaseIsCreditedUnderItsIdentifier) {
         SCOPED_TRACE(c.target);
         ShopWorld w;
         w.target = c.target;
-        ShopRun run(w);
+        ShopRun run(w.place());
         run.startUp();
         run.buy(c.product);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
@@ -150,7 +150,7 @@ TEST(Store, EveryStoresPurchaseIsCreditedUnderItsIdentifier) {
 
 TEST(Store, OtherOutcomesAreReportedOnceAndFinished) {
     ShopWorld w;
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     const std::pair<platform::PurchaseOutcome, const char*> outcomes[] = {
         {platform::PurchaseOutcome::Cancelled, "cancelled"},
@@ -178,7 +178,7 @@ TEST(Store, OtherOutcomesAreReportedOnceAndFinished) {
 
 TEST(Store, TheSimulatorsMadeUpPurchaseStillNeedsTheServersOk) {
     ShopWorld w;
-    ShopRun run(w, std::nullopt, /*simulator=*/true);
+    ShopRun run(w.place(/*simulator=*/true));
     run.startUp();
     run.buy("goldbarsx10");
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
@@ -203,14 +203,14 @@ TEST(Store, TheSimulatorsMadeUpPurchaseStillNeedsTheServersOk) {
 
 TEST(Store, InitShopStartsTheStoreOncePerRun) {
     ShopWorld w;
-    ShopRun run(w);
+    ShopRun run(w.place());
     run.startUp();
     run.game->store().Init_Shop();
     EXPECT_EQ(std::count(run.store->log().begin(), run.store->log().end(), "init google"), 1);
     // A store that serves none is not started.
     ShopWorld none;
     none.target = "none";
-    ShopRun other(none);
+    ShopRun other(none.place());
     other.startUp();
     EXPECT_TRUE(other.store->log().empty());
 }
