@@ -27,7 +27,8 @@ constexpr const char* kLocalContentProbe = "data/image/char/ray/accessories.json
 // The start-up's side of the model, through the facade, and of the shop.
 class ModelStartup final : public StartupModel {
 public:
-    ModelStartup(game::Game& game, game::Player& player) : game_(game), player_(player) {}
+    ModelStartup(game::Game& game, game::Player& player, game::IapReceipts& receipts, game::Store& store)
+        : game_(game), player_(player), receipts_(receipts), store_(store) {}
 
     void Game_LockSavingToHDD(int lock) override { game_.Game_LockSavingToHDD(lock); }
     void suppressPopUp(bool flag) override { game_.suppressPopUp(flag); }
@@ -40,9 +41,8 @@ public:
         player_.ReloadFriendCode(std::move(callback));
     }
     void CheckAndRedeemServiceTickets() override { game_.CheckAndRedeemServiceTickets(); }
-    // The store arrives with the shop.
-    void StartCheckingPendingItems() override {}
-    void Init_Shop() override {}
+    void StartCheckingPendingItems() override { receipts_.StartCheckingPendingItems(); }
+    void Init_Shop() override { store_.Init_Shop(); }
     void InitCharacterData() override { game_.InitCharacterData(); }
     bool hasFighter() override {
         const json stats = game_.Player_GetPlayerStats();
@@ -55,6 +55,8 @@ public:
 private:
     game::Game& game_;
     game::Player& player_;
+    game::IapReceipts& receipts_;
+    game::Store& store_;
 };
 
 Captions captionsOf(const platform::Settings& settings) {
@@ -94,9 +96,19 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
     opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(
         gg, *game_, model_->accessories(), *buttonFactories_);
+    // A receipt's gold is credited through the facade and written at once, not by a later save pass.
+    iapReceipts_ = std::make_unique<game::IapReceipts>(
+        gg,
+        game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
+                                 return game_->Shop_Gold(bought, bonus, id);
+                             },
+                             [this] { return model_->player().WriteRecordNow(); }});
+    game_->connectReceipts(iapReceipts_.get());
+    store_ = std::make_unique<game::Store>(gg, *game_);
+    iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
-    startup_ = std::make_unique<ModelStartup>(*game_, model_->player());
+    startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
     header_ = std::make_unique<pane::MainMenu>(gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/game.h"
+#include "game/iapreceipts.h"
 #include "game/model.h"
+#include "game/store.h"
 #include "lib/gameglobal.h"
 #include "matchmaking/matchmaking.h"
 #include "pane/mainmenu.h"
@@ -43,6 +45,9 @@ public:
     game::Game& game() { return *game_; }
     // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
     profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
+    // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
+    game::IapReceipts& iapReceipts() { return *iapReceipts_; }
+    game::Store& store() { return *store_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -66,6 +71,8 @@ private:
     std::unique_ptr<game::Game> game_;
     std::unique_ptr<matchmaking::StandInButtonFactories> buttonFactories_;
     std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
+    std::unique_ptr<game::IapReceipts> iapReceipts_;
+    std::unique_ptr<game::Store> store_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -84,6 +84,15 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
     options.device = platform::desktopDeviceInfo(*options.files, settings, env);
     options.openUrl = platform::desktopUrlOpener();
     options.http = httpOptions(settings);
+    // The phone's store is a stand-in that keeps its book of charges beside the profile's documents.
+    platform::StandInStoreOptions store{.target = options.device->targetStore,
+                                        .receiptKey = settings.text("storeReceiptKey").value_or(""),
+                                        .ledger = dirs.documents / "store_ledger.json",
+                                        .catalogue =
+                                            platform::StandInStore::catalogueFromResource(*options.files)};
+    options.makeStore = [store = std::move(store)](platform::Timers& timers, const platform::Clock& clock) {
+        return std::make_unique<platform::StandInStore>(timers, clock, store);
+    };
     return options;
 }
 

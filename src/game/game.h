@@ -14,6 +14,8 @@
 
 namespace game {
 
+class IapReceipts;
+
 // What a battle costs: battle points, and sparring points for a sparring fight.
 struct BattleCost {
     std::int64_t battlePoint = 0;
@@ -335,9 +337,17 @@ public:
     std::optional<ChampionshipPrizePackage> dequeueFinishedChampionship();
 
     // ---- shop and drinks (game_shop.cpp) ----
-    void Shop_Gold(std::int64_t bought, std::int64_t bonus, const Json& receiptId);
-    void Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const Json& transaction,
+    // A bought pack's gold (bought to gold_real, bonus to free gold), once per receipt identifier, into the
+    // current user's record.
+    ReceiptCredit Shop_Gold(std::int64_t bought, std::int64_t bonus, const Json& receiptId);
+    // The transaction to the receipt queue, which credits through Shop_Gold once the game server accepts it;
+    // true when its receipt is kept, so that the store may forget the transaction.
+    bool Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const Json& transaction,
                              std::function<void(const std::string&)> callback);
+    // The receipt queue that Shop_Gold_WithCheck hands to; none answers "error" and keeps nothing.
+    void connectReceipts(IapReceipts* receipts) {
+        receipts_ = receipts;
+    }
     // 0 when bought, else the missing gold.
     std::int64_t Shop_Money(std::int64_t amount, std::int64_t price);
     std::int64_t Shop_StaminaDrink(std::int64_t count, std::int64_t price);
@@ -408,6 +418,7 @@ private:
     Model& model_;
     lib::GameGlobal& gg_;
     bool suppressPopUp_ = false;
+    IapReceipts* receipts_ = nullptr;
     lib::Lifetime lifetime_;
 };
 
