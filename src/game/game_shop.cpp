@@ -1,45 +1,82 @@
-// Purchases with gold and drink use. Stand-ins until those rules are built.
+// Gold from the store, dollars and drinks bought with gold, and drink use.
 
 #include "game/game.h"
+#include "game/jsonfields.h"
 
 namespace game {
 
 using nlohmann::json;
 
-void Game::Shop_Gold(std::int64_t, std::int64_t, const json&) {}
+namespace {
+
+constexpr std::int64_t kFillMeter = 99999;
+
+} // namespace
+
+void Game::Shop_Gold(std::int64_t bought, std::int64_t bonus, const json& /*receiptId*/) {
+    if (bought > 0) player().UpdateGold(bought, "shop_gold", true);
+    if (bonus > 0) player().UpdateGold(bonus, "shop_gold_bonus");
+}
+
+// The receipt queue is not there yet: nothing is credited without the server's verdict.
 void Game::Shop_Gold_WithCheck(std::int64_t, std::int64_t, const json&,
                                std::function<void(const std::string&)> callback) {
     if (callback) callback("error");
 }
-std::int64_t Game::Shop_Money(std::int64_t, std::int64_t price) {
-    return price;
+
+std::int64_t Game::buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver) {
+    const std::int64_t balance = player().UpdateGold(-price, reason);
+    if (balance < 0) return -balance;
+    deliver();
+    return 0;
 }
-std::int64_t Game::Shop_StaminaDrink(std::int64_t, std::int64_t price) {
-    return price;
+
+std::int64_t Game::Shop_Money(std::int64_t amount, std::int64_t price) {
+    return buyWithGold(price, "shop_dollar", [&] { player().UpdateDollar(amount, 0, "shop"); });
 }
-std::int64_t Game::Shop_SpiritDrink(std::int64_t, std::int64_t price) {
-    return price;
+
+std::int64_t Game::Shop_StaminaDrink(std::int64_t count, std::int64_t price) {
+    return buyWithGold(price, "staminadrink", [&] { player().UpdateStaminaDrink(count, "shop"); });
 }
-std::int64_t Game::Shop_HPDrink(std::int64_t, std::int64_t price) {
-    return price;
+
+std::int64_t Game::Shop_SpiritDrink(std::int64_t count, std::int64_t price) {
+    return buyWithGold(price, "spiritdrink", [&] { player().UpdateSpiritDrink(count, "shop"); });
 }
-std::int64_t Game::Shop_RageDrink(std::int64_t, std::int64_t price) {
-    return price;
+
+std::int64_t Game::Shop_HPDrink(std::int64_t count, std::int64_t price) {
+    return buyWithGold(price, "hpdrink", [&] { player().UpdateHPDrink(count, "shop"); });
 }
+
+std::int64_t Game::Shop_RageDrink(std::int64_t count, std::int64_t price) {
+    return buyWithGold(price, "ragedrink", [&] { player().UpdateRageDrink(count, "shop"); });
+}
+
 bool Game::Use_StaminaDrink() {
-    return false;
+    if (!player().UpdateStaminaDrink(-1)) return false;
+    player().UpdateStamina(kFillMeter);
+    return true;
 }
+
 bool Game::Use_SpiritDrink() {
-    return false;
+    if (!player().UpdateSpiritDrink(-1)) return false;
+    player().UpdateBattlePoint(kFillMeter);
+    return true;
 }
+
 bool Game::Use_HalfSpiritDrink() {
-    return false;
+    if (!player().UpdateHalfSpiritDrink(-1)) return false;
+    const json stats = player().GetPlayerMainStats();
+    const double maximum = jsonfields::numberOr(jsonfields::member(stats, "battlePoint"), "base", 0);
+    player().UpdateBattlePoint(jsonfields::floorToInt(maximum / 2));
+    return true;
 }
+
 bool Game::Use_HPDrink() {
-    return false;
+    return player().UpdateHPDrink(-1);
 }
+
 bool Game::Use_RageDrink() {
-    return false;
+    return player().UpdateRageDrink(-1);
 }
 
 } // namespace game

@@ -67,6 +67,7 @@ public:
     ChampionshipServerClient& championship() { return championship_; }
     FriendList& friends() { return friends_; }
     FBFriendCache& fbFriend() { return fbFriend_; }
+    GoldManager& goldLedger() { return goldLedger_; }
     const ModelEnv& env() const { return env_; }
     const PlayerGrowth& growth() const { return growth_; }
     const RankTitle& rankTitle() const { return rankTitle_; }
@@ -122,7 +123,7 @@ private:
     ChampionshipServerClient championship_;
     FriendList friends_;
     FBFriendCache fbFriend_;
-    GoldLedgerStandIn goldLedger_;
+    GoldManager goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;
     MessageLog messages_;

@@ -463,6 +463,7 @@ void Player::LoadPlayerFromHDD() {
         r.rankitem.load();
         r.championships->load();
     }
+    reconcileGoldLedger();
     r.LastUpdatedMoneyForThisPeriod = r.lastUpdatedTime;
     r.AccumulatedIncomeForThisPeriod = 0;
     r.AccumulatedExpenditureForThisPeriod = 0;
@@ -480,6 +481,15 @@ void Player::LoadPlayerFromHDD() {
         FB_Login(lifetime_.guard([this](bool ok) {
             if (ok) FB_GetFriendList({});
         }));
+}
+
+// The ledger writes its line at once and the record follows at the next save pass: lines past the record's
+// count belong to a record that was never saved (a crash in between), and go with it.
+void Player::reconcileGoldLedger() {
+    auto& r = *record_;
+    const auto kept = jf::wholeNumber(r.goldLedgerLines);
+    if (kept && *kept < nb_.goldLedger.lineCount()) nb_.goldLedger.rollBackTo(*kept);
+    r.goldLedgerLines = nb_.goldLedger.lineCount();
 }
 
 // ---- the one-second update ----

@@ -2,12 +2,13 @@
 //   fc_gameserver [--settings FILE] [--port PORT] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
-// fighters (players' uploads and bots) and runs championships; --debug also answers the debug tools' commands
-// (the upload of generated opponents into the pool).
+// fighters (players' uploads and bots), runs championships and keeps the players' reported changes of gold;
+// --debug also answers the debug tools' commands (the upload of generated opponents into the pool).
 #include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
+#include "gameserver/goldusage.h"
 #include "gameserver/postoffice.h"
 #include "httpserver/program.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     }
     const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
     gameserver::registerChampionships(*server, pool);
+    gameserver::registerGoldUsage(*server);
     if (args.debug) gameserver::registerDebugCommands(*server, pool);
     httpserver::printListening(server->port());
     stop.wait();
