@@ -80,7 +80,7 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
 }
 
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal());
+    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
 }
 
 int finish(app::App& game, const Args& args) {

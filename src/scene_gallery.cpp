@@ -17,6 +17,7 @@
 #include "lib/tableView2.h"
 #include "lib/tutorialdialog.h"
 #include "lib/ui.h"
+#include "scene_gallery_fighters.h"
 
 #include <array>
 
@@ -50,7 +51,9 @@ constexpr const char* kStory =
 
 class SceneGallery final : public lib::SceneEx {
 public:
-    using SceneEx::SceneEx;
+    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg) {
+        if (model) fighterViews_.emplace(gg, *model);
+    }
 
     void createScene(const platform::SceneEvent&) override {
         auto& v = view();
@@ -371,6 +374,13 @@ private:
 
     void listsAndPickers() {
         extraPages_ = {listsPage(), pickersPage()};
+        if (fighterViews_)
+            for (auto& page : fighterViews_->pages([this](const std::string& title) {
+                     auto page = newPage();
+                     header(*page, title);
+                     return page;
+                 }))
+                extraPages_.push_back(page);
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
         view().insert(more_->group);
@@ -520,6 +530,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
+    std::optional<GalleryFighterViews> fighterViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
     std::shared_ptr<lib::ListView> screenList_, clippedList_;
@@ -557,9 +568,9 @@ private:
 
 } // namespace
 
-void showGallery(lib::GameGlobal& gg) {
+void showGallery(lib::GameGlobal& gg, game::Model* model) {
     auto& scenes = gg.engine.scenes();
-    scenes.registerScene("scene_gallery", [&gg] { return std::make_unique<SceneGallery>(gg); });
+    scenes.registerScene("scene_gallery", [&gg, model] { return std::make_unique<SceneGallery>(gg, model); });
     scenes.gotoScene("scene_gallery");
 }
 

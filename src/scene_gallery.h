@@ -1,13 +1,15 @@
 #pragma once
 
+#include "game/model.h"
 #include "lib/gameglobal.h"
 
 namespace app {
 
 // The widget kit on one screen, for looking at it and for screenshots: registers "scene_gallery" and goes
 // there. Under its title bar, tabs show the widgets, the text layout and buttons that open each ready-made
-// dialog; the "More" button turns to the pages of the lists and the pickers. The back key closes the newest
-// box, or, with none open, asks whether to quit.
-void showGallery(lib::GameGlobal& gg);
+// dialog; the "More" button turns to the pages of the lists, the pickers and the fighter views, which draw
+// the model's player fighter when one is given and set up. The back key closes the newest box, or, with none
+// open, asks whether to quit.
+void showGallery(lib::GameGlobal& gg, game::Model* model = nullptr);
 
 } // namespace app

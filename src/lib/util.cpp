@@ -275,6 +275,34 @@ std::shared_ptr<platform::Polygon> PolygonFill(platform::Display& display, platf
     return polygon;
 }
 
+std::shared_ptr<platform::Image> alternativeNewImage(platform::Display& display, platform::Group* parent,
+                                                     const std::string& path,
+                                                     platform::BaseDirectory content) {
+    auto image = display.newImage(parent, path, content);
+    if (!image && content != platform::BaseDirectory::Resource)
+        image = display.newImage(parent, path, platform::BaseDirectory::Resource);
+    return image;
+}
+
+std::shared_ptr<platform::Image> alternativeNewImageSheet(platform::Display& display, platform::Group* parent,
+                                                          const std::string& path,
+                                                          const platform::Image::Region& frame,
+                                                          platform::BaseDirectory content) {
+    auto image = alternativeNewImage(display, parent, path, content);
+    if (image) {
+        // What lies outside the picture shows nothing, rather than a stretched picture.
+        const auto size = image->naturalSize();
+        platform::Image::Region r = frame;
+        r.u = std::clamp(r.u, 0.0, static_cast<double>(size.width));
+        r.v = std::clamp(r.v, 0.0, static_cast<double>(size.height));
+        r.w = std::clamp(r.w, 0.0, size.width - r.u);
+        r.h = std::clamp(r.h, 0.0, size.height - r.v);
+        image->setRegion(r);
+        image->setSize(r.w, r.h);
+    }
+    return image;
+}
+
 // ---- names typed by players ----
 
 namespace {

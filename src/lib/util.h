@@ -84,6 +84,17 @@ std::string FormatNumberWithCommaForMoney(Localizer& localizer, double number, b
 std::shared_ptr<platform::Polygon> PolygonFill(platform::Display& display, platform::Group* parent,
                                                const std::vector<platform::Point>& points,
                                                platform::Color color = {});
+// A picture of the downloaded content (in `content`), else of the app's resources; none when neither holds
+// it. Downloaded pictures replace the shipped ones without an app update.
+std::shared_ptr<platform::Image> alternativeNewImage(platform::Display& display, platform::Group* parent,
+                                                     const std::string& path,
+                                                     platform::BaseDirectory content);
+// The same lookup for a part of a picture (in its own pixels), shown at the part's size; the part is cut to
+// the picture.
+std::shared_ptr<platform::Image> alternativeNewImageSheet(platform::Display& display, platform::Group* parent,
+                                                          const std::string& path,
+                                                          const platform::Image::Region& frame,
+                                                          platform::BaseDirectory content);
 
 // ---- names typed by players ----
 

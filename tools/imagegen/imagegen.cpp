@@ -83,6 +83,29 @@ Shape segment(double ax, double ay, double bx, double by, double halfWidth) {
     };
 }
 
+Shape ellipse(double cx, double cy, double rx, double ry) {
+    return [=](double x, double y) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1;
+    };
+}
+
+// A five-pointed star, one point straight up.
+Shape star(double cx, double cy, double outer, double inner) {
+    return [=](double x, double y) {
+        const double dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
+        if (d > outer) return false;
+        if (d <= inner * 0.81) return true;
+        // The edge between a point and the next notch, in the sector's own angle.
+        const double sector = 2 * std::numbers::pi / 5;
+        double a = std::fmod(std::atan2(dx, -dy) + 2 * std::numbers::pi, sector);
+        if (a > sector / 2) a = sector - a;
+        const double px = 0, py = outer, qx = inner * std::sin(sector / 2), qy = inner * std::cos(sector / 2);
+        const double rx = d * std::sin(a), ry = d * std::cos(a);
+        return (qx - px) * (ry - py) - (qy - py) * (rx - px) <= 0;
+    };
+}
+
 Shape without(Shape a, Shape b) {
     return [=](double x, double y) { return a(x, y) && !b(x, y); };
 }
@@ -224,6 +247,7 @@ Shape iconShape(const std::string& kind, double w, double h, double inset) {
             const double dx = std::abs(x - cx), dy = std::abs(y - cy);
             return dy <= r * std::sqrt(3.0) / 2 && dx * std::sqrt(3.0) / 2 + dy / 2 <= r * std::sqrt(3.0) / 2;
         };
+    if (kind == "star") return star(cx, cy + r * 0.08, r, r * 0.45);
     return circle(cx, cy, r);
 }
 
@@ -619,13 +643,264 @@ void solidStyle(Canvas& c, Spec& s) {
     c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
 }
 
+// Chevrons pointing right, one every `period` pixels across the whole width: a strip that scrolls seamlessly
+// by whole periods.
+void chevronsStyle(Canvas& c, Spec& s) {
+    const double h = c.height(), period = std::max(4.0, s.number("period", 16));
+    const Rgba color = s.color("fill", kWhite), edge = s.color("edge", {0, 0, 0, 0.5});
+    const double t = h * 0.16;
+    auto chevron = [&](double grow) {
+        return [=](double x, double y) {
+            const double local = std::fmod(x, period), tip = period * 0.75, back = period * 0.15;
+            const double along = tip - std::abs(y - h / 2) * (tip - back) / (h / 2);
+            return std::abs(local - along) <= t + grow;
+        };
+    };
+    c.paint(chevron(1), solid(edge));
+    c.paint(chevron(0), solid(color));
+}
+
+// ---- fighters ----
+// Stand-in fighters: a body in full-body pixels (400 by 800), and the accessory parts, each drawn to fill its
+// own picture, so that they sit where the placements of the character data put them.
+
+struct Prim {
+    enum Kind { Segment, Oval, Box } kind;
+    double a, b, c, d,
+        e; // segment: from (a, b) to (c, d), half width e; oval: centre, radii; box: corners, radius
+};
+
+Shape primShape(const Prim& p, double grow) {
+    switch (p.kind) {
+    case Prim::Segment: return segment(p.a, p.b, p.c, p.d, p.e + grow);
+    case Prim::Oval: return ellipse(p.a, p.b, p.c + grow, p.d + grow);
+    case Prim::Box: return roundRect(p.a - grow, p.b - grow, p.c + grow, p.d + grow, p.e + grow);
+    }
+    return [](double, double) { return false; };
+}
+
+Shape unionOf(const std::vector<Prim>& prims, double grow) {
+    std::vector<Shape> shapes;
+    for (const auto& p : prims)
+        shapes.push_back(primShape(p, grow));
+    return [shapes](double x, double y) {
+        return std::any_of(shapes.begin(), shapes.end(), [&](const Shape& sh) { return sh(x, y); });
+    };
+}
+
+// The body of a fighter standing with both fists at hip height: centre `cx`, hands `hand` from it.
+std::vector<Prim> bodyPrims(double cx, double hand, double build) {
+    std::vector<Prim> p = {
+        {Prim::Oval, cx, 102, 46, 58, 0},
+        {Prim::Box, cx - 20, 140, cx + 20, 192, 8},
+        {Prim::Box, cx - 80 * build, 168, cx + 80 * build, 400, 42 * build},
+        {Prim::Box, cx - 68 * build, 330, cx + 68 * build, 430, 24},
+    };
+    for (double side : {-1.0, 1.0}) {
+        const double shoulder = cx + side * 70 * build, elbow = cx + side * (hand + 10),
+                     fist = cx + side * hand;
+        p.push_back({Prim::Segment, shoulder, 196, elbow, 288, 21 * build});
+        p.push_back({Prim::Segment, elbow, 288, fist, 372, 17 * build});
+        p.push_back({Prim::Oval, fist, 376, 23, 25, 0});
+        const double hip = cx + side * 36 * build, knee = cx + side * 44 * build,
+                     ankle = cx + side * 46 * build;
+        p.push_back({Prim::Segment, hip, 420, knee, 590, 30 * build});
+        p.push_back({Prim::Segment, knee, 590, ankle, 762, 24 * build});
+        p.push_back({Prim::Box, std::min(ankle, ankle + side * 40), 750, std::max(ankle, ankle + side * 40),
+                     792, 14});
+    }
+    return p;
+}
+
+// The whole body, or the part of it from (cropX, cropY) at `scale`: the icon and catalog pictures are cut
+// from the same body. Optional "shorts" and "hair" colours dress it for the catalog.
+void figureStyle(Canvas& c, Spec& s) {
+    const double scale = s.number("scale", 1), ox = s.number("cropX", 0), oy = s.number("cropY", 0);
+    const double cx = s.number("cx", 200), hand = s.number("hand", 110), build = s.number("build", 1);
+    const auto prims = bodyPrims(cx, hand, build);
+    auto mapped = [&](Shape shape) {
+        return [=](double x, double y) { return shape(ox + x / scale, oy + y / scale); };
+    };
+    const Rgba skin = s.color("skin", {0.86, 0.66, 0.5, 1}), edge = s.color("edge", {0.25, 0.15, 0.1, 1});
+    c.paint(mapped(unionOf(prims, 4)), solid(edge));
+    c.paint(mapped(unionOf(prims, 0)), [&](double x, double y) {
+        const double bx = ox + x / scale;
+        return shade(skin, std::clamp((cx - bx) / 300, -0.2, 0.2) + 0.06 - 0.12 * (oy + y / scale) / 800);
+    });
+    if (s.json.contains("shorts")) {
+        const Rgba shorts = s.color("shorts", {0.2, 0.3, 0.8, 1});
+        const Shape pants = either(roundRect(cx - 72 * build, 380, cx + 72 * build, 470, 16),
+                                   either(roundRect(cx - 80 * build, 430, cx - 4, 560, 14),
+                                          roundRect(cx + 4, 430, cx + 80 * build, 560, 14)));
+        c.paint(mapped(pants), solid(shorts));
+    }
+    if (s.json.contains("hair")) {
+        const Shape hair = without(ellipse(cx, 88, 52, 50), ellipse(cx, 120, 44, 52));
+        c.paint(mapped(hair), solid(s.color("hair", {0.1, 0.08, 0.06, 1})));
+    }
+}
+
+// Head and shoulders for the small icon (128 by 128).
+void bustStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const Rgba skin = s.color("skin", {0.86, 0.66, 0.5, 1}), edge = s.color("edge", {0.25, 0.15, 0.1, 1});
+    const std::vector<Prim> prims = {{Prim::Oval, w / 2, h * 0.4, w * 0.24, h * 0.29, 0},
+                                     {Prim::Box, w * 0.42, h * 0.6, w * 0.58, h * 0.8, 4},
+                                     {Prim::Box, w * 0.03, h * 0.7, w * 0.97, h * 1.3, w * 0.2}};
+    c.paint(unionOf(prims, 3), solid(edge));
+    c.paint(unionOf(prims, 0), vertical(shade(skin, 0.1), shade(skin, -0.15), 0, h));
+}
+
+// A face filling the picture: ears, eyes, brows, nose and one of four mouths.
+void paintFace(Canvas& c, Spec& s, double w, double h) {
+    const Rgba ink = s.color("ink", {0.16, 0.1, 0.08, 1});
+    const double t = std::max(1.0, w * 0.03);
+    const std::string mouth = s.text("mouth", "flat");
+    const double brow = mouth == "grin" ? -0.03 : mouth == "open" ? 0.02 : 0;
+    for (double side : {-1.0, 1.0}) {
+        c.paint(ellipse(w / 2 + side * w * 0.17, h * 0.46, w * 0.055, h * 0.045), solid(ink));
+        c.paint(
+            segment(w / 2 + side * w * 0.1, h * (0.36 + brow), w / 2 + side * w * 0.26, h * (0.35 - brow), t),
+            solid(ink));
+    }
+    c.paint(segment(w / 2, h * 0.5, w / 2 - w * 0.03, h * 0.6, t * 0.7), solid(ink));
+    if (mouth == "open")
+        c.paint(ellipse(w / 2, h * 0.72, w * 0.08, h * 0.05), solid(ink));
+    else if (mouth == "smile" || mouth == "grin") {
+        const double wide = mouth == "grin" ? 0.17 : 0.11;
+        c.paint(either(segment(w / 2 - w * wide, h * 0.69, w / 2, h * 0.74, t),
+                       segment(w / 2, h * 0.74, w / 2 + w * wide, h * 0.69, t)),
+                solid(ink));
+    } else {
+        c.paint(segment(w / 2 - w * 0.1, h * 0.72, w / 2 + w * 0.1, h * 0.72, t), solid(ink));
+    }
+}
+
+// The outline of a part inside the box (x0, y0)-(x1, y1); `right` mirrors the parts that have a side.
+using PartFn = Shape (*)(double x0, double y0, double x1, double y1, bool right);
+
+Shape headPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    return either(ellipse(x0 + w / 2, y0 + h / 2, w * 0.42, h / 2),
+                  either(ellipse(x0 + w * 0.08, y0 + h * 0.5, w * 0.08, h * 0.1),
+                         ellipse(x1 - w * 0.08, y0 + h * 0.5, w * 0.08, h * 0.1)));
+}
+
+Shape shortHairPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    return without(ellipse(x0 + w / 2, y0 + h * 0.62, w / 2, h * 0.62),
+                   ellipse(x0 + w / 2, y0 + h * 1.02, w * 0.4, h * 0.62));
+}
+
+Shape longHairPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    const Shape cap = ellipse(x0 + w / 2, y0 + h * 0.2, w / 2, h * 0.2);
+    const Shape sides = either(roundRect(x0, y0 + h * 0.15, x0 + w * 0.22, y1, w * 0.1),
+                               roundRect(x1 - w * 0.22, y0 + h * 0.15, x1, y1, w * 0.1));
+    return without(either(cap, sides), ellipse(x0 + w / 2, y0 + h * 0.33, w * 0.36, h * 0.22));
+}
+
+Shape shirtPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    const Shape body = roundRect(x0 + w * 0.18, y0, x1 - w * 0.18, y1, w * 0.08);
+    const Shape sleeves =
+        either(segment(x0 + w * 0.25, y0 + h * 0.08, x0 + w * 0.08, y0 + h * 0.3, w * 0.09),
+               segment(x1 - w * 0.25, y0 + h * 0.08, x1 - w * 0.08, y0 + h * 0.3, w * 0.09));
+    return without(either(body, sleeves), ellipse(x0 + w / 2, y0, w * 0.14, h * 0.08));
+}
+
+Shape topPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    const Shape band = roundRect(x0 + w * 0.08, y0 + h * 0.3, x1 - w * 0.08, y0 + h * 0.8, w * 0.12);
+    const Shape straps = either(segment(x0 + w * 0.28, y0 + h * 0.02, x0 + w * 0.24, y0 + h * 0.4, w * 0.05),
+                                segment(x1 - w * 0.28, y0 + h * 0.02, x1 - w * 0.24, y0 + h * 0.4, w * 0.05));
+    return either(band, straps);
+}
+
+Shape trunksPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    return either(roundRect(x0, y0, x1, y0 + h * 0.6, w * 0.06),
+                  either(roundRect(x0, y0, x0 + w * 0.48, y1, w * 0.08),
+                         roundRect(x0 + w * 0.52, y0, x1, y1, w * 0.08)));
+}
+
+Shape pantsPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    return either(roundRect(x0, y0, x1, y0 + h * 0.22, w * 0.06),
+                  either(roundRect(x0 + w * 0.02, y0, x0 + w * 0.47, y1, w * 0.1),
+                         roundRect(x0 + w * 0.53, y0, x1 - w * 0.02, y1, w * 0.1)));
+}
+
+Shape glovePart(double x0, double y0, double x1, double y1, bool right) {
+    const double w = x1 - x0, h = y1 - y0;
+    const double thumbX = right ? x0 + w * 0.2 : x1 - w * 0.2;
+    return either(ellipse(x0 + w / 2, y0 + h * 0.4, w * 0.46, h * 0.39),
+                  either(ellipse(thumbX, y0 + h * 0.55, w * 0.2, h * 0.17),
+                         roundRect(x0 + w * 0.2, y0 + h * 0.66, x1 - w * 0.2, y1, w * 0.08)));
+}
+
+Shape maskPart(double x0, double y0, double x1, double y1, bool) {
+    const double w = x1 - x0, h = y1 - y0;
+    const Shape eyes = either(ellipse(x0 + w * 0.33, y0 + h * 0.45, w * 0.12, h * 0.07),
+                              ellipse(x1 - w * 0.33, y0 + h * 0.45, w * 0.12, h * 0.07));
+    return without(ellipse(x0 + w / 2, y0 + h / 2, w / 2, h / 2),
+                   either(eyes, ellipse(x0 + w / 2, y0 + h * 0.74, w * 0.12, h * 0.06)));
+}
+
+const std::map<std::string, PartFn>& partTable() {
+    static const std::map<std::string, PartFn> table = {
+        {"head", headPart}, {"hair_short", shortHairPart}, {"hair_long", longHairPart}, {"shirt", shirtPart},
+        {"top", topPart},   {"trunks", trunksPart},        {"pants", pantsPart},        {"glove", glovePart},
+        {"mask", maskPart},
+    };
+    return table;
+}
+
+// One accessory part filling its picture: an outline in `edge`, the fill lit from the top left (or, with
+// "shade", the grey of a multiplied shading that deepens to the right), and the part's own details.
+void partStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const std::string kind = s.text("part", "");
+    const auto found = partTable().find(kind);
+    if (found == partTable().end()) {
+        s.error = "unknown part " + kind;
+        return;
+    }
+    const bool right = s.text("side", "left") == "right";
+    const double border = s.number("border", std::max(2.0, std::min(w, h) * 0.035));
+    const Rgba fill = s.color("fill", {0.8, 0.2, 0.2, 1}), edge = s.color("edge", {0.15, 0.08, 0.05, 1});
+    if (s.json.contains("shade")) {
+        c.paint(found->second(0, 0, w, h, right), [&](double x, double) {
+            return mix(kWhite, s.color("shade", {0.6, 0.6, 0.65, 1}), std::clamp(x / w, 0.0, 1.0));
+        });
+        return;
+    }
+    c.paint(found->second(0, 0, w, h, right), solid(edge));
+    c.paint(found->second(border, border, w - border, h - border, right), [&](double x, double y) {
+        return shade(fill, 0.25 - 0.5 * std::clamp((x / w + y / h) / 2, 0.0, 1.0));
+    });
+    if (kind == "head") paintFace(c, s, w, h);
+    if (kind == "glove")
+        c.paint(roundRect(w * 0.2 + border, h * 0.7, w * 0.8 - border, h * 0.8, 2),
+                solid(s.color("trim", kWhite)));
+    if (kind == "trunks" || kind == "pants")
+        c.paint(roundRect(border, border, w - border, h * 0.1, 2), solid(s.color("trim", kWhite)));
+    if (kind == "mask")
+        c.paint(without(either(ellipse(w * 0.33, h * 0.45, w * 0.17, h * 0.11),
+                               ellipse(w * 0.67, h * 0.45, w * 0.17, h * 0.11)),
+                        either(ellipse(w * 0.33, h * 0.45, w * 0.12, h * 0.07),
+                               ellipse(w * 0.67, h * 0.45, w * 0.12, h * 0.07))),
+                solid(s.color("trim", kWhite)));
+}
+
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
         {"frame", frameStyle},     {"button", buttonStyle},     {"icon", iconStyle},
         {"spinner", spinnerStyle}, {"glow", glowStyle},         {"picture", pictureStyle},
         {"banner", bannerStyle},   {"streak", streakStyle},     {"solid", solidStyle},
-        {"arrow", arrowStyle},     {"keyboard", keyboardStyle},
+        {"arrow", arrowStyle},     {"keyboard", keyboardStyle}, {"chevrons", chevronsStyle},
+        {"figure", figureStyle},   {"bust", bustStyle},         {"part", partStyle},
     };
     return table;
 }

@@ -1,0 +1,148 @@
+#include "app.h"
+#include "content/contentserver.h"
+#include "content/packer.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/ttffonts.h"
+#include "scene_gallery.h"
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using platform::DisplayObject;
+
+// The drawn pictures whose path holds the part, visible ones only.
+std::vector<const platform::Image*> images(const DisplayObject& root, const std::string& part) {
+    std::vector<const platform::Image*> out;
+    if (root.kind() == DisplayObject::Kind::Image && root.isVisibleOnStage() &&
+        static_cast<const platform::Image&>(root).path().find(part) != std::string::npos)
+        out.push_back(static_cast<const platform::Image*>(&root));
+    if (root.kind() == DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<const platform::Group&>(root).children())
+            for (const auto* i : images(*c, part))
+                out.push_back(i);
+    return out;
+}
+
+// The game with the gallery, on real sockets so that the gallery can fetch the character data from a loopback
+// content service, and with the real fonts for its pictures.
+struct GalleryFighterViewsTest : ::testing::Test {
+    support::Harness h;
+    platform::VirtualClock* clock = nullptr;
+    std::unique_ptr<app::App> game;
+    support::TempDir served{"fc-content"};
+    std::unique_ptr<content::ContentServer> server;
+
+    GalleryFighterViewsTest() {
+        platform::PlatformOptions options;
+        options.dirs = h.dirs();
+        auto virtualClock = std::make_unique<platform::VirtualClock>();
+        clock = virtualClock.get();
+        options.clock = std::move(virtualClock);
+        options.audio = std::make_unique<platform::RecordingAudio>(*clock);
+        game = std::make_unique<app::App>(std::move(options), h.settings());
+        if (auto fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()))
+            game->platform().setFonts(std::move(fonts));
+        EXPECT_FALSE(
+            content::pack(support::sourceDir() / "content", served.path(), content::saltsFrom(h.settings())));
+        server = content::ContentServer::start(served.path());
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock->advanceFrames(1);
+            game->step();
+        }
+    }
+    bool until(const std::function<bool()>& done) {
+        return support::runUntil(done, 10, [this] { frames(1); });
+    }
+    std::vector<platform::Text*> texts(const std::string& part) {
+        return support::findTexts(game->platform().display(), part);
+    }
+    void tap(const std::string& text) {
+        const auto found = texts(text);
+        ASSERT_FALSE(found.empty()) << text;
+        auto& input = game->platform().input();
+        const auto at = found.back()->contentBounds().center();
+        input.queueTouch(platform::TouchPhase::Began, at);
+        frames(2);
+        input.queueTouch(platform::TouchPhase::Ended, at);
+        frames(20);
+    }
+    void shot(const std::string& name) {
+        const fs::path dir = fs::current_path() / "shots";
+        fs::create_directories(dir);
+        EXPECT_TRUE(platform::sdl::Screenshotter(game->platform().dirs())
+                        .save(game->platform().display(), dir / (name + ".png")))
+            << name;
+    }
+};
+
+TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterOnceTheCharacterDataIsFetched) {
+    ASSERT_TRUE(server);
+    auto& gg = game->gameGlobal();
+    gg.gameValues.update(lib::contentEndpoints(server->host()));
+    const json look = {{"id", "pc_kar"},
+                       {"equippedAccessories",
+                        {{{"id", "head_a"}, {"variation", "head04"}},
+                         {{"id", "hair_short"}, {"variation", "brown"}},
+                         {{"id", "tshirt"}, {"variation", "white"}},
+                         {{"id", "trunks"}, {"variation", "red"}},
+                         {{"id", "uncommon_gloves"}, {"variation", "lv2"}}}}};
+    game->model().player()._SetMember(
+        {{"team", {look}},
+         {"fightingSkills",
+          {{"self", {{"Boxing", 40}, {"KungFu", 70}, {"Wrestling", 25}, {"Jujutsu", 55}, {"Karate", 120}}}}},
+         {"physicalData",
+          {{"self",
+            {{"Stamina", 90}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 30}}}}}});
+    app::showGallery(gg, &game->model());
+    ASSERT_TRUE(until([&] { return gg.clientCharacterBase.has_value(); }))
+        << "fetched from the content service";
+    frames(30);
+    for (const char* page : {"Lists", "Pickers"}) {
+        tap("More");
+        ASSERT_FALSE(texts(page).empty()) << page;
+    }
+    tap("More");
+    ASSERT_FALSE(texts("your fighter").empty());
+    const auto& stage = game->platform().display().stage();
+    EXPECT_FALSE(images(stage, "char/kenji/fullbody.png").empty()) << "the player's fighter";
+    EXPECT_FALSE(images(stage, "char/kenji/tshirt_white.png").empty()) << "in the player's accessories";
+    for (const char* icon : {"char/ana/icon/fullbody.png", "char/luchador/icon/mask_lucha_gold.png"})
+        EXPECT_FALSE(images(stage, icon).empty()) << icon;
+    shot("gallery_fighter_picture");
+    tap("Try on");
+    EXPECT_FALSE(images(stage, "char/kenji/tshirt_red.png").empty()) << "tried on the picture";
+    EXPECT_EQ(game->model().player()._GetMember(1)->data().equippedAccessories[2]["variation"], "white")
+        << "never on the fighter";
+
+    tap("More");
+    EXPECT_FALSE(texts("stats box").empty());
+    EXPECT_FALSE(images(stage, "slot_plate_gold_05.png").empty());
+    EXPECT_FALSE(images(stage, "glove_lv04.png").empty());
+    EXPECT_FALSE(texts("Stamina").empty());
+    shot("gallery_stats_moves_gloves");
+    tap("Glove details");
+    frames(20);
+    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, 1);
+    shot("gallery_glove_details");
+    game->platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+    frames(30);
+    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, 0);
+
+    tap("More");
+    EXPECT_FALSE(texts("120").empty()) << "the player's Karate on the graphs";
+    tap("Recruit");
+    EXPECT_TRUE(until([&] { return !texts("recruited").empty(); })) << "the apprentice's points added";
+    shot("gallery_skill_graphs");
+
+    tap("More");
+    EXPECT_FALSE(texts("Street Fight").empty() && texts("None").empty()) << "the win and loss box";
+    shot("gallery_profile_boxes");
+}
+
+} // namespace
