@@ -1,6 +1,7 @@
-// Gold from the store, dollars and drinks bought with gold, and drink use.
+// Gold packs through the receipt queue, purchases with gold, and drink use.
 
 #include "game/game.h"
+#include "game/iapreceipts.h"
 #include "game/jsonfields.h"
 
 namespace game {
@@ -13,15 +14,19 @@ constexpr std::int64_t kFillMeter = 99999;
 
 } // namespace
 
-void Game::Shop_Gold(std::int64_t bought, std::int64_t bonus, const json& /*receiptId*/) {
-    if (bought > 0) player().UpdateGold(bought, "shop_gold", true);
-    if (bonus > 0) player().UpdateGold(bonus, "shop_gold_bonus");
+ReceiptCredit Game::Shop_Gold(std::int64_t bought, std::int64_t bonus, const json& receiptId) {
+    const auto uid = gg_.uid.GetUID();
+    if (!uid || !receiptId.is_string()) return ReceiptCredit::NotLoaded;
+    return player().CreditReceiptGold(*uid, receiptId.get<std::string>(), bought, bonus);
 }
 
-// The receipt queue is not there yet: nothing is credited without the server's verdict.
-void Game::Shop_Gold_WithCheck(std::int64_t, std::int64_t, const json&,
+bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const json& transaction,
                                std::function<void(const std::string&)> callback) {
+    if (receipts_)
+        return receipts_->ValidateReceipt(platform::StoreTransaction::fromJson(transaction), bought, bonus,
+                                          std::move(callback));
     if (callback) callback("error");
+    return false;
 }
 
 std::int64_t Game::buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver) {

@@ -4,9 +4,47 @@
 #include "support/harness.h"
 #include "support/loopbackgame.h"
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace support {
+
+// The platform of an App on the harness's folders: a virtual clock and the recording sound device, which the
+// caller keeps pointers to.
+struct VirtualPlatform {
+    platform::PlatformOptions options;
+    platform::VirtualClock* clock = nullptr;
+    platform::RecordingAudio* audio = nullptr;
+};
+inline VirtualPlatform virtualPlatform(const Harness& h,
+                                       std::int64_t wallMs = platform::VirtualClock::kDefaultWallStartMs) {
+    VirtualPlatform v;
+    v.options.dirs = h.dirs();
+    auto clock = std::make_unique<platform::VirtualClock>(wallMs);
+    v.clock = clock.get();
+    auto audio = std::make_unique<platform::RecordingAudio>(*clock);
+    v.audio = audio.get();
+    v.options.audio = std::move(audio);
+    v.options.clock = std::move(clock);
+    return v;
+}
+
+struct AppFixtureOptions {
+    int screenWidth = 640;
+    int screenHeight = 960;
+    // The fonts of the software renderer, so that texts are laid out as screenshots draw them.
+    std::unique_ptr<platform::FontProvider> fonts;
+    // The build's settings in the simulator environment, where the debug features exist.
+    bool simulator = false;
+};
+
+// The repository's settings file with its environment switched to the simulator.
+inline platform::Settings simulatorSettings() {
+    auto j = nlohmann::json::parse(std::ifstream(sourceDir() / "config" / "settings.json"));
+    j["environment"] = "simulator";
+    return std::get<platform::Settings>(platform::Settings::fromText(j.dump()));
+}
 
 // An App on a virtual clock with the recording sound device, on the harness's folders and the files layer's
 // fault double. Its game server is the fake transport, or, given a loopback server, the real one.
@@ -17,7 +55,10 @@ struct AppFixture {
     platform::FaultyFiles* files = nullptr;
     std::unique_ptr<app::App> game;
 
-    explicit AppFixture(const gameserver::GameServer* server = nullptr) : server_(server) { start(); }
+    explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {})
+        : server_(server), options_(std::move(appOptions)) {
+        start();
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->advanceFrames(1);
@@ -38,23 +79,24 @@ struct AppFixture {
 
 private:
     void start(std::int64_t wallMs = platform::VirtualClock::kDefaultWallStartMs) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>(wallMs);
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
+        auto v = virtualPlatform(h, wallMs);
+        clock = v.clock;
+        audio = v.audio;
+        auto& options = v.options;
+        options.screenWidth = options_.screenWidth;
+        options.screenHeight = options_.screenHeight;
+        // The fonts go to the first app only.
+        options.fonts = std::move(options_.fonts);
         auto faulty = std::make_unique<platform::FaultyFiles>(h.dirs());
         files = faulty.get();
         options.files = std::move(faulty);
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
         if (!server_) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), h.settings());
+        game = std::make_unique<app::App>(std::move(options), options_.simulator ? simulatorSettings() : h.settings());
         if (server_) support::configureClient(game->gameGlobal().GameServer, *server_);
     }
 
     const gameserver::GameServer* server_;
+    AppFixtureOptions options_;
 };
 
 } // namespace support
