@@ -164,8 +164,8 @@ void App::onUserIdLoaded() {
     if (gg.eventLog)
         gg.eventLog->setFirstPlayTime(
             [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
-    for (auto* view : {&gg.playerStatsView, &gg.debugView})
-        if (*view) (*view)->toFront();
+    if (gg.playerStatsView) gg.playerStatsView->toFront();
+    if (gg.debugView) gg.debugView->toFront();
     if (gg.SetHeaderMode) gg.SetHeaderMode(false);
 }
 

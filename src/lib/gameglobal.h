@@ -205,13 +205,6 @@ public:
     std::shared_ptr<platform::Image> alternativeNewImage(platform::Group* parent, const std::string& path);
     std::optional<ImageSheet> alternativeNewImageSheet(const std::string& path, nlohmann::json options = {});
 
-    // The header across screens, the notification banner and the debug overlay, and the switch that shows
-    // or hides the first two; set by the header script.
-    std::shared_ptr<platform::Group> playerStatsView;
-    std::shared_ptr<platform::Group> notification;
-    std::shared_ptr<platform::Group> debugView;
-    std::function<void(bool visible)> SetHeaderMode;
-
 private:
     int battleTrack_ = 0;
     std::string keyStoreSalt_;
