@@ -210,7 +210,9 @@ TEST(Shop, EachPurchaseSpendsItsGoldWithItsReasonOrAnswersTheShortfall) {
              {"ragedrink", &game::Game::Shop_RageDrink, &game::PlayerRecord::RageDrink}}) {
         FacadeFixture f;
         auto& g = f.game();
-        g.Shop_Gold(4, 3, json());
+        // Bought gold and its bonus, as a store pack credits them.
+        f.player().UpdateGold(4, "shop_gold", true);
+        f.player().UpdateGold(3, "shop_gold_bonus");
         const std::int64_t before = f.record().*c.field;
         EXPECT_EQ((g.*c.buy)(5, 8), 1) << c.reason;
         EXPECT_EQ(f.record().*c.field, before) << c.reason;
