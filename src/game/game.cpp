@@ -94,7 +94,9 @@ json BattleCost::toJson() const {
     return j;
 }
 
-Game::Game(Model& model, lib::GameGlobal& gg) : model_(model), gg_(gg) {}
+Game::Game(Model& model, lib::GameGlobal& gg) : model_(model), gg_(gg) {
+    startTimers();
+}
 
 bool Game::ApplyReward(const json& bundle, const std::string& sourceTag) {
     if (!bundle.is_object()) return false;

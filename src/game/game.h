@@ -5,6 +5,7 @@
 #include "lib/lifetime.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -334,7 +335,14 @@ public:
     std::optional<PurchaseResult> Championship_Join(const Json& championship,
                                                     std::function<void(int)> callback);
     std::optional<Json> createGloveForChampionship(const Json& prize);
+    // The oldest finished championship's prizes; none when none waits. Its `processed` pays once.
     std::optional<ChampionshipPrizePackage> dequeueFinishedChampionship();
+    // Asks for the final results of the joined championships that have ended and queues the finished ones
+    // ("game_chapionship_prizes" tells that some wait). The model's 15-second tick runs it.
+    void CheckFinishedChampionships();
+    // The prizes of a finished championship record: the score's dollars, the point row and the rank row.
+    Json CalcChampionshipPrizes(const Json& championship);
+    void ApplyChampionshipPrizes(const Json& prizes, std::int64_t id);
 
     // ---- shop and drinks (game_shop.cpp) ----
     // A bought pack's gold (bought to gold_real, bonus to free gold), once per receipt identifier, into the
@@ -361,7 +369,10 @@ public:
     bool Use_RageDrink();
 
     // ---- login bonus, timers, achievements, awards, debug and demo (game_timers.cpp, game_debug.cpp) ----
+    static constexpr double kLoginTickMs = 15000;
+    // True holds back the 15-second tick's work.
     void suppressPopUp(bool flag);
+    void LoginTick();
     std::optional<Json> Player_ReceiveAchievement(const std::string& id);
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
     // Redeems the open service tickets and books their gold later, when the server answers.
@@ -400,6 +411,8 @@ private:
         gg_.Log.log(cls, fields);
     }
     double randomFraction();
+    // Spends the price and then delivers; 0, or the missing gold with nothing changed.
+    std::int64_t buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver);
     // A redeemed service ticket's gold, as free gold with the ticket's note as the reason.
     void creditServiceTicket(const Json& info);
     std::int64_t drawTicketId(const Json& previous);
@@ -407,17 +420,34 @@ private:
     // The estimate of what beating the opponent in that battle type pays, as the opponent card shows it.
     Json EstimateBattleReward(const std::string& battleType, const Json& opponent);
     ListCallback withEstimates(const std::string& battleType, ListCallback callback);
+    void openChampionship(const Json& id);
     // The stored ticket of that id, or none.
     std::optional<Json> ticket(const Json& ticketId) const;
     // Puts the recruit into the ticket's opponent and logs the attempt.
     void recruit(Json ticket, const char* kind, bool success);
     void bookWin(Booking& b, const Json& result);
+    // The result's dollar and experience bonuses on the bundle's whole amounts, noted with the factors.
+    static void multiplyByBonuses(Json& bundle, const Json& result);
+    // The rage finish's extra experience on that experience.
+    std::int64_t finishBonus(double exp) const;
+    void logTournament(const char* etype, const Json& tournamentId, bool won);
+    // The fee's status when the dollars or the gold fall short of it.
+    std::optional<PurchaseResult> entryShortfall(const Json& fee) const;
+    // A copy of a prize row, its glove description made into a glove.
+    Json prizeRow(const Json& row, const char* type);
+    // The player's history entry of that championship.
+    std::optional<Json> championshipEntry(std::int64_t id) const;
     void bookChampionshipPoints(Booking& b, const Json& result);
     void logBattle(const Booking& b, const Json& result);
 
     Model& model_;
     lib::GameGlobal& gg_;
+    void startTimers();
+
     bool suppressPopUp_ = false;
+    platform::TimerHandle loginTick_;
+    // Finished championships whose prizes wait, oldest first, each once.
+    std::deque<std::int64_t> finished_;
     IapReceipts* receipts_ = nullptr;
     lib::Lifetime lifetime_;
 };

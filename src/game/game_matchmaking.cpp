@@ -5,9 +5,9 @@
 #include "game/fighterrecord.h"
 #include "game/game.h"
 #include "game/jsonfields.h"
+#include "lib/util.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace game {
 
@@ -61,12 +61,6 @@ const json* lowestRowFrom(const json& rows, std::int64_t level) {
         if (!best || *till < jf::numberOr(*best, "tillLevel", 0)) best = &row;
     }
     return best;
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::int64_t sumOfSkills(const json& damage) {
@@ -220,6 +214,7 @@ std::optional<Game::RequestId> Game::Matchmaking_GetOpponentList(const json& que
          {"sortType", "bOnlyRivals", "battleType", "championshipID", "myScore", "filterIndex"})
         if (const json* v = jf::find(query, key)) filter[key] = *v;
     const std::string type = jf::text(query, "battleType").value_or("");
+    if (type == "LG") openChampionship(jf::member(query, "championshipID"));
     return model_.opponents().GetOpponentList(std::move(filter), withEstimates(type, std::move(callback)));
 }
 
@@ -237,8 +232,8 @@ std::optional<Game::RequestId> Game::Matchmaking_GetOpponentInfosByUIDs(const st
 std::optional<Game::RequestId> Game::Matchmaking_GetOpponentInfoByPlayerID(const std::string& friendCode,
                                                                            const std::string& battleType,
                                                                            RecordCallback callback) {
-    const std::string code = lowerCase(friendCode);
-    if (code == lowerCase(player().GetFriendCode().value_or(""))) {
+    const std::string code = lib::AsciiLower(friendCode);
+    if (code == lib::AsciiLower(player().GetFriendCode().value_or(""))) {
         if (callback) callback(std::nullopt);
         return std::nullopt;
     }
@@ -249,6 +244,17 @@ std::optional<Game::RequestId> Game::Matchmaking_GetOpponentInfoByPlayerID(const
             if (callback) callback(out);
         });
     return model_.opponents().GetOpponentByPlayerID(code, battleType, std::move(answer));
+}
+
+// The championship list's point rules read the open championship: the one the list is for.
+void Game::openChampionship(const json& id) {
+    const auto wanted = championshipId(id);
+    if (!wanted || championshipId(member(member(gg_.matchmaking, "championshipInfo"), "id")) == wanted)
+        return;
+    if (auto entry = championshipEntry(*wanted)) {
+        gg_.matchmaking["championshipInfo"] = std::move(*entry);
+        gg_.matchmaking["championshipID"] = *wanted;
+    }
 }
 
 // ---- costs and check-in ----
@@ -410,17 +416,24 @@ void Game::bookWin(Booking& b, const json& result) {
     if (const json* a = jf::find(b.bundle, "apprentice");
         a && !player().isSpaceToAddApprentice(MakeApprentice(*a, values(), true)))
         b.bundle.erase("apprentice");
-    const double exp = jf::numberOr(b.bundle, "expForPlayer", 0);
     if (type != "SP" && jf::flag(result, "finishBlow") == true)
-        b.bundle["rageFinishBonus"] =
-            jf::floorToInt(exp * jf::numberOr(values(), "FinishBonusMultiplier", 0));
+        b.bundle["rageFinishBonus"] = finishBonus(jf::numberOr(b.bundle, "expForPlayer", 0));
+    multiplyByBonuses(b.bundle, result);
+}
+
+void Game::multiplyByBonuses(json& bundle, const json& result) {
     const double dollarBy = jf::numberOr(result, "bonusDollar", 1);
     const double expBy = jf::numberOr(result, "bonusExp", 1);
-    b.bundle["dollarMultipliedBy"] = jf::numberJson(dollarBy);
+    bundle["dollarMultipliedBy"] = jf::numberJson(dollarBy);
     // Dollars are whole: a bonus of 1.5 on an odd amount rounds down.
-    b.bundle["dollar"] = jf::floorToInt(jf::numberOr(b.bundle, "dollar", 0) * dollarBy);
-    b.bundle["expMultipliedBy"] = jf::numberJson(expBy);
-    b.bundle["expForPlayer"] = jf::floorToInt(static_cast<double>(jf::floorToInt(exp)) * expBy);
+    bundle["dollar"] = jf::floorToInt(jf::numberOr(bundle, "dollar", 0) * dollarBy);
+    bundle["expMultipliedBy"] = jf::numberJson(expBy);
+    const double exp = jf::numberOr(bundle, "expForPlayer", 0);
+    bundle["expForPlayer"] = jf::floorToInt(static_cast<double>(jf::floorToInt(exp)) * expBy);
+}
+
+std::int64_t Game::finishBonus(double exp) const {
+    return jf::floorToInt(exp * jf::numberOr(values(), "FinishBonusMultiplier", 0));
 }
 
 void Game::bookChampionshipPoints(Booking& b, const json& result) {

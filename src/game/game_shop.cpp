@@ -1,11 +1,18 @@
-// Gold packs through the receipt queue, purchases with gold, and drink use (stand-ins until built).
+// Gold packs through the receipt queue, purchases with gold, and drink use.
 
 #include "game/game.h"
 #include "game/iapreceipts.h"
+#include "game/jsonfields.h"
 
 namespace game {
 
 using nlohmann::json;
+
+namespace {
+
+constexpr std::int64_t kFillMeter = 99999;
+
+} // namespace
 
 ReceiptCredit Game::Shop_Gold(std::int64_t bought, std::int64_t bonus, const json& receiptId) {
     const auto uid = gg_.uid.GetUID();
@@ -22,48 +29,59 @@ bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const js
     return false;
 }
 
-namespace {
-
-// Takes the price in gold (bought gold first) and, when it sufficed, gives the units: 0, else the missing
-// gold with nothing changed.
-template <class Give>
-std::int64_t payGold(Player& player, std::int64_t price, const char* reason, const Give& give) {
-    if (const std::int64_t total = player.UpdateGold(-price, reason); total < 0) return -total;
-    give();
+std::int64_t Game::buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver) {
+    const std::int64_t balance = player().UpdateGold(-price, reason);
+    if (balance < 0) return -balance;
+    deliver();
     return 0;
 }
 
-} // namespace
-
 std::int64_t Game::Shop_Money(std::int64_t amount, std::int64_t price) {
-    return payGold(player(), price, "shop_dollar", [&] { player().UpdateDollar(amount, 0, "shop"); });
+    return buyWithGold(price, "shop_dollar", [&] { player().UpdateDollar(amount, 0, "shop"); });
 }
+
 std::int64_t Game::Shop_StaminaDrink(std::int64_t count, std::int64_t price) {
-    return payGold(player(), price, "staminadrink", [&] { player().UpdateStaminaDrink(count, "shop"); });
+    return buyWithGold(price, "staminadrink", [&] { player().UpdateStaminaDrink(count, "shop"); });
 }
+
 std::int64_t Game::Shop_SpiritDrink(std::int64_t count, std::int64_t price) {
-    return payGold(player(), price, "spiritdrink", [&] { player().UpdateSpiritDrink(count, "shop"); });
+    return buyWithGold(price, "spiritdrink", [&] { player().UpdateSpiritDrink(count, "shop"); });
 }
+
 std::int64_t Game::Shop_HPDrink(std::int64_t count, std::int64_t price) {
-    return payGold(player(), price, "hpdrink", [&] { player().UpdateHPDrink(count, "shop"); });
+    return buyWithGold(price, "hpdrink", [&] { player().UpdateHPDrink(count, "shop"); });
 }
+
 std::int64_t Game::Shop_RageDrink(std::int64_t count, std::int64_t price) {
-    return payGold(player(), price, "ragedrink", [&] { player().UpdateRageDrink(count, "shop"); });
+    return buyWithGold(price, "ragedrink", [&] { player().UpdateRageDrink(count, "shop"); });
 }
+
 bool Game::Use_StaminaDrink() {
-    return false;
+    if (!player().UpdateStaminaDrink(-1)) return false;
+    player().UpdateStamina(kFillMeter);
+    return true;
 }
+
 bool Game::Use_SpiritDrink() {
-    return false;
+    if (!player().UpdateSpiritDrink(-1)) return false;
+    player().UpdateBattlePoint(kFillMeter);
+    return true;
 }
+
 bool Game::Use_HalfSpiritDrink() {
-    return false;
+    if (!player().UpdateHalfSpiritDrink(-1)) return false;
+    const json stats = player().GetPlayerMainStats();
+    const double maximum = jsonfields::numberOr(jsonfields::member(stats, "battlePoint"), "base", 0);
+    player().UpdateBattlePoint(jsonfields::floorToInt(maximum / 2));
+    return true;
 }
+
 bool Game::Use_HPDrink() {
-    return false;
+    return player().UpdateHPDrink(-1);
 }
+
 bool Game::Use_RageDrink() {
-    return false;
+    return player().UpdateRageDrink(-1);
 }
 
 } // namespace game

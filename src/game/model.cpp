@@ -139,7 +139,7 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                   },
                   [this](std::int64_t id, std::int64_t rank) { player_.SetChampionshipRank(id, rank); }}),
       championship_({env_, gg.GameServer}), friends_(env_, opponents_), fbFriend_(env_, gg.postOffice),
-      goldLedger_(&clock_), requests_(gg.postOffice, gg.GameServer),
+      goldLedger_({env_, gg.engine.files(), gg.GameServer}), requests_(gg.postOffice, gg.GameServer),
       player_(env_, tables_,
               {apprentices_,
                friends_,

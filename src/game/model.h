@@ -86,6 +86,7 @@ public:
     ChampionshipServerClient& championship() { return championship_; }
     FriendList& friends() { return friends_; }
     FBFriendCache& fbFriend() { return fbFriend_; }
+    GoldManager& goldLedger() { return goldLedger_; }
     const ModelEnv& env() const { return env_; }
     lib::NotificationFacade& notifications() { return notifications_; }
     // The record's one-second update, at once and then every second for the rest of the run. A tick that
@@ -145,7 +146,7 @@ private:
     ChampionshipServerClient championship_;
     FriendList friends_;
     FBFriendCache fbFriend_;
-    GoldLedgerStandIn goldLedger_;
+    GoldManager goldLedger_;
     PostOfficePlayerRequests requests_;
     Player player_;
     MessageLog messages_;

@@ -482,6 +482,7 @@ void Player::LoadPlayerFromHDD() {
     }
     // The one-second update keeps it so; from the load on, so that the first write already carries it.
     r.uid = nb_.requests.getUserID();
+    reconcileGoldLedger();
     r.LastUpdatedMoneyForThisPeriod = r.lastUpdatedTime;
     r.AccumulatedIncomeForThisPeriod = 0;
     r.AccumulatedExpenditureForThisPeriod = 0;
@@ -500,6 +501,15 @@ void Player::LoadPlayerFromHDD() {
         FB_Login(lifetime_.guard([this](bool ok) {
             if (ok) FB_GetFriendList({});
         }));
+}
+
+// The ledger writes its line at once and the record follows at the next save pass: lines past the record's
+// count belong to a record that was never saved (a crash in between), and go with it.
+void Player::reconcileGoldLedger() {
+    auto& r = *record_;
+    const auto kept = jf::wholeNumber(r.goldLedgerLines);
+    if (kept && *kept < nb_.goldLedger.lineCount()) nb_.goldLedger.rollBackTo(*kept);
+    r.goldLedgerLines = nb_.goldLedger.lineCount();
 }
 
 // ---- the one-second update ----

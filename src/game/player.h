@@ -545,6 +545,7 @@ private:
     FightingSkillSummary buildSummary(SkillMode mode) const;
     std::optional<std::string> dequeue(std::vector<std::string>& queue);
     std::optional<nlohmann::json> loadSession();
+    void reconcileGoldLedger();
 
     const ModelEnv& env_;
     const PlayerTables& tables_;

@@ -130,6 +130,8 @@ std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::st
         r.gold -= rest;
         nb_.goldLedger.Report(why, -rest, -fromReal);
     }
+    // Saved with the gold, so that a restart can tell which lines the saved gold includes.
+    r.goldLedgerLines = nb_.goldLedger.lineCount();
     logItem(change > 0 ? "accquire_item" : "consume_item", "gold", std::llabs(change), why);
     MarkDirty();
     return total;

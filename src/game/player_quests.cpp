@@ -241,8 +241,10 @@ void Player::CheckChampionshipFinished(std::function<void(bool)> callback) {
     }
     pendingResults_.insert(ids.begin(), ids.end());
     nb_.championship.GetFinalResult(
-        ids, lifetime_.guard([this, callback](const std::optional<json>& results) {
-            // Without an answer the ids stay pending: they are not asked again in this run.
+        ids, lifetime_.guard([this, ids, callback](const std::optional<json>& results) {
+            // Answered or not, the ids are asked again at a later check while they stay "joined".
+            for (const auto id : ids)
+                pendingResults_.erase(id);
             if (!results) {
                 if (callback) callback(false);
                 return;
@@ -265,7 +267,6 @@ void Player::CheckChampionshipFinished(std::function<void(bool)> callback) {
                     } else {
                         history.SetStats(*id, "notJoined");
                     }
-                    pendingResults_.erase(*id);
                 }
             if (callback) callback(true);
         }));

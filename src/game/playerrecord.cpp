@@ -123,6 +123,7 @@ constexpr JsonField kOptionalValues[] = {
     {"nationality", &PlayerRecord::nationality},
     {"fb_id", &PlayerRecord::fb_id},
     {"reviewStatus", &PlayerRecord::reviewStatus},
+    {"goldLedgerLines", &PlayerRecord::goldLedgerLines},
 };
 
 struct QueueField {

@@ -73,6 +73,8 @@ struct PlayerRecord {
     std::int64_t dollar = 0;
     std::int64_t gold = 0;
     std::int64_t gold_real = 0;
+    // How many lines of the gold ledger's history this record's gold includes; null before the first change.
+    nlohmann::json goldLedgerLines;
     std::int64_t battleTicket = 0;
     nlohmann::json GoldReserve = {{"Bribe", 1}};
     double expMultiplier = 1;

@@ -13,13 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-// The scaled amount rounded up; a product that lands a hair above a whole number through the factor's
-// binary form (10 x 1.1) does not round up to the next one.
-std::int64_t ceilScaled(double value, double factor) {
-    const double x = value * factor;
-    return jf::ceilToInt(x - std::abs(x) * 1e-12);
-}
-
 const json& listOf(const json& j, std::string_view key) {
     static const json kEmpty = json::array();
     const json* found = jf::find(j, key);
@@ -36,7 +29,7 @@ const json* firstWithId(const json& list, std::string_view key, const std::strin
 void scaleCeil(json& row, const char* key, double factor, std::optional<double> cap = std::nullopt) {
     const auto value = jf::number(row, key);
     if (!value) return;
-    std::int64_t scaled = ceilScaled(*value, factor);
+    std::int64_t scaled = Quest::scaledUp(*value, factor);
     if (cap) scaled = std::min<std::int64_t>(scaled, jf::floorToInt(*cap));
     row[key] = scaled;
 }
@@ -103,6 +96,11 @@ const json* Quest::GetAreaInfoFromQuestCode(const std::string& questCode) const 
     return firstWithId(GetAreaList(), "quest_id", questCode);
 }
 
+std::int64_t Quest::scaledUp(double value, double factor) {
+    const double x = value * factor;
+    return jf::ceilToInt(x - std::abs(x) * 1e-12);
+}
+
 double Quest::roundFactor(const json& factors, std::int64_t round) {
     if (!factors.is_array() || factors.empty() || round < 1) return 1;
     const auto n = static_cast<std::int64_t>(factors.size());
@@ -134,7 +132,7 @@ std::optional<json> Quest::GetQuestInfo(const std::string& questId, std::optiona
         for (auto& bonus : quest["a_bonus"])
             if (bonus.is_object())
                 for (auto& [key, amount] : bonus.items())
-                    if (amount.is_number()) amount = ceilScaled(amount.get<double>(), m);
+                    if (amount.is_number()) amount = Quest::scaledUp(amount.get<double>(), m);
     return quest;
 }
 

@@ -64,6 +64,9 @@ public:
     // The factor of a per-round list for the round: its entry, 1 for a round before the first; past the end
     // the trend of the last two entries goes on (a list of one entry keeps it).
     static double roundFactor(const nlohmann::json& factors, std::int64_t round);
+    // The scaled amount rounded up; a product that lands a hair above a whole number through the factor's
+    // binary form (10 x 1.1) does not round up to the next one.
+    static std::int64_t scaledUp(double value, double factor);
 
     // The game server's messages that replace the quest data and its statistics, by message name.
     std::map<std::string, std::function<void(const nlohmann::json&)>> serverMessages();

@@ -169,10 +169,10 @@ std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory
     return std::make_unique<StdReader>(std::move(f));
 }
 
-std::unique_ptr<FileWriter> Files::openWrite(std::string_view name, BaseDirectory base) {
+std::unique_ptr<FileWriter> Files::openWrite(std::string_view name, BaseDirectory base, WriteMode mode) {
     auto p = writablePath(name, base);
     if (!p) return nullptr;
-    FilePtr f(std::fopen(p->c_str(), "wb"));
+    FilePtr f(std::fopen(p->c_str(), mode == WriteMode::Append ? "ab" : "wb"));
     if (!f) return nullptr;
     return std::make_unique<StdWriter>(std::move(f));
 }
@@ -341,10 +341,11 @@ std::unique_ptr<FileReader> FaultyFiles::openRead(std::string_view name, BaseDir
     return reader;
 }
 
-std::unique_ptr<FileWriter> FaultyFiles::openWrite(std::string_view name, BaseDirectory base) {
+std::unique_ptr<FileWriter> FaultyFiles::openWrite(std::string_view name, BaseDirectory base,
+                                                   WriteMode mode) {
     const Fault* f = find(name, base);
     if (f && f->failWrite) return nullptr;
-    auto writer = Files::openWrite(name, base);
+    auto writer = Files::openWrite(name, base, mode);
     if (writer && f && f->writeLimit)
         writer = std::make_unique<ShortWriter>(std::move(writer), *f->writeLimit);
     if (!writer || (!syncWatcher_ && !(f && f->failSync))) return writer;

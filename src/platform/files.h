@@ -52,6 +52,8 @@ public:
     virtual bool sync() = 0;
 };
 
+enum class WriteMode { Replace, Append };
+
 // File storage in the app's three directories. Names are relative to a directory and may hold sub-folders;
 // a name that is absolute or climbs out with ".." has no path, so every operation on it fails. The resource
 // directory is read-only.
@@ -71,7 +73,9 @@ public:
     // Replaces the file. None when it does not open; else the number of bytes that reached it.
     std::optional<std::size_t> write(std::string_view name, BaseDirectory base, std::string_view bytes);
     virtual std::unique_ptr<FileReader> openRead(std::string_view name, BaseDirectory base);
-    virtual std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base);
+    // Replaces the file, or, appending, writes after its end (making it when it is missing).
+    virtual std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base,
+                                                  WriteMode mode = WriteMode::Replace);
 
     bool exists(std::string_view name, BaseDirectory base) const;
     bool isDirectory(std::string_view name, BaseDirectory base) const;
@@ -127,7 +131,8 @@ public:
     }
 
     std::unique_ptr<FileReader> openRead(std::string_view name, BaseDirectory base) override;
-    std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base) override;
+    std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base,
+                                          WriteMode mode = WriteMode::Replace) override;
     bool syncFolder(std::string_view name, BaseDirectory base) override;
 
 private:

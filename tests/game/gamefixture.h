@@ -3,6 +3,7 @@
 #include "app.h"
 #include "game/game.h"
 #include "gamenet.h"
+#include "modelfakes.h"
 #include "support/recordinglog.h"
 
 #include <memory>
@@ -31,6 +32,18 @@ struct FacadeFixture {
         player().UpdateFull();
     }
     ~FacadeFixture() { gg().Log.attach(nullptr); }
+    // The accessory database of the shipped content set, as the download would bring it.
+    void installShippedAccessories() {
+        model().accessories().InitAccessoryDatabse(contentTable("data/characters/serverAccessories"),
+                                                   contentTable("data/characters/baseCharactersServer"));
+    }
+    // A crash and a new start of the game, which loads the player's files as the start-up would.
+    void restart() {
+        net.restart();
+        gg().Log.attach(&log);
+        net.app.game->platform().events().dispatch("rightAfterUIDLoaded");
+        player().LoadPlayerFromHDD();
+    }
 
     game::Game& game() { return net.app.game->game(); }
     game::Model& model() { return net.model(); }

@@ -2,6 +2,7 @@
 
 #include "gameserver/championships.h"
 #include "gameserver/fighterpool.h"
+#include "gameserver/goldusage.h"
 #include "gameserver/postoffice.h"
 #include "support/appfixture.h"
 #include "support/loopbackgame.h"
@@ -47,11 +48,18 @@ struct GameNet {
         board = gameserver::registerPostOffice(*server);
         pool = gameserver::registerFighterPool(*server, board, std::move(bots));
         championships = gameserver::registerChampionships(*server, pool);
+        goldUsage = gameserver::registerGoldUsage(*server);
         support::configureClient(gg().GameServer, *server, uid());
         syncServerClock();
     }
 
     lib::GameGlobal& gg() { return app.game->gameGlobal(); }
+    // The game ends at once, as in a crash, and starts again on the same folders and server.
+    void restart() {
+        app.restart();
+        support::configureClient(gg().GameServer, *server, uid());
+        syncServerClock();
+    }
     game::Model& model() { return app.game->model(); }
     std::string uid() { return *gg().uid.GetUID(); }
     std::string serverUid() { return gg().GameServer.getUserID(); }
@@ -93,6 +101,7 @@ struct GameNet {
     std::shared_ptr<gameserver::PostOfficeBoard> board;
     std::shared_ptr<gameserver::FighterPool> pool;
     std::shared_ptr<gameserver::ChampionshipBoard> championships;
+    std::shared_ptr<gameserver::GoldUsageBoard> goldUsage;
     support::AppFixture app{server.get()};
 };
 

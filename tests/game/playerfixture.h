@@ -221,6 +221,24 @@ private:
 };
 
 // Quest data with the areas a test scripts.
+// The gold ledger in memory: the history of this run, with no file and no server.
+class GoldLedgerInMemory final : public game::GoldLedger {
+public:
+    explicit GoldLedgerInMemory(const game::ServerClock& clock) : clock_(clock) {}
+    void Report(const std::string& reason, std::int64_t freeDelta, std::int64_t realDelta) override {
+        nlohmann::json entry = {{"time", clock_.GetCurrentTime()},
+                                {"name", reason},
+                                {"amount_free", freeDelta},
+                                {"amount_real", realDelta}};
+        histories_.insert(histories_.begin(), std::move(entry));
+    }
+    nlohmann::json GetHistories() const override { return histories_; }
+
+private:
+    const game::ServerClock& clock_;
+    nlohmann::json histories_ = nlohmann::json::array();
+};
+
 class QuestDataStandIn final : public game::QuestData {
 public:
     const nlohmann::json& GetAreaList() const override { return areas; }
@@ -284,7 +302,7 @@ struct PlayerFixture : ModelFixture {
     AccessoryDatabaseStandIn accessories;
     QuestDataStandIn quests;
     ChampionshipClientStandIn championship;
-    game::GoldLedgerStandIn goldLedger{&clock};
+    GoldLedgerInMemory goldLedger{clock};
     FakeRequests fakeRequests;
     game::PlayerRequests* requests = nullptr; // the fake when none
     ScriptedBusinessSet::Script businessScript;

@@ -63,13 +63,14 @@ TEST(PlayerQuests, AChampionshipIsAskedForOnceItEndedAMinuteAgo) {
     EXPECT_EQ(p.GetChampionshipStats(late), "joined");
     EXPECT_EQ(p.GetChampionshipFilter()["joined"], (json{early, late, unranked}));
 
-    // No answer: those stay pending and are not asked again in this run.
+    // No answer: those stay "joined" and a later check asks for them again.
     std::vector<bool> answers;
     p.CheckChampionshipFinished([&](bool ok) { answers.push_back(ok); });
     p.CheckChampionshipFinished([&](bool ok) { answers.push_back(ok); });
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
-    ASSERT_EQ(f.championship.resultsAsked.size(), 1u);
-    EXPECT_EQ(f.championship.resultsAsked[0], (std::vector<std::int64_t>{late, unranked}));
+    ASSERT_EQ(f.championship.resultsAsked.size(), 2u);
+    EXPECT_EQ(f.championship.resultsAsked[1], (std::vector<std::int64_t>{late, unranked}));
+    EXPECT_EQ(p.GetChampionshipStats(late), "joined");
 
     p.onFrame();
     f.make().LoadPlayerFromHDD(); // the next run

@@ -17,10 +17,11 @@ struct VirtualPlatform {
     platform::VirtualClock* clock = nullptr;
     platform::RecordingAudio* audio = nullptr;
 };
-inline VirtualPlatform virtualPlatform(const Harness& h) {
+inline VirtualPlatform virtualPlatform(const Harness& h,
+                                       std::int64_t wallMs = platform::VirtualClock::kDefaultWallStartMs) {
     VirtualPlatform v;
     v.options.dirs = h.dirs();
-    auto clock = std::make_unique<platform::VirtualClock>();
+    auto clock = std::make_unique<platform::VirtualClock>(wallMs);
     v.clock = clock.get();
     auto audio = std::make_unique<platform::RecordingAudio>(*clock);
     v.audio = audio.get();
@@ -45,26 +46,18 @@ inline platform::Settings simulatorSettings() {
     return std::get<platform::Settings>(platform::Settings::fromText(j.dump()));
 }
 
-// An App on a virtual clock with the recording sound device, on the harness's folders. Its game server is
-// the fake transport, or, given a loopback server, the real one.
+// An App on a virtual clock with the recording sound device, on the harness's folders and the files layer's
+// fault double. Its game server is the fake transport, or, given a loopback server, the real one.
 struct AppFixture {
     support::Harness h;
     platform::VirtualClock* clock = nullptr;
     platform::RecordingAudio* audio = nullptr;
+    platform::FaultyFiles* files = nullptr;
     std::unique_ptr<app::App> game;
 
-    explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {}) {
-        auto v = virtualPlatform(h);
-        clock = v.clock;
-        audio = v.audio;
-        auto& options = v.options;
-        options.screenWidth = appOptions.screenWidth;
-        options.screenHeight = appOptions.screenHeight;
-        options.fonts = std::move(appOptions.fonts);
-        if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options),
-                                          appOptions.simulator ? simulatorSettings() : h.settings());
-        if (server) support::configureClient(game->gameGlobal().GameServer, *server);
+    explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {})
+        : server_(server), options_(std::move(appOptions)) {
+        start();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -76,6 +69,34 @@ struct AppFixture {
         game->platform().input().queueSystem(e);
         frames(1);
     }
+    // The app ends at once, as in a crash, and a new one starts on the same folders, its clock where the
+    // old one stood.
+    void restart() {
+        const std::int64_t wallMs = clock->wallTimeMs();
+        game.reset();
+        start(wallMs);
+    }
+
+private:
+    void start(std::int64_t wallMs = platform::VirtualClock::kDefaultWallStartMs) {
+        auto v = virtualPlatform(h, wallMs);
+        clock = v.clock;
+        audio = v.audio;
+        auto& options = v.options;
+        options.screenWidth = options_.screenWidth;
+        options.screenHeight = options_.screenHeight;
+        // The fonts go to the first app only.
+        options.fonts = std::move(options_.fonts);
+        auto faulty = std::make_unique<platform::FaultyFiles>(h.dirs());
+        files = faulty.get();
+        options.files = std::move(faulty);
+        if (!server_) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
+        game = std::make_unique<app::App>(std::move(options), options_.simulator ? simulatorSettings() : h.settings());
+        if (server_) support::configureClient(game->gameGlobal().GameServer, *server_);
+    }
+
+    const gameserver::GameServer* server_;
+    AppFixtureOptions options_;
 };
 
 } // namespace support

@@ -2,14 +2,15 @@
 //   fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
-// fighters (players' uploads and bots), runs championships and checks gold receipts of the stand-in store
-// against the gold products of the tuning table (data/gamevalues.json of the working folder unless
-// --gamevalues gives one); --debug also answers the debug tools' commands (the upload of generated opponents
-// into the pool).
+// fighters (players' uploads and bots), runs championships, keeps the players' reported changes of gold and
+// checks gold receipts of the stand-in store against the gold products of the tuning table (data/gamevalues.json
+// of the working folder unless --gamevalues gives one); --debug also answers the debug tools' commands (the
+// upload of generated opponents into the pool).
 #include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
+#include "gameserver/goldusage.h"
 #include "gameserver/postoffice.h"
 #include "gameserver/receipts.h"
 #include "httpserver/program.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     }
     const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
     gameserver::registerChampionships(*server, pool);
+    gameserver::registerGoldUsage(*server);
     gameserver::registerReceipts(*server, settings->text("storeReceiptKey").value_or(""),
                                  goldProducts(args.gameValues));
     if (args.debug) gameserver::registerDebugCommands(*server, pool);
