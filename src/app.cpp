@@ -2,6 +2,7 @@
 
 #include "achievements/scene_achievements.h"
 #include "serverconfig.h"
+#include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -17,6 +18,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
     achievements::registerScene(*gameGlobal_, *game_);
+    statistics::registerScene(*gameGlobal_, *game_);
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
