@@ -18,6 +18,7 @@
 #include "lib/tutorialdialog.h"
 #include "lib/ui.h"
 #include "scene_gallery_fighters.h"
+#include "scene_gallery_progress.h"
 
 #include <array>
 
@@ -51,7 +52,7 @@ constexpr const char* kStory =
 
 class SceneGallery final : public lib::SceneEx {
 public:
-    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg) {
+    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg), model_(model) {
         if (model) fighterViews_.emplace(gg, *model);
     }
 
@@ -381,6 +382,11 @@ private:
                      return page;
                  }))
                 extraPages_.push_back(page);
+        extraPages_.push_back(galleryProgressPage(gg, model_, [this](const std::string& title) {
+            auto page = newPage();
+            header(*page, title);
+            return page;
+        }));
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
         view().insert(more_->group);
@@ -530,6 +536,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
+    game::Model* model_ = nullptr;
     std::optional<GalleryFighterViews> fighterViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
