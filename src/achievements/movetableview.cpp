@@ -12,24 +12,17 @@ std::shared_ptr<MoveTableView> MoveTableView::New(lib::GameGlobal& gg, game::Gam
     view->group->attach(view);
     view->rankFiles_ = gg.json.loadDefault(kRankFiles).value_or(json::array());
     const json moves = gg.json.loadDefault(kMoveTable).value_or(json::array());
-    json indices = json::array();
     if (moves.is_array())
-        for (const auto& move : moves) {
-            indices.push_back(view->rows.size());
+        for (const auto& move : moves)
             view->rows.push_back(MoveTableViewItem::New(gg, game, move, view->rankFiles_));
-        }
     std::weak_ptr<MoveTableView> weak = view;
-    view->listView = lib::tableView::newList(
-        gg, {.data = indices,
-             .callback = [weak](const json& item, lib::ListView&) -> std::optional<lib::RowContent> {
-                 auto v = weak.lock();
-                 if (!v) return std::nullopt;
-                 lib::RowContent content;
-                 content.object = v->rows.at(item.get<std::size_t>())->group;
-                 return content;
-             },
-             .top = top,
-             .bottom = 0});
+    view->listView = newRowList(
+        gg, view->rows.size(),
+        [weak](std::size_t i) -> std::shared_ptr<platform::DisplayObject> {
+            auto v = weak.lock();
+            return v ? v->rows.at(i)->group : nullptr;
+        },
+        top);
     view->group->insert(view->listView->group);
     return view;
 }

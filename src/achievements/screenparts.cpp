@@ -67,6 +67,23 @@ ScreenFrame newScreenFrame(lib::GameGlobal& gg, lib::SceneEx& scene, const std::
     return f;
 }
 
+std::shared_ptr<lib::ListView> newRowList(lib::GameGlobal& gg, std::size_t count, RowObject make,
+                                          double top) {
+    nlohmann::json indices = nlohmann::json::array();
+    for (std::size_t i = 0; i < count; ++i)
+        indices.push_back(i);
+    return lib::tableView::newList(
+        gg, {.data = std::move(indices),
+             .callback = [make = std::move(make)](const nlohmann::json& item,
+                                                  lib::ListView&) -> std::optional<lib::RowContent> {
+                 auto object = make(item.get<std::size_t>());
+                 if (!object) return std::nullopt;
+                 return lib::RowContent{.object = std::move(object)};
+             },
+             .top = top,
+             .bottom = 0});
+}
+
 Progress progressOf(const std::vector<std::vector<game::ClauseProgress>>& groups, bool achieved) {
     if (groups.empty()) return achieved ? Progress{1, 1, 1} : Progress{0, 0, 1};
     Progress p;

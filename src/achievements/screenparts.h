@@ -6,8 +6,10 @@
 #include "game/trophy.h"
 #include "lib/gameglobal.h"
 #include "lib/sceneex.h"
+#include "lib/tableView.h"
 #include "lib/ui.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +46,11 @@ struct ScreenFrame {
 };
 ScreenFrame newScreenFrame(lib::GameGlobal& gg, lib::SceneEx& scene, const std::string& shortName,
                            const std::string& title);
+
+// A screen list of count rows from top to the bottom of the screen, row i (from 0) made by make; a row that
+// make answers none for is left out.
+using RowObject = std::function<std::shared_ptr<platform::DisplayObject>(std::size_t index)>;
+std::shared_ptr<lib::ListView> newRowList(lib::GameGlobal& gg, std::size_t count, RowObject make, double top);
 
 // How far a trophy has come: the fraction (1 or more is achieved) and the numbers shown.
 struct Progress {

@@ -55,25 +55,16 @@ std::shared_ptr<TrophyTableView> TrophyTableView::New(lib::GameGlobal& gg, game:
                                                           [weak](TrophyTableViewItem& row) {
                                                               if (auto v = weak.lock()) v->accept(row);
                                                           }));
-    json indices = json::array();
-    for (std::size_t i = 0; i < view->rows.size(); ++i)
-        indices.push_back(i);
     for (std::size_t t = 0; t < kTabNames.size(); ++t) {
         const std::string name = kTabNames[t];
-        auto list = lib::tableView::newList(
-            gg,
-            {.data = indices,
-             .callback = [weak, name](const json& item, lib::ListView&) -> std::optional<lib::RowContent> {
-                 auto v = weak.lock();
-                 if (!v) return std::nullopt;
-                 const auto& row = v->rows.at(item.get<std::size_t>());
-                 if (row->filter != name) return std::nullopt;
-                 lib::RowContent content;
-                 content.object = row->group;
-                 return content;
-             },
-             .top = listTop,
-             .bottom = 0});
+        auto list = newRowList(
+            gg, view->rows.size(),
+            [weak, name](std::size_t i) -> std::shared_ptr<platform::DisplayObject> {
+                auto v = weak.lock();
+                if (!v || v->rows.at(i)->filter != name) return nullptr;
+                return v->rows.at(i)->group;
+            },
+            listTop);
         list->group->setX(d.screenOriginX());
         view->group->insert(list->group);
         view->listView[t] = list;

@@ -41,21 +41,14 @@ std::shared_ptr<HistoryTab> HistoryTab::New(lib::GameGlobal& gg, game::Game& gam
     tab->group = gg.engine.display().newGroup();
     tab->group->attach(tab);
     tab->trophies_ = gg.json.loadDefault(achievements::kTrophyTable).value_or(json::array());
-    json indices = json::array();
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        indices.push_back(i);
     std::weak_ptr<HistoryTab> weak = tab;
-    tab->tableView = lib::tableView::newList(
-        gg, {.data = indices,
-             .callback = [weak](const json& item, lib::ListView&) -> std::optional<lib::RowContent> {
-                 auto t = weak.lock();
-                 if (!t) return std::nullopt;
-                 lib::RowContent content;
-                 content.object = t->makeRow(item.get<std::size_t>());
-                 return content;
-             },
-             .top = top,
-             .bottom = 0});
+    tab->tableView = achievements::newRowList(
+        gg, kRows.size(),
+        [weak](std::size_t i) -> std::shared_ptr<platform::DisplayObject> {
+            auto t = weak.lock();
+            return t ? t->makeRow(i) : nullptr;
+        },
+        top);
     tab->group->insert(tab->tableView->group);
     return tab;
 }
