@@ -1,6 +1,7 @@
 #include "achievements/progressfixture.h"
 #include "achievements/scene_achievements.h"
 #include "game/game.h"
+#include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 
 namespace {
@@ -88,9 +89,12 @@ TEST_F(ChallengesTest, ANewPlayerSeesEveryTrophyLockedUnderItsTab) {
     EXPECT_EQ(row("tro_06").descriptionText, "?");
     EXPECT_FALSE(row("tro_06").progress);
     EXPECT_TRUE(row("tro_02").progress);
-    // Leaving the screen stops the pass.
-    gg.engine.scenes().gotoScene("scene_home");
-    EXPECT_TRUE(view().isActive()) << "no home scene: the screen stays";
+    // Leaving the screen stops the pass; coming back starts it again.
+    auto& trophies = view();
+    open(statistics::kSceneName);
+    EXPECT_FALSE(trophies.isActive());
+    open(achievements::kSceneName);
+    EXPECT_TRUE(trophies.isActive());
 }
 
 TEST_F(ChallengesTest, RowsShowTheirStateByTintPictureProgressAndButton) {
