@@ -291,3 +291,17 @@ TEST_F(ChallengesTest, ScreenshotsOfEveryTabWithAMidGamePlayer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgressScenes, TheSimulatorsSceneSwitchOpensBothScreens) {
+    for (const char* name : {achievements::kSceneName, statistics::kSceneName}) {
+        support::AppFixture f(nullptr, {.simulator = true});
+        f.game->model().player().LoadPlayerFromHDD();
+        EXPECT_TRUE(app::gotoSceneForDebugging(*f.game, name)) << name;
+        f.frames(2);
+        EXPECT_EQ(f.game->platform().scenes().currentSceneName(), name);
+    }
+}
+
+} // namespace
