@@ -1,38 +1,57 @@
-#include "achievements/progressfixture.h"
+#include "profile/viewsfixture.h"
 #include "scene_gallery.h"
 
 namespace {
 
-using progresstest::images;
+using viewstest::images;
 
-struct GalleryProgressTest : progresstest::ProgressTest {
+// The gallery's page of cards and pop-ups, as the game shows it with --gallery.
+struct GalleryProgressTest : viewstest::ViewsTest {
     void tapText(const std::string& text) {
         const auto found = texts(text);
         ASSERT_FALSE(found.empty()) << text;
-        tapAt(found.back()->contentBounds().center());
-        settle();
+        tap(*found.back());
+        frames(20);
     }
 };
 
-TEST_F(GalleryProgressTest, TheGalleryOpensTheTipsDialogAndTheMedalShelf) {
-    useRealFonts();
-    load(nlohmann::json::object());
-    app::showGallery(gg, &f.game->model());
-    f.frames(2);
-    for (int i = 0; i < 12 && !shows("Tips and medals"); ++i)
+TEST_F(GalleryProgressTest, ThePageOpensEachCardAndPopUp) {
+    giveThePlayerAFighter();
+    app::showGallery(gg, &app.game->model(), &game, &app.game->opponentCards());
+    frames(30);
+    for (int i = 0; i < 10 && !has("Cards and pop-ups"); ++i)
         tapText("More");
-    ASSERT_TRUE(shows("Tips and medals"));
-    shot("gallery_progress");
-    tapText("Tip: training");
-    EXPECT_TRUE(shows("Tips"));
-    pressOk();
-    EXPECT_TRUE(shows("closed: OK"));
-    // A new player has no trophy: the page shows the sample strip.
-    const auto strip = images(gg.engine.display().stage(), "data/ui/trophies/");
-    ASSERT_EQ(strip.size(), 5u);
-    tap(*strip.front());
-    settle();
-    EXPECT_TRUE(shows("Medals"));
+    ASSERT_TRUE(has("Cards and pop-ups"));
+
+    tapText("Opponent card");
+    EXPECT_TRUE(has("Lv.14   Kenji"));
+    EXPECT_FALSE(images(display().stage(), "glove_lv05").empty());
+    shot("gallery_opponent_card");
+    app.game->opponentCards().lastCard()->closeSelf();
+    frames(20);
+
+    tapText("Unlock pop-ups");
+    int shown = 0;
+    while (rewardBox() || waitForBox()) {
+        ++shown;
+        if (shown == 2) shot("gallery_unlocked_training");
+        pressOk(*rewardBox());
+        frames(15);
+    }
+    EXPECT_EQ(shown, 5);
+    EXPECT_TRUE(has("unlock pop-ups: done"));
+
+    tapText("Promotion");
+    ASSERT_TRUE(waitForBox());
+    EXPECT_TRUE(has("Promoted to"));
+    pressOk(*rewardBox());
+    frames(15);
+    EXPECT_TRUE(has("promotion: done"));
+
+    tapText("Count it in");
+    frames(120);
+    EXPECT_TRUE(has("+0"));
+    EXPECT_TRUE(has("100/300")) << "past the first threshold";
 }
 
 } // namespace

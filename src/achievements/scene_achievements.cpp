@@ -7,7 +7,7 @@ void SceneAchievements::createScene(const platform::SceneEvent&) {
     trophies_ = TrophyTableView::New(gg, game_, frame_.bottom);
     view().insert(trophies_->group);
     frame_.title->group->toFront();
-    frame_.footer->group->toFront();
+    frame_.footer->group()->toFront();
 }
 
 void SceneAchievements::enterScene(const platform::SceneEvent&) {

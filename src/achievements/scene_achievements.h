@@ -23,7 +23,6 @@ public:
     void exitScene(const platform::SceneEvent&) override;
 
     TrophyTableView& trophies() { return *trophies_; }
-    Footer& footerBar() { return *frame_.footer; }
 
 private:
     game::Game& game_;

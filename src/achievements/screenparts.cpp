@@ -13,56 +13,18 @@ void narrow(platform::DisplayObject& object, double room) {
     if (w > room && w > 0) object.setXScale(object.xScale() * room / w);
 }
 
-double headerBottom(lib::GameGlobal& gg) {
-    constexpr double kHeaderHeight = 126;
-    return gg.engine.display().screenOriginY() + kHeaderHeight;
-}
-
-void Footer::enableButtons(const std::vector<std::string>& ids) {
-    for (const auto& id : ids)
-        if (auto& b = id == "BACK" ? back : home; b && (id == "BACK" || id == "HOME")) b->enable();
-}
-
-void Footer::disableButtons(const std::vector<std::string>& ids) {
-    for (const auto& id : ids)
-        if (auto& b = id == "BACK" ? back : home; b && (id == "BACK" || id == "HOME")) b->disable();
-}
-
-std::shared_ptr<Footer> NewFooter_1(lib::GameGlobal& gg, lib::SceneEx& scene, const std::string& backScene) {
-    auto& d = gg.engine.display();
-    auto footer = std::make_shared<Footer>();
-    footer->group = d.newGroup(&scene.view());
-    auto make = [&](const char* label, const std::string& to, double x) {
-        auto button = lib::newGameButton(
-            gg, gg.Localizer.localize(label),
-            [&gg, to](lib::GameButton&) {
-                gg.audio.Play("menu");
-                gg.engine.scenes().gotoScene(to, platform::SceneOptions{.effect = "slideRight", .time = 120});
-            },
-            {.height = 32, .width = 150});
-        footer->group->insert(button->group);
-        button->group->setPosition(x, d.contentHeight() + d.bandHeight() - 40);
-        button->disable();
-        return button;
-    };
-    footer->back = make("BACK", backScene, d.screenOriginX() + 90);
-    footer->home = make("HOME", "scene_home", d.screenOriginX() + d.actualContentWidth() - 90);
-    scene.footer = footer->group;
-    scene.BACK = lib::SceneEx::Route{backScene, "slideRight"};
-    scene.HOME = lib::SceneEx::Route{"scene_home", "slideRight"};
-    return footer;
-}
-
 ScreenFrame newScreenFrame(lib::GameGlobal& gg, lib::SceneEx& scene, const std::string& shortName,
                            const std::string& title) {
     ScreenFrame f;
-    f.footer = NewFooter_1(gg, scene, "scene_home");
+    f.footer = pane::NewFooter_1(gg, scene, "scene_home");
     if (auto bg = gg.assets.background(shortName)) {
         if (auto image = lib::newFullScreenBGImage(gg, &scene.view(), *bg)) image->toBack();
     }
     f.title = lib::newTitleLabel(gg, gg.Localizer.localize(title), lib::InfoAction{shortName});
     scene.view().insert(f.title->group);
-    f.title->group->setY(headerBottom(gg));
+    const auto& header = gg.playerStatsView;
+    f.title->group->setY(header ? header->y() + header->getFrameHeight()
+                                : gg.engine.display().screenOriginY());
     f.bottom = f.title->group->contentBounds().yMax;
     return f;
 }

@@ -8,6 +8,7 @@
 #include "lib/sceneex.h"
 #include "lib/tableView.h"
 #include "lib/ui.h"
+#include "pane/shortcutmenu.h"
 
 #include <functional>
 #include <memory>
@@ -20,27 +21,10 @@ namespace achievements {
 // Squeezed horizontally to room when wider.
 void narrow(platform::DisplayObject& object, double room);
 
-// The y where the header ends and a screen's title bar begins. The header keeps its frame there; until it is
-// on the screen the band stays empty.
-double headerBottom(lib::GameGlobal& gg);
-
-// The BACK and HOME tiles under the screen, made disabled; BACK goes to the back scene, HOME home. The home
-// hub's footer takes its place.
-class Footer {
-public:
-    std::shared_ptr<platform::Group> group;
-    std::shared_ptr<lib::GameButton> back;
-    std::shared_ptr<lib::GameButton> home;
-    // Ids "BACK" and "HOME".
-    void enableButtons(const std::vector<std::string>& ids);
-    void disableButtons(const std::vector<std::string>& ids);
-};
-std::shared_ptr<Footer> NewFooter_1(lib::GameGlobal& gg, lib::SceneEx& scene, const std::string& backScene);
-
 // The frame of a sub-screen in the scene's view: the footer, the background of the scene's short name, the
 // localised title bar with its help key, right under the header. Answers the title bar.
 struct ScreenFrame {
-    std::shared_ptr<Footer> footer;
+    std::shared_ptr<pane::Footer> footer;
     std::shared_ptr<lib::TitleLabel> title;
     double bottom = 0; // of the title bar
 };

@@ -1,10 +1,10 @@
 #include "achievements/trophytableview.h"
 
-#include "achievements/rewardsstandin.h"
 #include "achievements/screenparts.h"
 #include "achievements/tutorial.h"
 #include "game/jsonfields.h"
 #include "lib/notificationdialog.h"
+#include "profile/rewards.h"
 
 namespace achievements {
 
@@ -168,7 +168,7 @@ void TrophyTableView::receive(TrophyTableViewItem& row, std::function<void()> cl
             if (operand.is_array() && operand.size() >= 2 && operand[0].is_string())
                 rewards[operand[0].get<std::string>()] = operand[1];
         }
-    rewards::open(gg_, "You Got", rewards, std::move(closing));
+    profile::rewards::open(gg_, game_, "You Got", rewards, std::move(closing));
 }
 
 } // namespace achievements

@@ -63,7 +63,7 @@ void SceneStatistics::willEnterScene(const platform::SceneEvent&) {
     myselfView->update();
     if (gg.Tutorial) gg.Tutorial->is("1stStatisticsScreen");
     switchTab(current_);
-    frame_.footer->group->toFront();
+    frame_.footer->group()->toFront();
 }
 
 void SceneStatistics::enterScene(const platform::SceneEvent&) {

@@ -1,6 +1,7 @@
 #include "achievements/progressfixture.h"
 #include "achievements/scene_achievements.h"
 #include "game/game.h"
+#include "lib/sceneex.h"
 #include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 
@@ -301,6 +302,35 @@ TEST(ProgressScenes, TheSimulatorsSceneSwitchOpensBothScreens) {
         EXPECT_TRUE(app::gotoSceneForDebugging(*f.game, name)) << name;
         f.frames(2);
         EXPECT_EQ(f.game->platform().scenes().currentSceneName(), name);
+    }
+}
+
+// Both screens hang their title bar under the header, with the footer over it: BACK and HOME lead home,
+// enabled while the screen is shown.
+TEST(ProgressScenes, TheTitleBarSitsUnderTheHeaderAndTheFooterLeadsHome) {
+    for (auto [name, title] : {std::pair{achievements::kSceneName, "Challenges"},
+                               std::pair{statistics::kSceneName, "Statistics"}}) {
+        support::AppFixture f;
+        auto& gg = f.game->gameGlobal();
+        f.game->model().player().LoadPlayerFromHDD();
+        ASSERT_TRUE(gg.engine.scenes().gotoScene(name));
+        f.frames(2);
+        auto* scene = dynamic_cast<lib::SceneEx*>(gg.engine.scenes().currentScene());
+        ASSERT_TRUE(scene && scene->footer && scene->BACK && scene->HOME) << name;
+        EXPECT_EQ(scene->BACK->scene, "scene_home") << name;
+        EXPECT_EQ(scene->HOME->scene, "scene_home") << name;
+        EXPECT_TRUE(scene->footer->getButton("BACK")->isListening()) << name;
+        ASSERT_TRUE(gg.playerStatsView);
+        const double headerBottom = gg.playerStatsView->y() + gg.playerStatsView->getFrameHeight();
+        const auto found = support::findTexts(gg.engine.display(), title);
+        ASSERT_FALSE(found.empty()) << name;
+        const auto box = found.front()->contentBounds();
+        EXPECT_GT(box.yMin, headerBottom) << name;
+        EXPECT_LT(box.yMax, headerBottom + 100) << name;
+        const auto footer = scene->footer;
+        ASSERT_TRUE(gg.engine.scenes().gotoScene("news.scene_news"));
+        f.frames(2);
+        EXPECT_FALSE(footer->getButton("BACK")->isListening()) << name << " left";
     }
 }
 
