@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "achievements/scene_achievements.h"
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
@@ -9,6 +10,7 @@
 #include "serverconfig.h"
 #include "shop/shop.h"
 #include "standinscenes.h"
+#include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -151,6 +153,8 @@ void App::registerScenes(const AppOptions& options) {
     registerSceneTitle(gg, *startup_, captionsOf(settings_));
     registerSceneIntro(gg);
     registerStandInScenes(gg);
+    achievements::registerScene(gg, *game_);
+    statistics::registerScene(gg, *game_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.
