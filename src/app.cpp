@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "battle/scene_battle4.h"
+#include "scene_home.h"
 #include "serverconfig.h"
 #include "shop/shop.h"
 #include "tutorial/tutorial.h"
@@ -26,6 +27,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
     battle::registerSceneBattle4(*gameGlobal_, *game_, model_->accessories());
+    registerHome(*gameGlobal_, *game_, *model_);
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
@@ -48,6 +50,7 @@ App::~App() {
     // The display reads the model.
     header_.reset();
     // The engine and the shop read the model, which goes first.
+    gameGlobal_->TheGym.reset();
     gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
