@@ -1,6 +1,7 @@
 #include "pane/levelup.h"
 
 #include "game/jsonfields.h"
+#include "game/trophy.h"
 #include "lib/gameglobal.h"
 #include "lib/tutorialdialog.h"
 #include "lib/util.h"
@@ -26,6 +27,13 @@ constexpr std::array<SkillInfo, 5> kSkills{{
     {"Jujutsu", "Jujutsu Description", "data/ui/Jujutsu_icon.png"},
     {"Wrestling", "Wrestling Description", "data/ui/Wrestling_icon.png"},
 }};
+
+// The condition's resolved value: a number, a flag, or null.
+nlohmann::json valueOf(const game::ConditionValue& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    if (const bool* b = std::get_if<bool>(&v)) return *b;
+    return nullptr;
+}
 
 } // namespace
 
@@ -126,7 +134,7 @@ std::vector<MoveStep> SkillPointDialog::movesOf(const std::string& skill) {
         for (const auto& group : game_.Player_GetTrophyProgress(id)) {
             auto& tests = m.progress.emplace_back();
             for (const auto& c : group)
-                tests.push_back({c.op, c.operand1, c.operand2});
+                tests.push_back({c.op, valueOf(c.value1), valueOf(c.value2)});
         }
         if (auto status = game_.Player_GetAchievementStatus(id))
             m.unlocked = jf::flag(*status, "received").value_or(false) ||
