@@ -4,6 +4,7 @@
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
+#include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
@@ -96,15 +97,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, gg);
     buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
-    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(
-        gg, *game_, model_->accessories(), *buttonFactories_);
+    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(gg, *game_, model_->accessories(),
+                                                                        *buttonFactories_);
     // A receipt's gold is credited through the facade and written at once, not by a later save pass.
     iapReceipts_ = std::make_unique<game::IapReceipts>(
-        gg,
-        game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
-                                 return game_->Shop_Gold(bought, bonus, id);
-                             },
-                             [this] { return model_->player().WriteRecordNow(); }});
+        gg, game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
+                                     return game_->Shop_Gold(bought, bonus, id);
+                                 },
+                                 [this] { return model_->player().WriteRecordNow(); }});
     game_->connectReceipts(iapReceipts_.get());
     store_ = std::make_unique<game::Store>(gg, *game_);
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
@@ -112,7 +112,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+    header_ = std::make_unique<pane::MainMenu>(
+        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
     battle::registerSceneBattle4(gg, *game_, model_->accessories());
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
@@ -132,6 +133,7 @@ App::~App() {
     // The display reads the model.
     header_.reset();
     // The engine and the shop read the model, which goes first.
+    gameGlobal_->TheGym.reset();
     gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
@@ -155,6 +157,7 @@ void App::registerScenes(const AppOptions& options) {
     registerStandInScenes(gg);
     achievements::registerScene(gg, *game_);
     statistics::registerScene(gg, *game_);
+    registerHome(gg, *game_, *model_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

@@ -35,6 +35,10 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+class Gym;
+}
+
 namespace lib {
 
 struct Folders {
@@ -197,6 +201,8 @@ public:
     std::shared_ptr<NotificationBanner> notification;
     std::shared_ptr<platform::Group> debugView;
     std::function<void(bool visible)> SetHeaderMode;
+    // The gym backdrop, made when the home hub is first built and kept for the app's life.
+    std::shared_ptr<app::Gym> TheGym;
     // The accessories' time-sale checker, set when the home menu is first loaded.
     std::shared_ptr<TimeSaleChecker> SaleChecker;
 
