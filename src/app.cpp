@@ -1,6 +1,9 @@
 #include "app.h"
 
 #include "battle/scene_battle4.h"
+#include "matchmaking/globalvalues.h"
+#include "matchmaking/scene_battlemenu.h"
+#include "matchmaking/scene_matchmaking.h"
 #include "serverconfig.h"
 #include "shop/shop.h"
 #include "tutorial/tutorial.h"
@@ -25,6 +28,11 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
+    matchmaking::SetGameGlobals(*gameGlobal_);
+    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(*gameGlobal_, *game_);
+    matchmaking::registerSceneBattleMenu(*gameGlobal_);
+    matchmaking::registerSceneMatchmaking(
+        *gameGlobal_, *game_, *checkIn_, matchmaking::opponentDialogStandIn(*gameGlobal_, *game_, *checkIn_));
     battle::registerSceneBattle4(*gameGlobal_, *game_, model_->accessories());
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
@@ -47,6 +55,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 App::~App() {
     // The display reads the model.
     header_.reset();
+    // The fight's handlers reach the check-in.
+    gameGlobal_->battleHandlers = {};
+    checkIn_.reset();
     // The engine and the shop read the model, which goes first.
     gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/model.h"
 #include "lib/gameglobal.h"
+#include "matchmaking/checkin.h"
 #include "pane/mainmenu.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -27,6 +28,8 @@ public:
     game::Game& game() { return *game_; }
     // The heads-up display: header, banner, hardware keys.
     pane::MainMenu& header() { return *header_; }
+    // The server-opponent modes' check-in and its ticket.
+    matchmaking::BattleCheckIn& checkIn() { return *checkIn_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<game::Model> model_;
     std::unique_ptr<game::Game> game_;
     std::unique_ptr<pane::MainMenu> header_;
+    std::unique_ptr<matchmaking::BattleCheckIn> checkIn_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;
