@@ -198,7 +198,11 @@ private:
             over->setFillColor({255, 255, 255, 60});
             over->setVisible(false);
             std::weak_ptr<CharacterCard> weak = card;
-            return lib::RowContent{.object = card->group,
+            // The list lays rows out by their top edge; the card is centred on its origin.
+            auto row = gg.engine.display().newGroup(nullptr);
+            row->insert(card->group);
+            card->group->setY(card->dispBG->contentHeight() / 2);
+            return lib::RowContent{.object = row,
                                    .onRelease =
                                        [weak](const platform::TouchEvent&, const json&) {
                                            if (auto c = weak.lock()) c->onRelease();

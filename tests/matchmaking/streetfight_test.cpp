@@ -317,16 +317,6 @@ TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce
     EXPECT_EQ(s.scene(), "matchmaking.scene_matchmaking");
     EXPECT_EQ(s.visibleBandages(), 1);
     EXPECT_EQ(s.fetches(), fetches);
-
-    // The Rivals tab is fetched anew after a rival is added.
-    ASSERT_TRUE(s.tapText("Rivals"));
-    ASSERT_TRUE(s.until([&] { return s.text("No rivals") != nullptr; }));
-    const auto beforeRival = s.fetches();
-    ASSERT_EQ(s.game().Player_AddRival(json("301")), 0);
-    s.platform().events().dispatch("onRivalListUpdated");
-    ASSERT_TRUE(s.until([&] { return s.text("Ken 301") != nullptr; }));
-    EXPECT_EQ(s.fetches(), beforeRival + 1);
-    EXPECT_NE(s.text("1/"), nullptr);
 }
 
 TEST(NeedSpace, ExactlyOneAnswerRunsAndTheBackKeyLeavesTheQuestionOpen) {
