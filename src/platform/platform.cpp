@@ -23,6 +23,13 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
         social_ = std::move(o.social);
     else
         social_ = StandInSocialNetwork::fromResource(*files_);
+    if (o.makeStore) store_ = o.makeStore(*timers_, *clock_);
+    if (!store_)
+        store_ = std::make_unique<StandInStore>(
+            *timers_, *clock_,
+            StandInStoreOptions{.target = device_.targetStore,
+                                .catalogue = StandInStore::catalogueFromResource(*files_)});
+    quorvik_ = o.quorvik ? std::move(o.quorvik) : std::make_unique<RecordingQuorvik>();
 
     scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
     http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
