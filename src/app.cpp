@@ -5,6 +5,9 @@
 #include "game/jsonfields.h"
 #include "lib/util.h"
 #include "scene_home.h"
+#include "matchmaking/globalvalues.h"
+#include "matchmaking/scene_battlemenu.h"
+#include "matchmaking/scene_matchmaking.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
@@ -115,6 +118,11 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     header_ = std::make_unique<pane::MainMenu>(
         gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    matchmaking::SetGameGlobals(gg);
+    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
+    matchmaking::registerSceneBattleMenu(gg);
+    matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_,
+                                          matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_));
     battle::registerSceneBattle4(gg, *game_, model_->accessories());
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
@@ -132,6 +140,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 App::~App() {
     // The display reads the model.
     header_.reset();
+    // The fight's handlers reach the check-in.
+    gameGlobal_->battleHandlers = {};
+    checkIn_.reset();
     // The engine and the shop read the model, which goes first.
     gameGlobal_->TheGym.reset();
     gameGlobal_->Tutorial.reset();

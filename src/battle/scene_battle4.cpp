@@ -54,13 +54,17 @@ private:
 class SceneBattle4::Mode final : public BattleMode {
 public:
     explicit Mode(lib::GameGlobal& gg) : gg_(gg) {}
-    nlohmann::json checkOutBattle(const BattleResult& r) override { return gg_.checkOutBattle(r.toJson()); }
-    nlohmann::json getRewards(const BattleResult& r) override { return gg_.getRewards(r.toJson()); }
-    std::optional<std::string> getTips(const BattleResult& r) override { return gg_.getTips(r.toJson()); }
-    bool sendMessage(const BattleResult& r) override { return gg_.sendMessage(r.toJson()); }
-    std::string rematch(const BattleResult& r) override { return gg_.rematch(r.toJson()); }
+    nlohmann::json checkOutBattle(const BattleResult& r) override {
+        return gg_.launch.checkOutBattle(r.toJson());
+    }
+    nlohmann::json getRewards(const BattleResult& r) override { return gg_.launch.getRewards(r.toJson()); }
+    std::optional<std::string> getTips(const BattleResult& r) override {
+        return gg_.launch.getTips(r.toJson());
+    }
+    bool sendMessage(const BattleResult& r) override { return gg_.launch.sendMessage(r.toJson()); }
+    std::string rematch(const BattleResult& r) override { return gg_.launch.rematch(r.toJson()); }
     void closeBattle(const BattleResult& r, const std::optional<std::string>& next) override {
-        gg_.closeBattle(r.toJson(), next);
+        gg_.launch.closeBattle(r.toJson(), next);
     }
 
 private:
@@ -89,11 +93,11 @@ void prepareDebugFight(lib::GameGlobal& gg) {
         touch.value("npcAI_1", nlohmann::json()));
     gg.matchmaking["type"] = "FY";
     gg.opponent = opponent.toJson();
-    gg.battleSetting = {
+    gg.battleSetting = std::make_shared<nlohmann::json>(nlohmann::json{
         {"allowedSkills",
          {{"Boxing", true}, {"KungFu", true}, {"Wrestling", true}, {"Jujutsu", true}, {"Karate", true}}},
         {"allowedPositions", {{"Standing", true}, {"Ground", true}}},
-        {"allowContinue", true}};
+        {"allowContinue", true}});
     // What the debug fight's mode answers comes from its script, so that every dialog after the fight can be
     // reached in the running game.
     const auto script = gg.json.loadDefault("data/debugfight.json").value_or(nlohmann::json::object());
@@ -131,7 +135,7 @@ FightSetup SceneBattle4::fightSetup() {
     FightSetup s;
     s.player = battleModel_->Player_GetFightParameters();
     s.opponent = game::FightParameters::fromJson(gg.opponent);
-    s.setting = BattleSetting::fromJson(gg.battleSetting);
+    s.setting = BattleSetting::fromJson(*gg.battleSetting);
     s.type = jf::text(gg.matchmaking, "type").value_or("");
     s.winAlways = gg.winAlways;
     // A profile that has no fighter yet still gets a debug fight worth playing.

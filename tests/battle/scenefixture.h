@@ -107,7 +107,8 @@ struct SceneFixture {
             closed = result;
             nextScene = next;
         };
-        gg().startBattle(rival.toJson(), std::move(h), std::move(battleSetting));
+        gg().launch.startBattle(rival.toJson(), std::move(h),
+                                std::make_shared<nlohmann::json>(std::move(battleSetting)));
         ASSERT_TRUE(until([this] { return scene() != nullptr; }, 60)) << "the battle scene was not entered";
     }
 
