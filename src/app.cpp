@@ -15,6 +15,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     ConfigureGameServer(gameGlobal_->GameServer, settings_);
     model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
+    gameGlobal_->GameSettings.emplace(gameGlobal_->json, gameGlobal_->Localizer,
+                                      gameGlobal_->audio.volumeControls());
+    settingScreens_ = std::make_unique<setting::SettingScreens>(*gameGlobal_, *game_);
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     // The user's services are made the first time the user id is known; a start-up retry keeps them.

@@ -5,6 +5,7 @@
 #include "lib/gameglobal.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "setting/settingscreens.h"
 
 #include <memory>
 
@@ -24,6 +25,7 @@ public:
     game::Model& model() { return *model_; }
     // The one door of the screens to the model.
     game::Game& game() { return *game_; }
+    setting::SettingScreens& settingScreens() { return *settingScreens_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -40,6 +42,7 @@ private:
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
     std::unique_ptr<game::Game> game_;
+    std::unique_ptr<setting::SettingScreens> settingScreens_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -26,6 +26,7 @@ struct Args {
     std::optional<fs::path> temporary;
     std::string screenshot; // a PNG of the last frame, drawn headless
     bool gallery = false;   // the widget gallery in place of the game
+    std::string scene;      // a registered scene to open (simulator only)
     bool ok = true;
 };
 
@@ -50,6 +51,8 @@ Args parseArgs(int argc, char** argv) {
             a.screenshot = argv[++i];
         } else if (arg == "--gallery") {
             a.gallery = true;
+        } else if (arg == "--scene" && hasValue) {
+            a.scene = argv[++i];
         } else {
             std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             a.ok = false;
@@ -81,6 +84,11 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
 
 void start(app::App& game, const Args& args) {
     if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
+    if (args.scene.empty()) return;
+    if (!game.platform().device().isSimulator())
+        std::fprintf(stderr, "--scene works only in the simulator environment\n");
+    else if (!game.platform().scenes().gotoScene(args.scene))
+        std::fprintf(stderr, "no scene %s\n", args.scene.c_str());
 }
 
 int finish(app::App& game, const Args& args) {
@@ -154,7 +162,7 @@ int main(int argc, char** argv) {
     if (!args.ok) {
         std::fprintf(stderr,
                      "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] "
-                     "[--temporary DIR] [--screenshot PNG] [--gallery]\n");
+                     "[--temporary DIR] [--screenshot PNG] [--gallery] [--scene NAME]\n");
         return 2;
     }
     const auto env = platform::processEnvironment();

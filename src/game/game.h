@@ -349,6 +349,9 @@ public:
 
     // ---- login bonus, timers, achievements, awards, debug and demo (game_timers.cpp, game_debug.cpp) ----
     void suppressPopUp(bool flag);
+    bool isPopUpSuppressed() const {
+        return suppressPopUp_;
+    }
     std::optional<Json> Player_ReceiveAchievement(const std::string& id);
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
     void CheckAndRedeemServiceTickets();
