@@ -81,4 +81,24 @@ TEST_F(MainTest, TheRepositorySettingsServeByDefault) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
+// --scene opens a registered scene, in the simulator environment only.
+TEST_F(MainTest, SceneOpensARegisteredSceneInTheSimulatorOnly) {
+    const std::string salt = std::string(R"("saveSalt": ")") + kSecret + "\"";
+    const auto simulator = settingsFile("simulator.json", R"({"environment": "simulator", )" + salt + "}");
+    const auto device = settingsFile("device.json", "{" + salt + "}");
+    const fs::path shot = dir.path() / "option.png";
+    const auto start = [&](const fs::path& settings, const std::string& scene) {
+        return run({"--documents", docs.string(), "--temporary", tmp.string(), "--settings",
+                    settings.string(), "--scene", scene, "--screenshot", shot.string()});
+    };
+    auto r = start(simulator, "setting.scene_option");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_EQ(r.output.find("no scene"), std::string::npos) << r.output;
+    r = start(simulator, "nowhere");
+    EXPECT_NE(r.output.find("no scene nowhere"), std::string::npos) << r.output;
+    r = start(device, "setting.scene_option");
+    EXPECT_NE(r.output.find("only in the simulator"), std::string::npos) << r.output;
+}
+
 } // namespace
