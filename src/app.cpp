@@ -1,8 +1,12 @@
 #include "app.h"
 
+#include "battle/scene_battle4.h"
 #include "serverconfig.h"
+#include "shop/shop.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
+
+#include <cstdio>
 
 namespace app {
 
@@ -20,6 +24,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
     settingScreens_ = std::make_unique<setting::SettingScreens>(*gameGlobal_, *game_);
     // The message box's picker shows the messages the player sent before.
     gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
+    gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
+    battle::registerSceneBattle4(*gameGlobal_, *game_, model_->accessories());
     // The user's services are made the first time the user id is known; a start-up retry keeps them.
     uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
         // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
@@ -35,8 +41,9 @@ App::App(platform::PlatformOptions options, platform::Settings settings)
 }
 
 App::~App() {
-    // The engine reads the model, which goes first.
+    // The engine and the shop read the model, which goes first.
     gameGlobal_->Tutorial.reset();
+    gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
@@ -70,6 +77,16 @@ void App::onSystemEvent(platform::SystemEvent e) {
         break;
     case platform::SystemEvent::LowMemory: break;
     }
+}
+
+bool gotoSceneForDebugging(App& app, const std::string& name) {
+    auto& scenes = app.platform().scenes();
+    if (!app.settings().isSimulator() || !scenes.isRegistered(name)) {
+        std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
+        return false;
+    }
+    scenes.gotoScene(name);
+    return true;
 }
 
 } // namespace app

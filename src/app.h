@@ -49,4 +49,8 @@ private:
     bool exitRequested_ = false;
 };
 
+// The simulator's --scene: goes to the named scene at once (the battle scene so entered plays a debug
+// fight). False, with a console line, outside the simulator or for a scene that is not registered.
+bool gotoSceneForDebugging(App& app, const std::string& name);
+
 } // namespace app

@@ -26,7 +26,7 @@ struct Args {
     std::optional<fs::path> temporary;
     std::string screenshot; // a PNG of the last frame, drawn headless
     bool gallery = false;   // the widget gallery in place of the game
-    std::string scene;      // a registered scene to open (simulator only)
+    std::string scene;      // a scene to go to at once (simulator only)
     bool ok = true;
 };
 
@@ -84,11 +84,7 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
 
 void start(app::App& game, const Args& args) {
     if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
-    if (args.scene.empty()) return;
-    if (!game.platform().device().isSimulator())
-        std::fprintf(stderr, "--scene works only in the simulator environment\n");
-    else if (!game.platform().scenes().gotoScene(args.scene))
-        std::fprintf(stderr, "no scene %s\n", args.scene.c_str());
+    if (!args.scene.empty()) app::gotoSceneForDebugging(game, args.scene);
 }
 
 int finish(app::App& game, const Args& args) {

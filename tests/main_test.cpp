@@ -98,7 +98,7 @@ TEST_F(MainTest, SceneOpensARegisteredSceneInTheSimulatorOnly) {
     r = start(simulator, "nowhere");
     EXPECT_NE(r.output.find("no scene nowhere"), std::string::npos) << r.output;
     r = start(device, "setting.scene_option");
-    EXPECT_NE(r.output.find("only in the simulator"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no scene setting.scene_option"), std::string::npos) << r.output;
 }
 
 } // namespace

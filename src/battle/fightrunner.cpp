@@ -85,7 +85,6 @@ struct RunnerContext {
     const FightScript& script;
     BattleModel& model;
     const BattleSetting& setting;
-    BattleController* controller = nullptr;
     void event(std::string e) { log.events.push_back(std::move(e)); }
     void call(std::string c) { log.calls.push_back(std::move(c)); }
 };
@@ -286,53 +285,21 @@ private:
     RunnerContext& c_;
 };
 
-// Pays the script's continues, takes the recruit offer, asks for the script's rematches, else leaves.
-class StandInPostBattle final : public PostBattle {
-public:
-    StandInPostBattle(RunnerContext& c, BattleMode& mode) : c_(c), mode_(mode) {}
-    void offerContinue() override {
-        c_.call("offerContinue");
-        const bool pay = paid_ < c_.script.continues;
-        paid_ += pay;
-        c_.timers.after(kFrameMs, [this, pay] {
-            pay ? c_.controller->continueFight() : c_.controller->declineContinue();
-        });
-    }
-    void recruitOffer(const nlohmann::json&) override {
-        c_.call("recruitOffer");
-        rewardsFlow();
-    }
-    void rewardsFlow() override {
-        auto& controller = *c_.controller;
-        if (mode_.getRewards(controller.result()).is_null()) {
-            mode_.getTips(controller.result());
-            return controller.closeBattle();
-        }
-        if (rematches_ < c_.script.rematches && mode_.rematch(controller.result()) == "ok") {
-            ++rematches_;
-            return controller.rematch();
-        }
-        controller.closeBattle();
-    }
-    void showRewards(const std::string& title, const nlohmann::json&, std::function<void()> onDone) override {
-        c_.event("rewards " + title);
-        c_.timers.after(kFrameMs, std::move(onDone));
-    }
-
-private:
-    RunnerContext& c_;
-    BattleMode& mode_;
-    int paid_ = 0;
-    int rematches_ = 0;
-};
-
 } // namespace
 
 class FightRunner::Ports {
 public:
     Ports(RunnerContext context)
         : c(std::move(context)), stage(c), effects(c), announcer(c), view(c), hud(c), tutorial(c), mode(c),
-          post(c, mode) {}
+          post(
+              mode, {c.script.continues, c.script.rematches},
+              [this](std::function<void()> fn) { c.timers.after(kFrameMs, std::move(fn)); },
+              [this](const std::string& step) {
+                  if (step.starts_with("rewards "))
+                      c.event(step);
+                  else
+                      c.call(step);
+              }) {}
     BattlePorts ports() { return {stage, effects, announcer, view, hud, c.model, tutorial, mode, post}; }
 
     RunnerContext c;
@@ -357,7 +324,7 @@ FightRunner::FightRunner(FightSetup setup, const BattleTables& tables, const nlo
     setting_ = setup.setting;
     controller_ = std::make_unique<BattleController>(std::move(setup), tables, gameValues, random_.gameplay,
                                                      ports_->ports(), std::move(console));
-    ports_->c.controller = controller_.get();
+    ports_->post.attach(*controller_);
     controller_->setBlowObserver([this](const BlowRecord& b) { log_.blows.push_back(b); });
     controller_->enter();
 }
@@ -368,27 +335,28 @@ std::map<std::string, bool> FightRunner::buttons() const {
     return ports_->hud.buttons;
 }
 
-void FightRunner::applyScript() {
-    auto& c = *controller_;
+ScriptedTouches FightScriptPlayer::next(const BattleController& c, double frameMs) {
+    ScriptedTouches out;
     const auto state = c.state();
-    if (script_.tapOpening && state == BattleState::processOpening && time_ > 0 && !tappedOpening_) {
+    if (script_.tapOpening && state == BattleState::processOpening && frameMs > 0 && !tappedOpening_) {
         tappedOpening_ = true;
-        c.touchCatcher(); // a tap is two touch events
-        c.touchCatcher();
+        out.opening = true;
     }
     if (state == BattleState::processDrawing && seen_ != BattleState::processDrawing) {
         ++exchange_;
         if (c.tap().attacker() == Side::Player) ++playerExchange_;
-        if (script_.skipAtExchange == exchange_) return c.skip();
+        if (script_.skipAtExchange == exchange_) {
+            out.skip = true;
+            return out;
+        }
     }
     if (state == BattleState::processDrawing && c.tap().attacker() == Side::Player && c.tap().listening()) {
         const auto& tap = c.tap();
         const auto i = static_cast<std::size_t>(playerExchange_ - 1);
         const TapPlan plan = i < script_.taps.size() ? script_.taps[i] : TapPlan{};
-        const bool now = plan.kind == TapPlan::Kind::Early ||
-                         (tap.windowOpen() && plan.kind == TapPlan::Kind::At && tap.elapsed() >= plan.atMs) ||
-                         (tap.windowOpen() && plan.kind == TapPlan::Kind::Critical && tap.criticalOpened);
-        if (now) c.touchTapLayer();
+        out.tapLayer = plan.kind == TapPlan::Kind::Early ||
+                       (tap.windowOpen() && plan.kind == TapPlan::Kind::At && tap.elapsed() >= plan.atMs) ||
+                       (tap.windowOpen() && plan.kind == TapPlan::Kind::Critical && tap.criticalOpened);
     }
     if (state == BattleState::processSlotmachine) {
         if (seen_ != BattleState::processSlotmachine) {
@@ -396,9 +364,22 @@ void FightRunner::applyScript() {
             spinFrames_ = 0;
         }
         const auto i = static_cast<std::size_t>(spin_ - 1);
-        if (i < script_.reelTouches.size() && script_.reelTouches[i] == spinFrames_++) c.touchReel();
+        out.reel = i < script_.reelTouches.size() && script_.reelTouches[i] == spinFrames_++;
     }
     seen_ = state;
+    return out;
+}
+
+void FightRunner::applyScript() {
+    auto& c = *controller_;
+    const ScriptedTouches t = player_.next(c, time_);
+    if (t.opening) {
+        c.touchCatcher(); // a tap is two touch events
+        c.touchCatcher();
+    }
+    if (t.skip) return c.skip();
+    if (t.tapLayer) c.touchTapLayer();
+    if (t.reel) c.touchReel();
 }
 
 void FightRunner::frame(double timeMs) {

@@ -3,6 +3,7 @@
 #include "battle/battlecontroller.h"
 #include "battle/battlerandom.h"
 #include "battle/ragebar.h"
+#include "battle/standinpostbattle.h"
 #include "game/rage.h"
 
 #include <cstdint>
@@ -59,6 +60,32 @@ struct FightScript {
     nlohmann::json recruitOffer = nullptr;
     nlohmann::json rewards = nlohmann::json::object(); // null: the mode has none
     std::optional<std::string> tip;
+};
+
+// The touches a script asks for in the coming frame, decided from the fight as the last frame left it.
+struct ScriptedTouches {
+    bool opening = false; // a tap on the catcher: two touch events
+    bool skip = false;
+    bool tapLayer = false;
+    bool reel = false;
+};
+
+// Follows a fight through its frames and answers, frame by frame, what the script's player does: the same
+// decisions whether they reach the controller directly or as touches on the screen.
+class FightScriptPlayer {
+public:
+    explicit FightScriptPlayer(const FightScript& script) : script_(script) {}
+    // Before each frame, with that frame's time in ms.
+    ScriptedTouches next(const BattleController& c, double frameMs);
+
+private:
+    const FightScript& script_;
+    bool tappedOpening_ = false;
+    int playerExchange_ = 0;
+    int exchange_ = 0;
+    int spin_ = 0;
+    int spinFrames_ = 0;
+    BattleState seen_ = BattleState::processOpening;
 };
 
 // What happened, in order.
@@ -129,12 +156,7 @@ private:
     std::unique_ptr<Ports> ports_;
     std::unique_ptr<BattleController> controller_;
     double time_ = -1;
-    bool tappedOpening_ = false;
-    int playerExchange_ = 0;
-    int exchange_ = 0;
-    int spin_ = 0;
-    int spinFrames_ = 0;
-    BattleState seen_ = BattleState::processOpening;
+    FightScriptPlayer player_{script_};
 };
 
 } // namespace battle

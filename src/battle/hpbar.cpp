@@ -1,9 +1,12 @@
 #include "battle/hpbar.h"
 
 #include "game/jsonfields.h"
+#include "lib/gameglobal.h"
+#include "platform/display.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace battle {
@@ -147,6 +150,81 @@ double HpBar::getHPPrecisePercent() const {
 
 std::int64_t HpBar::getHPPercent() const {
     return jf::floorToInt(getHPPrecisePercent());
+}
+
+// ---- the widget ----
+
+namespace {
+
+std::shared_ptr<platform::Image> part(platform::Display& d, platform::Group& parent, const char* path,
+                                      double x, double y) {
+    auto image = d.newImage(&parent, path);
+    if (!image) return nullptr;
+    image->setReferencePoint(platform::ReferencePoint::TopLeft);
+    image->setPosition(x, y);
+    return image;
+}
+
+} // namespace
+
+HpBarWidget::HpBarWidget(lib::GameGlobal& gg, bool mirrored) : mirrored_(mirrored) {
+    auto& d = gg.engine.display();
+    group = d.newGroup();
+    auto body = d.newGroup(group.get());
+    dispFrame = part(d, *body, kFrame, 0, 0);
+    dispRed = part(d, *body, kRed, kFillX, kFillY);
+    dispYellow = part(d, *body, kYellow, kFillX, kFillY);
+    dispGreen = part(d, *body, kBlue, kFillX, kFillY);
+    const double fillHeight = dispGreen ? dispGreen->height() : 25;
+    fillWidth_ = dispGreen ? dispGreen->width() : 0;
+    if (mirrored_) {
+        body->setXScale(-1);
+        body->setX(width());
+    }
+    dispNumber = d.newEmbossedText(group.get(), {.text = "",
+                                                 .font = platform::kSystemFontBold,
+                                                 .fontSize = 2 * std::ceil(0.8 * fillHeight),
+                                                 .color = {255, 255, 220, 255}});
+    dispNumber->setYScale(0.5);
+    if (dispRed) dispRed->setVisible(false);
+}
+
+double HpBarWidget::width() const {
+    return dispFrame ? dispFrame->width() : kFillX * 2 + fillWidth_;
+}
+
+void HpBarWidget::setBand(platform::Image* band, double ratio) {
+    if (!band) return;
+    band->setVisible(ratio > 0);
+    if (ratio > 0) band->setXScale(ratio);
+}
+
+void HpBarWidget::showBands(double yellow, double blue) {
+    setBand(dispYellow.get(), yellow);
+    setBand(dispGreen.get(), blue);
+}
+
+void HpBarWidget::showLowHealth(bool shown) {
+    if (dispRed) dispRed->setVisible(shown);
+}
+
+void HpBarWidget::showNumber(std::int64_t hp, std::int64_t maxHp) {
+    dispNumber->setText(std::to_string(hp) + "/" + std::to_string(maxHp));
+    dispNumber->setXScale(1);
+    if (dispNumber->width() > 200) dispNumber->setXScale(200 / dispNumber->width());
+    // At the bar's outer end, 3 pixels below the fill's top.
+    dispNumber->setReferencePoint(mirrored_ ? platform::ReferencePoint::TopLeft
+                                            : platform::ReferencePoint::TopRight);
+    dispNumber->setPosition(mirrored_ ? kFillX : kFillX + fillWidth_, kFillY + 3);
+}
+
+void HpBarWidget::pulse(double dtMs) {
+    pulseMs_ = std::fmod(pulseMs_ + dtMs, kPulseMs);
+    if (dispRed) dispRed->setAlpha(0.5 + 0.5 * std::sin(2 * std::numbers::pi * pulseMs_ / kPulseMs));
+}
+
+platform::Point HpBarWidget::target() const {
+    return group->contentBounds().center();
 }
 
 } // namespace battle

@@ -6,8 +6,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+namespace lib {
+class GameGlobal;
+}
+namespace platform {
+class Group;
+class Image;
+class Text;
+struct Point;
+} // namespace platform
 
 namespace battle {
 
@@ -81,6 +92,42 @@ private:
     std::function<void()> onComplete_;
     std::int64_t shownNumber_ = -1;
     bool lowHealthShown_ = false;
+};
+
+// The bar on screen: frame, pulsing low-health band, the yellow band of the health before the drain, the
+// blue fill after it, and the number. The mirrored bar (the player's, on the left) is flipped but for its
+// number, so that both fills shrink towards the middle of the screen. Top-left corner at its origin.
+class HpBarWidget final : public HpBarView {
+public:
+    static constexpr const char* kFrame = "data/ui/health_bar.png";
+    static constexpr const char* kRed = "data/ui/red_health_bar.png";
+    static constexpr const char* kYellow = "data/ui/yellow_health_bar.png";
+    static constexpr const char* kBlue = "data/ui/blue_health_bar.png";
+    static constexpr double kFillX = 32;
+    static constexpr double kFillY = 18;
+    static constexpr double kPulseMs = 333;
+
+    HpBarWidget(lib::GameGlobal& gg, bool mirrored);
+
+    std::shared_ptr<platform::Group> group;
+    std::shared_ptr<platform::Image> dispFrame, dispRed, dispYellow, dispGreen;
+    std::shared_ptr<platform::Text> dispNumber;
+
+    void showBands(double yellow, double blue) override;
+    void showLowHealth(bool shown) override;
+    void showNumber(std::int64_t hp, std::int64_t maxHp) override;
+    // The red band's opacity follows 0.5 + 0.5 sin(2 pi t / 333 ms), shown or not; engine time.
+    void pulse(double dtMs);
+    // Unscaled width of the frame.
+    double width() const;
+    // Where the flying numbers land, in content coordinates.
+    platform::Point target() const;
+
+private:
+    void setBand(platform::Image* band, double ratio);
+    bool mirrored_;
+    double fillWidth_ = 0;
+    double pulseMs_ = 0;
 };
 
 } // namespace battle

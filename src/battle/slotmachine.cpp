@@ -1,5 +1,9 @@
 #include "battle/slotmachine.h"
 
+#include "lib/gameglobal.h"
+#include "lib/ui.h"
+#include "platform/display.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -80,6 +84,84 @@ bool SlotReel::touch() {
     targetIndex_ = position();
     listening_ = false;
     return true;
+}
+
+// ---- the reel on screen ----
+
+SlotMachineView::SlotMachineView(lib::GameGlobal& gg, std::vector<std::shared_ptr<platform::Group>> plates,
+                                 std::function<bool()> onTouch)
+    : displayObjects(std::move(plates)) {
+    auto& d = gg.engine.display();
+    group = d.newGroup();
+    for (auto& plate : displayObjects) {
+        group->insert(plate);
+        plate->setVisible(false);
+    }
+    cursor = d.newImage(group.get(), kCursor);
+    draw(0);
+    // The shading is fitted once, to the reel at rest.
+    const platform::Bounds reel = group->localBox();
+    shadow0 = d.newImage(group.get(), kShadow);
+    shadow1 = d.newImage(group.get(), kShadow);
+    highlight = d.newImage(group.get(), kHighlight);
+    fitShading(reel);
+    group->addTouchListener(
+        [onTouch = std::move(onTouch)](const platform::TouchEvent&) { return onTouch && onTouch(); });
+}
+
+std::vector<SlotMachineView::Placement> SlotMachineView::placements(double f) {
+    const double theta = std::asin(SlotReel::kPitch / (2 * SlotReel::kRadius));
+    auto edge = [&](int j) { // j = +-1 .. +-3; screen y grows downward
+        const double sign = j > 0 ? 1 : -1;
+        return SlotReel::kRadius * std::sin(sign * (2 * std::abs(j) - 1) * theta + 2 * f * theta);
+    };
+    auto between = [&](int offset, int a, int b) {
+        const double ya = edge(a), yb = edge(b);
+        return Placement{offset, (ya + yb) / 2, std::abs(yb - ya) / SlotReel::kPitch};
+    };
+    // Bottom to top in drawing order: the outer plates first, the one under the frame last.
+    return {between(-2, 2, 3), between(2, -3, -2), between(-1, 1, 2), between(1, -2, -1), between(0, -1, 1)};
+}
+
+void SlotMachineView::draw(double drumrollY) {
+    const long n = static_cast<long>(displayObjects.size());
+    if (n == 0) return;
+    const long k = static_cast<long>(std::floor((drumrollY + SlotReel::kPitch / 2) / SlotReel::kPitch));
+    const double f = (drumrollY - SlotReel::kPitch * static_cast<double>(k)) / SlotReel::kPitch;
+    const auto wrap = [n](long p) { return static_cast<std::size_t>(((p % n) + n) % n); };
+    const bool moved = shownPosition_ != k;
+    if (moved)
+        for (auto& plate : displayObjects)
+            plate->setVisible(false);
+    std::size_t order = 0;
+    for (const auto& p : placements(f)) {
+        auto& plate = displayObjects[wrap(k + p.offset)];
+        plate->setVisible(true);
+        plate->setPosition(0, p.centerY);
+        plate->setScale(1, p.yScale);
+        if (moved) group->insert(order++, plate);
+    }
+    shownPosition_ = k;
+}
+
+void SlotMachineView::fitShading(const platform::Bounds& box) {
+    const double w = box.width(), h = box.height();
+    auto fit = [&](const std::shared_ptr<platform::Image>& shadow, bool upper) {
+        if (!shadow || shadow->width() <= 0 || shadow->height() <= 0) return;
+        shadow->setScale(w / shadow->width(), (upper ? -1 : 1) * 0.42 * h / 2 / shadow->height());
+        shadow->setAlpha(0.8);
+        lib::placeBox(*shadow,
+                      upper ? platform::ReferencePoint::TopCenter : platform::ReferencePoint::BottomCenter, 0,
+                      upper ? box.yMin - 4 : box.yMax + 4);
+    };
+    fit(shadow0, true);
+    fit(shadow1, false);
+    if (highlight && highlight->width() > 0) {
+        highlight->setBlendMode(platform::BlendMode::Add);
+        highlight->setFillColor({110, 110, 88, 255});
+        highlight->setScale(w / 2 / highlight->width());
+        highlight->setPosition(0.23 * w, -0.08 * h);
+    }
 }
 
 } // namespace battle

@@ -3,7 +3,18 @@
 #include "battle/battlerandom.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+namespace lib {
+class GameGlobal;
+}
+namespace platform {
+class Group;
+class Image;
+struct Bounds;
+} // namespace platform
 
 namespace battle {
 
@@ -52,6 +63,39 @@ private:
     double pending_ = 0;
     bool listening_ = true;
     std::optional<int> stoppedAt_;
+};
+
+// The reel on screen: five of the plate views on a cylinder under the frame, with the shading over them.
+// Centred on its origin. A touch on it goes to onTouch.
+class SlotMachineView {
+public:
+    static constexpr const char* kCursor = "data/ui/slot_blue_border.png";
+    static constexpr const char* kShadow = "data/ui/slot_shadow.png";
+    static constexpr const char* kHighlight = "data/ui/slot_highlight.png";
+
+    // The plates in reel order; plate 1 shows under the frame.
+    SlotMachineView(lib::GameGlobal& gg, std::vector<std::shared_ptr<platform::Group>> plates,
+                    std::function<bool()> onTouch);
+
+    std::shared_ptr<platform::Group> group;
+    std::vector<std::shared_ptr<platform::Group>> displayObjects;
+    std::shared_ptr<platform::Image> cursor, shadow0, shadow1, highlight;
+
+    // Lays the plates out for the reel's position.
+    void draw(double drumrollY);
+
+    // The vertical centre and height scale of each shown plate, from the one under the frame (0) to the
+    // outer ones (-2 below, +2 above), for the reel position's fraction f in [-0.5, 0.5].
+    struct Placement {
+        int offset;
+        double centerY;
+        double yScale;
+    };
+    static std::vector<Placement> placements(double f);
+
+private:
+    void fitShading(const platform::Bounds& reel);
+    std::optional<long> shownPosition_;
 };
 
 } // namespace battle

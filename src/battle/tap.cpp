@@ -1,6 +1,7 @@
 #include "battle/tap.h"
 
 #include "game/jsonfields.h"
+#include "platform/display.h"
 
 #include <algorithm>
 
@@ -152,6 +153,17 @@ void Tap::update(double dtMs) {
         if (open_) advanceCharge(at);
         doTouch();
     }
+}
+
+std::shared_ptr<platform::Rect> newTapLayer(platform::Display& d, platform::Group* parent,
+                                            std::function<bool()> onTouch) {
+    auto layer = d.newRect(parent, d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
+                           d.actualContentHeight());
+    layer->setFillColor({255, 255, 255, 255});
+    layer->setAlpha(0.01);
+    layer->addTouchListener(
+        [onTouch = std::move(onTouch)](const platform::TouchEvent&) { return onTouch(); });
+    return layer;
 }
 
 } // namespace battle

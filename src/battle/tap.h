@@ -4,8 +4,16 @@
 #include "battle/battlesystem.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+
+namespace platform {
+class Display;
+class Group;
+class Rect;
+} // namespace platform
 
 namespace battle {
 
@@ -64,5 +72,10 @@ private:
     double t_ = 0;
     std::optional<double> aiTapAt_;
 };
+
+// The tap layer: a practically invisible rectangle over the whole screen, letterbox bands included, that
+// hands every touch to onTouch; a touch it answers false for goes on to what lies below.
+std::shared_ptr<platform::Rect> newTapLayer(platform::Display& display, platform::Group* parent,
+                                            std::function<bool()> onTouch);
 
 } // namespace battle

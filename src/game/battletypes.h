@@ -39,6 +39,9 @@ struct FightParameters {
     std::set<std::string> receivedMoves; // the special-move trophies received
     // With "achievements": {"trophies": {id: {"received": true}}}.
     nlohmann::json toJson() const;
+    // The record as toJson writes it, or as a battle mode hands one over; what is missing or of the wrong
+    // type keeps its default.
+    static FightParameters fromJson(const nlohmann::json& j);
 };
 
 // The tap-timing table: numbered rows "1", "2", ... (or a plain list), then named rows of other fighters.

@@ -9,6 +9,7 @@
 #include "game/securitykeys.h"
 #include "game/uid.h"
 #include "lib/audio.h"
+#include "lib/battlelaunch.h"
 #include "lib/console.h"
 #include "lib/downloadmanager.h"
 #include "lib/fbmanager.h"
@@ -18,6 +19,7 @@
 #include "lib/logsink.h"
 #include "lib/notification.h"
 #include "lib/resourceinfo.h"
+#include "lib/shopdialogs.h"
 #include "lib/sounddata.h"
 #include "lib/toolkit.h"
 #include "lib/tutorialsteps.h"
@@ -78,6 +80,22 @@ public:
     // Filled by the battle modes.
     nlohmann::json tournament = nlohmann::json::object();
     nlohmann::json matchmaking = nlohmann::json::object();
+    // The fight handed to the battle scene: the opponent's fight parameters, the setting and the mode's
+    // handlers; the scene reaches the handlers only through the hooks below.
+    nlohmann::json opponent;
+    nlohmann::json battleSetting = nlohmann::json::object();
+    BattleHandlers battleHandlers;
+    // Debug: a skipped fight ignores the opponent's blows.
+    bool winAlways = false;
+    // Stores the fight (settings: an empty record when none) and goes to the battle scene.
+    void startBattle(nlohmann::json opponent, BattleHandlers handlers, nlohmann::json settings = nullptr);
+    nlohmann::json checkOutBattle(const nlohmann::json& result);
+    nlohmann::json getRewards(const nlohmann::json& result);
+    std::optional<std::string> getTips(const nlohmann::json& result);
+    bool sendMessage(const nlohmann::json& result);
+    std::string rematch(const nlohmann::json& result);
+    void closeBattle(const nlohmann::json& result,
+                     const std::optional<std::string>& nextScene = std::nullopt);
     lib::Localizer Localizer;
     lib::UiInfo UiInfo;
     SceneBackgrounds assets;
@@ -140,6 +158,8 @@ public:
     // The user's tutorial engine, made anew whenever the user id is loaded; none before. It opens the
     // toolkit's dialogs, so it goes before the toolkit.
     std::unique_ptr<TutorialSteps> Tutorial;
+    // The shop's purchase dialogs and drink use, installed by the app.
+    std::unique_ptr<ShopDialogs> shop;
 
 private:
     int battleTrack_ = 0;

@@ -643,6 +643,73 @@ void solidStyle(Canvas& c, Spec& s) {
     c.paint([](double, double) { return true; }, solid(s.color("fill", kWhite)));
 }
 
+// A colour ramp from `top` to `bottom` (or left to right with "horizontal"): bars, fills and shades.
+void gradientStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const Rgba a = s.color("top", kWhite), b = s.color("bottom", {0, 0, 0, 1});
+    const bool across = s.text("direction", "vertical") == std::string("horizontal");
+    c.paint([](double, double) { return true; },
+            [&](double x, double y) { return mix(a, b, across ? x / w : y / h); });
+}
+
+// A hollow rounded frame: the border ring in `edge` with a lit inner line, nothing inside.
+void outlineStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), h = c.height();
+    const double r = s.number("radius", 24), border = s.number("border", 8);
+    const Rgba edge = s.color("edge", kWhite);
+    c.paint(without(roundRect(0, 0, w, h, r),
+                    roundRect(border, border, w - border, h - border, std::max(0.0, r - border))),
+            vertical(shade(edge, 0.3), shade(edge, -0.3), 0, h));
+    c.paint(without(roundRect(border, border, w - border, h - border, std::max(0.0, r - border)),
+                    roundRect(border + 2, border + 2, w - border - 2, h - border - 2,
+                              std::max(0.0, r - border - 2))),
+            solid(withAlpha(kWhite, 0.45)));
+}
+
+// A mask cut in two: black on the left, white on the right, with a soft seam of `soft` pixels.
+void splitStyle(Canvas& c, Spec& s) {
+    const double w = c.width(), soft = std::max(0.5, s.number("soft", 2));
+    c.paint([](double, double) { return true; },
+            [&](double x, double) {
+                const double t = std::clamp((x - w / 2) / soft + 0.5, 0.0, 1.0);
+                return Rgba{t, t, t, 1};
+            });
+}
+
+// A sprite sheet of a hit effect: `columns` x `rows` cells, row by row; each frame a flash with spikes that
+// grows and fades, so that a played sheet reads as a burst.
+void sheetStyle(Canvas& c, Spec& s) {
+    const int columns = std::max(1, static_cast<int>(s.number("columns", 4)));
+    const int rows = std::max(1, static_cast<int>(s.number("rows", 8)));
+    const int spikes = std::max(0, static_cast<int>(s.number("spikes", 8)));
+    const Rgba core = s.color("fill", {1, 0.9, 0.5, 1}), rim = s.color("edge", {1, 0.4, 0.1, 1});
+    const double cw = c.width() / static_cast<double>(columns), ch = c.height() / static_cast<double>(rows);
+    const int frames = columns * rows;
+    for (int i = 0; i < frames; ++i) {
+        const double t = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0;
+        const double cx = (i % columns + 0.5) * cw, cy = (i / columns + 0.5) * ch;
+        const double room = std::min(cw, ch) / 2 - 1, radius = room * (0.25 + 0.7 * std::sqrt(t));
+        const double fade = 1 - t;
+        const int x0 = static_cast<int>((i % columns) * cw), y0 = static_cast<int>((i / columns) * ch);
+        const int x1 = static_cast<int>(std::ceil(x0 + cw)), y1 = static_cast<int>(std::ceil(y0 + ch));
+        c.paint(
+            circle(cx, cy, radius),
+            [&](double x, double y) {
+                const double d = std::hypot(x - cx, y - cy) / radius;
+                return withAlpha(mix(core, rim, d), fade * std::pow(std::max(0.0, 1 - d), 0.7));
+            },
+            x0, y0, x1, y1);
+        for (int k = 0; k < spikes; ++k) {
+            const double angle = 2 * std::numbers::pi * (k + 0.5 * t) / spikes;
+            const double inner = radius * 0.4, outer = std::min(room, radius * 1.35);
+            c.paint(segment(cx + inner * std::cos(angle), cy + inner * std::sin(angle),
+                            cx + outer * std::cos(angle), cy + outer * std::sin(angle),
+                            std::max(1.0, room * 0.05 * fade)),
+                    solid(withAlpha(core, 0.9 * fade)), x0, y0, x1, y1);
+        }
+    }
+}
+
 // Chevrons pointing right, one every `period` pixels across the whole width: a strip that scrolls seamlessly
 // by whole periods.
 void chevronsStyle(Canvas& c, Spec& s) {
@@ -896,11 +963,13 @@ void partStyle(Canvas& c, Spec& s) {
 using Style = void (*)(Canvas&, Spec&);
 const std::map<std::string, Style>& styleTable() {
     static const std::map<std::string, Style> table = {
-        {"frame", frameStyle},     {"button", buttonStyle},     {"icon", iconStyle},
-        {"spinner", spinnerStyle}, {"glow", glowStyle},         {"picture", pictureStyle},
-        {"banner", bannerStyle},   {"streak", streakStyle},     {"solid", solidStyle},
-        {"arrow", arrowStyle},     {"keyboard", keyboardStyle}, {"chevrons", chevronsStyle},
-        {"figure", figureStyle},   {"bust", bustStyle},         {"part", partStyle},
+        {"frame", frameStyle},       {"button", buttonStyle},     {"icon", iconStyle},
+        {"spinner", spinnerStyle},   {"glow", glowStyle},         {"picture", pictureStyle},
+        {"banner", bannerStyle},     {"streak", streakStyle},     {"solid", solidStyle},
+        {"arrow", arrowStyle},       {"keyboard", keyboardStyle}, {"gradient", gradientStyle},
+        {"outline", outlineStyle},   {"split", splitStyle},       {"sheet", sheetStyle},
+        {"chevrons", chevronsStyle}, {"figure", figureStyle},     {"bust", bustStyle},
+        {"part", partStyle},
     };
     return table;
 }

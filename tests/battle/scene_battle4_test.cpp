@@ -1,0 +1,166 @@
+#include "scenefixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using battle::BattleState;
+using battle::FightScript;
+using battle::TapPlan;
+using battletest::SceneFixture;
+
+// The mode's hooks among what the runner logs.
+std::vector<std::string> modeHooks(const std::vector<std::string>& calls) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c != "offerContinue" && c != "recruitOffer") out.push_back(c);
+    return out;
+}
+
+struct Replay {
+    const char* name;
+    FightScript script;
+    double rage = 0;           // the player's rage meter at the start
+    const char* achievement{}; // a move achievement the player has received
+};
+
+FightScript scripted(std::uint64_t seed) {
+    FightScript s;
+    s.seed = seed;
+    s.taps = {
+        {TapPlan::Kind::At, 300}, {TapPlan::Kind::Critical}, {TapPlan::Kind::Early}, {TapPlan::Kind::None}};
+    for (int i = 0; i < 40; ++i)
+        s.taps.push_back({i % 3 == 0 ? TapPlan::Kind::Critical : TapPlan::Kind::At, 100.0 * (i % 7)});
+    return s;
+}
+
+std::vector<Replay> replays() {
+    std::vector<Replay> out;
+    out.push_back({"a plain knock-out", scripted(7)});
+    Replay slot{"a slot with a bonus plate", scripted(11), 0.999, "dol_01"};
+    slot.script.reelTouches = {20, 10};
+    out.push_back(slot);
+    Replay skip{"a skip", scripted(23)};
+    skip.script.skipAtExchange = 3;
+    skip.script.tapOpening = true;
+    out.push_back(skip);
+    return out;
+}
+
+// An opponent who lasts a dozen exchanges.
+game::FightParameters rival() {
+    return battletest::fighter({{"Boxing", 60}, {"Karate", 50}, {"Jujutsu", 40}},
+                               {{"Stamina", 1500}, {"Standing Strength", 40}, {"Defense", 40}}, 20, "1");
+}
+
+// The same seeds and the same taps give the same fight headless and on the screen.
+TEST(SceneBattle4, PlaysTheFightTheHeadlessRunnerPlays) {
+    for (const auto& r : replays()) {
+        SCOPED_TRACE(r.name);
+        SceneFixture s({.seed = r.script.seed});
+        if (r.achievement) s.player().UnlockAchievement(r.achievement);
+        s.player().SetRageRate(100 * r.rage);
+
+        auto& gg = s.gg();
+        const auto tables = battle::loadBattleTables(gg.json, gg.gameValues);
+        battle::FightSetup setup;
+        setup.player = s.player().GetFightParameters();
+        setup.opponent = rival();
+        setup.setting = battle::BattleSetting::fromJson(SceneFixture::setting());
+        setup.type = "FY";
+        battle::FightRunner runner(setup, tables, gg.gameValues, r.script);
+        runner.model().rage.rage = r.rage;
+        if (r.achievement)
+            runner.model().achievementMoves[r.achievement] = s.player()
+                                                                 .GetAchievementRewardInfo(r.achievement)
+                                                                 .value_or(nlohmann::json())
+                                                                 .value("move", "");
+        const auto& headless = runner.run();
+        ASSERT_TRUE(headless.closed);
+
+        s.start(rival());
+        std::vector<battle::BlowRecord> blows;
+        s.controller().setBlowObserver([&](const battle::BlowRecord& b) { blows.push_back(b); });
+        ASSERT_TRUE(s.play(r.script)) << "the fight on the screen did not end";
+
+        EXPECT_EQ(s.closed->dump(), runner.controller().result().toJson().dump());
+        EXPECT_EQ(s.closed->contains("bonusDollar"), r.achievement != nullptr);
+        EXPECT_EQ(s.calls, modeHooks(headless.calls));
+        ASSERT_EQ(blows.size(), headless.blows.size());
+        for (std::size_t i = 0; i < blows.size(); ++i)
+            EXPECT_EQ(battletest::blowLine(blows[i]), battletest::blowLine(headless.blows[i]))
+                << "blow " << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Runs frames until the player's tap window has charged to at least the share.
+bool chargeTo(SceneFixture& s, double share) {
+    return s.until([&] {
+        const auto& tap = s.controller().tap();
+        return s.controller().state() == BattleState::processDrawing && tap.attacker() == battle::Side::Player &&
+               tap.windowOpen() && tap.percent.value_or(0) >= share;
+    });
+}
+
+TEST(SceneBattle4Screens, TheFightFromItsOpeningToTheKnockOut) {
+    SceneFixture s({.seed = 11});
+    s.player().UnlockAchievement("dol_01");
+    s.start(rival());
+    s.frames(40); // the backdrops slide apart
+    EXPECT_TRUE(s.shot("battle_opening"));
+
+    ASSERT_TRUE(s.untilState(BattleState::processDraw, 60 * 10));
+    ASSERT_TRUE(chargeTo(s, 0.6));
+    EXPECT_TRUE(s.shot("battle_windup_charging"));
+    EXPECT_GT(s.scene()->exchangeView().powerMeter->powerMeterRatio, 0.5);
+
+    // A tap in the critical window: the reaction shakes, flashes and shows the critical effect.
+    ASSERT_TRUE(s.until([&] { return s.controller().tap().criticalOpened; }));
+    s.tap(s.stagePoint());
+    ASSERT_TRUE(s.untilState(BattleState::processDamaging));
+    s.frames(14);
+    EXPECT_TRUE(s.shot("battle_critical_reaction"));
+
+    s.player().SetRageRate(100);
+    ASSERT_TRUE(s.untilState(BattleState::processSlotmachine));
+    s.frames(20);
+    EXPECT_TRUE(s.shot("battle_reel_spinning"));
+
+    // Skipped to the end: the stage slides the loser's half away.
+    ASSERT_TRUE(s.untilState(BattleState::processDraw));
+    s.tapObject(*s.scene()->hud().bar->skipBattleButton->group);
+    ASSERT_TRUE(s.untilState(BattleState::processWaitVoice));
+    s.frames(50);
+    EXPECT_TRUE(s.shot("battle_skip_fade"));
+}
+
+TEST(SceneBattle4Screens, TheKnockOutSlide) {
+    SceneFixture s({.seed = 7});
+    s.start(SceneFixture::opponent());
+    battle::FightScript script;
+    script.taps.assign(20, {TapPlan::Kind::Critical});
+    battle::FightScriptPlayer player(script);
+    ASSERT_TRUE(s.until([&] {
+        const auto t = player.next(s.controller(), 1);
+        if (t.tapLayer) s.touch(s.stagePoint());
+        return s.controller().state() == BattleState::processWaitVoice;
+    }));
+    s.frames(15);
+    EXPECT_TRUE(s.shot("battle_knockout_slide"));
+}
+
+TEST(SceneBattle4Screens, LetterboxedOnATallerAndAWiderScreen) {
+    for (auto [w, h, name] : {std::tuple{640, 1136, "battle_letterbox_tall"}, std::tuple{800, 960, "battle_letterbox_wide"}}) {
+        SceneFixture s({.seed = 3, .screenWidth = w, .screenHeight = h});
+        s.start(rival());
+        ASSERT_TRUE(s.untilState(BattleState::processDraw, 60 * 10));
+        ASSERT_TRUE(chargeTo(s, 0.3));
+        EXPECT_TRUE(s.shot(name));
+    }
+}
+
+} // namespace
