@@ -1,8 +1,15 @@
 #include "app.h"
 
 #include "battle/scene_battle4.h"
+#include "game/jsonfields.h"
+#include "lib/util.h"
+#include "scene_init.h"
+#include "scene_intro.h"
+#include "scene_title.h"
 #include "serverconfig.h"
+#include "setting/settingscreens.h"
 #include "shop/shop.h"
+#include "standinscenes.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -10,43 +17,158 @@
 
 namespace app {
 
-App::App(platform::PlatformOptions options, platform::Settings settings)
+namespace {
+
+using nlohmann::json;
+namespace jf = game::jsonfields;
+
+// Any one roster folder tells whether the resources hold the downloaded content.
+constexpr const char* kLocalContentProbe = "data/image/char/ray/accessories.json";
+
+// The start-up's side of the model, through the facade, and of the shop.
+class ModelStartup final : public StartupModel {
+public:
+    ModelStartup(game::Game& game, game::Player& player, game::IapReceipts& receipts, game::Store& store)
+        : game_(game), player_(player), receipts_(receipts), store_(store) {}
+
+    void Game_LockSavingToHDD(int lock) override { game_.Game_LockSavingToHDD(lock); }
+    void suppressPopUp(bool flag) override { game_.suppressPopUp(flag); }
+    void LoadPlayerFromHDD() override {
+        player_.LoadPlayerFromHDD();
+        game_.ReplayServiceTicketCredits();
+    }
+    std::optional<std::string> Player_GetFriendCode() override { return game_.Player_GetFriendCode(); }
+    void ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) override {
+        player_.ReloadFriendCode(std::move(callback));
+    }
+    void CheckAndRedeemServiceTickets() override { game_.CheckAndRedeemServiceTickets(); }
+    void StartCheckingPendingItems() override { receipts_.StartCheckingPendingItems(); }
+    void Init_Shop() override { store_.Init_Shop(); }
+    void InitCharacterData() override { game_.InitCharacterData(); }
+    bool hasFighter() override {
+        const json stats = game_.Player_GetPlayerStats();
+        const json* team = jf::find(stats, "team");
+        if (!team || !team->is_array() || team->empty()) return false;
+        const json* id = jf::find(team->front(), "id");
+        return id && !id->is_null() && *id != "";
+    }
+
+private:
+    game::Game& game_;
+    game::Player& player_;
+    game::IapReceipts& receipts_;
+    game::Store& store_;
+};
+
+Captions captionsOf(const platform::Settings& settings) {
+    return {settings.text("captionUpper").value_or(""), settings.text("captionLower").value_or("")};
+}
+
+lib::Console consoleFor(const lib::BuildSwitches& switches) {
+    // Without the switch console printing does nothing.
+    return switches.g_bEnablePrintOut ? lib::Console::standardError() : lib::Console{};
+}
+
+} // namespace
+
+App::App(platform::PlatformOptions options, platform::Settings settings, AppOptions appOptions)
     : settings_(std::move(settings)), platform_(std::move(options)),
-      // Console output exists only in simulator builds.
       gameGlobal_(std::make_unique<lib::GameGlobal>(
-          platform_, settings_, settings_.isSimulator() ? lib::Console::standardError() : lib::Console{})) {
-    if (auto appId = settings_.text("socialAppId")) gameGlobal_->fbManager.SetAppID(*appId);
-    ConfigureGameServer(gameGlobal_->GameServer, settings_);
-    model_ = std::make_unique<game::Model>(*gameGlobal_, kBuildNumber);
-    game_ = std::make_unique<game::Game>(*model_, *gameGlobal_);
-    gameGlobal_->GameSettings.emplace(gameGlobal_->json, gameGlobal_->Localizer,
-                                      gameGlobal_->audio.volumeControls());
-    settingScreens_ = std::make_unique<setting::SettingScreens>(*gameGlobal_, *game_);
+          platform_, settings_,
+          consoleFor(lib::BuildSwitches::forEnvironment(platform_.device().isSimulator())))) {
+    auto& gg = *gameGlobal_;
+    gg.switches = lib::BuildSwitches::forEnvironment(platform_.device().isSimulator());
+    configurePlatform();
+    gg.gameValues["enabledPartyTrack"] = gg.switches.g_bEnableTrackingShoppingByPT;
+    if (platform_.device().isSimulator() &&
+        platform_.files().exists(kLocalContentProbe, platform::BaseDirectory::Resource)) {
+        gg.bUsingLocalResources = true;
+        gg.folders.cdnDataBaseLocation = platform::BaseDirectory::Resource;
+        gg.console.print("Using the content of the resource directory");
+    }
+    platform_.nativeUi().setStatusBarHidden(true);
+    uidLoaded_ =
+        platform_.events().subscribe("rightAfterUIDLoaded", [this](const json&) { onUserIdLoaded(); });
+    ConfigureGameServer(gg.GameServer, settings_);
+
+    // The header script: the header, the model and its timers, and the user's settings.
+    model_ = std::make_unique<game::Model>(gg, kBuildNumber);
+    game_ = std::make_unique<game::Game>(*model_, gg);
+    buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
+    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(gg, *game_, model_->accessories(),
+                                                                        *buttonFactories_);
+    // A receipt's gold is credited through the facade and written at once, not by a later save pass.
+    iapReceipts_ = std::make_unique<game::IapReceipts>(
+        gg, game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
+                                     return game_->Shop_Gold(bought, bonus, id);
+                                 },
+                                 [this] { return model_->player().WriteRecordNow(); }});
+    game_->connectReceipts(iapReceipts_.get());
+    store_ = std::make_unique<game::Store>(gg, *game_);
+    iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
-    gameGlobal_->toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
-    gameGlobal_->shop = std::make_unique<shop::ShopStandIn>(*gameGlobal_, model_->player());
-    battle::registerSceneBattle4(*gameGlobal_, *game_, model_->accessories());
-    // The user's services are made the first time the user id is known; a start-up retry keeps them.
-    uidLoaded_ = platform_.events().subscribe("rightAfterUIDLoaded", [this](const nlohmann::json&) {
-        // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
-        gameGlobal_->Tutorial = tutorial::New(*gameGlobal_, model_->player());
-        if (auto uid = gameGlobal_->uid.GetUID()) gameGlobal_->makeUserServices(*uid, kBuildNumber);
-        // The event log stamps its records with the player's play time.
-        if (gameGlobal_->eventLog)
-            gameGlobal_->eventLog->setFirstPlayTime(
-                [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
-    });
+    gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
+    startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
+    // The debug overlay belongs to the development simulator.
+    header_ = std::make_unique<pane::MainMenu>(
+        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+    gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    battle::registerSceneBattle4(gg, *game_, model_->accessories());
+    gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
+    gg.localNotifications.setFacade(model_->notifications());
+    if (appOptions.startUp) model_->startTimers();
+
+    registerScenes(appOptions);
+    if (appOptions.startUp)
+        platform_.scenes().gotoScene("scene_init", platform::SceneOptions{.effect = "fade", .time = 500});
+
+    if (auto appId = settings_.text("socialAppId")) gg.fbManager.SetAppID(*appId);
     systemEvents_ =
         platform_.input().addSystemListener([this](platform::SystemEvent e) { onSystemEvent(e); });
 }
 
 App::~App() {
+    // The display reads the model.
+    header_.reset();
     // The engine and the shop read the model, which goes first.
     gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
     // The event log outlives the model, so its play-time source must not reach the model any more.
     if (gameGlobal_->eventLog) gameGlobal_->eventLog->setFirstPlayTime({});
+}
+
+void App::configurePlatform() {
+    // Another app's music keeps playing when the phone can tell that it plays.
+    auto& audio = platform_.audio();
+    if (audio.hasMixModes() && audio.otherAudioIsPlaying()) audio.setMixMode(platform::MixMode::Ambient);
+}
+
+void App::registerScenes(const AppOptions& options) {
+    auto& gg = *gameGlobal_;
+    StartupOptions startup{.captions = captionsOf(settings_)};
+    if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
+    registerSceneInit(gg, *startup_, std::move(startup));
+    registerSceneTitle(gg, *startup_, captionsOf(settings_));
+    registerSceneIntro(gg);
+    registerStandInScenes(gg);
+    setting::registerSettingScreens(gg, *game_);
+}
+
+// A new engine for every user id; the settings, the event log and the key store are made once.
+void App::onUserIdLoaded() {
+    auto& gg = *gameGlobal_;
+    // The tutorial engine is the user's: made anew every time, so that it reads that user's progress.
+    gg.Tutorial = tutorial::New(gg, model_->player());
+    if (!gg.GameSettings) gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
+    if (auto uid = gg.uid.GetUID()) gg.makeUserServices(*uid, kBuildNumber);
+    // The event log stamps its records with the player's play time.
+    if (gg.eventLog)
+        gg.eventLog->setFirstPlayTime(
+            [this]() -> std::optional<std::int64_t> { return model_->player().GetFirstPlayTime(); });
+    if (gg.playerStatsView) gg.playerStatsView->toFront();
+    if (gg.debugView) gg.debugView->toFront();
+    if (gg.SetHeaderMode) gg.SetHeaderMode(false);
 }
 
 void App::logSystemEvent(const char* id) {
@@ -57,25 +179,34 @@ void App::onSystemEvent(platform::SystemEvent e) {
     auto& gg = *gameGlobal_;
     switch (e) {
     case platform::SystemEvent::Suspend:
+        gg.console.print("system event: suspend");
         if (gg.activeTime) gg.activeTime->Stop();
         gg.audio.PauseBGM();
         logSystemEvent("suspend");
+        if (gg.switches.g_bEnablePurgeSceneOnSuspend) platform_.scenes().removeAll();
         break;
     case platform::SystemEvent::Resume:
+        gg.console.print("system event: resume");
         // Counting starts again once the clock is corrected, whether or not the server answered.
         gg.gtimer.UpdateClock([this](bool) {
             if (gameGlobal_->activeTime) gameGlobal_->activeTime->Start();
             logSystemEvent("resume");
         });
         resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
+        platform_.events().dispatch("applicationResumed");
         break;
     case platform::SystemEvent::Exit:
+        gg.console.print("system event: exit");
         if (gg.activeTime) gg.activeTime->Stop();
         logSystemEvent("exit");
         if (gg.eventLog) gg.eventLog->flush();
+        lib::ClearTempDir(platform_.files(), gg.console);
         exitRequested_ = true;
         break;
-    case platform::SystemEvent::LowMemory: break;
+    case platform::SystemEvent::LowMemory:
+        gg.console.print("system event: low memory");
+        if (gg.switches.g_bEnablePurgeSceneWhenLowMemery) platform_.scenes().removeAll();
+        break;
     }
 }
 

@@ -1,20 +1,37 @@
 #pragma once
 
 #include "game/game.h"
+#include "game/iapreceipts.h"
 #include "game/model.h"
+#include "game/store.h"
 #include "lib/gameglobal.h"
+#include "matchmaking/matchmaking.h"
+#include "pane/mainmenu.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
-#include "setting/settingscreens.h"
+#include "profile/opponent.h"
+#include "startupmodel.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace app {
 
-// Owns everything of one running game, so that tests can run many side by side.
+struct AppOptions {
+    // A registered scene that the start-up opens in place of the title; the simulator only.
+    std::optional<std::string> scene;
+    // Enter the start-up scene and start the model's timers at construction, as the program does; tests
+    // of single services leave it off.
+    bool startUp = false;
+};
+
+// Owns everything of one running game, so that tests can run many side by side. Building it is the entry
+// script: the build switches, the context, the server configuration, the header and the start-up scene,
+// in that order, with every listener in place before the first frame.
 class App {
 public:
-    App(platform::PlatformOptions options, platform::Settings settings);
+    App(platform::PlatformOptions options, platform::Settings settings, AppOptions appOptions = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -23,9 +40,14 @@ public:
     const platform::Settings& settings() const { return settings_; }
     lib::GameGlobal& gameGlobal() { return *gameGlobal_; }
     game::Model& model() { return *model_; }
+    pane::MainMenu& header() { return *header_; }
     // The one door of the screens to the model.
     game::Game& game() { return *game_; }
-    setting::SettingScreens& settingScreens() { return *settingScreens_; }
+    // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
+    profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
+    // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
+    game::IapReceipts& iapReceipts() { return *iapReceipts_; }
+    game::Store& store() { return *store_; }
 
     // One frame of the game.
     void step() { platform_.step(); }
@@ -33,16 +55,24 @@ public:
     void requestExit() { exitRequested_ = true; }
 
 private:
+    void configurePlatform();
+    void onUserIdLoaded();
     void onSystemEvent(platform::SystemEvent e);
     void logSystemEvent(const char* id);
+    void registerScenes(const AppOptions& options);
 
     platform::Settings settings_;
     platform::Platform platform_;
     std::unique_ptr<lib::GameGlobal> gameGlobal_;
     // After the context it stands on, so it goes first.
     std::unique_ptr<game::Model> model_;
+    std::unique_ptr<StartupModel> startup_;
+    std::unique_ptr<pane::MainMenu> header_;
     std::unique_ptr<game::Game> game_;
-    std::unique_ptr<setting::SettingScreens> settingScreens_;
+    std::unique_ptr<matchmaking::StandInButtonFactories> buttonFactories_;
+    std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
+    std::unique_ptr<game::IapReceipts> iapReceipts_;
+    std::unique_ptr<game::Store> store_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

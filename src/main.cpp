@@ -1,5 +1,7 @@
 #include "app.h"
+#include "inputscript.h"
 #include "scene_gallery.h"
+#include "scene_galleryhud.h"
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -24,9 +26,10 @@ struct Args {
     std::optional<fs::path> settings;
     std::optional<fs::path> documents;
     std::optional<fs::path> temporary;
-    std::string screenshot; // a PNG of the last frame, drawn headless
-    bool gallery = false;   // the widget gallery in place of the game
-    std::string scene;      // a scene to go to at once (simulator only)
+    std::string screenshot;           // a PNG of the last frame, drawn headless
+    bool gallery = false;             // the widget gallery in place of the game
+    std::optional<fs::path> input;    // timed inputs played into the run
+    std::optional<std::string> scene; // opened after the start-up (simulator only)
     bool ok = true;
 };
 
@@ -51,6 +54,8 @@ Args parseArgs(int argc, char** argv) {
             a.screenshot = argv[++i];
         } else if (arg == "--gallery") {
             a.gallery = true;
+        } else if (arg == "--input" && hasValue) {
+            a.input = argv[++i];
         } else if (arg == "--scene" && hasValue) {
             a.scene = argv[++i];
         } else {
@@ -79,12 +84,33 @@ platform::PlatformOptions desktopOptions(const platform::Settings& settings,
     options.device = platform::desktopDeviceInfo(*options.files, settings, env);
     options.openUrl = platform::desktopUrlOpener();
     options.http = httpOptions(settings);
+    // The phone's store is a stand-in that keeps its book of charges beside the profile's documents.
+    platform::StandInStoreOptions store{.target = options.device->targetStore,
+                                        .receiptKey = settings.text("storeReceiptKey").value_or(""),
+                                        .ledger = dirs.documents / "store_ledger.json",
+                                        .catalogue =
+                                            platform::StandInStore::catalogueFromResource(*options.files)};
+    options.makeStore = [store = std::move(store)](platform::Timers& timers, const platform::Clock& clock) {
+        return std::make_unique<platform::StandInStore>(timers, clock, store);
+    };
     return options;
 }
 
+app::AppOptions appOptions(const Args& args) {
+    // The gallery takes the place of the game.
+    return {.scene = args.scene, .startUp = !args.gallery};
+}
+
 void start(app::App& game, const Args& args) {
-    if (args.gallery) app::showGallery(game.gameGlobal(), &game.model());
-    if (!args.scene.empty()) app::gotoSceneForDebugging(game, args.scene);
+    if (!args.gallery) return;
+    app::registerGalleryHud(game.gameGlobal(), game.game());
+    app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
+}
+
+// One frame with the script's inputs of that frame.
+void step(app::App& game, std::optional<app::InputScript>& script) {
+    if (script) script->feed(game.platform().frameCount() + 1, game.platform().input());
+    game.step();
 }
 
 int finish(app::App& game, const Args& args) {
@@ -97,7 +123,7 @@ int finish(app::App& game, const Args& args) {
 }
 
 int runHeadless(const Args& args, platform::Settings settings, const platform::Directories& dirs,
-                const platform::EnvironmentLookup& env) {
+                const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
     auto clock = std::make_unique<platform::VirtualClock>();
     auto* virtualClock = clock.get();
@@ -106,19 +132,22 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
     if (!args.screenshot.empty())
         options.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
 #endif
-    app::App game(std::move(options), std::move(settings));
+    app::App game(std::move(options), std::move(settings), appOptions(args));
     start(game, args);
     const long frames = args.frames < 0 && !args.screenshot.empty() ? 1 : args.frames;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         if (game.exitRequested()) break;
         virtualClock->advanceFrames(1);
-        game.step();
+        step(game, script);
+        // The virtual clock does not wait for the network: a frame with requests in flight gives the
+        // loopback servers a moment of real time.
+        if (game.platform().http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return finish(game, args);
 }
 
 int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
-              const platform::EnvironmentLookup& env) {
+              const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
 #ifdef FC_HAVE_SDL
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
     // For a driver that misbehaves: FC_RENDERER, else the setting, picks the renderer.
@@ -129,13 +158,13 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         windowOptions.renderer = *s;
     auto window = platform::sdl::Window::open(windowOptions, options);
     if (!window) return 1;
-    app::App game(std::move(options), std::move(settings));
+    app::App game(std::move(options), std::move(settings), appOptions(args));
     start(game, args);
     window->run(
-        game.platform(), args.frames, [&] { game.step(); }, [&] { return game.exitRequested(); });
+        game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); });
     return 0;
 #else
-    (void)args, (void)settings, (void)dirs, (void)env;
+    (void)args, (void)settings, (void)dirs, (void)env, (void)script;
     std::fprintf(stderr, "built without the desktop window: use --headless\n");
     return 1;
 #endif
@@ -158,7 +187,7 @@ int main(int argc, char** argv) {
     if (!args.ok) {
         std::fprintf(stderr,
                      "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] "
-                     "[--temporary DIR] [--screenshot PNG] [--gallery] [--scene NAME]\n");
+                     "[--temporary DIR] [--screenshot PNG] [--gallery] [--input FILE] [--scene NAME]\n");
         return 2;
     }
     const auto env = platform::processEnvironment();
@@ -177,7 +206,17 @@ int main(int argc, char** argv) {
                      "cannot make the documents and temporary folders; give --documents and --temporary\n");
         return 1;
     }
+    std::optional<app::InputScript> script;
+    if (args.input) {
+        auto loaded = app::InputScript::load(*args.input);
+        if (auto* error = std::get_if<std::string>(&loaded)) {
+            std::fprintf(stderr, "%s\n", error->c_str());
+            return 1;
+        }
+        script = std::move(std::get<app::InputScript>(loaded));
+    }
     // A screenshot needs no display: it is drawn in software after the frames on the virtual clock.
-    if (args.headless || !args.screenshot.empty()) return runHeadless(args, std::move(*settings), *dirs, env);
-    return runWindow(args, std::move(*settings), *dirs, env);
+    if (args.headless || !args.screenshot.empty())
+        return runHeadless(args, std::move(*settings), *dirs, env, std::move(script));
+    return runWindow(args, std::move(*settings), *dirs, env, std::move(script));
 }

@@ -18,6 +18,7 @@
 #include "lib/tutorialdialog.h"
 #include "lib/ui.h"
 #include "scene_gallery_fighters.h"
+#include "scene_gallery_progress.h"
 
 #include <array>
 
@@ -51,8 +52,11 @@ constexpr const char* kStory =
 
 class SceneGallery final : public lib::SceneEx {
 public:
-    SceneGallery(lib::GameGlobal& gg, game::Model* model) : SceneEx(gg) {
+    SceneGallery(lib::GameGlobal& gg, game::Model* model, game::Game* game,
+                 profile::opponent::OpponentCards* cards)
+        : SceneEx(gg) {
         if (model) fighterViews_.emplace(gg, *model);
+        if (game && cards) progressViews_.emplace(gg, *game, *cards);
     }
 
     void createScene(const platform::SceneEvent&) override {
@@ -70,6 +74,15 @@ public:
         displayWidgets();
         place(lib::newGameButton(gg, "PLAY", [this](lib::GameButton&) { playEffect(); }, {.height = 28}), 250,
               752);
+        // The heads-up display, on a sub-screen of its own.
+        hud_ = place(lib::newGameButton(gg, "HUD",
+                                        [this](lib::GameButton&) {
+                                            gg.engine.scenes().gotoScene(
+                                                "scene_galleryhud",
+                                                platform::SceneOptions{.effect = "slideLeft", .time = 120});
+                                        },
+                                        {.height = 28}),
+                     400, 752);
         page_ = pages_[1];
         texts();
         page_ = pages_[2];
@@ -374,12 +387,16 @@ private:
 
     void listsAndPickers() {
         extraPages_ = {listsPage(), pickersPage()};
+        const auto titledPage = [this](const std::string& title) {
+            auto page = newPage();
+            header(*page, title);
+            return page;
+        };
         if (fighterViews_)
-            for (auto& page : fighterViews_->pages([this](const std::string& title) {
-                     auto page = newPage();
-                     header(*page, title);
-                     return page;
-                 }))
+            for (auto& page : fighterViews_->pages(titledPage))
+                extraPages_.push_back(page);
+        if (progressViews_)
+            for (auto& page : progressViews_->pages(titledPage))
                 extraPages_.push_back(page);
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
@@ -531,8 +548,10 @@ private:
 
     std::vector<std::shared_ptr<Group>> extraPages_;
     std::optional<GalleryFighterViews> fighterViews_;
+    std::optional<GalleryProgressViews> progressViews_;
     int extraPage_ = 0;
     std::shared_ptr<lib::GameButton> more_;
+    std::shared_ptr<lib::GameButton> hud_;
     std::shared_ptr<lib::ListView> screenList_, clippedList_;
     std::shared_ptr<lib::DropDownList> dropDown_;
     std::shared_ptr<lib::Coverflow> carousel_;
@@ -568,9 +587,12 @@ private:
 
 } // namespace
 
-void showGallery(lib::GameGlobal& gg, game::Model* model) {
+void showGallery(lib::GameGlobal& gg, game::Model* model, game::Game* game,
+                 profile::opponent::OpponentCards* cards) {
     auto& scenes = gg.engine.scenes();
-    scenes.registerScene("scene_gallery", [&gg, model] { return std::make_unique<SceneGallery>(gg, model); });
+    scenes.registerScene("scene_gallery", [&gg, model, game, cards] {
+        return std::make_unique<SceneGallery>(gg, model, game, cards);
+    });
     scenes.gotoScene("scene_gallery");
 }
 

@@ -2,7 +2,6 @@
 
 #include "game/jsonfields.h"
 #include "game/statnames.h"
-#include "lib/lifetime.h"
 #include "lib/markuptext.h"
 #include "lib/ui.h"
 #include "profile/accessory.h"
@@ -121,12 +120,11 @@ struct GalleryFighterViews::State {
     GalleryFighter fighter;
     const game::AccessoryDatabase& rules = model.accessories();
     std::vector<std::shared_ptr<Group>> pages;
-    std::vector<std::shared_ptr<Group>> bodies; // the pages' content, made again once the data is there
+    std::vector<std::shared_ptr<Group>> bodies; // the pages' content
     std::shared_ptr<profile::FighterPicture> picture;
     std::shared_ptr<graph::ApprenticeGraph> recruit;
     std::shared_ptr<profile::FPIView> fpi;
     bool tryingOn = false;
-    lib::Lifetime lifetime;
 
     platform::Display& d() { return gg.engine.display(); }
 
@@ -161,38 +159,18 @@ struct GalleryFighterViews::State {
         }
     }
 
-    // As the start-up does: newer content from the content service, then its character data.
-    void fetchCharacters() {
-        auto& dm = gg.downloadManager;
-        if (const json* cdn = game::jsonfields::find(gg.gameValues, "CDN_INFO")) {
-            const auto endpoint = lib::endpointFromJson(*cdn);
-            dm.SetCDNInfo(endpoint.root, endpoint.protocolForInfo, endpoint.protocolForData);
-        }
-        dm.CheckIfAnythingToDownload(lifetime.guard([this](const std::string& answer) {
-            if (answer == "error") return;
-            if (answer == "up_to_date") return loaded();
-            gg.downloadManager.DownloadAll(answer, {}, lifetime.guard([this](bool ok, auto) {
-                if (ok) loaded();
-            }));
-        }));
-    }
     // The downloaded character data and the accessory database, as the start-up's last stages load them.
     void load() {
         profile::LoadGameGlobals(gg, gg.folders.cdnDataBaseLocation);
         if (haveCharacters()) model.InitCharacterData();
     }
-    void loaded() {
-        load();
-        if (haveCharacters()) fill();
-    }
-
     bool haveCharacters() const {
         return gg.clientCharacterBase && gg.clientCharacterBase->contains("pc_box");
     }
 
     void pictures(Group& page) {
         if (!haveCharacters()) {
-            caption(page, "No character data yet: it comes from the content service", 320, 480);
+            caption(page, "No character data yet: a start of the game downloads it", 320, 480);
             return;
         }
         const auto& look = fighter.look;
@@ -346,7 +324,6 @@ std::vector<std::shared_ptr<Group>> GalleryFighterViews::pages(const PageMaker& 
     }
     if (!s.haveCharacters()) s.load();
     s.fill();
-    if (!s.haveCharacters()) s.fetchCharacters();
     return s.pages;
 }
 

@@ -2,11 +2,15 @@
 #include "game/apprentice.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/postoffice.h"
+#include "lib/quitdialog.h"
 #include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/loopbackcontent.h"
 #include "support/loopbackgame.h"
+#include "support/recordinglog.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,8 +66,13 @@ TEST(App, TheUsersServicesComeWithTheUserIdAndFollowTheSystemEvents) {
     EXPECT_TRUE(gg.Log.attached());
     ASSERT_TRUE(gg.SecurityKey);
     const auto* log = &*gg.eventLog;
+    const auto* settings = &*gg.GameSettings;
+    ASSERT_TRUE(gg.Tutorial);
+    const auto* tutorial = gg.Tutorial.get();
     f.game->platform().events().dispatch("rightAfterUIDLoaded"); // a start-up retry keeps them
     EXPECT_EQ(&*gg.eventLog, log);
+    EXPECT_EQ(&*gg.GameSettings, settings);
+    EXPECT_NE(gg.Tutorial.get(), tutorial) << "but makes the user's tutorial engine again";
 
     auto systemRecords = [&] {
         std::vector<std::string> ids;
@@ -298,6 +307,131 @@ TEST(App, TheModelsTablesAndTheRecordsOperationsReachTheSavedRecord) {
     gg.json.save("messages_" + uid + ".json", {"gg", "again?"});
     f.game->platform().events().dispatch("rightAfterUIDLoaded");
     EXPECT_EQ(model.messages().GetMessages(), (std::vector<std::string>{"gg", "again?"}));
+}
+
+// An App on the harness's folders whose device says "simulator" or "device".
+std::unique_ptr<app::App> appOn(support::Harness& h, bool simulator,
+                                const std::function<void(platform::PlatformOptions&)>& more = {}) {
+    auto v = support::virtualPlatform(h);
+    auto& o = v.options;
+    o.httpTransport = std::make_unique<platform::FakeHttpTransport>();
+    auto device = platform::testDeviceInfo();
+    device.environment = simulator ? platform::Environment::Simulator : platform::Environment::Device;
+    o.device = device;
+    if (more) more(o);
+    return std::make_unique<app::App>(std::move(o), h.settings());
+}
+
+TEST(App, TheBuildSwitchesFollowTheEnvironment) {
+    for (bool simulator : {false, true}) {
+        support::Harness h;
+        auto game = appOn(h, simulator, [](platform::PlatformOptions& o) {
+            auto audio = std::make_unique<platform::RecordingAudio>(*o.clock);
+            audio->setHasMixModes(true);
+            audio->setOtherAudioPlaying(true);
+            o.audio = std::move(audio);
+        });
+        const auto& s = game->gameGlobal().switches;
+        EXPECT_EQ(s.g_bEnableTesterDebugFeatures, simulator);
+        EXPECT_EQ(s.g_bEnableDevDebugFeatures, simulator);
+        EXPECT_EQ(s.g_bEnablePrintOut, simulator);
+        EXPECT_FALSE(s.g_bEnableProfiler);
+        EXPECT_TRUE(s.g_bEnablePurgeSceneOnSuspend && s.g_bEnablePurgeSceneWhenLowMemery &&
+                    s.g_bEnableShoppingGold && s.g_bEnableFacebookConnect && s.g_bEnableTrackingShoppingByPT);
+        EXPECT_EQ(game->gameGlobal().gameValues["enabledPartyTrack"], true);
+        EXPECT_TRUE(game->platform().nativeUi().statusBarHidden());
+        // Another app's music plays on.
+        EXPECT_EQ(dynamic_cast<platform::RecordingAudio&>(game->platform().audio()).mixMode(),
+                  platform::MixMode::Ambient);
+    }
+}
+
+// The content of the resource directory stands in for the download only in the simulator.
+TEST(App, ContentInTheResourcesIsUsedOnlyInTheSimulator) {
+    support::TempDir resource("fc-resource");
+    namespace fs = std::filesystem;
+    // The shipped resources, with a roster folder's accessory file among them. The folders on the way to it
+    // are the test's own, so that the file is not written into the shipped ones.
+    const fs::path source = support::sourceDir() / "data";
+    for (const fs::path folder : {"", "image", "image/char"}) {
+        fs::create_directories(resource.path() / "data" / folder);
+        for (const auto& entry : fs::directory_iterator(source / folder))
+            if (const auto name = entry.path().filename(); name != "image" && name != "char" && name != "ray")
+                fs::create_symlink(entry.path(), resource.path() / "data" / folder / name);
+    }
+    fs::create_directories(resource.path() / "data/image/char/ray");
+    std::ofstream(resource.path() / "data/image/char/ray/accessories.json") << "{}";
+    for (bool simulator : {false, true}) {
+        support::Harness h({.resource = resource.path()});
+        auto game = appOn(h, simulator);
+        auto& gg = game->gameGlobal();
+        EXPECT_EQ(gg.bUsingLocalResources, simulator);
+        EXPECT_EQ(gg.folders.cdnDataBaseLocation,
+                  simulator ? platform::BaseDirectory::Resource : platform::BaseDirectory::Documents);
+    }
+}
+
+TEST(App, SuspendAndLowMemoryPurgeTheScenesAndExitEmptiesTheTemporaryFolder) {
+    AppFixture f;
+    auto& scenes = f.game->platform().scenes();
+    int resumed = 0;
+    auto listening = f.game->platform().events().subscribe("applicationResumed",
+                                                           [&](const nlohmann::json&) { ++resumed; });
+    for (auto event : {platform::SystemEvent::Suspend, platform::SystemEvent::LowMemory}) {
+        scenes.gotoScene("charactercreation.scene_login", platform::SceneOptions{});
+        scenes.gotoScene("news.scene_news", platform::SceneOptions{});
+        ASSERT_TRUE(scenes.scene("charactercreation.scene_login"));
+        f.system(event);
+        EXPECT_FALSE(scenes.scene("charactercreation.scene_login"));
+        EXPECT_TRUE(scenes.scene("news.scene_news")) << "the current scene stays";
+        f.system(platform::SystemEvent::Resume);
+        scenes.gotoScene("charactercreation.scene_login", platform::SceneOptions{});
+    }
+    EXPECT_EQ(resumed, 2);
+    auto& files = f.game->platform().files();
+    ASSERT_TRUE(files.write("picture.png", platform::BaseDirectory::Temporary, "x"));
+    f.system(platform::SystemEvent::Exit);
+    EXPECT_TRUE(files.list("", platform::BaseDirectory::Temporary).empty());
+}
+
+// The stored switches apply from the start, and the reminders read the model.
+TEST(App, TheUsersSettingsApplyAtStartAndTheRemindersFollowThem) {
+    for (int notifications : {1, 2}) {
+        support::Harness h;
+        {
+            support::RecordingLog log;
+            lib::JsonFiles files(h.files(), h.settings().text("saveSalt").value_or(""), log);
+            ASSERT_TRUE(
+                files.save("settings.json", {{"bgm", 2}, {"sound", 2}, {"notifications", notifications}}));
+        }
+        auto game = appOn(h, false);
+        auto& gg = game->gameGlobal();
+        ASSERT_TRUE(gg.GameSettings);
+        EXPECT_EQ(gg.audio.bgmMasterVolumeSetting(), 0);
+        EXPECT_EQ(gg.audio.SEMasterVolume(), 0);
+        auto& player = game->model().player();
+        player.LoadPlayerFromHDD();
+        ASSERT_TRUE(player.UpdateStamina(-3));
+        gg.localNotifications.setNotifications();
+        EXPECT_EQ(game->platform().notifications().scheduled().size(), notifications == 1 ? 1u : 0u);
+    }
+}
+
+TEST(App, TheHeaderShowsTheFighterWhenAskedAndTheTitlesBackKeyAsksToQuit) {
+    AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    ASSERT_TRUE(gg.playerStatsView && gg.SetHeaderMode);
+    EXPECT_FALSE(gg.playerStatsView->isVisible());
+    f.game->model().player().SetName("Ken");
+    gg.SetHeaderMode(true);
+    f.frames(1);
+    EXPECT_TRUE(gg.playerStatsView->isVisible());
+    EXPECT_EQ(f.game->header().getFrameHeight(), 126);
+
+    f.game->platform().scenes().gotoScene("scene_title", platform::SceneOptions{});
+    f.game->platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+    f.frames(20);
+    EXPECT_TRUE(lib::quitdialog::isOpen(gg));
 }
 
 } // namespace

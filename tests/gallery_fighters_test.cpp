@@ -1,10 +1,9 @@
 #include "app.h"
-#include "content/contentserver.h"
-#include "content/packer.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/ttffonts.h"
 #include "scene_gallery.h"
 #include "support/harness.h"
+#include "support/startupfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,51 +13,18 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using platform::DisplayObject;
 
-// The drawn pictures whose path holds the part, visible ones only.
 std::vector<const platform::Image*> images(const DisplayObject& root, const std::string& part) {
-    std::vector<const platform::Image*> out;
-    if (root.kind() == DisplayObject::Kind::Image && root.isVisibleOnStage() &&
-        static_cast<const platform::Image&>(root).path().find(part) != std::string::npos)
-        out.push_back(static_cast<const platform::Image*>(&root));
-    if (root.kind() == DisplayObject::Kind::Group)
-        for (const auto& c : static_cast<const platform::Group&>(root).children())
-            for (const auto* i : images(*c, part))
-                out.push_back(i);
-    return out;
+    return support::findImages(root, part);
 }
 
-// The game with the gallery, on real sockets so that the gallery can fetch the character data from a loopback
-// content service, and with the real fonts for its pictures.
+// The game after its start-up against the loopback servers, which downloads the character data that the
+// gallery's fighter pages draw; with the real fonts for its pictures.
 struct GalleryFighterViewsTest : ::testing::Test {
-    support::Harness h;
-    platform::VirtualClock* clock = nullptr;
-    std::unique_ptr<app::App> game;
-    support::TempDir served{"fc-content"};
-    std::unique_ptr<content::ContentServer> server;
+    support::StartupFixture f;
+    std::unique_ptr<app::App>& game = f.game;
 
-    GalleryFighterViewsTest() {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        options.clock = std::move(virtualClock);
-        options.audio = std::make_unique<platform::RecordingAudio>(*clock);
-        game = std::make_unique<app::App>(std::move(options), h.settings());
-        if (auto fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()))
-            game->platform().setFonts(std::move(fonts));
-        EXPECT_FALSE(
-            content::pack(support::sourceDir() / "content", served.path(), content::saltsFrom(h.settings())));
-        server = content::ContentServer::start(served.path());
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock->advanceFrames(1);
-            game->step();
-        }
-    }
-    bool until(const std::function<bool()>& done) {
-        return support::runUntil(done, 10, [this] { frames(1); });
-    }
+    void frames(int n) { f.frames(n); }
+    bool until(const std::function<bool()>& done) { return f.framesUntil(done, 10); }
     std::vector<platform::Text*> texts(const std::string& part) {
         return support::findTexts(game->platform().display(), part);
     }
@@ -81,10 +47,9 @@ struct GalleryFighterViewsTest : ::testing::Test {
     }
 };
 
-TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterOnceTheCharacterDataIsFetched) {
-    ASSERT_TRUE(server);
+TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterFromTheCharacterDataOfTheStartUp) {
+    ASSERT_TRUE(f.untilScene("scene_title"));
     auto& gg = game->gameGlobal();
-    gg.gameValues.update(lib::contentEndpoints(server->host()));
     const json look = {{"id", "pc_kar"},
                        {"equippedAccessories",
                         {{{"id", "head_a"}, {"variation", "head04"}},
@@ -100,8 +65,7 @@ TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterOnceTheCharacterDataIsFe
           {{"self",
             {{"Stamina", 90}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 30}}}}}});
     app::showGallery(gg, &game->model());
-    ASSERT_TRUE(until([&] { return gg.clientCharacterBase.has_value(); }))
-        << "fetched from the content service";
+    ASSERT_TRUE(gg.clientCharacterBase) << "loaded by the start-up";
     frames(30);
     for (const char* page : {"Lists", "Pickers"}) {
         tap("More");

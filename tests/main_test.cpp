@@ -1,5 +1,10 @@
+#include "lib/downloadui.h"
+#include "platform/sdl/screenshot.h"
+#include "scene_init.h"
 #include "support/harness.h"
 #include "support/process.h"
+#include "support/recordinglog.h"
+#include "support/startupfixture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -81,24 +86,215 @@ TEST_F(MainTest, TheRepositorySettingsServeByDefault) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
-// --scene opens a registered scene, in the simulator environment only.
-TEST_F(MainTest, SceneOpensARegisteredSceneInTheSimulatorOnly) {
-    const std::string salt = std::string(R"("saveSalt": ")") + kSecret + "\"";
-    const auto simulator = settingsFile("simulator.json", R"({"environment": "simulator", )" + salt + "}");
-    const auto device = settingsFile("device.json", "{" + salt + "}");
-    const fs::path shot = dir.path() / "option.png";
-    const auto start = [&](const fs::path& settings, const std::string& scene) {
-        return run({"--documents", docs.string(), "--temporary", tmp.string(), "--settings",
-                    settings.string(), "--scene", scene, "--screenshot", shot.string()});
-    };
-    auto r = start(simulator, "setting.scene_option");
+// ---- the program against both loopback servers ----
+
+// Where a dialog's button is: the same code and the same text metrics as the headless program.
+platform::Point buttonOf(const std::function<void(lib::GameGlobal&)>& open, std::string_view label) {
+    support::Harness h;
+    lib::GameGlobal gg(h.platform(), h.settings());
+    open(gg);
+    h.frames(30);
+    const auto found = h.findTexts(label);
+    if (found.empty()) return {-1, -1};
+    return found.front()->contentBounds().center();
+}
+
+std::string tapAt(int frame, platform::Point at) {
+    return "{\"frame\": " + std::to_string(frame) + ", \"tap\": [" + std::to_string(at.x) + ", " +
+           std::to_string(at.y) + "]}";
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The real program, started headless in the simulator environment (so that its console says where it goes)
+// against the test's loopback servers, on folders of its own.
+struct ProgramStartTest : ::testing::Test {
+    support::LoopbackServers servers{true};
+    support::TempDir dir{"fc-program"};
+    fs::path docs = dir.path() / "docs";
+
+    support::ProgramResult run(int frames, std::vector<std::string> more = {}) {
+        const fs::path settings = dir.path() / "settings.json";
+        std::ofstream(settings) << servers.settingsText;
+        std::vector<std::string> args = {FC_GAME_BINARY, "--headless",
+                                         "--frames",     std::to_string(frames),
+                                         "--settings",   settings.string(),
+                                         "--documents",  docs.string(),
+                                         "--temporary",  (dir.path() / "tmp").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return support::runProgram(args,
+                                   {"FC_SETTINGS=", "HOME=" + dir.path().string(), "LANG=en_US.UTF-8",
+                                    "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="},
+                                   support::sourceDir());
+    }
+    std::vector<std::string> inputs(const std::vector<std::string>& steps) {
+        const fs::path file = dir.path() / "input.json";
+        std::ofstream out(file);
+        out << "[";
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            out << (i ? ", " : "") << steps[i];
+        out << "]";
+        return {"--input", file.string()};
+    }
+    // The user id, from the record's file name.
+    std::string uid() const {
+        for (const auto& e : fs::directory_iterator(docs)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("savedsession_") && name.ends_with(".json"))
+                return name.substr(13, name.size() - 13 - 5);
+        }
+        return "";
+    }
+    std::optional<nlohmann::json> stored(const std::string& file) {
+        support::Harness h;
+        support::RecordingLog log;
+        platform::Files files(platform::Directories{
+            .resource = support::sourceDir(), .documents = docs, .temporary = dir.path() / "tmp"});
+        lib::JsonFiles json(files, servers.settings.text("saveSalt").value_or(""), log);
+        return json.load(file);
+    }
+    bool store(const std::string& file, const nlohmann::json& value) {
+        support::RecordingLog log;
+        platform::Files files(platform::Directories{
+            .resource = support::sourceDir(), .documents = docs, .temporary = dir.path() / "tmp"});
+        lib::JsonFiles json(files, servers.settings.text("saveSalt").value_or(""), log);
+        return json.save(file, value);
+    }
+};
+
+TEST_F(ProgramStartTest, TheFirstStartDownloadsTheContentTheSecondNothingAndTheRecordCarriesOver) {
+    auto r = run(300);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
+    EXPECT_EQ(servers.contentRequests(".arc"), 5);
+    const auto first = stored("savedsession_" + uid() + ".json");
+    ASSERT_TRUE(first) << "saved after the start-up";
+    EXPECT_EQ((*first)["fcode"].get<std::string>().size(), 9u);
+    // A name the next run must load, and a build it must write over.
+    auto changed = *first;
+    changed["name"] = "Ken";
+    changed["bld_ver"] = 1;
+    ASSERT_TRUE(store("savedsession_" + uid() + ".json", changed));
+
+    r = run(300);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
+    EXPECT_EQ(servers.contentRequests(".arc"), 5) << "nothing new to download";
+    EXPECT_EQ(servers.count("getFriendCode"), 1);
+    const auto second = stored("savedsession_" + uid() + ".json");
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second)["fcode"], (*first)["fcode"]);
+    EXPECT_EQ((*second)["name"], "Ken") << "the second run went on from the stored record";
+    EXPECT_EQ((*second)["bld_ver"], 159627) << "and saved it after its start-up";
+}
+
+TEST_F(ProgramStartTest, ATouchOnTheTitleLeadsANewPlayerThroughTheMovieAndAReturningOneToTheNews) {
+    const platform::Point middle{320, 480};
+    auto r = run(520, inputs({tapAt(200, middle), tapAt(400, middle)}));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto intro = r.output.find("gotoScene scene_intro");
+    const auto creation = r.output.find("gotoScene charactercreation.scene_login");
+    ASSERT_NE(intro, std::string::npos) << r.output;
+    ASSERT_NE(creation, std::string::npos) << "the touch ends the movie: " << r.output;
+    EXPECT_LT(intro, creation);
+
+    // Now with a fighter, and the movie seen.
+    ASSERT_TRUE(store("appearance_" + uid() + ".json",
+                      {{"id", "pc_box"}, {"equippedAccessories", nlohmann::json::array()}}));
+    r = run(300, inputs({tapAt(200, middle)}));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("gotoScene news.scene_news"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("gotoScene scene_intro"), std::string::npos) << r.output;
+}
+
+TEST_F(ProgramStartTest, AClockFailureOffersRetryWhichRunsEveryStageAgain) {
+    servers.game->addFault({.fault = gameserver::Fault::ServerError, .times = 3, .command = "requestNTP"});
+    const auto retry = buttonOf([](lib::GameGlobal& gg) { app::newNetworkErrorDialog(gg, {}); }, "RETRY");
+    const auto r = run(400, inputs({tapAt(200, retry)}));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "rightAfterUIDLoaded"), 2) << r.output;
+    EXPECT_EQ(occurrences(r.output, "Fight Career 1.016"), 2) << "the banner stage too";
+    EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
+    EXPECT_EQ(servers.count("requestNTP"), 4);
+}
+
+TEST_F(ProgramStartTest, ADownloadFailureOffersRetryWhichRepeatsTheContentStageOnly) {
+    servers.content->setFault("131220/_retail/06/latest.json",
+                              {.kind = content::Fault::Kind::Missing, .times = 3});
+    const auto retry =
+        buttonOf([](lib::GameGlobal& gg) { lib::DownloadUi(gg).ShowErrorAndRetry({}); }, "RETRY");
+    const auto r = run(400, inputs({tapAt(200, retry)}));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "rightAfterUIDLoaded"), 1) << r.output;
+    EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
+    EXPECT_EQ(servers.contentRequests("latest.json"), 4);
+    EXPECT_EQ(servers.count("requestNTP"), 1);
+}
+
+TEST_F(ProgramStartTest, AMaintenanceNoticeEndsTheProgramWhenThePlayerQuits) {
+    servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
+    const auto quit = buttonOf(
+        [](lib::GameGlobal& gg) {
+            app::showSystemNotice(
+                gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
+        },
+        "QUIT");
+    const auto r = run(600, inputs({tapAt(200, quit)}));
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(fs::exists(shot));
-    EXPECT_EQ(r.output.find("no scene"), std::string::npos) << r.output;
-    r = start(simulator, "nowhere");
-    EXPECT_NE(r.output.find("no scene nowhere"), std::string::npos) << r.output;
-    r = start(device, "setting.scene_option");
-    EXPECT_NE(r.output.find("no scene setting.scene_option"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
+    EXPECT_EQ(servers.game->requestCount(), 1u) << "nothing is sent after the notice";
+}
+
+// The pictures the program draws of the download dialog and of the title.
+TEST_F(ProgramStartTest, TheDownloadDialogAndTheTitleLookRight) {
+    servers.content->setFault("131220/_retail/06/res/r1/char_ray.arc",
+                              {.kind = content::Fault::Kind::Slow, .delay = std::chrono::milliseconds(3000)});
+    const fs::path download = fs::current_path() / "program_download.png";
+    auto r = run(90, {"--screenshot", download.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto picture = platform::sdl::readPng(download);
+    ASSERT_TRUE(picture);
+    const auto box = picture->at(320, 330); // the blue dialog
+    EXPECT_GT(box.b, box.r + 60) << box.r << "," << box.g << "," << box.b;
+
+    servers.content->clearFaults();
+    ASSERT_EQ(run(300).exitCode, 0);
+    // A second start reaches the title within a few dozen frames; "Touch Screen" shows for its first second.
+    const fs::path title = fs::current_path() / "program_title.png";
+    r = run(60, {"--screenshot", title.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    picture = platform::sdl::readPng(title);
+    ASSERT_TRUE(picture);
+    // The background's sun, and the white captions at the bottom ("Touch Screen" blinks).
+    const auto sun = picture->at(448, 307);
+    EXPECT_TRUE(sun.r > 200 && sun.g > 130 && sun.b < 120) << sun.r << "," << sun.g << "," << sun.b;
+    int white = 0;
+    for (int y = 910; y < 960; ++y)
+        for (int x = 200; x < 440; ++x) {
+            const auto c = picture->at(x, y);
+            white += c.r > 220 && c.g > 220 && c.b > 220;
+        }
+    EXPECT_GT(white, 300);
+}
+
+// The simulator's --scene: the option menu after the start-up, under the header.
+TEST_F(ProgramStartTest, TheSceneFlagOpensTheOptionMenuAfterTheStartUp) {
+    const fs::path shot = fs::current_path() / "program_option.png";
+    const auto r = run(360, {"--scene", "setting.scene_option", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("gotoScene setting.scene_option"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
+    const auto picture = platform::sdl::readPng(shot);
+    ASSERT_TRUE(picture);
+    // The header's blue bar across the top.
+    const auto bar = picture->at(320, 8);
+    EXPECT_GT(bar.b, bar.r + 40) << bar.r << "," << bar.g << "," << bar.b;
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "game/jsonfields.h"
 #include "game/postoffice.h"
 
-#include <charconv>
-
 namespace game {
 
 namespace jf = jsonfields;
@@ -26,14 +24,7 @@ std::int64_t GetSeriesID(std::int64_t id) {
 }
 
 std::optional<std::int64_t> championshipId(const json& value) {
-    if (value.is_string()) {
-        const std::string& s = value.get_ref<const std::string&>();
-        std::int64_t n = 0;
-        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (error == std::errc() && end == s.data() + s.size() && !s.empty()) return n;
-        return std::nullopt;
-    }
-    return jf::toInteger(value);
+    return jf::integerOrText(value);
 }
 
 ChampionshipServerClient::ChampionshipServerClient(ChampionshipEnv env) : env_(env) {

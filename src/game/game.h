@@ -14,6 +14,8 @@
 
 namespace game {
 
+class IapReceipts;
+
 // What a battle costs: battle points, and sparring points for a sparring fight.
 struct BattleCost {
     std::int64_t battlePoint = 0;
@@ -251,6 +253,9 @@ public:
     std::int64_t RankTitle_GetRankFromPoint(std::int64_t points) const;
     std::optional<RankInfo> RankTitle_GetRankInfo(std::int64_t rank) const;
     std::int64_t GetMaximumExp() const;
+    // A shipped table that the views show (moveClient, modeClient, ranktitleClient, rankitemClient,
+    // businessClient, ...); an empty object for any other name.
+    const Json& displayTable(const std::string& name) const { return model_.displayTable(name); }
     // When the app last went to the background; none before it has.
     std::optional<std::int64_t> GetLastEndedTime() const;
     void GetOpponentsByUIDs(const std::vector<Json>& uids, ListCallback callback);
@@ -332,9 +337,17 @@ public:
     std::optional<ChampionshipPrizePackage> dequeueFinishedChampionship();
 
     // ---- shop and drinks (game_shop.cpp) ----
-    void Shop_Gold(std::int64_t bought, std::int64_t bonus, const Json& receiptId);
-    void Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const Json& transaction,
+    // A bought pack's gold (bought to gold_real, bonus to free gold), once per receipt identifier, into the
+    // current user's record.
+    ReceiptCredit Shop_Gold(std::int64_t bought, std::int64_t bonus, const Json& receiptId);
+    // The transaction to the receipt queue, which credits through Shop_Gold once the game server accepts it;
+    // true when its receipt is kept, so that the store may forget the transaction.
+    bool Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const Json& transaction,
                              std::function<void(const std::string&)> callback);
+    // The receipt queue that Shop_Gold_WithCheck hands to; none answers "error" and keeps nothing.
+    void connectReceipts(IapReceipts* receipts) {
+        receipts_ = receipts;
+    }
     // 0 when bought, else the missing gold.
     std::int64_t Shop_Money(std::int64_t amount, std::int64_t price);
     std::int64_t Shop_StaminaDrink(std::int64_t count, std::int64_t price);
@@ -354,7 +367,11 @@ public:
     }
     std::optional<Json> Player_ReceiveAchievement(const std::string& id);
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
+    // Redeems the open service tickets and books their gold later, when the server answers.
     void CheckAndRedeemServiceTickets();
+    // Books again the ticket credits that the record's file may lack (a crash before its write); after every
+    // load of the record.
+    void ReplayServiceTicketCredits();
     void Debug_GiveRankingItem(const std::string& id) {
         ApplyReward({{"rankItem", id}}, "tutorial");
     }
@@ -386,6 +403,8 @@ private:
         gg_.Log.log(cls, fields);
     }
     double randomFraction();
+    // A redeemed service ticket's gold, as free gold with the ticket's note as the reason.
+    void creditServiceTicket(const Json& info);
     std::int64_t drawTicketId(const Json& previous);
 
     // The estimate of what beating the opponent in that battle type pays, as the opponent card shows it.
@@ -402,6 +421,7 @@ private:
     Model& model_;
     lib::GameGlobal& gg_;
     bool suppressPopUp_ = false;
+    IapReceipts* receipts_ = nullptr;
     lib::Lifetime lifetime_;
 };
 

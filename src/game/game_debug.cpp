@@ -1,11 +1,13 @@
-// Achievements, awards, service tickets, the debug menu and the trade-show demo. Stand-ins until those rules
-// are built; the plain debug forwards are in game.h.
+// Achievements, awards, service tickets, the debug menu and the trade-show demo. Besides the service tickets,
+// stand-ins until those rules are built; the plain debug forwards are in game.h.
 
 #include "game/game.h"
+#include "game/jsonfields.h"
 
 namespace game {
 
 using nlohmann::json;
+namespace jf = jsonfields;
 
 std::optional<json> Game::Player_ReceiveAchievement(const std::string&) {
     return std::nullopt;
@@ -13,7 +15,23 @@ std::optional<json> Game::Player_ReceiveAchievement(const std::string&) {
 void Game::CheckAndRedeemAwards(std::function<void(const std::optional<json>&)> callback) {
     if (callback) callback(std::nullopt);
 }
-void Game::CheckAndRedeemServiceTickets() {}
+void Game::CheckAndRedeemServiceTickets() {
+    gg_.postOffice.CheckServiceTickets(
+        lifetime_.guard([this](const json& info) { creditServiceTicket(info); }));
+}
+void Game::ReplayServiceTicketCredits() {
+    gg_.postOffice.ReplayServiceTicketCredits([this](const json& info) { creditServiceTicket(info); });
+}
+void Game::creditServiceTicket(const json& info) {
+    const json* entries = jf::find(info, "ticketInfo");
+    if (!entries || !entries->is_array()) return;
+    for (const auto& entry : *entries) {
+        if (jf::text(entry, "type") != "gold") continue;
+        const json* amount = jf::find(entry, "amount");
+        if (auto n = amount ? jf::integerOrText(*amount) : std::nullopt; n && *n > 0)
+            player().UpdateGold(*n, jf::text(info, "note"));
+    }
+}
 void Game::Debug_PlayerAddStraightDay() {}
 void Game::Debug_PlayerAddTotalDay() {}
 void Game::Debug_PlayerFillApprenticesList() {}

@@ -1,6 +1,7 @@
 #include "game/jsonfields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace game::jsonfields {
@@ -40,6 +41,15 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
     if (value.is_number_float() && value.get<double>() != std::floor(value.get<double>()))
         return std::nullopt;
     return toInteger(value);
+}
+
+std::optional<std::int64_t> integerOrText(const nlohmann::json& value) {
+    if (!value.is_string()) return toInteger(value);
+    const std::string& s = value.get_ref<const std::string&>();
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (error == std::errc() && end == s.data() + s.size() && !s.empty()) return n;
+    return std::nullopt;
 }
 
 std::string idText(const nlohmann::json& id) {

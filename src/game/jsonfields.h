@@ -18,6 +18,8 @@ std::optional<double> number(const nlohmann::json& j, std::string_view key);
 // The floor of a number, none when it is absent, not finite or out of the 64-bit range.
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key);
 std::optional<std::int64_t> toInteger(const nlohmann::json& value);
+// toInteger, or a text of a whole number in decimal digits (as some server fields arrive).
+std::optional<std::int64_t> integerOrText(const nlohmann::json& value);
 // The value when it is a whole number in the 64-bit range (5 and 5.0, not 5.5); none for anything else.
 std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
 // A user id or other id as text: a text as it is, a whole number in decimal digits; ids arrive as either.

@@ -102,7 +102,10 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
                       {"moveClient", table(gg, "data/achievements/moveClient")},
                       {"modeClient", table(gg, "data/achievements/modeClient")},
                       {"tipsClient", table(gg, "data/tips/tipsClient")},
-                      {"presethead", table(gg, "data/presethead")}}),
+                      {"presethead", table(gg, "data/presethead")},
+                      {"ranktitleClient", table(gg, "data/ranking/ranktitleClient")},
+                      {"rankitemClient", table(gg, "data/rankitem/rankitemClient")},
+                      {"businessClient", table(gg, "data/business/businessClient")}}),
       botNames_(table(gg, "data/test_randomnames")),
       accessories_({gg.random, gg.engine.device(), gg.engine.clock(), clock_, &services_},
                    table(gg, "data/rareitem/rareitem")),
@@ -158,6 +161,31 @@ Model::Model(lib::GameGlobal& gg, std::int64_t buildNumber)
         friends_.onFrame();
         botGenerator_.onFrame();
     });
+}
+
+void Model::startTimers() {
+    auto tick = [this] {
+        if (playerTickWaiting_) return;
+        playerTickWaiting_ = true;
+        gg_.gtimer.GetCurrentTime_Safe(lifetime_.guard([this](std::int64_t now) {
+            player_.UpdatePlayerEverySec(now);
+            playerTickWaiting_ = false;
+        }));
+    };
+    tick();
+    playerTick_ = gg_.engine.timers().performWithDelay(1000, tick, 0);
+}
+
+nlohmann::json ModelNotifications::Player_startLosingTrainingParametersIn() {
+    const auto losing = player_.startLosingTrainingParametersIn();
+    return {{"lose", losing.lose}, {"startLosingIn", losing.startLosingIn}};
+}
+
+std::optional<std::string> ModelNotifications::Player_GetChampionshipStats(const nlohmann::json& id) {
+    if (!id.is_number_integer()) return std::nullopt;
+    const std::string stats = player_.GetChampionshipStats(id.get<std::int64_t>());
+    if (stats.empty()) return std::nullopt;
+    return stats;
 }
 
 void Model::InitCharacterData() {

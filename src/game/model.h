@@ -21,6 +21,8 @@
 #include "game/tips.h"
 #include "game/trainingitems.h"
 #include "lib/gameglobal.h"
+#include "lib/lifetime.h"
+#include "lib/notification.h"
 #include "platform/handle.h"
 
 #include <cstdint>
@@ -51,6 +53,23 @@ private:
     lib::GameGlobal& gg_;
 };
 
+// The local notifications' view of the model.
+class ModelNotifications final : public lib::NotificationFacade {
+public:
+    explicit ModelNotifications(Player& player) : player_(player) {}
+    nlohmann::json Player_GetPlayerStats(std::string_view name) override {
+        return player_.GetPlayerStats(std::string(name));
+    }
+    nlohmann::json Player_startLosingTrainingParametersIn() override;
+    void Player_Championship_GetList(ChampionshipListHandler handler) override {
+        player_.Championship_GetList(std::move(handler));
+    }
+    std::optional<std::string> Player_GetChampionshipStats(const nlohmann::json& id) override;
+
+private:
+    Player& player_;
+};
+
 // The model of one app: its tables, the player code and the parts of the model it reaches, on the app's
 // services. The app owns one, after its GameGlobal and before it goes.
 class Model {
@@ -68,6 +87,10 @@ public:
     FriendList& friends() { return friends_; }
     FBFriendCache& fbFriend() { return fbFriend_; }
     const ModelEnv& env() const { return env_; }
+    lib::NotificationFacade& notifications() { return notifications_; }
+    // The record's one-second update, at once and then every second for the rest of the run. A tick that
+    // finds the previous one still waiting for the clock does nothing.
+    void startTimers();
     const PlayerGrowth& growth() const { return growth_; }
     const RankTitle& rankTitle() const { return rankTitle_; }
 
@@ -126,7 +149,11 @@ private:
     PostOfficePlayerRequests requests_;
     Player player_;
     MessageLog messages_;
+    ModelNotifications notifications_{player_};
     platform::Subscription frames_;
+    platform::TimerHandle playerTick_;
+    bool playerTickWaiting_ = false;
+    lib::Lifetime lifetime_;
 };
 
 } // namespace game

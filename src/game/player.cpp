@@ -321,6 +321,14 @@ bool Player::writesPending() const {
 }
 
 bool Player::SavePlayerSession() {
+    const auto written = writeSession();
+    if (!written) return false; // the changes wait for the user id
+    if (!*written) retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    dirty_ = 0;
+    return true;
+}
+
+std::optional<bool> Player::writeSession() {
     auto& r = *record_;
     if (!r.bSavedOnce) {
         r.bSavedOnce = true;
@@ -331,11 +339,20 @@ bool Player::SavePlayerSession() {
     copy["encodedAchievements"] = r.achievements.CloneForSave();
     copy["encodedReviewTiming"] = r.reviewTiming.CloneForSave();
     const auto name = userFileName(env_, kSessionPrefix);
-    if (!name) return false; // the changes wait for the user id
-    if (env_.storage.save(*name, copy))
-        nb_.requests.RecordWritten();
-    else
-        retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    if (!name) return std::nullopt;
+    if (!env_.storage.save(*name, copy)) return false;
+    nb_.requests.RecordWritten();
+    return true;
+}
+
+// The files of the items go first, as in the save pass; a failed one leaves the record unwritten.
+bool Player::WriteRecordNow() {
+    if (!loadedFor_ || loadedFor_ != env_.services.GetUID()) return false;
+    auto& r = *record_;
+    r.accessories.saveIfDue();
+    r.team.front().saveIfDue();
+    r.rankitem.saveIfDue();
+    if (writesPending() || writeSession() != true) return false;
     dirty_ = 0;
     return true;
 }
@@ -463,6 +480,8 @@ void Player::LoadPlayerFromHDD() {
         r.rankitem.load();
         r.championships->load();
     }
+    // The one-second update keeps it so; from the load on, so that the first write already carries it.
+    r.uid = nb_.requests.getUserID();
     r.LastUpdatedMoneyForThisPeriod = r.lastUpdatedTime;
     r.AccumulatedIncomeForThisPeriod = 0;
     r.AccumulatedExpenditureForThisPeriod = 0;
@@ -476,6 +495,7 @@ void Player::LoadPlayerFromHDD() {
     snapshot_.reset();
     env_.services.setNotifications();
     r._bToBeUploadedToServer = true;
+    loadedFor_ = env_.services.GetUID();
     if (isFBConnected())
         FB_Login(lifetime_.guard([this](bool ok) {
             if (ok) FB_GetFriendList({});

@@ -135,6 +135,13 @@ struct EquipmentTest {
 
 enum class Drink { Energy, Spirit, HalfSpirit, HP, Rage };
 
+// What came of crediting a store receipt's gold.
+enum class ReceiptCredit {
+    Credited,        // the gold is on the record now
+    AlreadyCredited, // the receipt had paid before: nothing changed
+    NotLoaded,       // the record loaded is not that user's (or none is yet): nothing changed
+};
+
 // Business-unlock trophy rows: one per business that needs more than one apprentice.
 nlohmann::json businessUnlockRows(const nlohmann::json& businessTable);
 
@@ -228,6 +235,15 @@ public:
     std::int64_t UpdateGold(std::int64_t change, const std::optional<std::string>& reason = std::nullopt,
                             bool bought = false);
     GoldBalance GetBalanceOfGold() const { return {record_->gold, record_->gold_real}; }
+    // A bought gold pack, once per receipt identifier: the bought gold to gold_real ("shop_gold"), the bonus
+    // to free gold ("shop_gold_bonus"), and the identifier kept on the record. Only into the record loaded
+    // for that user.
+    ReceiptCredit CreditReceiptGold(const std::string& uid, const std::string& identifier,
+                                    std::int64_t bought, std::int64_t bonus);
+    bool HasCreditedReceipt(const std::string& identifier) const;
+    // Writes the record now, save lock or not, once it was loaded (a credit must not wait for the save pass);
+    // false when it was not written.
+    bool WriteRecordNow();
     nlohmann::json GetReceiptsOfGold() const { return nb_.goldLedger.GetHistories(); }
     // False, and nothing changes, when the count would fall below 0.
     bool UpdateDrink(Drink drink, std::int64_t change,
@@ -513,6 +529,8 @@ private:
     std::unique_ptr<PlayerRecord> freshRecord() const;
     void replaceRecord(std::unique_ptr<PlayerRecord> record);
     bool SavePlayerSession();
+    // None without a user id; else whether the file was written.
+    std::optional<bool> writeSession();
     void DetectUploadChanges();
     void takeSnapshot();
     nlohmann::json uploadPayload();
@@ -537,6 +555,8 @@ private:
 
     int dirty_ = 0;
     int saveLock_ = 1;
+    // The user whose files the record was loaded from; none before the first load.
+    std::optional<std::string> loadedFor_;
     platform::TimerHandle retry_;
     std::uint64_t frame_ = 0;
     std::optional<UploadSnapshot> snapshot_;

@@ -3,6 +3,7 @@
 #include "game/jsonfields.h"
 #include "game/player.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace game {
@@ -132,6 +133,26 @@ std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::st
     logItem(change > 0 ? "accquire_item" : "consume_item", "gold", std::llabs(change), why);
     MarkDirty();
     return total;
+}
+
+bool Player::HasCreditedReceipt(const std::string& identifier) const {
+    const auto& ids = record_->creditedReceipts;
+    return std::find(ids.begin(), ids.end(), identifier) != ids.end();
+}
+
+ReceiptCredit Player::CreditReceiptGold(const std::string& uid, const std::string& identifier,
+                                        std::int64_t bought, std::int64_t bonus) {
+    if (!loadedFor_ || *loadedFor_ != uid || env_.services.GetUID() != uid) return ReceiptCredit::NotLoaded;
+    if (HasCreditedReceipt(identifier)) return ReceiptCredit::AlreadyCredited;
+    if (bought > 0) UpdateGold(bought, "shop_gold", true);
+    if (bonus > 0) UpdateGold(bonus, "shop_gold_bonus");
+    // A receipt comes back only while its check is unsettled, so the newest ones are all that need keeping.
+    static constexpr std::size_t kKept = 1000;
+    auto& ids = record_->creditedReceipts;
+    ids.push_back(identifier);
+    if (ids.size() > kKept) ids.erase(ids.begin(), ids.begin() + static_cast<long>(ids.size() - kKept));
+    MarkDirty();
+    return ReceiptCredit::Credited;
 }
 
 std::int64_t& Player::drinkCount(Drink drink) {

@@ -136,6 +136,7 @@ constexpr QueueField kQueues[] = {
     {"unlockedSubModeQueue", &PlayerRecord::unlockedSubModeQueue},
     {"unlockedBusinessQueue", &PlayerRecord::unlockedBusinessQueue},
     {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
+    {"creditedReceipts", &PlayerRecord::creditedReceipts},
 };
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {

@@ -140,6 +140,8 @@ struct PlayerRecord {
     std::vector<std::string> unlockedSubModeQueue;
     std::vector<std::string> unlockedBusinessQueue;
     std::vector<std::string> unlockedAccessoryQueue;
+    // The identifiers of the store receipts whose gold was credited, oldest first, so that none pays twice.
+    std::vector<std::string> creditedReceipts;
 
     // Fields that appear at run time.
     bool bSavedOnce = false;

@@ -576,6 +576,12 @@ void DownloadManager::ResetAllCachedFiles() {
     saveInstalled();
 }
 
+void DownloadManager::RefuseInstalledContent(const std::string& code) {
+    ResetAllCachedFiles();
+    setError(code);
+    record("RefuseInstalledContent", code);
+}
+
 void DownloadManager::SetCDNInfo(std::string root, std::optional<std::string> protocolForInfo,
                                  std::optional<std::string> protocolForData) {
     manifestEndpoint_ = ContentEndpoint{std::move(root), protocolForInfo.value_or("https://"),

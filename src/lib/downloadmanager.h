@@ -126,6 +126,9 @@ public:
                            OnDone onDone);
     // Forgets every installed archive, so that all are fetched again.
     void ResetAllCachedFiles();
+    // Installed content that turned out unusable (its files fail their signatures): every archive is
+    // forgotten, so that the next check fetches them again, and the code becomes the last failure.
+    void RefuseInstalledContent(const std::string& code);
     void SetCDNInfo(std::string root, std::optional<std::string> protocolForInfo = std::nullopt,
                     std::optional<std::string> protocolForData = std::nullopt);
     void SetNDownloadsAtOnce(int n);

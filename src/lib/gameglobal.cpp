@@ -25,6 +25,16 @@ void sortRecruitingChance(nlohmann::json& gameValues) {
 
 } // namespace
 
+BuildSwitches BuildSwitches::forEnvironment(bool simulator) {
+    BuildSwitches s;
+    if (simulator) {
+        s.g_bEnableTesterDebugFeatures = true;
+        s.g_bEnableDevDebugFeatures = true;
+        s.g_bEnablePrintOut = true;
+    }
+    return s;
+}
+
 GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console out)
     : engine(platform), console(std::move(out)),
       json(platform.files(), settings.text("saveSalt").value_or(""), Log),
@@ -80,6 +90,25 @@ void GameGlobal::makeUserServices(const std::string& uid, std::int64_t buildNumb
         Log.attach(&*eventLog);
     }
     if (!SecurityKey) SecurityKey.emplace(gtimer, keyStoreSalt_);
+}
+
+std::shared_ptr<platform::Image> GameGlobal::alternativeNewImage(platform::Group* parent,
+                                                                 const std::string& path) {
+    const auto base = folders.cdnDataBaseLocation;
+    auto image = engine.display().newImage(parent, path, base);
+    if (!image && base != platform::BaseDirectory::Resource)
+        image = engine.display().newImage(parent, path, platform::BaseDirectory::Resource);
+    return image;
+}
+
+std::optional<ImageSheet> GameGlobal::alternativeNewImageSheet(const std::string& path,
+                                                               nlohmann::json options) {
+    const auto base = folders.cdnDataBaseLocation;
+    for (auto where : {base, platform::BaseDirectory::Resource}) {
+        if (engine.files().exists(path, where)) return ImageSheet{path, where, std::move(options)};
+        if (where == platform::BaseDirectory::Resource) break;
+    }
+    return std::nullopt;
 }
 
 void GameGlobal::playBattleBGM() {

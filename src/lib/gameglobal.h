@@ -14,6 +14,7 @@
 #include "lib/downloadmanager.h"
 #include "lib/fbmanager.h"
 #include "lib/gameserver.h"
+#include "lib/hud.h"
 #include "lib/jsonExtension.h"
 #include "lib/localizer.h"
 #include "lib/logsink.h"
@@ -27,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/settings.h"
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -53,6 +55,28 @@ struct DataFiles {
     static constexpr const char* kSoundList = SoundData::kSoundList;
 };
 
+// The build switches, fixed at the very start; the simulator turns the debug features and the console on.
+struct BuildSwitches {
+    bool g_bEnableTrackingShoppingByPT = true;
+    bool g_bEnableTesterDebugFeatures = false;
+    bool g_bEnableDevDebugFeatures = false;
+    bool g_bEnablePrintOut = false;
+    bool g_bEnableProfiler = false;
+    bool g_bEnablePurgeSceneWhenLowMemery = true;
+    bool g_bEnablePurgeSceneOnSuspend = true;
+    bool g_bEnableShoppingGold = true;
+    bool g_bEnableFacebookConnect = true;
+
+    static BuildSwitches forEnvironment(bool simulator);
+};
+
+// A picture sheet found for downloaded content: where its file is, and the caller's sheet options.
+struct ImageSheet {
+    std::string path;
+    platform::BaseDirectory base = platform::BaseDirectory::Resource;
+    nlohmann::json options;
+};
+
 // The app's one context: the services and shared tables that every module reads and writes through, for the
 // life of the app. The App owns it; nothing here is global, so tests can build many.
 class GameGlobal {
@@ -67,6 +91,12 @@ public:
     // The phone's engine and system this context runs on.
     platform::Platform& engine;
     Console console;
+    BuildSwitches switches;
+    // The trade-show demo: set only by its own title scene.
+    bool g_VersionTizenDevConference = false;
+    // A developer's run on the content in the resource directory (simulator only): the content base is then
+    // the resource directory.
+    bool bUsingLocalResources = false;
     // Every service's analytics records; the event log attaches to it once the user id is known.
     LogRelay Log;
     // Signed files: save, load, loadDefault.
@@ -160,6 +190,20 @@ public:
     std::unique_ptr<TutorialSteps> Tutorial;
     // The shop's purchase dialogs and drink use, installed by the app.
     std::unique_ptr<ShopDialogs> shop;
+
+    // The heads-up display, set by its installer: the header across screens, the notice banner, the debug
+    // overlay, and the switch that shows or hides the first two.
+    std::shared_ptr<HeaderView> playerStatsView;
+    std::shared_ptr<NotificationBanner> notification;
+    std::shared_ptr<platform::Group> debugView;
+    std::function<void(bool visible)> SetHeaderMode;
+    // The accessories' time-sale checker, set when the home menu is first loaded.
+    std::shared_ptr<TimeSaleChecker> SaleChecker;
+
+    // A picture of downloaded content, from the content base, else from the resource directory; none when
+    // neither has it.
+    std::shared_ptr<platform::Image> alternativeNewImage(platform::Group* parent, const std::string& path);
+    std::optional<ImageSheet> alternativeNewImageSheet(const std::string& path, nlohmann::json options = {});
 
 private:
     int battleTrack_ = 0;

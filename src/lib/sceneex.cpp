@@ -40,6 +40,7 @@ bool SceneExtension::gotoScene(const std::string& name, SceneOptions options) {
     }
     // The manager would change nothing, and no entry would take the blocker down.
     if (name == scenes.currentSceneName()) return true;
+    console_.print("gotoScene " + name);
     // Up before the change: a change without an effect enters the next scene inside the call.
     raiseTouchBlocker();
     raiseFlag(options.time.value_or(kDefaultFlagMs));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/console.h"
+#include "lib/hud.h"
 #include "platform/display.h"
 #include "platform/handle.h"
 #include "platform/scenemanager.h"
@@ -64,10 +65,7 @@ private:
 // left from an earlier fade goes at the next plain entry or when the scene is destroyed.
 class SceneEx : public platform::Scene {
 public:
-    struct Route {
-        std::optional<std::string> scene; // absent: the previous scene at the time of the press
-        std::string effect;
-    };
+    using Route = lib::Route;
     struct FadeOptions {
         double time = 0;
     };
@@ -80,10 +78,11 @@ public:
     void fade(std::function<void()> onDone, FadeOptions options);
 
     std::shared_ptr<platform::Rect> fademask;
-    // The BACK/HOME bar and its routes, set by the footer maker.
-    std::shared_ptr<platform::Group> footer;
-    std::optional<Route> BACK;
-    std::optional<Route> HOME;
+    // The BACK/HOME bar and its routes, set by the footer maker; each route is the very record its footer
+    // button holds.
+    std::shared_ptr<Footer> footer;
+    std::shared_ptr<Route> BACK;
+    std::shared_ptr<Route> HOME;
 
     bool handleSceneEvent(const platform::SceneEvent& event) override;
 

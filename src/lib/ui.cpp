@@ -215,6 +215,12 @@ std::shared_ptr<platform::Rect> newScreenCover(platform::Display& d, Group* pare
     return r;
 }
 
+void stackBelow(Group& group, const std::shared_ptr<platform::DisplayObject>& object, double gap) {
+    const double top = group.numChildren() > 0 ? shownBox(group).yMax + gap : 0;
+    group.insert(object);
+    placeBox(*object, ReferencePoint::TopCenter, 0, top);
+}
+
 void SetNativeActivityIndicator(GameGlobal& gg, bool on) {
     gg.toolkit.ui.activityIndicatorMode = on;
     gg.engine.nativeUi().setActivityIndicator(on);

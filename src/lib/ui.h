@@ -89,6 +89,9 @@ std::shared_ptr<platform::Group> newRoundRectWithEffect(GameGlobal& gg, platform
 void placeBox(platform::DisplayObject& object, platform::ReferencePoint point, double x, double y);
 // The box of the object as shown in its parent (scale and rotation applied).
 platform::Bounds shownBox(const platform::DisplayObject& object);
+// Puts the object into the group, centred on x = 0, gap pixels under what the group already shows (at
+// y = 0 in an empty group): the way a dialog's content is laid out from the top down.
+void stackBelow(platform::Group& group, const std::shared_ptr<platform::DisplayObject>& object, double gap);
 
 // Alpha 1 of 255: practically invisible, yet a cover of it takes every touch.
 inline constexpr Color kTouchBlockerColor{0, 0, 0, 1};

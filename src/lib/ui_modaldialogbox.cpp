@@ -2,6 +2,7 @@
 #include "lib/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lib {
 
@@ -82,8 +83,9 @@ void ModalDialogBox::build(const std::shared_ptr<Group>& content) {
         return true;
     });
 
-    const double frameW = options_.fixedWidth.value_or(content->contentWidth() + 64);
-    const double frameH = options_.fixedHeight.value_or(content->contentHeight() + 64);
+    // Whole pixels: the pieces of a frame of a fractional size leave hairline gaps between them.
+    const double frameW = std::ceil(options_.fixedWidth.value_or(content->contentWidth() + 64));
+    const double frameH = std::ceil(options_.fixedHeight.value_or(content->contentHeight() + 64));
     frameGroup = d.newGroup(group.get());
     frame = newGraphicFrame(gg_, frameW, frameH, colorImage(options_.colorType), 128, 128, 40, 40,
                             options_.tintingColor);

@@ -80,6 +80,8 @@ public:
 
     virtual bool hasMixModes() const { return false; }
     virtual void setMixMode(MixMode) {}
+    // Whether another app's audio is playing, where the system tells.
+    virtual bool otherAudioIsPlaying() const { return false; }
 
     // Delivers the completions of sounds that ended or were stopped since the last call.
     void update();
@@ -125,6 +127,7 @@ public:
     // Loading this path fails from now on.
     void failLoad(const std::string& path) { failing_.push_back(path); }
     void setHasMixModes(bool has) { hasMixModes_ = has; }
+    void setOtherAudioPlaying(bool playing) { otherAudioPlaying_ = playing; }
     std::optional<MixMode> mixMode() const { return mixMode_; }
 
     // One line per call: "load PATH", "stream PATH", "play CH PATH loops=N", "stop CH", "pause CH",
@@ -140,6 +143,7 @@ public:
     void playEventSound(const std::string& path, BaseDirectory base = BaseDirectory::Resource) override;
     bool hasMixModes() const override { return hasMixModes_; }
     void setMixMode(MixMode mode) override;
+    bool otherAudioIsPlaying() const override { return otherAudioPlaying_; }
 
 protected:
     bool start(int channel, const Sound& sound, int loops, double fadeInMs) override;
@@ -164,6 +168,7 @@ private:
     std::map<std::string, double> durations_;
     std::vector<std::string> failing_;
     bool hasMixModes_ = false;
+    bool otherAudioPlaying_ = false;
     std::optional<MixMode> mixMode_;
     std::array<Track, kChannels> tracks_{};
     std::vector<std::string> log_;

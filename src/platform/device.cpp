@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sys/utsname.h>
@@ -64,6 +65,16 @@ std::optional<std::string> firstLanguage(const EnvironmentLookup& env,
 }
 
 } // namespace
+
+std::optional<std::size_t> anonymousMemoryBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) != 0) continue;
+        std::size_t kib = 0;
+        if (std::sscanf(line.c_str() + 8, "%zu", &kib) == 1) return kib * 1024;
+    }
+    return std::nullopt;
+}
 
 DeviceInfo testDeviceInfo() {
     DeviceInfo d;

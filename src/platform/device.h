@@ -3,6 +3,7 @@
 #include "platform/directories.h"
 #include "platform/settings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ struct DeviceInfo {
     // "device" or "simulator".
     const char* environmentName() const { return isSimulator() ? "simulator" : "device"; }
 };
+
+// The memory the process holds of its own (not mapped from files), in bytes; none where the system does
+// not tell.
+std::optional<std::size_t> anonymousMemoryBytes();
 
 // A fixed device for tests.
 DeviceInfo testDeviceInfo();

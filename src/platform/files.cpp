@@ -131,6 +131,26 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
     return bytes;
 }
 
+bool writeWholeFile(const fs::path& file, std::string_view bytes) {
+    const fs::path temporary = fs::path(file).concat(".tmp");
+    {
+        FilePtr f(std::fopen(temporary.c_str(), "wb"));
+        if (!f) return false;
+        StdWriter writer(std::move(f));
+        if (writer.write(bytes) != bytes.size() || !writer.sync()) return false;
+    }
+    std::error_code ec;
+    fs::rename(temporary, file, ec);
+    if (ec) return false;
+    const int fd = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
 std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) const {
     return dirs_.resolve(name, base);
 }

@@ -29,6 +29,9 @@ bool createRoots(const Directories& dirs);
 // The whole content of a file given by its own path, for files outside the app's directories (settings,
 // the tools' inputs); none when it is no regular file or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+// Replaces such a file as a whole: the bytes go to a temporary file beside it, reach the disk, and then take
+// its place, so that a crash leaves the old content or the new, never a part. False when it could not.
+bool writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 // An open file read in pieces; closed when it goes.
 class FileReader {

@@ -20,4 +20,7 @@ std::optional<nlohmann::json> parseJson(std::string_view text);
 // written; the same value always gives the same text.
 std::string writeJson(const nlohmann::json& value);
 
+// The text member of an object; "" when it is absent, of another kind, or j is no object.
+std::string stringMember(const nlohmann::json& j, std::string_view key);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
@@ -21,10 +23,26 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
         social_ = std::move(o.social);
     else
         social_ = StandInSocialNetwork::fromResource(*files_);
+    if (o.makeStore) store_ = o.makeStore(*timers_, *clock_);
+    if (!store_)
+        store_ = std::make_unique<StandInStore>(
+            *timers_, *clock_,
+            StandInStoreOptions{.target = device_.targetStore,
+                                .catalogue = StandInStore::catalogueFromResource(*files_)});
+    quorvik_ = o.quorvik ? std::move(o.quorvik) : std::make_unique<RecordingQuorvik>();
 
     scenes_ = std::make_unique<SceneManager>(*display_, *tweens_);
     http_ = std::make_unique<Http>(o.httpTransport ? std::move(o.httpTransport) : makeCurlTransport(o.http));
     audio_ = o.audio ? std::move(o.audio) : std::make_unique<RecordingAudio>(*clock_);
+    // The phone's own volume: asked after every listener of the app, so it hears only what they let through.
+    systemVolume_ = input_->addKeyListener([this](const KeyEvent& e) {
+        if (e.key != Key::VolumeUp && e.key != Key::VolumeDown) return false;
+        if (e.phase == KeyPhase::Down) {
+            const double step = e.key == Key::VolumeUp ? kVolumeStep : -kVolumeStep;
+            audio_->setMasterVolume(std::clamp(audio_->masterVolume() + step, 0.0, 1.0));
+        }
+        return true;
+    });
 }
 
 Platform::~Platform() = default;

@@ -14,13 +14,16 @@
 #include "platform/listeners.h"
 #include "platform/nativeui.h"
 #include "platform/notifications.h"
+#include "platform/quorvik.h"
 #include "platform/renderer.h"
 #include "platform/scenemanager.h"
 #include "platform/social.h"
+#include "platform/store.h"
 #include "platform/timers.h"
 #include "platform/tweens.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +45,11 @@ struct PlatformOptions {
     UrlOpener openUrl;                // addresses are only recorded when absent
     // The stand-in on the resource directory's data file when absent.
     std::unique_ptr<SocialNetwork> social;
+    // Makes the store on the platform's timers and clock; a stand-in on the device's target store and the
+    // resource directory's catalogue, with no key and no ledger, when absent.
+    std::function<std::unique_ptr<Store>(Timers&, const Clock&)> makeStore;
+    // The recording stand-in when absent.
+    std::unique_ptr<Quorvik> quorvik;
 
     // Scenes and HTTP.
     HttpOptions http;
@@ -51,6 +59,9 @@ struct PlatformOptions {
 // Everything the phone's 2D engine gives one app: display, time, input and the frame loop.
 class Platform {
 public:
+    // What one press of a volume key changes of the master volume, when no listener of the app takes it.
+    static constexpr double kVolumeStep = 0.1;
+
     explicit Platform(PlatformOptions options);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -77,6 +88,9 @@ public:
     NativeUi& nativeUi() { return *nativeUi_; }
     Notifications& notifications() { return *notifications_; }
     SocialNetwork& social() { return *social_; }
+    Store& store() { return *store_; }
+    // The tracking plug-in.
+    Quorvik& quorvik() { return *quorvik_; }
 
     // Scenes and HTTP.
     SceneManager& scenes() { return *scenes_; }
@@ -114,6 +128,7 @@ private:
     EventBus events_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioDevice> audio_;
+    Subscription systemVolume_;
     std::uint64_t frameCount_ = 0;
 
     // Files, device and phone services.
@@ -122,6 +137,8 @@ private:
     std::unique_ptr<NativeUi> nativeUi_;
     std::unique_ptr<Notifications> notifications_;
     std::unique_ptr<SocialNetwork> social_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Quorvik> quorvik_;
 
     // Scenes and HTTP: after everything they use, so they go first.
     std::unique_ptr<SceneManager> scenes_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 class Display;
@@ -9,6 +11,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void render(const Display& display) = 0;
+    // The pixels of the pictures and texts it keeps ready to draw, in bytes.
+    virtual std::size_t textureBytes() const { return 0; }
 };
 
 class NullRenderer final : public Renderer {

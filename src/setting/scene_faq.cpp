@@ -26,7 +26,7 @@ public:
         removal_.cancel();
         gg.engine.nativeUi().showWebView(lib::_GetURLOfFAQPage(gg.gameValues, gg.Localizer, gg.console),
                                          area);
-        ctx.hud.disableHeaderButtons(kHeaderButtons);
+        if (gg.playerStatsView) gg.playerStatsView->disableButtons(kHeaderButtons);
     }
 
     void exitScene(const platform::SceneEvent&) override {
@@ -35,7 +35,7 @@ public:
         ui.stopWebView();
         removal_ = gg.engine.timers().performWithDelay(1, [&ui] { ui.hideWebView(); });
         ctx.game.suppressPopUp(false);
-        ctx.hud.enableHeaderButtons(kHeaderButtons);
+        if (gg.playerStatsView) gg.playerStatsView->enableButtons(kHeaderButtons);
     }
 
     // A view still waiting for its removal goes with the scene.

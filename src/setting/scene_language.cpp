@@ -96,7 +96,7 @@ void changeLanguage(const Context& ctx, const std::string& id) {
         gg.GameSettings->Save();
     }
     gg.engine.scenes().purgeAll();
-    ctx.hud.localizeHeader();
+    if (gg.playerStatsView) gg.playerStatsView->localize();
     gg.engine.events().dispatch("LanguageChanged");
 }
 

@@ -39,7 +39,9 @@ public:
         makeIdLine();
     }
 
-    void willEnterScene(const platform::SceneEvent&) override { ctx.hud.SetHeaderMode(true); }
+    void willEnterScene(const platform::SceneEvent&) override {
+        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
+    }
 
     void enterScene(const platform::SceneEvent&) override {
         gg.engine.scenes().purgeScene("battle.scene_battle4");

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "setting/sidescreen.h"
+namespace lib {
+class GameGlobal;
+}
+namespace game {
+class Game;
+}
 
 namespace setting {
 
-// The side screens of the option menu, registered with the scene manager for the life of the app, and the
-// heads-up display they use.
-class SettingScreens {
-public:
-    SettingScreens(lib::GameGlobal& gg, game::Game& game);
-    SettingScreens(const SettingScreens&) = delete;
-    SettingScreens& operator=(const SettingScreens&) = delete;
-
-    HudStandIn& hud() { return hud_; }
-
-private:
-    HudStandIn hud_;
-};
+// Registers the side screens of the option menu (and the practice fight it starts) with the scene manager,
+// for the life of the app.
+void registerSettingScreens(lib::GameGlobal& gg, game::Game& game);
 
 } // namespace setting

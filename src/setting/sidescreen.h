@@ -5,10 +5,8 @@
 #include "lib/ui.h"
 #include "platform/display.h"
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,57 +15,6 @@ class Game;
 }
 
 namespace setting {
-
-// A screen's BACK/HOME bar; its buttons start disabled.
-class Footer {
-public:
-    virtual ~Footer() = default;
-    // Ids "BACK" and "HOME"; unknown ids are skipped.
-    virtual void enableButtons(const std::vector<std::string>& ids) = 0;
-    virtual void disableButtons(const std::vector<std::string>& ids) = 0;
-};
-
-// What the side screens need of the heads-up display: the header across screens and the footer.
-class Hud {
-public:
-    virtual ~Hud() = default;
-    // Shows or hides the header with its notice banner.
-    virtual void SetHeaderMode(bool visible) = 0;
-    // The edge under which a screen puts its title bar.
-    virtual double headerBottom() const = 0;
-    // The header buttons by id ("RANK", "FPI", ...); unknown ids are skipped.
-    virtual void disableHeaderButtons(const std::vector<std::string>& ids) = 0;
-    virtual void enableHeaderButtons(const std::vector<std::string>& ids) = 0;
-    // Writes the header's texts again in the current language.
-    virtual void localizeHeader() = 0;
-    // Builds the footer into the screen's view and gives the screen its routes: BACK to the back scene (none:
-    // the scene shown before, at the time of the press) and HOME to "scene_home", both sliding right.
-    virtual std::shared_ptr<Footer> NewFooter_1(lib::SceneEx& scene,
-                                                std::optional<std::string> backScene = std::nullopt) = 0;
-};
-
-// The header until it is built: nothing is drawn, and what the screens asked is kept for a look. The footer
-// is a plain pair of BACK and HOME buttons under the header's edge.
-class HudStandIn final : public Hud {
-public:
-    static constexpr double kHeaderHeight = 126;
-
-    explicit HudStandIn(lib::GameGlobal& gg) : gg_(gg) {}
-
-    void SetHeaderMode(bool visible) override { headerShown = visible; }
-    double headerBottom() const override;
-    void disableHeaderButtons(const std::vector<std::string>& ids) override;
-    void enableHeaderButtons(const std::vector<std::string>& ids) override;
-    void localizeHeader() override { ++localizeCount; }
-    std::shared_ptr<Footer> NewFooter_1(lib::SceneEx& scene, std::optional<std::string> backScene) override;
-
-    bool headerShown = false;
-    std::set<std::string> disabledHeaderButtons;
-    int localizeCount = 0;
-
-private:
-    lib::GameGlobal& gg_;
-};
 
 // The header's six buttons that a web page switches off while it is shown.
 inline const std::vector<std::string> kHeaderButtons = {"RANK",       "ENERGYSTATS", "BATTLEPOINTSTATS",
@@ -78,7 +25,6 @@ inline const std::vector<std::string> kFooterButtons = {"BACK", "HOME"};
 struct Context {
     lib::GameGlobal& gg;
     game::Game& game;
-    Hud& hud;
 };
 
 // The common frame of the option, settings, language and FAQ screens: a background of the scene
@@ -100,7 +46,6 @@ protected:
 
     Context ctx;
     std::shared_ptr<lib::TitleLabel> title_;
-    std::shared_ptr<Footer> footer_;
 };
 
 } // namespace setting

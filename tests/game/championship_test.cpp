@@ -39,6 +39,10 @@ TEST(Championship, FromTheListToItsRankAndResults) {
     auto& client = net.model().championship();
     auto& player = net.model().player();
     player.LoadPlayerFromHDD();
+    // The reminders of the load ask for the player's own list; this test asks with a filter of its own.
+    net.settle();
+    client.ClearCache();
+    const auto before = net.count("chGetList");
     auto& history = *player.record().championships;
     const std::int64_t start = net.now();
     net.gg().postOffice.PostCurrentStats({{"name", "Me"}, {"_level", 12}}, [](bool) {});
@@ -51,14 +55,14 @@ TEST(Championship, FromTheListToItsRankAndResults) {
     EXPECT_EQ((*cup)["expire"], start + 3600) << "the server's milliseconds as the model's seconds";
     EXPECT_FALSE(cup->contains("rank"));
     EXPECT_EQ(listNow(net), list);
-    EXPECT_EQ(net.count("chGetList"), 1u) << "the second list within 300 s comes from the cache";
+    EXPECT_EQ(net.count("chGetList"), before + 1) << "the second list within 300 s comes from the cache";
     EXPECT_EQ(client.GetFee(kRookieCup), json({{"dollar", 200}}));
 
     ASSERT_TRUE(joinNow(net, kRookieCup));
     history.Join(kRookieCup, *cup);
     EXPECT_EQ(net.lastData("chUpdateScore"), json({{"championshipID", kRookieCup}, {"score", 0}}));
     const json joined = listNow(net);
-    EXPECT_EQ(net.count("chGetList"), 2u) << "joining drops the cache";
+    EXPECT_EQ(net.count("chGetList"), before + 2) << "joining drops the cache";
     EXPECT_TRUE(entryOf(joined, kRookieCup)->contains("rank"));
     EXPECT_EQ((*entryOf(joined, kRookieCup))["num_people"], 21);
 

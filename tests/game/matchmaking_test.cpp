@@ -151,6 +151,8 @@ TEST(MatchmakingCheckIn, ANewTicketNeverTakesTheIdOfTheOneItReplaces) {
 
 TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
     FacadeFixture f;
+    // The reminders of the load ask for the championships and their prize fighters first.
+    ASSERT_TRUE(f.settle());
     auto& game = f.game();
     f.values()["RecruitingChance"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
     f.values()["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", 0}}});

@@ -64,5 +64,5 @@ TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
     ASSERT_TRUE(kept);
     EXPECT_EQ((*kept)["name"], "Ken");
     EXPECT_EQ((*kept)["fightingSkills"]["self"]["Boxing"], 2);
-    EXPECT_EQ((*kept)["uid"], 0); // the one-second update has not run
+    EXPECT_EQ((*kept)["uid"], "android_test0001"); // set at the load, before any one-second update
 }

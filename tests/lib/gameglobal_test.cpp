@@ -121,4 +121,30 @@ TEST(GameGlobal, TheContentServiceAndItsSaltsComeFromTheBuildSettings) {
     EXPECT_TRUE(gg.contentSalt.empty());
 }
 
+// Pictures of downloaded content come from the content base, else from the resource directory.
+TEST(GameGlobal, ImagesOfDownloadedContentFallBackToTheResources) {
+    support::Harness h;
+    lib::GameGlobal gg(h.platform(), h.settings());
+    using platform::BaseDirectory;
+    ASSERT_TRUE(h.files().makeDirectory("data", BaseDirectory::Documents));
+    ASSERT_TRUE(h.files().makeDirectory("data/ui", BaseDirectory::Documents));
+    const auto png = h.files().read("data/ui/gold.png", BaseDirectory::Resource);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(h.files().write("data/ui/fresh.png", BaseDirectory::Documents, *png));
+    auto downloaded = gg.alternativeNewImage(nullptr, "data/ui/fresh.png");
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->base(), BaseDirectory::Documents);
+    auto shipped = gg.alternativeNewImage(nullptr, "data/ui/gold.png");
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->base(), BaseDirectory::Resource);
+    EXPECT_FALSE(gg.alternativeNewImage(nullptr, "data/ui/none.png"));
+    EXPECT_EQ(gg.alternativeNewImageSheet("data/ui/gold.png")->base, BaseDirectory::Resource);
+    EXPECT_FALSE(gg.alternativeNewImageSheet("data/ui/none.png"));
+
+    // With the resources as the content base there is no second place to look.
+    gg.folders.cdnDataBaseLocation = BaseDirectory::Resource;
+    EXPECT_FALSE(gg.alternativeNewImage(nullptr, "data/ui/fresh.png"));
+    EXPECT_EQ(gg.alternativeNewImage(nullptr, "data/ui/gold.png")->base(), BaseDirectory::Resource);
+}
+
 } // namespace

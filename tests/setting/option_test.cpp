@@ -1,3 +1,4 @@
+#include "pane/shortcutmenu.h"
 #include "setting/scene_option.h"
 #include "settingfixture.h"
 
@@ -23,7 +24,7 @@ TEST(OptionMenu, ShowsSixEntriesThePlayerIdAndPlaysTheGymMusic) {
     }
     EXPECT_TRUE(f.hasText("PlayerID:")) << "no friend code yet";
     EXPECT_EQ(f.music(), "bgm_gym");
-    EXPECT_TRUE(f.game->settingScreens().hud().headerShown);
+    EXPECT_TRUE(f.gg().playerStatsView->isVisible());
     f.screenshot("option");
 }
 
@@ -72,18 +73,18 @@ TEST(OptionMenu, FaqInTheSimulatorOpensTheBrowser) {
 TEST(OptionMenu, FaqOnADeviceShowsThePageUnderTheTitle) {
     SettingApp f;
     auto& ui = f.platform().nativeUi();
-    auto& hud = f.game->settingScreens().hud();
+    const double headerBottom = pane::headerBottom(f.gg());
     f.go(kOption);
     f.tap("FAQ");
     ASSERT_EQ(f.current(), "setting.scene_faq");
     EXPECT_EQ(ui.webView(), "https://support.example.com/fightcareer/faq?lang=en");
     EXPECT_TRUE(ui.webViewLoading());
     // From the title bar's bottom edge to the screen's.
-    EXPECT_GT(ui.webViewArea().yMin, hud.headerBottom() + 60);
-    EXPECT_LT(ui.webViewArea().yMin, hud.headerBottom() + 90);
+    EXPECT_GT(ui.webViewArea().yMin, headerBottom + 60);
+    EXPECT_LT(ui.webViewArea().yMin, headerBottom + 90);
     EXPECT_EQ(ui.webViewArea().yMax, 960);
     EXPECT_EQ(ui.webViewArea().width(), 640);
-    EXPECT_EQ(hud.disabledHeaderButtons.size(), 6u);
+    EXPECT_EQ(f.headerButtonsOff(), 6);
     EXPECT_TRUE(ui.openedUrls().empty());
     f.screenshot("faq");
 
@@ -92,7 +93,7 @@ TEST(OptionMenu, FaqOnADeviceShowsThePageUnderTheTitle) {
     f.frames(40);
     EXPECT_EQ(f.current(), kOption);
     EXPECT_FALSE(ui.webView()) << "removed a moment later";
-    EXPECT_TRUE(hud.disabledHeaderButtons.empty());
+    EXPECT_EQ(f.headerButtonsOff(), 0);
 }
 
 // On a device the model's pop-ups wait while the menu or the FAQ page is shown, and no longer once the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/sceneex.h"
+#include "setting/sidescreen.h"
 #include "support/appfixture.h"
 
 #include <cmath>
@@ -59,7 +60,9 @@ struct SettingApp : support::AppFixture {
     }
 
     // At least that much time, in frames.
-    void advanceMs(double ms) { frames(static_cast<int>(std::ceil(ms * 60 / 1000))); }
+    void advanceMs(double ms) {
+        frames(static_cast<int>(std::ceil(ms * 60 / 1000)));
+    }
     // Goes there and lets the change end.
     void go(const std::string& scene) {
         platform().scenes().gotoScene(scene);
@@ -97,6 +100,13 @@ struct SettingApp : support::AppFixture {
         if (path.empty()) return {};
         const auto slash = path.rfind('/');
         return path.substr(slash + 1, path.rfind('.') - slash - 1);
+    }
+    // How many of the header's six buttons take no tap.
+    int headerButtonsOff() {
+        int off = 0;
+        for (const auto& name : setting::kHeaderButtons)
+            if (auto* e = game->header().playerStats().element(name)) off += !e->button->isListening();
+        return off;
     }
     bool settingsWritten() {
         return platform().files().exists("settings.json", platform::BaseDirectory::Documents);

@@ -1,3 +1,4 @@
+#include "lib/hud.h"
 #include "lib/localizer.h"
 #include "setting/scene_language.h"
 #include "settingfixture.h"
@@ -12,6 +13,31 @@ constexpr const char* kSetting = "setting.scene_setting";
 bool shows(SettingApp& f, const char* label) {
     return f.hasText(label);
 }
+
+// The header, counting the times it writes its texts again.
+class CountingHeader final : public lib::HeaderView {
+public:
+    explicit CountingHeader(std::shared_ptr<lib::HeaderView> real) : real_(std::move(real)) {}
+    bool isVisible() const override { return real_->isVisible(); }
+    void setVisible(bool visible) override { real_->setVisible(visible); }
+    void toFront() override { real_->toFront(); }
+    double y() const override { return real_->y(); }
+    double getFrameHeight() const override { return real_->getFrameHeight(); }
+    void disableButtons(const std::vector<std::string>& names) override { real_->disableButtons(names); }
+    void enableButtons(const std::vector<std::string>& names) override { real_->enableButtons(names); }
+    void localize() override {
+        ++localized;
+        real_->localize();
+    }
+    void putArrowOnRank() override { real_->putArrowOnRank(); }
+    void removeSelf() override { real_->removeSelf(); }
+    bool removed() const override { return real_->removed(); }
+
+    int localized = 0;
+
+private:
+    std::shared_ptr<lib::HeaderView> real_;
+};
 
 // A fresh install shows every row in its first state and writes nothing until a press.
 TEST(SettingsScreen, AFreshInstallShowsTheFirstStatesAndWritesNothing) {
@@ -95,6 +121,8 @@ TEST(SettingsScreen, StoredStatesOutOfRangeShowAnEnd) {
 TEST(LanguageScreen, TheCurrentLanguageWritesNothingAnotherSwitchesTheApp) {
     SettingApp f;
     auto& gg = f.gg();
+    auto header = std::make_shared<CountingHeader>(gg.playerStatsView);
+    gg.playerStatsView = header;
     int changes = 0;
     auto listen =
         f.platform().events().subscribe("LanguageChanged", [&](const nlohmann::json&) { ++changes; });
@@ -110,7 +138,7 @@ TEST(LanguageScreen, TheCurrentLanguageWritesNothingAnotherSwitchesTheApp) {
     EXPECT_EQ(f.current(), kSetting);
     EXPECT_FALSE(f.settingsWritten());
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(f.game->settingScreens().hud().localizeCount, 0);
+    EXPECT_EQ(header->localized, 0);
     EXPECT_NE(std::find_if(f.audio->log().begin(), f.audio->log().end(),
                            [](const std::string& line) { return line.find("decide") != std::string::npos; }),
               f.audio->log().end());
@@ -120,7 +148,7 @@ TEST(LanguageScreen, TheCurrentLanguageWritesNothingAnotherSwitchesTheApp) {
     EXPECT_EQ(f.current(), kSetting);
     EXPECT_EQ(gg.Localizer.GetCurrentLanguage(), "JP");
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(f.game->settingScreens().hud().localizeCount, 1);
+    EXPECT_EQ(header->localized, 1);
     EXPECT_TRUE(f.settingsWritten());
     EXPECT_TRUE(shows(f, "効果音 オン")) << "the settings screen is built again in Japanese";
     EXPECT_TRUE(shows(f, "言語"));

@@ -10,6 +10,25 @@
 
 namespace support {
 
+// The platform of an App on the harness's folders: a virtual clock and the recording sound device, which the
+// caller keeps pointers to.
+struct VirtualPlatform {
+    platform::PlatformOptions options;
+    platform::VirtualClock* clock = nullptr;
+    platform::RecordingAudio* audio = nullptr;
+};
+inline VirtualPlatform virtualPlatform(const Harness& h) {
+    VirtualPlatform v;
+    v.options.dirs = h.dirs();
+    auto clock = std::make_unique<platform::VirtualClock>();
+    v.clock = clock.get();
+    auto audio = std::make_unique<platform::RecordingAudio>(*clock);
+    v.audio = audio.get();
+    v.options.audio = std::move(audio);
+    v.options.clock = std::move(clock);
+    return v;
+}
+
 struct AppFixtureOptions {
     int screenWidth = 640;
     int screenHeight = 960;
@@ -35,17 +54,13 @@ struct AppFixture {
     std::unique_ptr<app::App> game;
 
     explicit AppFixture(const gameserver::GameServer* server = nullptr, AppFixtureOptions appOptions = {}) {
-        platform::PlatformOptions options;
-        options.dirs = h.dirs();
+        auto v = virtualPlatform(h);
+        clock = v.clock;
+        audio = v.audio;
+        auto& options = v.options;
         options.screenWidth = appOptions.screenWidth;
         options.screenHeight = appOptions.screenHeight;
         options.fonts = std::move(appOptions.fonts);
-        auto virtualClock = std::make_unique<platform::VirtualClock>();
-        clock = virtualClock.get();
-        auto recording = std::make_unique<platform::RecordingAudio>(*clock);
-        audio = recording.get();
-        options.audio = std::move(recording);
-        options.clock = std::move(virtualClock);
         if (!server) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
         game = std::make_unique<app::App>(std::move(options),
                                           appOptions.simulator ? simulatorSettings() : h.settings());

@@ -250,4 +250,17 @@ std::string Harness::outline() const {
     return support::outline(platform_->display().stage());
 }
 
+std::vector<const platform::Image*> findImages(const platform::DisplayObject& root, std::string_view part) {
+    using platform::DisplayObject;
+    std::vector<const platform::Image*> out;
+    if (root.kind() == DisplayObject::Kind::Image && root.isVisibleOnStage() &&
+        static_cast<const platform::Image&>(root).path().find(part) != std::string::npos)
+        out.push_back(static_cast<const platform::Image*>(&root));
+    if (root.kind() == DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<const platform::Group&>(root).children())
+            for (const auto* i : findImages(*c, part))
+                out.push_back(i);
+    return out;
+}
+
 } // namespace support

@@ -122,6 +122,8 @@ private:
 };
 
 std::string outline(const platform::DisplayObject& root);
+// The pictures under the root whose path holds the part, visible ones only, in drawing order.
+std::vector<const platform::Image*> findImages(const platform::DisplayObject& root, std::string_view part);
 // Texts on the display's stage whose string contains the part, in drawing order.
 std::vector<platform::Text*> findTexts(const platform::Display& display, std::string_view part,
                                        bool visibleOnly = true);

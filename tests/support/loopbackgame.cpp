@@ -15,7 +15,11 @@ std::unique_ptr<gameserver::GameServer> startLoopbackGameServer(const Harness& h
 }
 
 void configureClient(lib::GameServer& client, const gameserver::GameServer& server, std::string_view uid) {
-    client.setServerAddress(server.host(), server.port());
+    configureClient(client, server.host(), server.port(), uid);
+}
+
+void configureClient(lib::GameServer& client, const std::string& host, int port, std::string_view uid) {
+    client.setServerAddress(host, port, "http://" + host + ":" + std::to_string(port));
     client.setClientVersion(16, "1.016.159627");
     client.setUserID(uid);
 }

@@ -13,8 +13,11 @@ namespace support {
 std::unique_ptr<gameserver::GameServer> startLoopbackGameServer(const Harness& h,
                                                                 gameserver::Options options = {});
 
-// Points a client at the server as the start-up would: client version 16 and a user id.
+// Points a client at the server as the start-up would (its secure address too, since the loopback server
+// speaks plain HTTP on both): client version 16 and a user id.
 void configureClient(lib::GameServer& client, const gameserver::GameServer& server,
                      std::string_view uid = "Android_Test0001");
+// The same for a loopback server on that host and port, of this process or another.
+void configureClient(lib::GameServer& client, const std::string& host, int port, std::string_view uid);
 
 } // namespace support

@@ -1,15 +1,20 @@
 // The loopback game server for playing on one machine:
-//   fc_gameserver [--settings FILE] [--port PORT] [--debug]
+//   fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
-// fighters (players' uploads and bots) and runs championships; --debug also answers the debug tools' commands
-// (the upload of generated opponents into the pool).
+// fighters (players' uploads and bots), runs championships and checks gold receipts of the stand-in store
+// against the gold products of the tuning table (data/gamevalues.json of the working folder unless
+// --gamevalues gives one); --debug also answers the debug tools' commands (the upload of generated opponents
+// into the pool).
 #include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/gameserver.h"
 #include "gameserver/postoffice.h"
+#include "gameserver/receipts.h"
 #include "httpserver/program.h"
+#include "platform/files.h"
+#include "platform/json.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +26,7 @@ namespace {
 struct Args {
     std::optional<std::filesystem::path> settings;
     std::optional<std::uint16_t> port;
+    std::filesystem::path gameValues = "data/gamevalues.json";
     bool debug = false;
     bool ok = true;
 };
@@ -34,6 +40,8 @@ Args parseArgs(int argc, char** argv) {
         } else if (arg == "--port" && i + 1 < argc) {
             a.port = httpserver::parsePort(argv[++i]);
             a.ok = a.ok && a.port;
+        } else if (arg == "--gamevalues" && i + 1 < argc) {
+            a.gameValues = argv[++i];
         } else if (arg == "--debug") {
             a.debug = true;
         } else {
@@ -43,12 +51,26 @@ Args parseArgs(int argc, char** argv) {
     return a;
 }
 
+// The gold products of the tuning table; none when it cannot be read, so that no receipt is accepted.
+nlohmann::json goldProducts(const std::filesystem::path& file) {
+    const auto text = platform::readWholeFile(file);
+    const auto values = text ? platform::parseJson(*text) : std::nullopt;
+    const nlohmann::json* gold = nullptr;
+    if (values && values->is_object() && values->contains("inGameItemsForSale"))
+        if (const auto& sale = (*values)["inGameItemsForSale"]; sale.is_object() && sale.contains("gold"))
+            gold = &sale["gold"];
+    if (gold) return *gold;
+    std::fprintf(stderr, "no gold products in %s: every receipt is refused\n", file.c_str());
+    return nlohmann::json::object();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
-        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT] [--debug]\n");
+        std::fprintf(stderr,
+                     "usage: fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--debug]\n");
         return 2;
     }
     const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
@@ -73,6 +95,8 @@ int main(int argc, char** argv) {
     }
     const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
     gameserver::registerChampionships(*server, pool);
+    gameserver::registerReceipts(*server, settings->text("storeReceiptKey").value_or(""),
+                                 goldProducts(args.gameValues));
     if (args.debug) gameserver::registerDebugCommands(*server, pool);
     httpserver::printListening(server->port());
     stop.wait();

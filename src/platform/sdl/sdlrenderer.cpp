@@ -640,6 +640,16 @@ void SdlRenderer::render(const Display& display) {
     impl_->render(display);
 }
 
+std::size_t SdlRenderer::textureBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& byBase : impl_->textures)
+        for (const auto& [path, entry] : byBase)
+            if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+    for (const auto& [owner, entry] : impl_->texts)
+        if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+    return bytes;
+}
+
 std::size_t SdlRenderer::textRasterisations() const {
     return impl_->rasterisations;
 }

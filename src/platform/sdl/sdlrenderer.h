@@ -25,6 +25,8 @@ public:
     // Clears the target and draws the frame; presenting it is the owner's business.
     void render(const Display& display) override;
 
+    std::size_t textureBytes() const override;
+
     // How many times a text was turned into pixels since this renderer was made.
     std::size_t textRasterisations() const;
 

@@ -24,6 +24,7 @@ public:
         inner_.render(display);
         SDL_RenderPresent(target_);
     }
+    std::size_t textureBytes() const override { return inner_.textureBytes(); }
 
 private:
     SDL_Renderer* target_;

@@ -1,0 +1,21 @@
+#pragma once
+
+// The "You unlocked" pop-up of a special move: its plate and a word on the rage bar that sets it off.
+
+#include "game/game.h"
+#include "lib/gameglobal.h"
+#include "platform/display.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace profile::moveunlocked {
+
+// The card of the id, under the heading that the pop-up adds.
+std::shared_ptr<platform::Group> card(lib::GameGlobal& gg, game::Game& game, const std::string& id);
+
+// Celebrates the id, shows its card, then does the same for every id left in its queue; then onDone.
+void open(lib::GameGlobal& gg, game::Game& game, const std::string& id, std::function<void()> onDone = {});
+
+} // namespace profile::moveunlocked
