@@ -128,7 +128,13 @@ TEST(OptionMenu, MovieAndPracticeBattleReturnToTheMenuWithItsMusic) {
     f.tap("Play Movie", 20);
     EXPECT_EQ(f.current(), "scene_intro");
     EXPECT_EQ(f.music(), "") << "faded out";
-    f.advanceMs(2000);
+    // A touch once the movie plays ends it.
+    for (int n = 0; n < 600 && f.music() != "bgm_battle_02"; ++n)
+        f.frames(1);
+    ASSERT_EQ(f.music(), "bgm_battle_02");
+    const platform::Point middle{320, 480};
+    f.touch(TouchPhase::Began, middle);
+    f.touch(TouchPhase::Ended, middle);
     f.frames(90);
     EXPECT_EQ(f.current(), kOption);
     EXPECT_EQ(f.music(), "bgm_gym");
