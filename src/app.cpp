@@ -12,6 +12,7 @@
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
+#include "setting/settingscreens.h"
 #include "shop/shop.h"
 #include "standinscenes.h"
 #include "statistics/scene_statistics.h"
@@ -169,6 +170,7 @@ void App::registerScenes(const AppOptions& options) {
     achievements::registerScene(gg, *game_);
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
+    setting::registerSettingScreens(gg, *game_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.
