@@ -115,7 +115,8 @@ void prepareDebugFight(lib::GameGlobal& gg) {
     handlers.onCloseBattle = [&gg](const nlohmann::json& result, const std::optional<std::string>& next) {
         gg.console.print("debug fight over: " + result.dump());
         auto& scenes = gg.engine.scenes();
-        const std::string back = next.value_or(scenes.previousSceneName());
+        // Home, unless a tip named another screen.
+        const std::string back = next.value_or("scene_home");
         if (!back.empty() && back != kSceneName)
             scenes.gotoScene(back, platform::SceneOptions{.effect = "fade"});
     };

@@ -464,6 +464,10 @@ TEST(SceneBattle4Debug, TheSceneFlagStartsADebugFight) {
         if (player.next(s.controller(), 1).tapLayer) s.touch(s.stagePoint());
         return s.controller().state() == BattleState::processWaitVoice;
     })) << "the debug fight reaches its knock-out";
+    // Its end goes home, unless a tip names another screen.
+    s.gg().battleHandlers.onCloseBattle(nlohmann::json::object(), std::nullopt);
+    ASSERT_TRUE(
+        s.until([&] { return s.f.game->platform().scenes().currentSceneName() == "scene_home"; }, 120));
 }
 
 } // namespace
