@@ -177,13 +177,7 @@ struct SceneFixture {
         return closed.has_value();
     }
 
-    bool shot(const std::string& name) {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::current_path() / "shots";
-        fs::create_directories(dir);
-        platform::sdl::Screenshotter s(f.h.dirs());
-        return s.save(display(), dir / (name + ".png"));
-    }
+    bool shot(const std::string& name) { return support::saveShot(f.game->platform(), name); }
 };
 
 // One resolved blow, for comparing logs.

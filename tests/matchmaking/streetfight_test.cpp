@@ -246,14 +246,7 @@ struct StreetApp {
         return true;
     }
     bool shot(const std::string& file) {
-#ifdef FC_HAVE_SDL
-        const auto dir = std::filesystem::current_path() / "shots";
-        std::filesystem::create_directories(dir);
-        return platform::sdl::saveScreenshot(platform(), dir / file);
-#else
-        (void)file;
-        return true;
-#endif
+        return support::saveShot(platform(), file);
     }
 };
 
