@@ -135,6 +135,12 @@ void StatTraining::AllocatePoints(const StatValues& points) {
     setDirty();
 }
 
+void StatTraining::SetAllocated(const StatValues& totals) {
+    for (auto& [name, r] : data_.stats)
+        if (auto it = totals.find(name); it != totals.end()) r.allocated = it->second;
+    setDirty();
+}
+
 void StatTraining::LimitBreak(const LimitBreakStep& step) {
     for (auto& [name, r] : data_.stats) {
         auto it = step.increments.find(name);
