@@ -4,10 +4,10 @@
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
-#include "scene_home.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
@@ -114,6 +114,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
+    fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
     header_ = std::make_unique<pane::MainMenu>(
@@ -140,6 +141,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 
 App::~App() {
     // The display reads the model.
+    fighterReport_.reset();
     header_.reset();
     // The fight's handlers reach the check-in.
     gameGlobal_->battleHandlers = {};
@@ -164,7 +166,7 @@ void App::registerScenes(const AppOptions& options) {
     StartupOptions startup{.captions = captionsOf(settings_)};
     if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
     registerSceneInit(gg, *startup_, std::move(startup));
-    registerSceneTitle(gg, *startup_, captionsOf(settings_));
+    registerSceneTitle(gg, *startup_, captionsOf(settings_), [this] { fighterReport_->arm(); });
     registerSceneIntro(gg);
     registerStandInScenes(gg);
     achievements::registerScene(gg, *game_);
@@ -212,6 +214,7 @@ void App::onSystemEvent(platform::SystemEvent e) {
         });
         resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
         platform_.events().dispatch("applicationResumed");
+        fighterReport_->arm();
         break;
     case platform::SystemEvent::Exit:
         gg.console.print("system event: exit");
