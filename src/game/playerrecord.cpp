@@ -315,6 +315,7 @@ json PlayerRecord::toJson() const {
     json j = fileFields();
     jf::addOtherKeys(j, other); // the retired keys too: they stay until the next write
     addGetters(*this, j, false);
+    j.erase("skillAllocation"); // the save pass's own
     return j;
 }
 

@@ -37,6 +37,7 @@ TEST(SkillCommit, ARestartFindsBothChangesOrNeither) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FacadeFixture f;
+        f.player().LockSavingToHDD(0); // as once the start-up is done
         ASSERT_TRUE(f.player().UpdateBonusPoint(3));
         f.frames(2);
         if (c.failing)
@@ -48,6 +49,7 @@ TEST(SkillCommit, ARestartFindsBothChangesOrNeither) {
         f.restart();
         EXPECT_EQ(now(f), c.expected);
         // The carried commit is written out once and counts once.
+        f.player().LockSavingToHDD(0);
         f.frames(3);
         f.restart();
         EXPECT_EQ(now(f), c.expected) << "second restart";
