@@ -73,6 +73,7 @@ TEST_F(Prizes, WaitingChampionshipsOpenOneAfterAnotherOnceNoFightHoldsThem) {
     ASSERT_EQ(openBoxes(), 1);
     EXPECT_TRUE(module.chainOpen());
     EXPECT_FALSE(support::findTexts(platform().display(), "Cup 1").empty());
+    advanceMs(400); // opened
     EXPECT_TRUE(shot("championship_prize.png"));
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);

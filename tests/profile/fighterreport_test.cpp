@@ -1,7 +1,6 @@
+#include "game/gamefixture.h"
 #include "platform/sdl/screenshot.h"
 #include "profile/fighterreport.h"
-#include "scene_title.h"
-#include "support/startupfixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,37 +10,31 @@ namespace {
 constexpr std::int64_t kPeriod = 600;
 constexpr platform::Color kWhite{255, 255, 255, 255}, kRed{255, 0, 0, 255};
 
-// The game as it starts, at the title, on the loopback servers, which answer the clock check of a return.
+// The running game with its timers, a fighter and the user's services, against the loopback game server,
+// whose clock (which the return's clock check reads) follows the game's.
 struct AwayReport : ::testing::Test {
-    support::StartupFixture f;
+    gametest::FacadeFixture f;
     void SetUp() override {
-        ASSERT_TRUE(f.untilScene("scene_title"));
-        f.gg().gameValues["FighterReportPeriod"] = kPeriod;
-        f.platform().scenes().gotoScene(app::kNewsScene, platform::SceneOptions{});
-        f.frames(2);
+        f.net.app.game->platform().events().dispatch("rightAfterUIDLoaded");
+        f.model().startTimers();
+        f.values()["FighterReportPeriod"] = kPeriod;
+        ASSERT_TRUE(f.settle());
     }
+    platform::Platform& platform() { return f.net.app.game->platform(); }
     int openBoxes() { return f.gg().toolkit.ui.bModalDialogBoxOpend; }
-    game::Player& player() { return f.game->model().player(); }
-    void system(platform::SystemEvent e) {
-        f.platform().input().queueSystem(e);
-        f.frames(1);
-    }
     // The app goes to the background for that long and comes back; what the businesses book from the return
     // on is what the money report counts.
     void away(std::int64_t seconds, std::int64_t income, std::int64_t expense) {
-        system(platform::SystemEvent::Suspend);
-        f.clock->advanceMs(static_cast<double>(seconds) * 1000);
-        system(platform::SystemEvent::Resume);
-        player().UpdateDollar(income, expense);
-    }
-    // Until the report with that net amount is up; without one, whether any report is up after a while.
-    bool reportOpens(const char* net) {
-        if (net) return f.framesUntil([&] { return text(net) != nullptr; }, 3);
-        f.framesUntil([] { return false; }, 1.5);
-        return openBoxes() != 0;
+        f.net.app.system(platform::SystemEvent::Suspend);
+        f.net.advanceSeconds(static_cast<double>(seconds));
+        f.net.app.system(platform::SystemEvent::Resume);
+        f.player().UpdateDollar(income, expense);
+        ASSERT_TRUE(f.settle());     // the clock check is answered
+        for (int i = 0; i < 90; ++i) // a player update; a report that closes has gone, one that opens is up
+            f.net.advanceSeconds(1.0 / 60);
     }
     platform::Text* text(std::string_view part) {
-        auto found = support::findTexts(f.platform().display(), part);
+        auto found = support::findTexts(platform().display(), part);
         return found.empty() ? nullptr : found.front();
     }
 };
@@ -54,7 +47,8 @@ TEST_F(AwayReport, AnAbsenceOfThePeriodOpensTheReportWithTheNetAmount) {
         const char* net; // none: nothing opens
         platform::Color color;
     } cases[] = {
-        {"a second short", kPeriod - 1, 500, 200, nullptr, kWhite},
+        // The check runs at the first player update after the return, up to a second later.
+        {"short of the period", kPeriod - 3, 500, 200, nullptr, kWhite},
         {"a gain", kPeriod, 500, 200, "+300", kWhite},
         {"a loss", kPeriod, 100, 300, "-200", kRed},
         {"nothing to report", kPeriod + 50, 200, 200, nullptr, kWhite},
@@ -62,33 +56,38 @@ TEST_F(AwayReport, AnAbsenceOfThePeriodOpensTheReportWithTheNetAmount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         away(c.seconds, c.income, c.expense);
-        EXPECT_EQ(reportOpens(c.net), c.net != nullptr);
+        EXPECT_EQ(openBoxes(), c.net ? 1 : 0);
         if (!c.net) continue;
         auto* net = text(c.net);
         ASSERT_TRUE(net);
         EXPECT_EQ(net->color(), c.color);
         if (std::string_view(c.net) == "+300") {
-            platform::sdl::Screenshotter shots(f.platform().dirs());
-            auto picture = shots.capture(f.platform().display());
+            platform::sdl::Screenshotter shots(platform().dirs());
+            auto picture = shots.capture(platform().display());
             ASSERT_TRUE(picture);
-            std::filesystem::create_directories(std::filesystem::current_path() / "shots");
-            EXPECT_TRUE(
-                platform::sdl::writePng(*picture, std::filesystem::current_path() / "shots/away_report.png"));
+            const auto dir = std::filesystem::current_path() / "shots";
+            std::filesystem::create_directories(dir);
+            EXPECT_TRUE(platform::sdl::writePng(*picture, dir / "away_report.png"));
         }
     }
 }
 
-// A resume arms the check and the title, entered again, arms it once more: one report opens, and it
-// follows the money each second while it is open.
+// A resume arms the check and the title arms it once more: one report opens, and it follows the money each
+// second while it is open.
 TEST_F(AwayReport, AResumeAndTheTitleOpenOneReportThatRefreshes) {
-    away(kPeriod, 500, 200);
-    f.platform().scenes().gotoScene("scene_title", platform::SceneOptions{});
-    ASSERT_TRUE(reportOpens("+300"));
-    f.frames(120);
+    f.net.app.system(platform::SystemEvent::Suspend);
+    f.net.advanceSeconds(kPeriod);
+    f.net.app.system(platform::SystemEvent::Resume);
+    f.player().UpdateDollar(500, 200);
+    platform().scenes().gotoScene("scene_title", platform::SceneOptions{});
+    ASSERT_TRUE(f.settle());
+    for (int i = 0; i < 180; ++i)
+        f.net.advanceSeconds(1.0 / 60);
     EXPECT_EQ(openBoxes(), 1);
     EXPECT_TRUE(text("+300"));
-    player().UpdateDollar(100, 0);
-    f.frames(61);
+    f.player().UpdateDollar(100, 0);
+    for (int i = 0; i < 61; ++i)
+        f.net.advanceSeconds(1.0 / 60);
     EXPECT_TRUE(text("+400"));
 }
 
