@@ -58,13 +58,13 @@ struct FighterReport::Section {
     double heading(const std::string& key, double size, double lineLength) {
         auto t = d.newText(content.get(), {.text = gg.Localizer.localize(key), .fontSize = size});
         lib::placeBox(*t, ReferencePoint::TopLeft, 0, 0);
-        const double y = t->contentHeight() + 5;
+        const double y = t->height() + 5;
         d.newRect(content.get(), 0, y, lineLength, 3)->setFillColor(kWhite);
         return y + 3;
     }
     void fitBackground() {
         if (background) background->removeSelf();
-        background = d.newRect(group.get(), 0, 0, w, content->contentHeight() + 30);
+        background = d.newRect(group.get(), 0, 0, w, lib::shownBox(*content).height() + 30);
         background->setFillColor(kClear);
         background->toBack();
     }
@@ -119,7 +119,7 @@ public:
             d.newText(period_.get(), {.text = last ? gg.gtimer.GetFormattedTime(*last) : "", .fontSize = 30});
         lib::placeBox(*from_, ReferencePoint::TopLeft, 0, 0);
         dash_ = d.newText(period_.get(), {.text = "-", .fontSize = 30});
-        lib::placeBox(*dash_, ReferencePoint::TopLeft, 10, from_->contentHeight());
+        lib::placeBox(*dash_, ReferencePoint::TopLeft, 10, from_->height());
         to_ = d.newText(period_.get(), {.text = "", .fontSize = 30});
         showNow(gg.gtimer.GetCurrentTime());
         fitBackground();
@@ -132,11 +132,12 @@ public:
 private:
     void showNow(std::int64_t now) {
         to_->setText(gg.gtimer.GetFormattedTime(now));
-        lib::placeBox(*to_, ReferencePoint::TopLeft, 10 + dash_->contentWidth() + 10,
-                      dash_->y() - dash_->contentHeight() / 2);
+        lib::placeBox(*to_, ReferencePoint::TopLeft, 10 + dash_->width() + 10,
+                      dash_->y() - dash_->height() / 2);
         period_->setXScale(1);
         const double room = w - kFrameSize - 10;
-        if (period_->contentWidth() > room) period_->setXScale(room / period_->contentWidth());
+        if (lib::shownBox(*period_).width() > room)
+            period_->setXScale(room / lib::shownBox(*period_).width());
         lib::placeBox(*period_, ReferencePoint::TopLeft, kFrameSize + 10, 50);
     }
 
@@ -186,12 +187,11 @@ private:
         double right = w;
         lib::placeBox(*net_, ReferencePoint::CenterRight, right, 25);
         if (money_)
-            lib::placeBox(*money_, ReferencePoint::CenterRight, net_->x() - net_->contentWidth() / 2 - 10,
-                          25);
+            lib::placeBox(*money_, ReferencePoint::CenterRight, net_->x() - net_->width() / 2 - 10, 25);
         double x = 0;
         for (const auto& part : parts_) {
             lib::placeBox(*part, ReferencePoint::TopLeft, x, 0);
-            x += part->contentWidth();
+            x += lib::shownBox(*part).width();
         }
         lib::placeBox(*detail_, ReferencePoint::TopRight, right, lib::shownBox(*amountRow_).yMax + 5);
         fitBackground();
@@ -255,7 +255,7 @@ public:
         int lines = 0;
         if (nameLine_) {
             lib::placeBox(*nameLine_, ReferencePoint::TopRight, w, y);
-            y += nameLine_->contentHeight() + 5;
+            y += nameLine_->height() + 5;
             ++lines;
         }
         for (auto& row : rows_) {
