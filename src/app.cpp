@@ -1,14 +1,21 @@
 #include "app.h"
 
+#include "achievements/scene_achievements.h"
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
+#include "scene_home.h"
+#include "matchmaking/globalvalues.h"
+#include "matchmaking/scene_battlemenu.h"
+#include "matchmaking/scene_matchmaking.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
+#include "setting/settingscreens.h"
 #include "shop/shop.h"
 #include "standinscenes.h"
+#include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -94,15 +101,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, gg);
     buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
-    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(
-        gg, *game_, model_->accessories(), *buttonFactories_);
+    opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(gg, *game_, model_->accessories(),
+                                                                        *buttonFactories_);
     // A receipt's gold is credited through the facade and written at once, not by a later save pass.
     iapReceipts_ = std::make_unique<game::IapReceipts>(
-        gg,
-        game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
-                                 return game_->Shop_Gold(bought, bonus, id);
-                             },
-                             [this] { return model_->player().WriteRecordNow(); }});
+        gg, game::ReceiptCredits{[this](const std::string& id, std::int64_t bought, std::int64_t bonus) {
+                                     return game_->Shop_Gold(bought, bonus, id);
+                                 },
+                                 [this] { return model_->player().WriteRecordNow(); }});
     game_->connectReceipts(iapReceipts_.get());
     store_ = std::make_unique<game::Store>(gg, *game_);
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
@@ -110,8 +116,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+    header_ = std::make_unique<pane::MainMenu>(
+        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    matchmaking::SetGameGlobals(gg);
+    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
+    matchmaking::registerSceneBattleMenu(gg);
+    matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_,
+                                          matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_));
     battle::registerSceneBattle4(gg, *game_, model_->accessories());
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
@@ -129,7 +141,11 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 App::~App() {
     // The display reads the model.
     header_.reset();
+    // The fight's handlers reach the check-in.
+    gameGlobal_->battleHandlers = {};
+    checkIn_.reset();
     // The engine and the shop read the model, which goes first.
+    gameGlobal_->TheGym.reset();
     gameGlobal_->Tutorial.reset();
     gameGlobal_->shop.reset();
     gameGlobal_->toolkit.messageDialog.pastMessages = nullptr;
@@ -151,6 +167,10 @@ void App::registerScenes(const AppOptions& options) {
     registerSceneTitle(gg, *startup_, captionsOf(settings_));
     registerSceneIntro(gg);
     registerStandInScenes(gg);
+    achievements::registerScene(gg, *game_);
+    statistics::registerScene(gg, *game_);
+    registerHome(gg, *game_, *model_);
+    setting::registerSettingScreens(gg, *game_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

@@ -5,6 +5,7 @@
 #include "game/model.h"
 #include "game/store.h"
 #include "lib/gameglobal.h"
+#include "matchmaking/checkin.h"
 #include "matchmaking/matchmaking.h"
 #include "pane/mainmenu.h"
 #include "platform/platform.h"
@@ -43,6 +44,8 @@ public:
     pane::MainMenu& header() { return *header_; }
     // The one door of the screens to the model.
     game::Game& game() { return *game_; }
+    // The server-opponent modes' check-in and its ticket.
+    matchmaking::BattleCheckIn& checkIn() { return *checkIn_; }
     // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
     profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
     // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;
+    std::unique_ptr<matchmaking::BattleCheckIn> checkIn_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -19,6 +19,7 @@
 #include "lib/ui.h"
 #include "scene_gallery_fighters.h"
 #include "scene_gallery_progress.h"
+#include "scene_gallery_tips.h"
 
 #include <array>
 
@@ -54,7 +55,7 @@ class SceneGallery final : public lib::SceneEx {
 public:
     SceneGallery(lib::GameGlobal& gg, game::Model* model, game::Game* game,
                  profile::opponent::OpponentCards* cards)
-        : SceneEx(gg) {
+        : SceneEx(gg), model_(model) {
         if (model) fighterViews_.emplace(gg, *model);
         if (game && cards) progressViews_.emplace(gg, *game, *cards);
     }
@@ -398,6 +399,7 @@ private:
         if (progressViews_)
             for (auto& page : progressViews_->pages(titledPage))
                 extraPages_.push_back(page);
+        extraPages_.push_back(galleryTipsPage(gg, model_, titledPage));
         more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
                                    {.height = 24});
         view().insert(more_->group);
@@ -547,6 +549,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
+    game::Model* model_ = nullptr;
     std::optional<GalleryFighterViews> fighterViews_;
     std::optional<GalleryProgressViews> progressViews_;
     int extraPage_ = 0;

@@ -283,4 +283,18 @@ TEST_F(ProgramStartTest, TheDownloadDialogAndTheTitleLookRight) {
     EXPECT_GT(white, 300);
 }
 
+// The simulator's --scene: the option menu after the start-up, under the header.
+TEST_F(ProgramStartTest, TheSceneFlagOpensTheOptionMenuAfterTheStartUp) {
+    const fs::path shot = fs::current_path() / "program_option.png";
+    const auto r = run(360, {"--scene", "setting.scene_option", "--screenshot", shot.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("gotoScene setting.scene_option"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
+    const auto picture = platform::sdl::readPng(shot);
+    ASSERT_TRUE(picture);
+    // The header's blue frame across the top, dimmed by the cover of the help box a first visit opens.
+    const auto bar = picture->at(320, 60);
+    EXPECT_GT(bar.b, bar.r + 20) << bar.r << "," << bar.g << "," << bar.b;
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/jsonfields.h"
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
+#include "profile/large_character.h"
 
 #include <random>
 
@@ -15,7 +16,6 @@ using platform::ReferencePoint;
 namespace {
 
 constexpr const char* kSceneName = "battle.scene_battle4";
-constexpr double kFrameMs = 1000.0 / 60;
 
 game::FightParameters debugFighter(const char* character, std::int64_t level, game::StatValues skills,
                                    game::StatValues physical, const nlohmann::json& ai) {
@@ -54,13 +54,17 @@ private:
 class SceneBattle4::Mode final : public BattleMode {
 public:
     explicit Mode(lib::GameGlobal& gg) : gg_(gg) {}
-    nlohmann::json checkOutBattle(const BattleResult& r) override { return gg_.checkOutBattle(r.toJson()); }
-    nlohmann::json getRewards(const BattleResult& r) override { return gg_.getRewards(r.toJson()); }
-    std::optional<std::string> getTips(const BattleResult& r) override { return gg_.getTips(r.toJson()); }
-    bool sendMessage(const BattleResult& r) override { return gg_.sendMessage(r.toJson()); }
-    std::string rematch(const BattleResult& r) override { return gg_.rematch(r.toJson()); }
+    nlohmann::json checkOutBattle(const BattleResult& r) override {
+        return gg_.launch.checkOutBattle(r.toJson());
+    }
+    nlohmann::json getRewards(const BattleResult& r) override { return gg_.launch.getRewards(r.toJson()); }
+    std::optional<std::string> getTips(const BattleResult& r) override {
+        return gg_.launch.getTips(r.toJson());
+    }
+    bool sendMessage(const BattleResult& r) override { return gg_.launch.sendMessage(r.toJson()); }
+    std::string rematch(const BattleResult& r) override { return gg_.launch.rematch(r.toJson()); }
     void closeBattle(const BattleResult& r, const std::optional<std::string>& next) override {
-        gg_.closeBattle(r.toJson(), next);
+        gg_.launch.closeBattle(r.toJson(), next);
     }
 
 private:
@@ -89,13 +93,25 @@ void prepareDebugFight(lib::GameGlobal& gg) {
         touch.value("npcAI_1", nlohmann::json()));
     gg.matchmaking["type"] = "FY";
     gg.opponent = opponent.toJson();
-    gg.battleSetting = {
+    gg.battleSetting = std::make_shared<nlohmann::json>(nlohmann::json{
         {"allowedSkills",
          {{"Boxing", true}, {"KungFu", true}, {"Wrestling", true}, {"Jujutsu", true}, {"Karate", true}}},
         {"allowedPositions", {{"Standing", true}, {"Ground", true}}},
-        {"allowContinue", true}};
+        {"allowContinue", true}});
+    // What the debug fight's mode answers comes from its script, so that every dialog after the fight can be
+    // reached in the running game.
+    const auto script = gg.json.loadDefault("data/debugfight.json").value_or(nlohmann::json::object());
+    auto answer = [script](const char* key) {
+        const nlohmann::json value =
+            script.is_object() ? script.value(key, nlohmann::json()) : nlohmann::json();
+        return [value](const nlohmann::json&) { return value; };
+    };
     lib::BattleHandlers handlers;
-    handlers.onGetRewards = [](const nlohmann::json&) { return nlohmann::json(nullptr); };
+    handlers.onCheckOutBattle = answer("recruit");
+    handlers.onGetRewards = answer("rewards");
+    handlers.onGetTips = answer("tip");
+    handlers.onSendMessage = answer("sendMessage");
+    handlers.onRematch = answer("rematch");
     handlers.onCloseBattle = [&gg](const nlohmann::json& result, const std::optional<std::string>& next) {
         gg.console.print("debug fight over: " + result.dump());
         auto& scenes = gg.engine.scenes();
@@ -119,7 +135,7 @@ FightSetup SceneBattle4::fightSetup() {
     FightSetup s;
     s.player = battleModel_->Player_GetFightParameters();
     s.opponent = game::FightParameters::fromJson(gg.opponent);
-    s.setting = BattleSetting::fromJson(gg.battleSetting);
+    s.setting = BattleSetting::fromJson(*gg.battleSetting);
     s.type = jf::text(gg.matchmaking, "type").value_or("");
     s.winAlways = gg.winAlways;
     // A profile that has no fighter yet still gets a debug fight worth playing.
@@ -130,6 +146,18 @@ FightSetup SceneBattle4::fightSetup() {
             {{"Stamina", 600}, {"Standing Strength", 50}, {"Ground Strength", 40}, {"Defense", 40}},
             nlohmann::json());
     return s;
+}
+
+PostBattleViews SceneBattle4::postBattleViews() {
+    auto v = standInViews(gg, game_);
+    const auto& given = options_.views;
+    if (given.openOpponentCard) v.openOpponentCard = given.openOpponentCard;
+    if (given.openTips) v.openTips = given.openTips;
+    if (given.openRewards) v.openRewards = given.openRewards;
+    if (given.openUnlocked) v.openUnlocked = given.openUnlocked;
+    if (given.isLevelUp) v.isLevelUp = given.isLevelUp;
+    if (given.onLevelUp) v.onLevelUp = given.onLevelUp;
+    return v;
 }
 
 void SceneBattle4::later(double ms, std::function<void()> fn) {
@@ -167,11 +195,13 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     // 2. to 4. The pop-up layer, the HUD and the stage with both fighters.
     popUpLayer_ = d.newGroup();
     hud_.build();
-    auto picture = [&](const game::FightParameters& f) {
-        return fighterPicture(gg, accessories_, f.team.empty() ? game::AppearanceData{} : f.team.front());
+    auto picture = [&](const game::FightParameters& f, std::shared_ptr<profile::FighterPicture>* view) {
+        return fighterPicture(gg, accessories_, f.team.empty() ? game::AppearanceData{} : f.team.front(),
+                              view);
     };
-    stage_ = std::make_unique<Battlefield>(gg, picture(setup.player), picture(setup.opponent),
-                                           setup.setting.location, random_->cosmetic);
+    stage_ = std::make_unique<Battlefield>(gg, picture(setup.player, &playerPicture_),
+                                           picture(setup.opponent, nullptr), setup.setting.location,
+                                           random_->cosmetic);
     // 5. Stage, letterbox bars, tap layer, HUD, pop-ups; the battle bar on top.
     layers_->insert(stage_->group());
     effectLayer_ = d.newGroup(layers_.get());
@@ -189,9 +219,12 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     // 6. The rules and the machine.
     tutorial_ = std::make_unique<Tutorial>(gg);
     mode_ = std::make_unique<Mode>(gg);
-    post_ = std::make_unique<StandInPostBattle>(
-        *mode_, StandInPostBattle::Plan{},
-        [this](std::function<void()> fn) { later(kFrameMs, std::move(fn)); });
+    post_ = std::make_unique<ScenePostBattle>(
+        gg, game_, *mode_, *tutorial_, postBattleViews(),
+        [this](const nlohmann::json& accessory) {
+            if (playerPicture_) playerPicture_->EquipAccessoryLocal(accessory);
+        },
+        [this](std::function<void()> fn) { return std::function<void()>(guard(std::move(fn))); });
     controller_ = std::make_unique<BattleController>(
         std::move(setup), tables.battle, gg.gameValues, random_->gameplay,
         BattlePorts{*stage_, effects_, announcer_, view_, hud_, *battleModel_, *tutorial_, *mode_, *post_},
@@ -223,6 +256,7 @@ void SceneBattle4::enterScene(const platform::SceneEvent&) {
 }
 
 void SceneBattle4::exitScene(const platform::SceneEvent&) {
+    post_->exit();
     controller_->exit();
     frame_.cancel();
     finishPractice_.cancel();

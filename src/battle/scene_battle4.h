@@ -7,11 +7,11 @@
 #include "battle/effect.h"
 #include "battle/hpbar.h"
 #include "battle/inventory.h"
+#include "battle/postbattleflow.h"
 #include "battle/powermeter.h"
 #include "battle/ragebar.h"
 #include "battle/skillicon.h"
 #include "battle/slotmachine.h"
-#include "battle/standinpostbattle.h"
 #include "lib/lifetime.h"
 #include "lib/sceneex.h"
 #include "platform/handle.h"
@@ -30,6 +30,9 @@ class Game;
 namespace lib {
 class AnimationWithSound;
 }
+namespace profile {
+class FighterPicture;
+}
 
 namespace battle {
 
@@ -43,12 +46,15 @@ struct PlateView {
 struct SceneBattle4Options {
     // The two streams' seed of every fight; drawn from the app's generator when absent.
     std::optional<std::uint64_t> seed;
+    // The views the post-battle flow opens; those left empty are stand-ins.
+    PostBattleViews views;
 };
 
 // A fighter's full-body picture, referenced by its top centre: the fighter view, or a drawn stand-in while
 // the character data has not come yet.
 std::shared_ptr<platform::Group> fighterPicture(lib::GameGlobal& gg, const game::AccessoryDatabase& rules,
-                                                const game::AppearanceData& fighter);
+                                                const game::AppearanceData& fighter,
+                                                std::shared_ptr<profile::FighterPicture>* view = nullptr);
 // A move plate of the slot, centred on its origin and as wide as the reel's frame.
 PlateView movePlate(lib::GameGlobal& gg, const nlohmann::json& record);
 
@@ -210,6 +216,9 @@ public:
     Battlefield& stage() { return *stage_; }
     SceneHud& hud() { return hud_; }
     SceneExchangeView& exchangeView() { return view_; }
+    ScenePostBattle& postBattle() { return *post_; }
+    // The player's fighter view on the stage; none while the stand-in picture shows.
+    const std::shared_ptr<profile::FighterPicture>& playerPicture() const { return playerPicture_; }
     SceneEffects& effects() { return effects_; }
     const FightSetup& setup() const { return controller_->setup(); }
     std::uint64_t seed() const { return seed_; }
@@ -223,6 +232,7 @@ private:
     struct Tables;
 
     FightSetup fightSetup();
+    PostBattleViews postBattleViews();
     // Runs fn a frame from now, unless the scene has been left.
     void later(double ms, std::function<void()> fn);
     template <class F>
@@ -259,7 +269,8 @@ private:
     class Mode;
     std::unique_ptr<battle::Tutorial> tutorial_;
     std::unique_ptr<BattleMode> mode_;
-    std::unique_ptr<StandInPostBattle> post_;
+    std::unique_ptr<ScenePostBattle> post_;
+    std::shared_ptr<profile::FighterPicture> playerPicture_;
     std::unique_ptr<BattleController> controller_;
 
     std::vector<platform::TimerHandle> timers_;

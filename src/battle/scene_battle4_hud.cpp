@@ -43,7 +43,7 @@ void SceneHud::build() {
     opponentBar->group->setXScale(k);
     opponentBar->group->setPosition(W + mx - 20 - opponentBar->width() * k, 20);
 
-    bar = std::make_unique<BattleBar>(gg, BattleSetting::fromJson(gg.battleSetting),
+    bar = std::make_unique<BattleBar>(gg, BattleSetting::fromJson(*gg.battleSetting),
                                       BattleBar::Actions{.rage = [this] { pressRage(); },
                                                          .stamina = [this] { pressStamina(); },
                                                          .skip = [this] { scene_.controller_->skip(); },

@@ -48,9 +48,11 @@ std::shared_ptr<platform::Group> standInFighterPicture(lib::GameGlobal& gg,
 } // namespace
 
 std::shared_ptr<platform::Group> fighterPicture(lib::GameGlobal& gg, const game::AccessoryDatabase& rules,
-                                                const game::AppearanceData& fighter) {
+                                                const game::AppearanceData& fighter,
+                                                std::shared_ptr<profile::FighterPicture>* view) {
     auto picture = profile::FighterPicture::New(gg, rules, nullptr, fighter);
     if (picture->folder().empty()) return standInFighterPicture(gg, fighter);
+    if (view) *view = picture;
     return picture->group;
 }
 

@@ -373,6 +373,9 @@ public:
     // True holds back the 15-second tick's work.
     void suppressPopUp(bool flag);
     void LoginTick();
+    bool isPopUpSuppressed() const {
+        return suppressPopUp_;
+    }
     std::optional<Json> Player_ReceiveAchievement(const std::string& id);
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
     // Redeems the open service tickets and books their gold later, when the server answers.

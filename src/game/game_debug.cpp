@@ -1,5 +1,5 @@
-// Achievements, awards, service tickets, the debug menu and the trade-show demo. Besides the service tickets,
-// stand-ins until those rules are built; the plain debug forwards are in game.h.
+// Achievements, awards, service tickets, the debug menu and the trade-show demo. Awards are a stand-in until
+// that rule is built; the plain debug forwards are in game.h.
 
 #include "game/game.h"
 #include "game/jsonfields.h"
@@ -9,8 +9,12 @@ namespace game {
 using nlohmann::json;
 namespace jf = jsonfields;
 
-std::optional<json> Game::Player_ReceiveAchievement(const std::string&) {
-    return std::nullopt;
+// Only a receivable row is received, and only once, so a repeated accept pays nothing twice.
+std::optional<json> Game::Player_ReceiveAchievement(const std::string& id) {
+    auto row = player().ReceiveAchievement(id);
+    if (!row) return std::nullopt;
+    if (auto reward = player().GetAchievementRewardInfo(id)) ApplyReward(*reward, "challenge");
+    return row;
 }
 void Game::CheckAndRedeemAwards(std::function<void(const std::optional<json>&)> callback) {
     if (callback) callback(std::nullopt);

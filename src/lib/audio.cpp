@@ -10,12 +10,17 @@ Audio::Audio(platform::AudioDevice& device, platform::Tweens& tweens, const Soun
 Audio::~Audio() = default;
 
 void Audio::applyMusicVolume() {
-    device_.setVolume(kMusicChannel,
-                      fadeFactor_ * bgmVolumeSetting_ * bgmMasterVolumeSetting_ * bgmVolume_.value_or(0));
+    device_.setVolume(kMusicChannel, (ducked_ ? 0.0 : 1.0) * fadeFactor_ * bgmVolumeSetting_ *
+                                         bgmMasterVolumeSetting_ * bgmVolume_.value_or(0));
 }
 
 void Audio::SetBGMMasterVolume(double volume) {
     bgmMasterVolumeSetting_ = volume;
+    applyMusicVolume();
+}
+
+void Audio::DuckBGM(bool on) {
+    ducked_ = on;
     applyMusicVolume();
 }
 

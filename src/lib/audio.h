@@ -40,6 +40,9 @@ public:
 
     void SetBGMMasterVolume(double volume);
     void SetBGMVolume(double volume);
+    // Silences the music for a jingle without touching the player's volume setting.
+    void DuckBGM(bool on);
+    bool bgmDucked() const { return ducked_; }
     void PlayBGM(const std::string& soundId);
     void EnableBGM(bool on);
     void PauseBGM();
@@ -73,6 +76,7 @@ private:
     platform::Tweens& tweens_;
     const SoundMap& sounds_;
 
+    bool ducked_ = false;
     double bgmVolumeSetting_ = 1;
     double bgmMasterVolumeSetting_ = 1;
     std::optional<double> bgmVolume_;

@@ -35,6 +35,10 @@
 #include <string>
 #include <string_view>
 
+namespace app {
+class Gym;
+}
+
 namespace lib {
 
 struct Folders {
@@ -110,22 +114,17 @@ public:
     // Filled by the battle modes.
     nlohmann::json tournament = nlohmann::json::object();
     nlohmann::json matchmaking = nlohmann::json::object();
-    // The fight handed to the battle scene: the opponent's fight parameters, the setting and the mode's
-    // handlers; the scene reaches the handlers only through the hooks below.
+    // The fight handed to the battle scene: the opponent's fight parameters, the setting record shared with
+    // the mode, and the mode's handlers; the scene reaches the handlers only through the hooks below.
     nlohmann::json opponent;
-    nlohmann::json battleSetting = nlohmann::json::object();
+    SharedRecord battleSetting = std::make_shared<nlohmann::json>(nlohmann::json::object());
     BattleHandlers battleHandlers;
+    // The running area tournament's callbacks (its round and record are in tournament).
+    TournamentCallbacks tournamentCallbacks;
     // Debug: a skipped fight ignores the opponent's blows.
     bool winAlways = false;
-    // Stores the fight (settings: an empty record when none) and goes to the battle scene.
-    void startBattle(nlohmann::json opponent, BattleHandlers handlers, nlohmann::json settings = nullptr);
-    nlohmann::json checkOutBattle(const nlohmann::json& result);
-    nlohmann::json getRewards(const nlohmann::json& result);
-    std::optional<std::string> getTips(const nlohmann::json& result);
-    bool sendMessage(const nlohmann::json& result);
-    std::string rematch(const nlohmann::json& result);
-    void closeBattle(const nlohmann::json& result,
-                     const std::optional<std::string>& nextScene = std::nullopt);
+    // The launch contract: startBattle, the hooks and startTournament, attached by the entry script.
+    BattleLaunch launch;
     lib::Localizer Localizer;
     lib::UiInfo UiInfo;
     SceneBackgrounds assets;
@@ -197,6 +196,8 @@ public:
     std::shared_ptr<NotificationBanner> notification;
     std::shared_ptr<platform::Group> debugView;
     std::function<void(bool visible)> SetHeaderMode;
+    // The gym backdrop, made when the home hub is first built and kept for the app's life.
+    std::shared_ptr<app::Gym> TheGym;
     // The accessories' time-sale checker, set when the home menu is first loaded.
     std::shared_ptr<TimeSaleChecker> SaleChecker;
 

@@ -4,6 +4,8 @@
 #include "game/statnames.h"
 #include "lib/quitdialog.h"
 #include "lib/ui.h"
+#include "pane/levelup.h"
+#include "pane/levelup_effect.h"
 #include "platform/device.h"
 #include "version_number.h"
 
@@ -47,6 +49,12 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
         if (gg.playerStatsView) gg.playerStatsView->setVisible(visible);
         if (gg.notification) gg.notification->show(visible);
     };
+    // One skill-point dialog for the header's rank box and the level-up summary.
+    auto skillPoints = std::make_shared<SkillPointDialog>(gg, game);
+    if (!options.header.openSkillPointDialog)
+        options.header.openSkillPointDialog = [skillPoints](platform::Point centre) {
+            skillPoints->newDialog({.centre = centre});
+        };
     header_ =
         PlayerStats::New(gg, std::move(options.header), [&game] { return game.Player_GetRageMeter().rage; });
     header_->setY(gg.engine.display().screenOriginY());
@@ -68,7 +76,15 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
     keys_ = gg.engine.input().addKeyListener([this](const platform::KeyEvent& e) { return onKey(e); });
     shortcutMenu_ = std::make_unique<ShortcutMenuModule>(
         gg, options.saleChecker ? options.saleChecker : std::make_shared<NoTimeSale>());
-    popUps_ = options.loadPopUps ? options.loadPopUps(gg) : loadPopUpStandIns(gg);
+    if (options.loadPopUps) {
+        popUps_ = options.loadPopUps(gg);
+    } else {
+        popUps_ = loadPopUpStandIns(gg);
+        popUps_.level_upEffect =
+            std::make_unique<LevelUpEffectModule>(gg, [skillPoints](std::function<void()> whenNoMore) {
+                skillPoints->newDialog({.whenNoMoreBonusPoint = std::move(whenNoMore)});
+            });
+    }
     buildDebugView(options);
 }
 

@@ -254,15 +254,20 @@ std::shared_ptr<Footer> NewFooter_1(lib::GameGlobal& gg, lib::SceneEx& scene,
         b.button = lib::newButtonEx(gg, b.picture->group, options.params,
                                     [&gg, route](lib::ButtonEx&) { pressRoute(gg, *route, "menu"); });
         footer->group_->insert(b.button->group);
+        b.button->group->setName(spec.id);
         b.button->group->setPosition(spec.centreX, S / 2);
         b.button->disable();
         scene.*spec.field = route;
         footer->buttons.emplace(spec.id, std::move(b));
     }
-    const auto& header = gg.playerStatsView;
-    footer->group_->setY(header ? header->y() + header->getFrameHeight() : d.screenOriginY());
+    footer->group_->setY(headerBottom(gg));
     scene.footer = footer;
     return footer;
+}
+
+double headerBottom(const lib::GameGlobal& gg) {
+    const auto& header = gg.playerStatsView;
+    return header ? header->y() + header->getFrameHeight() : gg.engine.display().screenOriginY();
 }
 
 void Footer::SetSceneToBack(const std::optional<std::string>& scene) {

@@ -103,6 +103,9 @@ private:
     std::shared_ptr<platform::Group> group_;
 };
 
+// The edge under the header, where a sub-screen puts its footer and title bar; the screen's top without one.
+double headerBottom(const lib::GameGlobal& gg);
+
 // Builds the screen's footer into its view and gives the screen its BACK and HOME routes (those not in
 // noUse): BACK to the back scene (none: the scene the player came from) and HOME to "scene_home", both
 // sliding right.

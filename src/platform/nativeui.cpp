@@ -117,9 +117,12 @@ bool NativeUi::answerAlert(int button) {
     return false;
 }
 
-bool NativeUi::showWebView(std::string_view url) {
+bool NativeUi::showWebView(std::string_view url, Bounds area) {
     if (!isWebUrl(url)) return false;
     webView_ = std::string(url);
+    webViewArea_ = area;
+    webViewLoading_ = true;
+    if (opener_) opener_(*webView_);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/geometry.h"
 #include "platform/handle.h"
 #include "platform/nativetextfield.h"
 #include "platform/timers.h"
@@ -52,10 +53,19 @@ public:
     void setActivityIndicator(bool on) { activityIndicator_ = on; }
     bool activityIndicator() const { return activityIndicator_; }
 
-    // False, and nothing shown, for anything but an http or https address.
-    bool showWebView(std::string_view url);
-    void hideWebView() { webView_.reset(); }
+    // A web page over the area of the screen (content coordinates). Linux has no web view: the page opens
+    // in the desktop's browser through the opener, and the view is recorded. False, and nothing shown, for
+    // anything but an http or https address.
+    bool showWebView(std::string_view url, Bounds area = {});
+    // Stops the page loading; the view stays until it is hidden.
+    void stopWebView() { webViewLoading_ = false; }
+    void hideWebView() {
+        webView_.reset();
+        webViewLoading_ = false;
+    }
     const std::optional<std::string>& webView() const { return webView_; }
+    const Bounds& webViewArea() const { return webViewArea_; }
+    bool webViewLoading() const { return webViewLoading_; }
 
     // False for anything but an http or https address, or when the opener fails.
     bool openUrl(std::string_view url);
@@ -96,6 +106,8 @@ private:
     std::deque<int> scripted_;
     bool activityIndicator_ = false;
     std::optional<std::string> webView_;
+    Bounds webViewArea_;
+    bool webViewLoading_ = false;
     std::vector<std::string> openedUrls_;
     NativeTextFields textFields_;
     bool statusBarHidden_ = false;

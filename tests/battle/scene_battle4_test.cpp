@@ -14,6 +14,8 @@ std::vector<std::string> modeHooks(const std::vector<std::string>& calls) {
     std::vector<std::string> out;
     for (const auto& c : calls)
         if (c != "offerContinue" && c != "recruitOffer") out.push_back(c);
+    // The result dialog's OK asks for a tip before it leaves.
+    if (out.size() >= 2 && out[out.size() - 2] == "getRewards") out.insert(out.end() - 1, "getTips");
     return out;
 }
 
@@ -101,8 +103,8 @@ namespace {
 bool chargeTo(SceneFixture& s, double share) {
     return s.until([&] {
         const auto& tap = s.controller().tap();
-        return s.controller().state() == BattleState::processDrawing && tap.attacker() == battle::Side::Player &&
-               tap.windowOpen() && tap.percent.value_or(0) >= share;
+        return s.controller().state() == BattleState::processDrawing &&
+               tap.attacker() == battle::Side::Player && tap.windowOpen() && tap.percent.value_or(0) >= share;
     });
 }
 
@@ -154,7 +156,8 @@ TEST(SceneBattle4Screens, TheKnockOutSlide) {
 }
 
 TEST(SceneBattle4Screens, LetterboxedOnATallerAndAWiderScreen) {
-    for (auto [w, h, name] : {std::tuple{640, 1136, "battle_letterbox_tall"}, std::tuple{800, 960, "battle_letterbox_wide"}}) {
+    for (auto [w, h, name] :
+         {std::tuple{640, 1136, "battle_letterbox_tall"}, std::tuple{800, 960, "battle_letterbox_wide"}}) {
         SceneFixture s({.seed = 3, .screenWidth = w, .screenHeight = h});
         s.start(rival());
         ASSERT_TRUE(s.untilState(BattleState::processDraw, 60 * 10));

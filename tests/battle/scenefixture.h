@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "battle/fightrunner.h"
+#include "battle/resultscreen.h"
 #include "battle/scene_battle4.h"
 #include "battlefixture.h"
 #include "lib/ui.h"
@@ -11,6 +12,7 @@
 #include "shop/shop.h"
 #include "support/appfixture.h"
 
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,6 +25,7 @@ struct SceneOptions {
     int screenWidth = 640;
     int screenHeight = 960;
     bool simulator = false;
+    battle::PostBattleViews views; // the post-battle flow's views; empty ones are stand-ins
 };
 
 // The battle scene in a running App, started as a battle mode starts it: a fixed seed, the player's fighter
@@ -32,7 +35,11 @@ struct SceneFixture {
     std::vector<std::string> calls;
     nlohmann::json rewards = nlohmann::json::object(); // what the mode's onGetRewards answers
     nlohmann::json recruit = nullptr;
-    std::optional<nlohmann::json> closed; // the result closeBattle was given
+    nlohmann::json tip = nullptr;           // what onGetTips answers
+    nlohmann::json sent = nullptr;          // what onSendMessage answers
+    std::deque<std::string> rematchAnswers; // what onRematch answers, in turn; "ok" when none is left
+    std::optional<std::string> nextScene;   // the scene closeBattle was given
+    std::optional<nlohmann::json> closed;   // the result closeBattle was given
     int sceneFrames = 0;
 
     explicit SceneFixture(SceneOptions o = {})
@@ -40,7 +47,8 @@ struct SceneFixture {
                       platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()), o.simulator}) {
         // The fighters' pictures come from the content set's character data.
         profiletest::loadContentSet(gg());
-        battle::registerSceneBattle4(gg(), f.game->game(), f.game->model().accessories(), {.seed = o.seed});
+        battle::registerSceneBattle4(gg(), f.game->game(), f.game->model().accessories(),
+                                     {.seed = o.seed, .views = o.views});
         setDefaultPlayer();
     }
 
@@ -85,17 +93,22 @@ struct SceneFixture {
         };
         h.onCheckOutBattle = hook("checkOutBattle", &recruit);
         h.onGetRewards = hook("getRewards", &rewards);
-        h.onGetTips = hook("getTips", nullptr);
-        h.onSendMessage = hook("sendMessage", nullptr);
+        h.onGetTips = hook("getTips", &tip);
+        h.onSendMessage = hook("sendMessage", &sent);
         h.onRematch = [this](const nlohmann::json&) {
             calls.push_back("rematch");
-            return nlohmann::json("ok");
+            if (rematchAnswers.empty()) return nlohmann::json("ok");
+            auto answer = rematchAnswers.front();
+            rematchAnswers.pop_front();
+            return nlohmann::json(answer);
         };
-        h.onCloseBattle = [this](const nlohmann::json& result, const std::optional<std::string>&) {
+        h.onCloseBattle = [this](const nlohmann::json& result, const std::optional<std::string>& next) {
             calls.push_back("closeBattle");
             closed = result;
+            nextScene = next;
         };
-        gg().startBattle(rival.toJson(), std::move(h), std::move(battleSetting));
+        gg().launch.startBattle(rival.toJson(), std::move(h),
+                                std::make_shared<nlohmann::json>(std::move(battleSetting)));
         ASSERT_TRUE(until([this] { return scene() != nullptr; }, 60)) << "the battle scene was not entered";
     }
 
@@ -105,6 +118,14 @@ struct SceneFixture {
         return static_cast<battle::SceneBattle4*>(scenes.currentScene());
     }
     battle::BattleController& controller() { return scene()->controller(); }
+    battle::ScenePostBattle& post() { return scene()->postBattle(); }
+    // The result dialog when it stands open and takes presses.
+    battle::resultscreen::ResultDialog* resultDialog() {
+        auto* s = scene();
+        if (!s || !s->postBattle().resultDialog) return nullptr;
+        auto& d = *s->postBattle().resultDialog;
+        return d.box && !d.box->isGone() && !d.box->isAlreadyBeingClosed ? &d : nullptr;
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -148,6 +169,9 @@ struct SceneFixture {
                 if (!t.skip && t.tapLayer) touch(stagePoint());
                 if (!t.skip && t.reel) touch(reelPoint());
             }
+            // The result dialog's OK leaves.
+            if (auto* r = resultDialog(); r && r->box->getBottomButton(1))
+                touch(r->box->getBottomButton(1)->group->contentBounds().center());
             frames(1);
         }
         return closed.has_value();

@@ -74,7 +74,10 @@ TEST_F(PhoneTest, OnlyWebAddressesAreOpened) {
         EXPECT_EQ(desk.openUrl(c.url), c.ok) << c.url;
         EXPECT_EQ(desk.showWebView(c.url), c.ok) << c.url;
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/faq?lang=en", "HTTP://example.com"}));
+    // The desktop's browser stands in for the web view too.
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.com/faq?lang=en", "https://example.com/faq?lang=en",
+                                        "HTTP://example.com", "HTTP://example.com"}));
     EXPECT_FALSE(desk.openUrl("https://fail.example.com")); // the opener's failure is reported
     EXPECT_EQ(desk.webView(), "HTTP://example.com");
     desk.hideWebView();

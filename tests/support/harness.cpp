@@ -209,8 +209,12 @@ std::vector<Text*> findTexts(const platform::Display& display, std::string_view 
 }
 
 DisplayObject* Harness::findByName(std::string_view name) const {
+    return support::findByName(platform_->display(), name);
+}
+
+DisplayObject* findByName(const platform::Display& display, std::string_view name) {
     DisplayObject* found = nullptr;
-    walk(platform_->display().stage(), [&](const DisplayObject& o, int) {
+    walk(display.stage(), [&](const DisplayObject& o, int) {
         if (!found && o.name() == name) found = const_cast<DisplayObject*>(&o);
     });
     return found;

@@ -127,6 +127,8 @@ std::vector<const platform::Image*> findImages(const platform::DisplayObject& ro
 // Texts on the display's stage whose string contains the part, in drawing order.
 std::vector<platform::Text*> findTexts(const platform::Display& display, std::string_view part,
                                        bool visibleOnly = true);
+// The first object on the display's stage with that name, in drawing order; none without one.
+platform::DisplayObject* findByName(const platform::Display& display, std::string_view name);
 
 // Runs step, pausing a millisecond of real time after each, until done answers true or the real time runs
 // out; answers done().

@@ -1,0 +1,249 @@
+#include "matchmaking/checkin.h"
+
+#include "friend/needspace.h"
+#include "lib/composetext.h"
+#include "lib/notificationdialog.h"
+
+namespace matchmaking {
+
+namespace {
+
+using nlohmann::json;
+
+const char* const kSkills[] = {"Boxing", "KungFu", "Wrestling", "Jujutsu", "Karate"};
+
+json skills(bool on) {
+    json s = json::object();
+    for (const char* k : kSkills)
+        s[k] = on;
+    return s;
+}
+
+bool listHolds(const json& list, const std::string& name) {
+    if (!list.is_array()) return false;
+    for (const auto& v : list)
+        if (v.is_string() && v.get<std::string>() == name) return true;
+    return false;
+}
+
+json flag(const json& gameValues, const char* key) {
+    const auto it = gameValues.find(key);
+    return it != gameValues.end() && it->is_boolean() ? *it : json(false);
+}
+
+void notice(lib::GameGlobal& gg, const std::string& text, std::function<void()> onClosed = {}) {
+    auto t =
+        lib::ComposedText::New(gg, gg.Localizer.localize(text),
+                               {.width = 400, .fontSize = 30, .anchor = platform::ReferencePoint::TopCenter});
+    lib::notificationdialog::open(gg, t->group, std::move(onClosed));
+}
+
+} // namespace
+
+json battleSettingFor(const std::string& type, const json& gameValues, const json& championship) {
+    json s = {{"allowedSkills", skills(true)}, {"allowedPositions", {{"Standing", true}, {"Ground", true}}}};
+    if (type == "SF") {
+        s["allowContinue"] = flag(gameValues, "allowContinueOnStreetFight");
+    } else if (type == "SP") {
+        s["allowedSkills"]["Dollar"] = false;
+        s["allowedSkills"]["Exp"] = false;
+        s["location"] = "/gym/gold_gym.jpg";
+        s["allowContinue"] = flag(gameValues, "allowContinueOnSparring");
+    } else if (type == "LG") {
+        const json none = json::array();
+        const auto& allowed = championship.is_object() ? championship.value("skills", none) : none;
+        const auto& physicals = championship.is_object() ? championship.value("physicals", none) : none;
+        for (const char* k : kSkills)
+            s["allowedSkills"][k] = listHolds(allowed, k);
+        s["allowedPositions"] = {{"Standing", listHolds(physicals, "Standing Strength")},
+                                 {"Ground", listHolds(physicals, "Ground Strength")}};
+        s["location"] = "/street/morvane_stage2.jpg";
+        s["allowContinue"] = flag(gameValues, "allowContinueOnChampionship");
+    }
+    return s;
+}
+
+struct BattleCheckIn::State {
+    std::int64_t ticket = -1;
+    std::string returnScene;
+    bool rivalRemove = false;
+};
+
+BattleCheckIn::BattleCheckIn(lib::GameGlobal& gg, game::Game& game)
+    : gg_(gg), game_(game), state_(std::make_shared<State>()), dialogs_(recruitDialogsStandIn(gg, game)) {}
+
+BattleCheckIn::~BattleCheckIn() = default;
+
+std::int64_t BattleCheckIn::currentTicket() const {
+    return state_->ticket;
+}
+const std::string& BattleCheckIn::returnScene() const {
+    return state_->returnScene;
+}
+void BattleCheckIn::EnableRivalRemoveButton(bool on) {
+    state_->rivalRemove = on;
+}
+bool BattleCheckIn::rivalRemoveMode() const {
+    return state_->rivalRemove;
+}
+
+// Each handler reads the ticket when it is called, so after a rematch it books against the new one.
+lib::BattleHandlers BattleCheckIn::handlersFor(const std::string& type, const json& opponent) {
+    lib::BattleHandlers h;
+    auto& game = game_;
+    auto st = state_;
+    h.onCheckOutBattle = [&game, st](const json& result) {
+        return game.Matchmaking_CheckOutBattle(st->ticket, result).value_or(json());
+    };
+    h.onBribeOpponent = [&game, st]() -> json {
+        const auto missing = game.Matchmaking_BribeOpponent(st->ticket);
+        return missing ? json(*missing) : json(false);
+    };
+    h.onGetRewards = [&game, st](const json& result) {
+        return game.Matchmaking_GetRewards(st->ticket, result).value_or(json::object());
+    };
+    h.onGetTips = [&game, st](const json& result) {
+        const auto tip = game.Matchmaking_GetTips(st->ticket, result);
+        return tip ? json(*tip) : json();
+    };
+    h.onSendMessage = [&game, st](const json& result) {
+        return json(game.Matchmaking_SendMessage(st->ticket, result).value_or(false));
+    };
+    h.onRematch = [&game, st, type, opponent](const json&) {
+        const auto in = game.Matchmaking_CheckIntoBattle(type, opponent);
+        if (in.ok()) st->ticket = in.ticketId;
+        return json(in.status);
+    };
+    auto& gg = gg_;
+    h.onCloseBattle = [&gg, st, type](const json& result, const std::optional<std::string>& next) {
+        json params = {{"bFromBattle", true}, {"battleType", type}, {"result", result}};
+        if (next) params["backTo"] = st->returnScene;
+        st->ticket = -1;
+        gg.engine.scenes().gotoScene(
+            next.value_or(st->returnScene),
+            platform::SceneOptions{.effect = "fade2", .time = 200, .params = params});
+    };
+    return h;
+}
+
+bool BattleCheckIn::attempt(const std::string& type, const json& opponent) {
+    const auto in = game_.Matchmaking_CheckIntoBattle(type, opponent);
+    if (!in.ok()) {
+        lastStatus_ = in.status;
+        return false;
+    }
+    state_->ticket = in.ticketId;
+    auto setting = std::make_shared<json>(
+        battleSettingFor(type, gg_.gameValues, gg_.matchmaking.value("championshipInfo", json())));
+    gg_.playBattleBGM();
+    gg_.launch.startBattle(opponent, handlersFor(type, opponent), std::move(setting));
+    return true;
+}
+
+void BattleCheckIn::RequestStartBattle(const std::string& type, json opponent,
+                                       const std::string& returnScene) {
+    state_->returnScene = returnScene;
+    if (attempt(type, opponent)) return;
+    if (lastStatus_ == "not_enough_battlepoint") return outOfBattlePoints(type, opponent);
+    notice(gg_, lastStatus_);
+}
+
+// The one-time gift of the tutorial comes before the first offer; the offer retries once after a drink.
+void BattleCheckIn::outOfBattlePoints(const std::string& type, const json& opponent) {
+    auto offer = [this, type, opponent] {
+        if (!gg_.shop) return;
+        gg_.shop->Open_SpiritDrinkBar([this, type, opponent] { attempt(type, opponent); });
+    };
+    if (!gg_.Tutorial) return offer();
+    const bool fired = gg_.Tutorial->is("1stOutOfSpirit", [this, offer] {
+        const auto gift = gg_.gameValues.value("FirstOutOfSpiritReward", json());
+        if (gift.is_object()) game_.Player_TutorialGivingAway(gift);
+        notice(gg_, "You Got", offer);
+    });
+    if (!fired) offer();
+}
+
+bool BattleCheckIn::hasSpace() {
+    const auto st = game_.Player_GetApprenticesFriendsStats();
+    return st.nApprentices < st.nMaxApprentices;
+}
+
+void BattleCheckIn::withSpace(const json& fighter, std::function<void()> then) {
+    if (hasSpace()) return then();
+    auto& d = *dialogs_;
+    d.openNeedSpace(
+        [this, fighter, then] {
+            dialogs_->openRemovalList(game_.Apprentice_GetFPI(fighter), [this, fighter, then] {
+                if (hasSpace()) return then();
+                dialogs_->openRecruitFail(fighter);
+            });
+        },
+        [this, fighter] { dialogs_->openRecruitFail(fighter); });
+}
+
+void BattleCheckIn::thinkThen(const char* key, std::function<void()> then) {
+    const double t = gg_.gameValues.value("ThinkingTime", json::object()).value(key, 0.0);
+    if (t > 0) return dialogs_->openThinking(t * 2000, std::move(then));
+    then();
+}
+
+// Without a thinking time the roll still decides: the facade adds the apprentice only on a won roll.
+void BattleCheckIn::Convince(const json& fighter, const json& rewards) {
+    thinkThen("Convince", [this, fighter, rewards] {
+        if (!game_.Matchmaking_ConvinceOpponent(state_->ticket)) return dialogs_->openRecruitFail(fighter);
+        withSpace(fighter, [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards); });
+    });
+}
+
+void BattleCheckIn::Bribe(const json& fighter, const json& rewards) {
+    withSpace(fighter, [this, fighter, rewards] { payBribe(fighter, rewards); });
+}
+
+// Short of gold: the gold offer, and the payment again after each purchase.
+void BattleCheckIn::payBribe(const json& fighter, const json& rewards) {
+    const auto answer = gg_.launch.bribeOpponent();
+    if (answer.is_number() && answer.get<std::int64_t>() > 0) {
+        if (gg_.shop)
+            gg_.shop->Open_GoldBarShop(answer.get<std::int64_t>(),
+                                       [this, fighter, rewards] { payBribe(fighter, rewards); }, {});
+        return;
+    }
+    if (answer != json(0)) return;
+    thinkThen("Bribe", [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards); });
+}
+
+namespace {
+
+class RecruitDialogsStandIn final : public RecruitDialogs {
+public:
+    RecruitDialogsStandIn(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    void openThinking(double ms, Done onDone) override {
+        std::erase_if(timers_, [](const platform::TimerHandle& t) { return !t.active(); });
+        timers_.push_back(gg_.engine.timers().performWithDelay(ms, std::move(onDone)));
+    }
+    void openRecruitSuccess(const json& fighter, const json&) override {
+        notice(gg_, fighter.value("name", std::string()) + ": " + gg_.Localizer.localize("Recruit_Success"),
+               [this] { gg_.engine.events().dispatch("closeOpponentView"); });
+    }
+    void openRecruitFail(const json& fighter) override {
+        notice(gg_, fighter.value("name", std::string()) + ": " + gg_.Localizer.localize("Recruit_Fail"),
+               [this] { gg_.engine.events().dispatch("closeOpponentView"); });
+    }
+    void openNeedSpace(Done onYes, Done onNo) override {
+        friends::openNeedSpace(gg_, game_, std::move(onYes), std::move(onNo));
+    }
+    void openRemovalList(std::int64_t, Done onClosed) override { onClosed(); }
+
+private:
+    lib::GameGlobal& gg_;
+    game::Game& game_;
+    std::vector<platform::TimerHandle> timers_;
+};
+
+} // namespace
+
+std::unique_ptr<RecruitDialogs> recruitDialogsStandIn(lib::GameGlobal& gg, game::Game& game) {
+    return std::make_unique<RecruitDialogsStandIn>(gg, game);
+}
+
+} // namespace matchmaking

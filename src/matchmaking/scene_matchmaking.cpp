@@ -1,0 +1,329 @@
+#include "matchmaking/scene_matchmaking.h"
+
+#include "lib/composetext.h"
+#include "lib/sceneex.h"
+#include "lib/tableView.h"
+#include "lib/ui.h"
+#include "matchmaking/character_card.h"
+#include "pane/shortcutmenu.h"
+
+#include <array>
+#include <map>
+
+namespace matchmaking {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRivalsTab = 4;
+constexpr double kRebuildMs = 66;
+
+struct Mode {
+    std::vector<const char*> tabs;
+    const char* background;
+};
+
+const Mode kStreet{{"Higher", "Mid", "Lower", "Rivals"}, "data/ui/bg_match_making.jpg"};
+const Mode kLeague{{"Tops", "Higher"}, "data/ui/bg_league.jpg"};
+
+double headerBottom(lib::GameGlobal& gg) {
+    const auto& h = gg.playerStatsView;
+    return h ? h->y() + h->getFrameHeight() : gg.engine.display().screenOriginY();
+}
+
+class SceneMatchmaking final : public lib::SceneEx {
+public:
+    SceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn, OpenOpponentDialog open)
+        : SceneEx(gg), game_(game), checkIn_(checkIn), openDialog_(std::move(open)) {}
+
+    void createScene(const platform::SceneEvent&) override {
+        pane::NewFooter_1(gg, *this, "matchmaking.scene_battlemenu");
+        area_ = gg.engine.display().newGroup(&view());
+    }
+
+    void willEnterScene(const platform::SceneEvent& e) override {
+        type_ = gg.matchmaking.value("type", std::string("SF"));
+        const Mode& mode = league() ? kLeague : kStreet;
+        gg.audio.PlayBGM("match_making");
+        if (bg_) bg_->removeSelf();
+        bg_ = lib::newFullScreenBGImage(gg, &view(), mode.background);
+        bg_->toBack();
+        const auto championship = gg.matchmaking.value("championshipInfo", json::object());
+        title_ = lib::newTitleLabel(
+            gg, league() ? championship.value("name", std::string()) : gg.Localizer.localize("Street Fight"),
+            league() ? std::nullopt : std::optional<lib::InfoAction>("scene_matchmaking"));
+        view().insert(title_->group);
+        title_->group->setY(headerBottom(gg));
+        const bool fromBattle = e.params.is_object() && e.params.value("bFromBattle", false);
+        if (league()) {
+            const auto rank = game_.Player_GetChampionshipRank(championship.value("id", std::int64_t{0}));
+            currentTab_ = rank >= 1 && rank <= 9 ? 1 : 2;
+            cache_.clear();
+        } else if (!fromBattle || type_ != cachedType_) {
+            cache_.clear();
+            currentTab_ = 2;
+        }
+        cachedType_ = type_;
+        const bool locked = !league() && gg.Tutorial && gg.Tutorial->isPositive("2ndHPLessThanHalf");
+        if (locked) currentTab_ = 3;
+        buildTabs(mode);
+        if (locked) tabs_->disable();
+        tabs_->SetActiveItem(currentTab_);
+        exiting_ = false;
+        loadTab(currentTab_);
+        refreshRivals();
+        footer->SetSceneToBack(league() ? "matchmaking.scene_championship" : "matchmaking.scene_battlemenu");
+    }
+
+    void enterScene(const platform::SceneEvent&) override {
+        footer->enableButtons({"BACK", "HOME"});
+        gg.engine.scenes().purgeScene("battle.scene_battle4");
+        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
+        if (!league() && gg.Tutorial && !gg.Tutorial->is("1stStreetFightMatchmake") &&
+            gg.Tutorial->is("1stBribeOpponent"))
+            gg.Tutorial->is("1stChallengeUnlocked");
+        frames_ = gg.engine.onEnterFrame([this](double) { perFrame(false); });
+        rivals_ =
+            gg.engine.events().subscribe("onRivalListUpdated", [this](const json&) { refreshRivals(); });
+    }
+
+    void exitScene(const platform::SceneEvent&) override {
+        footer->disableButtons({"BACK", "HOME"});
+        exiting_ = true;
+        frames_.cancel();
+        rivals_ = {};
+        rebuild_.cancel();
+        cancelPending();
+        removeList();
+        if (title_) title_->group->removeSelf();
+        if (tabs_) tabs_->group->removeSelf();
+        checkIn_.EnableRivalRemoveButton(false);
+    }
+
+    void destroyScene(const platform::SceneEvent&) override { removeList(); }
+
+private:
+    bool league() const { return type_ == "LG"; }
+
+    void buildTabs(const Mode& mode) {
+        auto& d = gg.engine.display();
+        std::vector<lib::TabItem> items;
+        rivalCount_ = nullptr;
+        for (const char* name : mode.tabs) {
+            auto g = d.newGroup(nullptr);
+            d.newText(
+                g.get(),
+                {.text = gg.Localizer.localize(name), .font = platform::kSystemFontBold, .fontSize = 28});
+            if (std::string(name) == "Rivals") {
+                g->children().front()->setY(-12);
+                rivalCount_ = d.newText(g.get(), {.text = "", .y = 18, .fontSize = 20});
+            }
+            items.push_back({g});
+        }
+        tabs_ = lib::newTabBar(gg, std::move(items), currentTab_, [this](int index, lib::ButtonEx&) {
+            chooseTab(index);
+            return std::optional<bool>(false);
+        });
+        view().insert(tabs_->group);
+        tabs_->group->setY(title_->group->contentBounds().yMax);
+        listTop_ = tabs_->group->contentBounds().yMax;
+    }
+
+    void chooseTab(int index) {
+        currentTab_ = index;
+        if (!league()) checkIn_.EnableRivalRemoveButton(index == kRivalsTab);
+        loadTab(index);
+    }
+
+    json request(int tab) const {
+        json q = {{"battleType", type_}, {"filterIndex", tab}};
+        if (league()) {
+            const auto id =
+                gg.matchmaking.value("championshipInfo", json::object()).value("id", std::int64_t{0});
+            q["championshipID"] = id;
+            q["myScore"] = game_.Player_GetChampionshipScore(id);
+        } else if (tab == kRivalsTab) {
+            q["bOnlyRivals"] = true;
+            q["filterIndex"] = 0;
+        }
+        return q;
+    }
+
+    void loadTab(int tab) {
+        removeList();
+        loading_ = lib::newLoadingIcon(gg);
+        view().insert(loading_);
+        cancelPending();
+        if (cache_.count(tab)) {
+            rebuild_ = gg.engine.timers().performWithDelay(kRebuildMs, [this] { buildList(); });
+            return;
+        }
+        pending_ =
+            game_.Matchmaking_GetOpponentList(request(tab), [this, tab](const std::optional<json>& list) {
+                pending_.reset();
+                if (exiting_ || !list) return;
+                cache_[tab] = *list;
+                if (tab == currentTab_) buildList();
+            });
+    }
+
+    void buildList() {
+        removeList();
+        const auto& list = cache_[currentTab_];
+        auto& d = gg.engine.display();
+        if (!list.is_array() || list.empty()) {
+            const char* key = currentTab_ == kRivalsTab && !league() ? "No rivals" : "No opponent found";
+            auto text = gg.Localizer.localize(key);
+            empty_ = d.newText(&view(), {.text = text.empty() ? key : text,
+                                         .x = d.contentWidth() / 2,
+                                         .y = (listTop_ + d.screenOriginY() + d.actualContentHeight()) / 2,
+                                         .fontSize = 32});
+            return;
+        }
+        cards_.clear();
+        lib::ListOptions o;
+        o.data = list;
+        o.top = listTop_;
+        o.callback = [this](const json& fighter, lib::ListView&) -> std::optional<lib::RowContent> {
+            auto card = New(
+                gg, game_, fighter, type_,
+                openDialog_ ? [this](const json& f,
+                                     const std::string& t) { openDialog_(f, t, f.value("reward", json())); }
+                            : CharacterCard::OnTap{});
+            if (!card) return std::nullopt;
+            cards_.push_back(card);
+            auto over = gg.engine.display().newRect(card->group.get(), -card->group->contentWidth() / 2, -85,
+                                                    card->group->contentWidth(), 170);
+            over->setFillColor({255, 255, 255, 60});
+            over->setVisible(false);
+            std::weak_ptr<CharacterCard> weak = card;
+            // The list lays rows out by their top edge; the card is centred on its origin.
+            auto row = gg.engine.display().newGroup(nullptr);
+            row->insert(card->group);
+            card->group->setY(card->dispBG->contentHeight() / 2);
+            return lib::RowContent{.object = row,
+                                   .onRelease =
+                                       [weak](const platform::TouchEvent&, const json&) {
+                                           if (auto c = weak.lock()) c->onRelease();
+                                           return true;
+                                       },
+                                   .over = over};
+        };
+        list_ = lib::tableView::newList(gg, o);
+        area_->insert(list_->group);
+        perFrame(true);
+    }
+
+    // Apprentices not worth recruiting leave the street tabs; every card's marks follow the model.
+    void perFrame(bool initial) {
+        if (!list_) return;
+        bool moved = false;
+        for (std::size_t i = 0; i < list_->rows().size() && i < cards_.size(); ++i) {
+            auto& row = *list_->rows()[i];
+            const auto& info = cards_[i]->getCharInfo();
+            const bool hide = !league() && currentTab_ != kRivalsTab &&
+                              game_.Player_isApprentice(info.value("uid", json())) &&
+                              !game_.Player_isWorthToAddApprentice(info);
+            moved |= hide ? row.hide() : row.show();
+            cards_[i]->update();
+        }
+        if (moved) list_->updatePositions(!initial);
+    }
+
+    void refreshRivals() {
+        if (league()) return;
+        cache_.erase(kRivalsTab);
+        if (currentTab_ == kRivalsTab && !exiting_) {
+            loadTab(kRivalsTab);
+            checkIn_.EnableRivalRemoveButton(true);
+        }
+        const auto [count, max] = game_.Player_GetRivalCount();
+        if (rivalCount_) rivalCount_->setText(std::to_string(count) + "/" + std::to_string(max));
+    }
+
+    void cancelPending() {
+        if (pending_) gg.GameServer.cancel(*pending_);
+        pending_.reset();
+    }
+
+    void removeList() {
+        if (loading_) loading_->removeSelf();
+        loading_ = nullptr;
+        if (empty_) empty_->removeSelf();
+        empty_ = nullptr;
+        if (list_) {
+            list_->cleanUp();
+            list_->group->removeSelf();
+        }
+        list_ = nullptr;
+        cards_.clear();
+    }
+
+    game::Game& game_;
+    BattleCheckIn& checkIn_;
+    OpenOpponentDialog openDialog_;
+    std::string type_ = "SF", cachedType_;
+    std::map<int, json> cache_;
+    int currentTab_ = 2;
+    bool exiting_ = true;
+    double listTop_ = 0;
+    std::optional<game::Game::RequestId> pending_;
+    std::shared_ptr<platform::Group> area_, loading_;
+    std::shared_ptr<platform::Image> bg_;
+    std::shared_ptr<platform::Text> empty_, rivalCount_;
+    std::shared_ptr<lib::TitleLabel> title_;
+    std::shared_ptr<lib::TabBar> tabs_;
+    std::shared_ptr<lib::ListView> list_;
+    std::vector<std::shared_ptr<CharacterCard>> cards_;
+    platform::Subscription frames_, rivals_;
+    platform::TimerHandle rebuild_;
+};
+
+} // namespace
+
+void registerSceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn,
+                              OpenOpponentDialog openDialog) {
+    gg.engine.scenes().registerScene("matchmaking.scene_matchmaking", [&gg, &game, &checkIn, openDialog] {
+        return std::make_unique<SceneMatchmaking>(gg, game, checkIn, openDialog);
+    });
+}
+
+OpenOpponentDialog opponentDialogStandIn(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn) {
+    return [&gg, &game, &checkIn](const json& fighter, const std::string& type, const json&) {
+        auto& d = gg.engine.display();
+        auto content = d.newGroup(nullptr);
+        auto name = d.newText(content.get(), {.text = fighter.value("name", std::string()),
+                                              .font = platform::kSystemFontBold,
+                                              .fontSize = 34});
+        name->setReferencePoint(platform::ReferencePoint::TopCenter);
+        name->setPosition(0, 0);
+        auto self = std::make_shared<std::weak_ptr<lib::ModalDialogBox>>();
+        const auto uid = fighter.value("uid", json());
+        const bool canFight =
+            type == "LG" || (!game.Player_isApprentice(uid) && game.Player_GetBeatCount(uid) < 4);
+        std::shared_ptr<lib::GameButton> fight;
+        if (canFight) {
+            const auto cost = game.getCostForBattle(type, fighter).battlePoint;
+            fight = lib::newGameButton(
+                gg, gg.Localizer.localize("Fight_Button"),
+                [&gg, &checkIn, fighter, self](lib::GameButton&) {
+                    auto f = fighter;
+                    const auto t = gg.matchmaking.value("type", std::string("SF"));
+                    if (t == "LG") f["championshipID"] = gg.matchmaking.value("championshipID", json());
+                    const auto back = gg.engine.scenes().currentSceneName();
+                    if (auto b = self->lock()) b->closeSelf();
+                    checkIn.RequestStartBattle(t, f, back);
+                },
+                {.width = 280,
+                 .cost = lib::CostList{{"data/ui/battlepoint.png", static_cast<double>(cost)}}});
+            content->insert(fight->group);
+            fight->group->setPosition(0, 90);
+        }
+        lib::ModalDialogBoxOptions o;
+        o.onClosed = [fight]() mutable { fight.reset(); };
+        *self = lib::newModalDialogBox(gg, content, std::move(o), {});
+    };
+}
+
+} // namespace matchmaking

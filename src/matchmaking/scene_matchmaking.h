@@ -1,0 +1,26 @@
+#pragma once
+
+#include "game/game.h"
+#include "lib/gameglobal.h"
+#include "matchmaking/checkin.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace matchmaking {
+
+// Opens the opponent dialog of a tapped card (fighter, type, the fighter's reward).
+using OpenOpponentDialog = std::function<void(const nlohmann::json& fighter, const std::string& type,
+                                              const nlohmann::json& rewards)>;
+
+// Registers "matchmaking.scene_matchmaking": the street fight's (or a championship's) opponents in tabs,
+// each tab's list kept while the player moves between tabs and back from a fight.
+void registerSceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn,
+                              OpenOpponentDialog openDialog);
+
+// Until the opponent dialog of the fighter views is wired in: a box with the fighter's name and the Fight
+// (and, off the Rivals tab, nothing else) button, which checks in.
+OpenOpponentDialog opponentDialogStandIn(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn);
+
+} // namespace matchmaking

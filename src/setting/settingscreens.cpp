@@ -1,0 +1,20 @@
+#include "setting/settingscreens.h"
+
+#include "quest/tutorial.h"
+#include "setting/scene_faq.h"
+#include "setting/scene_language.h"
+#include "setting/scene_option.h"
+#include "setting/scene_setting.h"
+
+namespace setting {
+
+void registerSettingScreens(lib::GameGlobal& gg, game::Game& game) {
+    const Context ctx{gg, game};
+    registerSceneOption(ctx);
+    registerSceneSetting(ctx);
+    registerSceneLanguage(ctx);
+    registerSceneFaq(ctx);
+    quest::registerPracticeStandIn(gg);
+}
+
+} // namespace setting

@@ -1,0 +1,416 @@
+#include "friend/needspace.h"
+#include "game/gamenet.h"
+#include "gameserver/fighterpool.h"
+#include "gameserver/postoffice.h"
+#include "matchmaking/character_card.h"
+#include "matchmaking/checkin.h"
+#include "matchmaking/globalvalues.h"
+#include "shop/shop.h"
+#include "support/appfixture.h"
+#include "support/endoffight.h"
+#include "support/loopbackgame.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#ifdef FC_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/ttffonts.h"
+#endif
+
+namespace {
+
+using nlohmann::json;
+
+// ---- the settings of each type ----
+
+TEST(BattleSettings, EachTypeFightsWithItsSkillsStancesAndPlace) {
+    const json values = {{"allowContinueOnStreetFight", true},
+                         {"allowContinueOnSparring", false},
+                         {"allowContinueOnChampionship", true}};
+    const json cup = {{"skills", {"Boxing", "Karate"}}, {"physicals", {"Standing Strength", "Stamina"}}};
+    const json all = {
+        {"Boxing", true}, {"KungFu", true}, {"Wrestling", true}, {"Jujutsu", true}, {"Karate", true}};
+    const json both = {{"Standing", true}, {"Ground", true}};
+    struct Case {
+        const char* type;
+        json expected;
+    };
+    json sparring = all;
+    sparring["Dollar"] = false;
+    sparring["Exp"] = false;
+    const Case cases[] = {
+        {"SF", {{"allowedSkills", all}, {"allowedPositions", both}, {"allowContinue", true}}},
+        {"News", {{"allowedSkills", all}, {"allowedPositions", both}}},
+        {"SC", {{"allowedSkills", all}, {"allowedPositions", both}}},
+        {"SP",
+         {{"allowedSkills", sparring},
+          {"allowedPositions", both},
+          {"location", "/gym/gold_gym.jpg"},
+          {"allowContinue", false}}},
+        {"LG",
+         {{"allowedSkills",
+           {{"Boxing", true}, {"KungFu", false}, {"Wrestling", false}, {"Jujutsu", false}, {"Karate", true}}},
+          {"allowedPositions", {{"Standing", true}, {"Ground", false}}},
+          {"location", "/street/morvane_stage2.jpg"},
+          {"allowContinue", true}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(matchmaking::battleSettingFor(c.type, values, cup), c.expected) << c.type;
+}
+
+TEST(CharacterCard, TheRankFontShrinksWithTheRankButStaysReadable) {
+    EXPECT_EQ(matchmaking::rankFontSize(1), 47);
+    EXPECT_EQ(matchmaking::rankFontSize(10), 38);
+    EXPECT_EQ(matchmaking::rankFontSize(48), 20);
+    EXPECT_EQ(matchmaking::rankFontSize(300), 20);
+}
+
+// ---- the launch contract ----
+
+TEST(LaunchContract, AbsentHandlersAnswerTheDefaultsAndEachFightHasItsOwnRecord) {
+    support::AppFixture f;
+    auto& gg = f.game->gameGlobal();
+    gg.engine.scenes().registerScene("battle.scene_battle4",
+                                     [&gg] { return std::make_unique<lib::SceneEx>(gg); });
+    auto first = std::make_shared<json>(json{{"allowedSkills", json::object()}, {"noSkip", true}});
+    lib::BattleHandlers h;
+    int bribes = 0, closes = 0;
+    h.onBribeOpponent = [&] { return json(++bribes == 1 ? 30 : 0); };
+    h.onGetTips = [](const json&) { return json("tip_train"); };
+    h.onCloseBattle = [&](const json&, const std::optional<std::string>&) { ++closes; };
+    gg.launch.startBattle({{"uid", "a"}}, h, first);
+    // The very record: what the mode writes later, the fight sees.
+    EXPECT_EQ(gg.battleSetting, first);
+    first->operator[]("location") = "/street/city.jpg";
+    EXPECT_EQ(gg.battleSetting->value("location", ""), "/street/city.jpg");
+    EXPECT_EQ(gg.launch.bribeOpponent(), 30);
+    EXPECT_EQ(gg.launch.getTips({}), "tip_train");
+
+    // The next fight, without a record and with only the closing handler.
+    lib::BattleHandlers next;
+    next.onCloseBattle = h.onCloseBattle;
+    gg.launch.startBattle({{"uid", "b"}}, next, nullptr);
+    EXPECT_EQ(*gg.battleSetting, json::object());
+    EXPECT_EQ(first->value("noSkip", false), true);
+    EXPECT_EQ(gg.opponent["uid"], "b");
+    EXPECT_EQ(gg.launch.bribeOpponent(), false);
+    EXPECT_EQ(gg.launch.checkOutBattle({}), json());
+    EXPECT_EQ(gg.launch.getRewards({}), json());
+    EXPECT_EQ(gg.launch.getTips({}), std::nullopt);
+    EXPECT_FALSE(gg.launch.sendMessage({{"message", "hi"}}));
+    EXPECT_EQ(gg.launch.rematch({}), "no_rematch");
+    gg.launch.closeBattle({}, std::nullopt);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(bribes, 1);
+
+    // A tournament starts at round 1 every time, with the latest callbacks.
+    gg.tournament["currentRound"] = 3;
+    int finished = 0;
+    gg.launch.startTournament({{"area", "a1"}}, {.onTournamentFinished = [&](const json&, const json&) {
+                                  ++finished;
+                                  return json();
+                              }});
+    EXPECT_EQ(gg.tournament["currentRound"], 1);
+    EXPECT_EQ(gg.matchmaking["type"], "TN");
+    gg.tournamentCallbacks.onTournamentFinished(1, {});
+    EXPECT_EQ(finished, 1);
+}
+
+// ---- a street fight through the App ----
+
+json streetFighter(const std::string& uid, std::int64_t level) {
+    return {{"uid", uid},
+            {"name", "Ken " + uid},
+            {"_level", level},
+            {"_FPI", 100},
+            {"nationality", "jp"},
+            {"team", {{{"id", "pc_kar"}, {"equippedAccessories", json::array()}}}},
+            {"fightingSkills", {{"self", {{"Boxing", 20}, {"Karate", 10}}}}},
+            {"physicalData", {{"self", {{"Stamina", 200}, {"Standing Strength", 20}, {"Defense", 0}}}}}};
+}
+
+// The App with fonts against the loopback game server and its fighter pool; the clocks go together.
+struct StreetApp {
+    support::Harness keys;
+    std::atomic<std::int64_t> serverMs{platform::VirtualClock::kDefaultWallStartMs};
+    std::unique_ptr<gameserver::GameServer> server =
+        support::startLoopbackGameServer(keys, {.clockMs = [this] { return serverMs.load(); }});
+    std::shared_ptr<gameserver::PostOfficeBoard> board = gameserver::registerPostOffice(*server);
+    std::shared_ptr<gameserver::FighterPool> pool =
+        gameserver::registerFighterPool(*server, board, std::make_shared<gametest::FewBots>(0));
+    support::AppFixture app{server.get(), options()};
+
+    static support::AppFixtureOptions options() {
+        support::AppFixtureOptions o;
+#ifdef FC_HAVE_SDL
+        o.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
+#endif
+        return o;
+    }
+
+    StreetApp() {
+        support::configureClient(gg().GameServer, *server, *gg().uid.GetUID());
+        auto& p = app.game->model().player();
+        p.LoadPlayerFromHDD();
+        app.game->game().Player_SetCharacter(json{
+            {"team", {{{"id", "pc_box"}, {"equippedAccessories", json::array()}}}},
+            {"physicalData",
+             {{"self",
+               {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
+            {"fightingSkills",
+             {{"self",
+               {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
+        p.UpdateFull();
+        gg().SetHeaderMode(true);
+        frames(1);
+    }
+
+    lib::GameGlobal& gg() {
+        return app.game->gameGlobal();
+    }
+    platform::Platform& platform() {
+        return app.game->platform();
+    }
+    game::Game& game() {
+        return app.game->game();
+    }
+    const game::PlayerRecord& record() {
+        return app.game->model().player().record();
+    }
+    std::string scene() {
+        return platform().scenes().currentSceneName();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            app.clock->advanceFrames(1);
+            app.game->step();
+            serverMs = app.clock->wallTimeMs();
+        }
+    }
+    // Frames, with real pauses for the server's answers, until done.
+    bool until(const std::function<bool()>& done) {
+        return support::runUntil(done, 10, [&] { frames(1); });
+    }
+    void tap(platform::Point at) {
+        platform().input().queueTouch(platform::TouchPhase::Began, at);
+        frames(1);
+        platform().input().queueTouch(platform::TouchPhase::Ended, at);
+        frames(1);
+    }
+    // Takes every apprentice slot.
+    std::string fillApprenticeSlots() {
+        auto& p = app.game->model().player();
+        for (int i = 0;
+             p.GetApprenticesFriendsStats().nApprentices < p.GetApprenticesFriendsStats().nMaxApprentices;
+             ++i) {
+            game::ApprenticeRecord a;
+            a.uid = "90" + std::to_string(i);
+            a.name = "Apprentice " + std::to_string(i);
+            p.AddApprentice(a);
+        }
+        const auto st = p.GetApprenticesFriendsStats();
+        return std::to_string(st.nApprentices) + "/" + std::to_string(st.nMaxApprentices);
+    }
+    std::size_t fetches() const {
+        std::size_t n = 0;
+        for (const auto& e : server->journal())
+            n += e.command == "mmGetOpponents";
+        return n;
+    }
+    int visibleBandages() {
+        int n = 0;
+        std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
+            if (o.name() == "bandage" && o.isVisibleOnStage()) ++n;
+            if (o.kind() == platform::DisplayObject::Kind::Group)
+                for (const auto& c : static_cast<const platform::Group&>(o).children())
+                    walk(*c);
+        };
+        walk(platform().display().stage());
+        return n;
+    }
+    platform::Text* text(std::string_view part) {
+        auto found = support::findTexts(platform().display(), part);
+        return found.empty() ? nullptr : found.back();
+    }
+    bool tapText(std::string_view part) {
+        auto* t = text(part);
+        if (!t) return false;
+        const auto b = t->contentBounds();
+        tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
+        return true;
+    }
+    bool shot(const std::string& file) {
+#ifdef FC_HAVE_SDL
+        const auto dir = std::filesystem::current_path() / "shots";
+        std::filesystem::create_directories(dir);
+        return platform::sdl::saveScreenshot(platform(), dir / file);
+#else
+        (void)file;
+        return true;
+#endif
+    }
+};
+
+TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
+    StreetApp s;
+    const auto level = s.record()._level;
+    for (int i = 0; i < 3; ++i)
+        s.pool->upload("30" + std::to_string(i), streetFighter("30" + std::to_string(i), level));
+    s.platform().scenes().gotoScene("matchmaking.scene_battlemenu");
+    s.frames(30);
+    ASSERT_EQ(s.scene(), "matchmaking.scene_battlemenu");
+    EXPECT_TRUE(s.shot("battlemenu.png"));
+
+    ASSERT_TRUE(s.tapText("Street Fight"));
+    ASSERT_TRUE(s.until([&] { return s.text("Ken 300") != nullptr; })) << s.scene();
+    EXPECT_EQ(s.gg().matchmaking["type"], "SF");
+    EXPECT_EQ(s.scene(), "matchmaking.scene_matchmaking");
+    s.frames(30);
+    EXPECT_TRUE(s.shot("streetlist.png"));
+    const auto fetches = s.fetches();
+
+    // A card, then Fight: the battle points are paid and the battle scene entered.
+    const double points = s.record().battlePoint.val;
+    ASSERT_TRUE(s.tapText("Ken 300"));
+    s.frames(30);
+    ASSERT_TRUE(s.tapText("Fight_Button") || s.tapText("Fight"));
+    s.frames(30);
+    EXPECT_EQ(s.scene(), "battle.scene_battle4");
+    EXPECT_LT(s.record().battlePoint.val, points);
+    const auto ticket = s.app.game->checkIn().currentTicket();
+    EXPECT_GE(ticket, 0);
+    EXPECT_EQ(s.gg().battleSetting->value("allowedSkills", json()).size(), 5u);
+
+    // A win, booked once; back on the street list with the same tab, from the cache.
+    const auto exp = s.record().exp;
+    const auto end = support::endFight(s.gg(), {{"win", true},
+                                                {"critical", 1},
+                                                {"match", 1},
+                                                {"continue", 0},
+                                                {"hpDrink", 0},
+                                                {"rageDrink", 0},
+                                                {"skipped", false}});
+    ASSERT_TRUE(end.rewards.is_object());
+    EXPECT_GT(s.record().exp, exp);
+    EXPECT_EQ(s.app.game->checkIn().currentTicket(), -1);
+    const auto booked = s.record().exp;
+    s.game().Matchmaking_GetRewards(ticket, json{{"win", true}});
+    EXPECT_EQ(s.record().exp, booked);
+    s.frames(60);
+    EXPECT_EQ(s.scene(), "matchmaking.scene_matchmaking");
+    EXPECT_NE(s.text("Ken 300"), nullptr);
+    EXPECT_EQ(s.fetches(), fetches) << "the Mid tab comes from the cache";
+    EXPECT_EQ(s.visibleBandages(), 0);
+
+    // Three more wins over him: back on the list, his card wears the bandage.
+    for (int i = 0; i < 3; ++i) {
+        s.app.game->model().player().UpdateBattlePoint(100);
+        s.app.game->checkIn().RequestStartBattle("SF", s.gg().opponent, "matchmaking.scene_matchmaking");
+        s.frames(30);
+        ASSERT_EQ(s.scene(), "battle.scene_battle4");
+        support::endFight(s.gg(), {{"win", true}, {"match", 1}, {"critical", 0}, {"continue", 0}});
+        s.frames(30);
+    }
+    EXPECT_EQ(s.game().Player_GetBeatCount(json("300")), 4);
+    EXPECT_EQ(s.scene(), "matchmaking.scene_matchmaking");
+    EXPECT_EQ(s.visibleBandages(), 1);
+    EXPECT_EQ(s.fetches(), fetches);
+}
+
+TEST(NeedSpace, ExactlyOneAnswerRunsAndTheBackKeyLeavesTheQuestionOpen) {
+    for (const char* answer : {"YES", "NO"}) {
+        SCOPED_TRACE(answer);
+        StreetApp s;
+        const auto slots = "Apprentice " + s.fillApprenticeSlots();
+        std::vector<std::string> got;
+        friends::openNeedSpace(
+            s.gg(), s.game(), [&] { got.push_back("YES"); }, [&] { got.push_back("NO"); });
+        s.frames(30);
+        s.platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+        s.frames(30);
+        ASSERT_NE(s.text(slots), nullptr) << "the back key closed the question";
+        if (std::string(answer) == "YES") {
+            EXPECT_TRUE(s.shot("needspace.png"));
+        }
+        ASSERT_TRUE(s.tapText(answer));
+        s.frames(30);
+        EXPECT_EQ(got, std::vector<std::string>{answer});
+        EXPECT_EQ(s.text(slots), nullptr);
+    }
+}
+
+// ---- recruiting on the offer after a won fight ----
+
+// Records the dialogs and answers the need-space question as told.
+struct ScriptedDialogs final : matchmaking::RecruitDialogs {
+    std::vector<std::string>* calls;
+    bool yes = false;
+    explicit ScriptedDialogs(std::vector<std::string>* c, bool answerYes) : calls(c), yes(answerYes) {}
+    void openThinking(double ms, Done onDone) override {
+        calls->push_back("thinking " + std::to_string(static_cast<int>(ms)));
+        onDone();
+    }
+    void openRecruitSuccess(const json&, const json&) override { calls->push_back("success"); }
+    void openRecruitFail(const json&) override { calls->push_back("fail"); }
+    void openNeedSpace(Done onYes, Done onNo) override {
+        calls->push_back("needSpace");
+        (yes ? onYes : onNo)();
+    }
+    void openRemovalList(std::int64_t, Done onClosed) override {
+        calls->push_back("removalList");
+        onClosed();
+    }
+};
+
+TEST(Recruiting, ConvinceRollsEvenWithoutThinkingTimeAndABribeWithFullSlotsCanCostNothing) {
+    struct Case {
+        const char* name;
+        double thinking; // ThinkingTime of the action
+        double chance;   // ChanceToConvince
+        bool fullSlots;
+        bool bribe;
+        std::vector<std::string> dialogs;
+        bool recruited;
+    };
+    const Case cases[] = {
+        {"convince, won roll, no thinking", 0, 1, false, false, {"success"}, true},
+        {"convince, lost roll, no thinking", 0, 0, false, false, {"fail"}, false},
+        {"convince, won roll, thinking", 1.5, 1, false, false, {"thinking 3000", "success"}, true},
+        {"bribe, full slots, NO", 0, 0, true, true, {"needSpace", "fail"}, false},
+        {"bribe, paid", 2, 0, false, true, {"thinking 4000", "success"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreetApp s;
+        auto& gg = s.gg();
+        gg.engine.scenes().registerScene("battle.scene_battle4",
+                                         [&gg] { return std::make_unique<lib::SceneEx>(gg); });
+        gg.gameValues["RecruitingChance"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
+        gg.gameValues["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", c.chance}}});
+        gg.gameValues["ThinkingTime"] = {{"Convince", c.thinking}, {"Bribe", c.thinking}};
+        s.app.game->model().player().UpdateGold(500, "test");
+        if (c.fullSlots) s.fillApprenticeSlots();
+        std::vector<std::string> calls;
+        s.app.game->checkIn().setRecruitDialogs(std::make_unique<ScriptedDialogs>(&calls, false));
+        const auto rookie = streetFighter("501", s.record()._level);
+        s.app.game->checkIn().RequestStartBattle("SF", rookie, "scene_home");
+        s.frames(2);
+        ASSERT_GE(s.app.game->checkIn().currentTicket(), 0);
+        const auto offer = gg.launch.checkOutBattle({{"win", true}, {"healthPercent", 80}, {"match", 1}});
+        ASSERT_TRUE(offer.is_object());
+        const auto gold = s.record().gold + s.record().gold_real;
+        if (c.bribe)
+            s.app.game->checkIn().Bribe(rookie, offer);
+        else
+            s.app.game->checkIn().Convince(rookie, offer);
+        EXPECT_EQ(calls, c.dialogs);
+        if (c.bribe) {
+            EXPECT_EQ(s.record().gold + s.record().gold_real < gold, c.recruited)
+                << "only a paid bribe costs";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "game/jsonfields.h"
+#include "gym.h"
+#include "lib/audio.h"
+#include "pane/hudappfixture.h"
+#include "pane/levelup.h"
+#include "pane/levelup_effect.h"
+#include "pane/shortcutmenu.h"
+#include "scene_home.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using app::HomeAction;
+namespace jf = game::jsonfields;
+
+// The route on fake tutorial states: the steps that fire and the ones that hold.
+struct RouteCase {
+    std::set<std::string> fires, holds;
+    bool trophy = false, review = false;
+    HomeAction expected;
+    bool stopsListening = false;
+};
+
+TEST(HomeRoute, TakesTheFirstStepThatApplies) {
+    const RouteCase cases[] = {
+        {{"1stHomeScreen", "2ndHomeScreen"}, {}, false, false, HomeAction::Welcome},
+        {{}, {"1stTournamentNotFinished", "1stStreetFightFinished"}, false, false, HomeAction::QuestOnly},
+        // The trophy comes before every training step.
+        {{"3rdHomeScreen", "1stFinishTraining"},
+         {"1stBoughtTraining"},
+         true,
+         false,
+         HomeAction::ChallengeOnly},
+        {{}, {"1stBoughtTraining", "TrainingScreenLocked"}, false, false, HomeAction::None},
+        {{}, {"1stBoughtTraining"}, false, false, HomeAction::TrainingOnly},
+        {{}, {"1stUpgradedTraining"}, false, false, HomeAction::StrictTrainingOnly},
+        {{}, {"1stUpgradedTraining", "1stTrainingFinished"}, false, true, HomeAction::Review},
+        {{"4thHomeScreen"}, {}, false, false, HomeAction::BattleOnly, true},
+        {{}, {"1stLeague", "LeagueLocked"}, false, false, HomeAction::None},
+        {{}, {}, false, false, HomeAction::None},
+    };
+    for (const auto& c : cases) {
+        std::vector<HomeAction> applied;
+        bool stopped = false;
+        app::HomeRouteChecks checks{
+            .apply = [&](HomeAction a) { applied.push_back(a); },
+            .fire = [&](std::string_view s, HomeAction) { return c.fires.contains(std::string(s)); },
+            .holds = [&](std::string_view s) { return c.holds.contains(std::string(s)); },
+            .trophy14Receivable = [&] { return c.trophy; },
+            .timeToReview = [&] { return c.review; },
+            .onFourthHomeScreen = [&] { stopped = true; },
+        };
+        const auto got = app::homeRoute(checks);
+        EXPECT_EQ(got, c.expected) << static_cast<int>(c.expected);
+        EXPECT_EQ(stopped, c.stopsListening);
+        // A fired step leaves its action to the step's continuation.
+        const bool fired = c.expected == HomeAction::Welcome || c.stopsListening;
+        EXPECT_EQ(applied.size(), fired || got == HomeAction::None ? 0u : 1u);
+    }
+}
+
+TEST(GymPan, StepsByQuartersForthAndBack) {
+    EXPECT_EQ(app::gymPanOffset(10, 0), 0);
+    EXPECT_EQ(app::gymPanOffset(10, 29999.9), 10.75);
+    EXPECT_EQ(app::gymPanOffset(10, 30000), 10.75);
+    EXPECT_EQ(app::gymPanOffset(10, 60000), 0);
+    const double mid = app::gymPanOffset(10, 15000);
+    EXPECT_EQ(mid * 4, std::floor(mid * 4)) << "quarter pixels";
+    EXPECT_EQ(app::gymPanOffset(0, 1000), 0);
+}
+
+// Visible images of that file on the stage, in drawing order.
+void findImages(const platform::DisplayObject& o, const std::string& path,
+                std::vector<const platform::Image*>& out) {
+    if (!o.isVisible()) return;
+    if (auto* image = dynamic_cast<const platform::Image*>(&o); image && image->path() == path)
+        out.push_back(image);
+    if (auto* group = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& child : group->children())
+            if (child) findImages(*child, path, out);
+}
+
+struct Home : hudtest::HudApp {
+    void SetUp() override {
+        app::registerHome(gg(), game->game(), game->model());
+        startPlaying();
+    }
+    std::shared_ptr<pane::FullFooter> menu;
+    // The last OK icon on screen: the newest box's.
+    bool tapOk() {
+        advanceMs(400); // the box has finished opening
+        std::vector<const platform::Image*> found;
+        findImages(platform().display().stage(), "data/ui/ok.png", found);
+        if (found.empty()) return false;
+        tap(found.back()->contentBounds().center());
+        advanceMs(600);
+        return true;
+    }
+    int openBoxes() { return gg().toolkit.ui.bModalDialogBoxOpend; }
+};
+
+// A brand-new player comes home to the welcome dialog; after OK only QUEST (and OPTION) is on, under the
+// arrow, and the header's buttons are off until the hub is left.
+TEST_F(Home, ANewPlayerIsWelcomedAndLedToQuest) {
+    go("scene_home");
+    advanceMs(600);
+    ASSERT_EQ(scene(), "scene_home");
+    EXPECT_EQ(openBoxes(), 1) << "the welcome dialog";
+    EXPECT_TRUE(shot("home_welcome.png"));
+    ASSERT_TRUE(tapOk());
+    EXPECT_EQ(openBoxes(), 0);
+    frames(5);
+    EXPECT_TRUE(shot("home_newplayer.png"));
+    // The gym pans while the hub is shown.
+    ASSERT_TRUE(gg().TheGym);
+    const auto before = gg().TheGym->windowLeft();
+    advanceMs(3000);
+    EXPECT_NE(gg().TheGym->windowLeft(), before);
+    auto* gym = gg().TheGym.get();
+    go("test.scene_plain");
+    EXPECT_FALSE(gym->group->isVisible()) << "parked";
+    go("scene_home");
+    EXPECT_EQ(gg().TheGym.get(), gym) << "one gym for the app";
+    EXPECT_TRUE(gym->group->isVisible());
+}
+
+// The level-up run on the virtual clock: two queued level-ups play two flashes and two summaries, onDone
+// runs once after the second; the music is silenced for the jingle but the player's volume stays.
+TEST_F(Home, LevelUpsPlayOneAfterAnotherAndKeepTheMusicVolume) {
+    gg().audio.SetBGMVolume(0.6);
+    // The lesson after the last summary has been given already, so onDone follows the last OK at once.
+    gg().Tutorial->is("1stLevelUp");
+    gg().Tutorial->forceCloseDialogBox();
+    advanceMs(600);
+    auto& events = platform().events();
+    events.dispatch("game_level_up",
+                    {{"level", 4},
+                     {"deltas", {{"dStamina", 2}, {"dBattlePoint", 1}, {"dBonusPoint", 3}, {"dLevel", 1}}}});
+    events.dispatch("game_level_up",
+                    {{"level", 5},
+                     {"deltas", {{"dStamina", 0}, {"dBattlePoint", 0}, {"dBonusPoint", 9}, {"dLevel", 3}}}});
+    auto& effect = *game->header().popUps().level_upEffect;
+    ASSERT_TRUE(effect.isLevelUp());
+    int done = 0;
+    std::vector<std::string> phases;
+    auto sub =
+        events.subscribe("level_up_effect", [&](const nlohmann::json& e) { phases.push_back(e["phase"]); });
+    effect.onLevelUp([&] { ++done; });
+    advanceMs(1000);
+    EXPECT_TRUE(effect.isLevelUp()) << "during the flash";
+    EXPECT_EQ(openBoxes(), 0);
+    advanceMs(3600);
+    EXPECT_EQ(openBoxes(), 1) << "the first summary";
+    EXPECT_EQ(phases, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_FALSE(support::findTexts(platform().display(), "+2").empty()) << "Max Energy";
+    advanceMs(400);
+    EXPECT_TRUE(shot("levelup_summary.png"));
+    ASSERT_TRUE(tapOk());
+    EXPECT_EQ(done, 0);
+    advanceMs(4600);
+    EXPECT_FALSE(effect.isLevelUp());
+    EXPECT_FALSE(support::findTexts(platform().display(), "8").empty()) << "5 to 8";
+    ASSERT_TRUE(tapOk());
+    advanceMs(600);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(gg().audio.bgmVolumeSetting(), 0.6);
+    EXPECT_FALSE(gg().audio.bgmDucked());
+    // An empty queue calls onDone at once.
+    effect.onLevelUp([&] { ++done; });
+    EXPECT_EQ(done, 2);
+}
+
+// From the summary the player spends every point in the skill-point dialog: the commit takes the points
+// and raises the skills, and having no point left closes the summary and ends the run.
+TEST_F(Home, ALevelUpLeadsThroughTheSummaryToTheSkillPointDialog) {
+    // The lessons on the way have been given already.
+    for (const char* step : {"1stLevelUp", "1stLevelUpDialogOpened", "1stLevelUpDialogClosed"}) {
+        gg().Tutorial->is(step);
+        gg().Tutorial->forceCloseDialogBox();
+        advanceMs(600);
+    }
+    player().UpdateBonusPoint(2);
+    const auto before = game->game().Player_GetCurrentFightingSkills().self;
+    platform().events().dispatch(
+        "game_level_up",
+        {{"level", 1},
+         {"deltas", {{"dStamina", 1}, {"dBattlePoint", 1}, {"dBonusPoint", 2}, {"dLevel", 1}}}});
+    auto& effect = *game->header().popUps().level_upEffect;
+    int done = 0;
+    effect.onLevelUp([&] { ++done; });
+    advanceMs(5000);
+    auto allocate = support::findTexts(platform().display(), "Allocate SP");
+    ASSERT_FALSE(allocate.empty());
+    tap(allocate.back()->contentBounds().center());
+    advanceMs(600);
+    ASSERT_EQ(openBoxes(), 2) << "the dialog over the summary";
+    auto pts = support::findTexts(platform().display(), "2/2");
+    EXPECT_FALSE(pts.empty()) << "points / max";
+    std::vector<const platform::Image*> plus;
+    findImages(platform().display().stage(), "data/ui/plus.png", plus);
+    ASSERT_EQ(plus.size(), 5u);
+    tap(plus[0]->contentBounds().center()); // Boxing
+    tap(plus[0]->contentBounds().center());
+    frames(2);
+    EXPECT_FALSE(support::findTexts(platform().display(), "0/2").empty());
+    EXPECT_TRUE(shot("skillpoint_dialog.png"));
+    ASSERT_TRUE(tapOk());
+    advanceMs(1000);
+    EXPECT_EQ(openBoxes(), 0) << "no point left closes the summary";
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(game->game().Player_GetCurrentFightingSkills().self.at("Boxing"), before.at("Boxing") + 2);
+    EXPECT_EQ(jf::integer(game->game().Player_GetPlayerStats(), "bonusPoints"), 0);
+}
+
+TEST(SkillPointPreview, BarTextAndExperience) {
+    EXPECT_EQ(pane::previewText(12, 15), "12/15");
+    EXPECT_EQ(pane::previewText(20, 15), "20/-");
+    EXPECT_EQ(pane::experienceText(0, 0, 100), "0/0");
+    EXPECT_EQ(pane::experienceText(1234.7, 1000.2, 1'000'000), "1,234/2,234");
+    EXPECT_EQ(pane::experienceText(500, 0, 500), "MAX");
+}
+
+TEST(SkillPointPreview, StopsAtTheFirstMoveNotReached) {
+    using pane::MoveStep;
+    auto needs = [](int have, int need, bool unlocked = false) {
+        return MoveStep{"m", 1, {{{">=", have, need}}}, unlocked};
+    };
+    std::vector<MoveStep> moves{needs(10, 10, true), needs(10, 20), needs(10, 40)};
+    moves[1].level = 2;
+    auto p = pane::nextMoveProgress(moves, 5);
+    EXPECT_EQ(p.move, 1u);
+    EXPECT_DOUBLE_EQ(p.fraction, 0.75);
+    EXPECT_EQ(p.target, 20);
+    p = pane::nextMoveProgress(moves, 100);
+    EXPECT_EQ(p.move, 2u) << "every move passed: the last";
+    EXPECT_EQ(p.fraction, 1);
+    // A move without a condition counts by its unlock alone.
+    EXPECT_EQ(pane::nextMoveProgress({MoveStep{"x", 1, {}, false}}, 3).fraction, 0);
+}
+
+TEST(LevelUpSummary, RowsForRaisedMaximaOnly) {
+    EXPECT_EQ(pane::summaryRows({{"dStamina", 0}, {"dBattlePoint", 2}}).size(), 1u);
+    EXPECT_TRUE(pane::summaryRows({{"dStamina", 0}, {"dBattlePoint", 0}, {"dBonusPoint", 5}}).empty());
+    EXPECT_STREQ(pane::summaryRows({{"dStamina", 3}, {"dBattlePoint", 2}})[0].label, "Max Energy");
+}
+
+} // namespace
