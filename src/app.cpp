@@ -116,6 +116,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
+    fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
     header_ = std::make_unique<pane::MainMenu>(
@@ -145,6 +146,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 
 App::~App() {
     // The display reads the model.
+    fighterReport_.reset();
     header_.reset();
     // The fight's handlers reach the check-in.
     gameGlobal_->battleHandlers = {};
@@ -169,7 +171,7 @@ void App::registerScenes(const AppOptions& options) {
     StartupOptions startup{.captions = captionsOf(settings_)};
     if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
     registerSceneInit(gg, *startup_, std::move(startup));
-    registerSceneTitle(gg, *startup_, captionsOf(settings_));
+    registerSceneTitle(gg, *startup_, captionsOf(settings_), [this] { fighterReport_->arm(); });
     registerSceneIntro(gg);
     registerStandInScenes(gg);
     achievements::registerScene(gg, *game_);
@@ -217,6 +219,7 @@ void App::onSystemEvent(platform::SystemEvent e) {
         });
         resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
         platform_.events().dispatch("applicationResumed");
+        fighterReport_->arm();
         break;
     case platform::SystemEvent::Exit:
         gg.console.print("system event: exit");

@@ -22,15 +22,19 @@ std::set<std::string> rowIds(const json& table) {
     return ids;
 }
 
-// A fighter record can come from another player: any part of it may be missing or of the wrong kind.
-StatValues statsOf(const json& fighter, const char* group) {
+// The whole-number members of a stat map; nothing for anything else.
+StatValues statValues(const json* values) {
     StatValues out;
-    const json* values = jf::find(fighter, group);
-    const json* self = values ? jf::find(*values, "self") : nullptr;
-    if (!self || !self->is_object()) return out;
-    for (const auto& [name, value] : self->items())
+    if (!values || !values->is_object()) return out;
+    for (const auto& [name, value] : values->items())
         if (auto v = jf::toInteger(value)) out[name] = *v;
     return out;
+}
+
+// A fighter record can come from another player: any part of it may be missing or of the wrong kind.
+StatValues statsOf(const json& fighter, const char* group) {
+    const json* values = jf::find(fighter, group);
+    return statValues(values ? jf::find(*values, "self") : nullptr);
 }
 
 json meterSummary(const EnergyMeter& meter) {
@@ -257,6 +261,7 @@ void Player::_SetMember(const json& fighter) {
     r.nationality = nationality ? *nationality : json();
     r.physicalData = StatTraining(kPhysicalDataPrefix, statNameList(PhysicalData), false, env_);
     r.fightingSkills = StatTraining(kFightingSkillsPrefix, statNameList(FightingSkills), false, env_);
+    r.skillAllocation = nullptr;
     r.physicalData.SetBase(statsOf(fighter, "physicalData"), kPhysicalBaseRatio);
     r.fightingSkills.SetBase(statsOf(fighter, "fightingSkills"), 1);
     r._level = tables_.growth.GetLevelFromExp(r.exp);
@@ -312,7 +317,7 @@ void Player::onFrame() {
     r.rankitem.saveIfDue();
     if (dirty_ > 0 && saveLock_ == 0 && !writesPending() && SavePlayerSession()) DetectUploadChanges();
     r.physicalData.save();
-    r.fightingSkills.save();
+    finishSkillAllocation();
 }
 
 bool Player::writesPending() const {
@@ -323,7 +328,10 @@ bool Player::writesPending() const {
 bool Player::SavePlayerSession() {
     const auto written = writeSession();
     if (!written) return false; // the changes wait for the user id
-    if (!*written) retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    if (*written)
+        skillsWaitForRecord_ = false;
+    else
+        retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
     dirty_ = 0;
     return true;
 }
@@ -469,11 +477,13 @@ std::optional<json> Player::loadSession() {
 
 void Player::LoadPlayerFromHDD() {
     replaceRecord(freshRecord());
+    skillsWaitForRecord_ = false;
     auto& r = *record_;
     if (auto stored = loadSession()) {
         r.applyStored(*stored);
         r.team.front().load();
         r.fightingSkills.load();
+        if (r.skillAllocation.is_object()) r.fightingSkills.SetAllocated(statValues(&r.skillAllocation));
         r.business->load();
         r.physicalData.load();
         r.accessories.load();
@@ -600,11 +610,25 @@ void Player::QueueUnlocked(const std::optional<std::string>& word, const std::st
         if (*word == name) queue->push_back(id);
 }
 
+// The spent points are in the record and the skills in their own file: the record carries the new totals
+// until the skills file has them, so that a restart finds both changes or neither.
 void Player::UpdateBaseFightingSkills(const StatValues& points) {
-    record_->fightingSkills.AllocatePoints(points);
-    record_->fightingSkills.save();
+    auto& r = *record_;
+    r.fightingSkills.AllocatePoints(points);
+    json totals = json::object();
+    for (const auto& [name, stat] : r.fightingSkills.data().stats)
+        totals[name] = stat.allocated;
+    r.skillAllocation = std::move(totals);
+    skillsWaitForRecord_ = true;
     MarkDirty();
     checkAchievements();
+}
+
+void Player::finishSkillAllocation() {
+    auto& r = *record_;
+    if (skillsWaitForRecord_ || !r.fightingSkills.save() || r.skillAllocation.is_null()) return;
+    r.skillAllocation = nullptr;
+    MarkDirty();
 }
 
 std::optional<std::string> Player::dequeue(std::vector<std::string>& queue) {

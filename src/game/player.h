@@ -539,6 +539,7 @@ private:
     void checkAchievements();
     std::vector<std::vector<ClauseProgress>> progressOf(const TrophySet& set, const std::string& id);
     bool writesPending() const;
+    void finishSkillAllocation();
     void updateFightingPower();
     std::int64_t fightingPower(SkillMode mode);
     static std::int64_t fightingPowerOf(const FightingSkillSummary& skills, const PhysicalSummary& physical);
@@ -556,6 +557,8 @@ private:
 
     int dirty_ = 0;
     int saveLock_ = 1;
+    // A skill-point commit holds the skills file back until a written record carries it.
+    bool skillsWaitForRecord_ = false;
     // The user whose files the record was loaded from; none before the first load.
     std::optional<std::string> loadedFor_;
     platform::TimerHandle retry_;

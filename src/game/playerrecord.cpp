@@ -119,12 +119,15 @@ constexpr JsonField kRecords[] = {
 };
 
 // Values written only while they are set (not null); a stored null unsets them.
+// clang-format off
 constexpr JsonField kOptionalValues[] = {
     {"nationality", &PlayerRecord::nationality},
     {"fb_id", &PlayerRecord::fb_id},
     {"reviewStatus", &PlayerRecord::reviewStatus},
     {"goldLedgerLines", &PlayerRecord::goldLedgerLines},
+    {"skillAllocation", &PlayerRecord::skillAllocation},
 };
+// clang-format on
 
 struct QueueField {
     const char* key;
@@ -312,6 +315,7 @@ json PlayerRecord::toJson() const {
     json j = fileFields();
     jf::addOtherKeys(j, other); // the retired keys too: they stay until the next write
     addGetters(*this, j, false);
+    j.erase("skillAllocation"); // the save pass's own
     return j;
 }
 

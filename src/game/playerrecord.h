@@ -95,6 +95,8 @@ struct PlayerRecord {
     TrophySet reviewTiming;
     RankItemSet rankitem;
     std::int64_t bonusPoints = 0;
+    // The skills' allocated totals of a commit whose skills file may not be written yet; null: none.
+    nlohmann::json skillAllocation;
     nlohmann::json spend = {{"dollar", 0}};
     nlohmann::json quests = nlohmann::json::object();
     std::vector<Appearance> team;

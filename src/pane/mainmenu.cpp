@@ -4,6 +4,7 @@
 #include "game/statnames.h"
 #include "lib/quitdialog.h"
 #include "lib/ui.h"
+#include "pane/championship_prize.h"
 #include "pane/levelup.h"
 #include "pane/levelup_effect.h"
 #include "platform/device.h"
@@ -84,6 +85,7 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
             std::make_unique<LevelUpEffectModule>(gg, [skillPoints](std::function<void()> whenNoMore) {
                 skillPoints->newDialog({.whenNoMoreBonusPoint = std::move(whenNoMore)});
             });
+        popUps_.championship_prize = ChampionshipPrize::forGame(gg, game);
     }
     buildDebugView(options);
 }
