@@ -124,6 +124,7 @@ constexpr JsonField kOptionalValues[] = {
     {"fb_id", &PlayerRecord::fb_id},
     {"reviewStatus", &PlayerRecord::reviewStatus},
     {"goldLedgerLines", &PlayerRecord::goldLedgerLines},
+    {"trainingCheckReported", &PlayerRecord::trainingCheckReported},
 };
 
 struct QueueField {
@@ -138,6 +139,7 @@ constexpr QueueField kQueues[] = {
     {"unlockedBusinessQueue", &PlayerRecord::unlockedBusinessQueue},
     {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
     {"creditedReceipts", &PlayerRecord::creditedReceipts},
+    {"creditedTickets", &PlayerRecord::creditedTickets},
 };
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {

@@ -396,7 +396,7 @@ TEST(PostOffice, OpenTicketsAreRedeemedAndReportedOnce) {
 
     std::vector<json> reported;
     for (int run = 0; run < 2; ++run) {
-        rig.po.CheckServiceTickets([&](const json& info) { reported.push_back(info); });
+        rig.po.CheckServiceTickets([&](const json&, const json& info) { reported.push_back(info); });
         rig.app.settle();
     }
     EXPECT_EQ(reported, std::vector<json>{kGold});
@@ -415,7 +415,7 @@ TEST(PostOffice, RedeemedCreditsSurviveAnEndBeforeTheRecordIsWritten) {
     auto board = gameserver::registerPostOffice(*server);
     const auto ticket = board->addServiceTicket(kServerUid, kGold);
     std::vector<json> credited;
-    auto credit = [&](const json& info) { credited.push_back(info); };
+    auto credit = [&](const json&, const json& info) { credited.push_back(info); };
     {
         App first(h, *server);
         first.po.CheckServiceTickets(credit);
