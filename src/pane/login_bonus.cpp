@@ -172,6 +172,8 @@ std::shared_ptr<platform::Group> LoginBonus::streakStrip(std::int64_t daysInRow)
         front->setScale(1.5);
         today_ = front;
     }
+    // Seven plates are wider than the dialog's column: the strip shrinks to fit it.
+    if (const double w = strip->contentBounds().width(); w > kWidth) strip->setScale(kWidth / w);
     return strip;
 }
 

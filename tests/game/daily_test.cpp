@@ -160,9 +160,22 @@ TEST(DebugEntries, WorkInTheSimulatorOnly) {
     g.Debug_ResetAllQuestProgress();
     g.Debug_PlayerResetQuestRound();
     EXPECT_EQ(f.player().GetQuestRounds(), 1);
-    g.InitCharacterData();
-    g.Debug_PlayerFillApprenticesList();
-    EXPECT_GT(f.player().GetNumberOfApprentice(), 0);
+    // 100 bots around the player's level, uids 1001 to 1100.
+    const std::int64_t level = 9;
+    f.player().UpdateExp(f.model().growth().GetBaseExpFromLevel(level));
+    ASSERT_EQ(f.record()._level, level);
+    std::vector<std::pair<std::int64_t, std::string>> asked;
+    f.player()._Debug_FillApprenticesList([&](std::int64_t l, const std::string& uid) -> std::optional<json> {
+        asked.emplace_back(l, uid);
+        return std::nullopt;
+    });
+    ASSERT_EQ(asked.size(), 100u);
+    EXPECT_EQ(asked.front().second, "1001");
+    EXPECT_EQ(asked.back().second, "1100");
+    for (const auto& [l, uid] : asked) {
+        EXPECT_GE(l, level - level / 2);
+        EXPECT_LE(l, level + level / 2);
+    }
 }
 
 // The demo reshapes the record with every write held, and loading the player's files ends it.

@@ -57,8 +57,11 @@ TEST(LoginRecord, CountsStraightAndPlayDaysAcrossGapsAndClockSteps) {
         SCOPED_TRACE(s.what);
         const auto answer = login.Update(kStart + s.at, rules.get());
         ASSERT_EQ(answer.has_value(), s.reasons.has_value());
-        if (answer && !s.reasons->empty()) EXPECT_EQ(reasons(*answer), *s.reasons);
-        if (answer && s.reasons->empty()) EXPECT_EQ(*answer, json::object()) << "an empty bundle";
+        if (answer && s.reasons->empty()) {
+            EXPECT_EQ(*answer, json::object()) << "an empty bundle";
+        } else if (answer) {
+            EXPECT_EQ(reasons(*answer), *s.reasons);
+        }
         EXPECT_EQ(login.nDaysPlay, s.play);
         EXPECT_EQ(login.nDaysInRow, s.inRow);
     }
@@ -97,9 +100,9 @@ TEST(LoginRecord, TheRepeatingMaxRowGoesBeforeTheDayRows) {
         SCOPED_TRACE(day);
         const auto bonus = game::totalDaysBonus(day, rules.get());
         ASSERT_EQ(bonus.has_value(), !gold.is_null());
-        if (bonus)
-            EXPECT_EQ(*bonus,
-                      json({{"reason", "total days"}, {"type", "gold"}, {"amount", gold}, {"days", day}}));
+        if (!bonus) continue;
+        EXPECT_EQ(*bonus,
+                  json({{"reason", "total days"}, {"type", "gold"}, {"amount", gold}, {"days", day}}));
     }
 }
 

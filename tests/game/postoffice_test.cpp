@@ -110,8 +110,11 @@ TEST(PostOffice, WhileTheAccountIsLockedTheRefusingWrappersAnswerAtOnceAndSendNo
          std::nullopt, "getFriendCode"},
         {"RedeemServiceTicket", [&](auto& po, auto& a) { po.RedeemServiceTicket(7, keep(a)); }, std::nullopt,
          "stRedeemTicket"},
-        {"CheckServiceTickets", [&](auto& po, auto& a) { po.CheckServiceTickets(keep(a)); }, std::nullopt,
-         "stCheckTickets"},
+        {"CheckServiceTickets",
+         [&](auto& po, auto& a) {
+             po.CheckServiceTickets([&a](const json&, const json& info) { a.push_back(info); });
+         },
+         std::nullopt, "stCheckTickets"},
         {"UpdateFBConnectInfo",
          [&](auto& po, auto& a) {
              po.UpdateFBConnectInfo(std::nullopt, [&a](const auto& link) { a.push_back(link.index()); });

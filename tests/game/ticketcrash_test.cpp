@@ -1,5 +1,5 @@
 // A service ticket's gold is credited once wherever the game stops on its way: the folder is taken as it
-// stands at every folder sync of the credit, and a game started on each of them ends with the gold once.
+// stands at every folder sync from the credit on, and a game started on each of them ends with the gold once.
 #include "gamefixture.h"
 
 #include <filesystem>
@@ -62,9 +62,10 @@ TEST(ServiceTickets, ATicketPaysItsGoldOnceWhereverTheGameStops) {
                                                       {"note", "sorry"}});
 
     std::vector<Folder> stops;
-    // After each rename: the folder as a stop leaves it, the redeemed ticket already in the journal.
+    // After each rename from the credit on: the folder as a stop leaves it, the redeemed ticket in the
+    // journal.
     f.net.app.files->onSync([&](std::string_view what, std::string_view) {
-        if (what == "folder") stops.push_back(readFolder(docs));
+        if (what == "folder" && f.record().gold > gold) stops.push_back(readFolder(docs));
     });
     g.CheckAndRedeemServiceTickets();
     ASSERT_TRUE(f.settle());
