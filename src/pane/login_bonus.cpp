@@ -4,6 +4,7 @@
 #include "lib/gameglobal.h"
 #include "lib/markuptext.h"
 #include "lib/util.h"
+#include "pane/fightmoney.h"
 #include "pane/rewardkinds.h"
 #include "profile/accessory.h"
 #include "profile/raregloves.h"
@@ -66,15 +67,7 @@ void LoginBonus::open(const json& event) {
         if (!plate || t > kPulseMs) return;
         plate->setScale(todayPlateScale(t));
     });
-    lib::ModalDialogBoxOptions o;
-    o.bDisableCancelButton = true;
-    o.bg_alpha = 0.5;
-    auto link = last_;
-    o.buttomButtons.push_back({.icon = "data/ui/ok.png", .onSelected = [this, link](lib::GameButton&) {
-                                   gg_.toolkit.sounds().Play("decide");
-                                   link.close();
-                               }});
-    last_.set(lib::newModalDialogBox(gg_, body, std::move(o)));
+    openReportBox(gg_, body, last_);
 }
 
 std::shared_ptr<platform::Group> LoginBonus::content(const json& event) {
