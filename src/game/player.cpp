@@ -349,7 +349,8 @@ std::optional<bool> Player::writeSession() {
     const auto name = userFileName(env_, kSessionPrefix);
     if (!name) return std::nullopt;
     if (!env_.storage.save(*name, copy)) return false;
-    nb_.requests.RecordWritten();
+    // Held writes wrote nothing: what the journal keeps is not in the file.
+    if (!env_.storage.writesHeld()) nb_.requests.RecordWritten();
     return true;
 }
 
@@ -476,6 +477,8 @@ std::optional<json> Player::loadSession() {
 }
 
 void Player::LoadPlayerFromHDD() {
+    // The player's own record again: whatever the demo held back is gone with its record.
+    env_.storage.holdWrites(false);
     replaceRecord(freshRecord());
     skillsWaitForRecord_ = false;
     auto& r = *record_;
@@ -540,7 +543,19 @@ void Player::UpdatePlayerEverySec(std::int64_t now) {
     checkAchievements();
     updateFightingPower();
     env_.events.dispatch("playerUpdated");
+    checkTrainingIntegrity();
     if (rankRefreshCountdown_ > 0) --rankRefreshCountdown_;
+}
+
+void Player::checkTrainingIntegrity() {
+    auto& r = *record_;
+    if (!jf::flag(env_.gameValues, "TrainingTamperCheck").value_or(false)) return;
+    if (!r.trainingCheckReported.is_null()) return;
+    const bool physical = r.physicalData.IsSignatureValid();
+    if (physical && r.fightingSkills.IsSignatureValid()) return;
+    r.trainingCheckReported = true;
+    env_.services.log("tamper", {{"varchar:etype", physical ? "fightingSkills" : "physicalData"}});
+    MarkDirty();
 }
 
 // Payments and upkeep since the last update, one business step at a time. A step that consumes nothing
@@ -659,9 +674,18 @@ std::optional<std::string> Player::DequeueUnlockedAccessory() {
 }
 
 std::optional<json> Player::UpdateLogin(std::int64_t now) {
-    auto reward = record_->login.Update(now);
+    auto reward = record_->login.Update(now, loginRules());
     if (reward) MarkDirty();
     return reward;
+}
+
+LoginBonusRules Player::loginRules() const {
+    return {env_.gameValues, record_->_level, [this] { return env_.services.randomFraction(); }};
+}
+
+std::int64_t Player::randomInt(std::int64_t low, std::int64_t high) const {
+    const auto span = static_cast<double>(high - low + 1);
+    return std::min(high, low + jf::floorToInt(env_.services.randomFraction() * span));
 }
 
 std::int64_t Player::GetFirstPlayTime() const {
@@ -750,7 +774,28 @@ void Player::_Debug_AddExpToPlayer(double fraction) {
     UpdateExp(jf::floorToInt(static_cast<double>(row ? row->dExp : 0) * fraction));
 }
 
+json Player::_Debug_AddStraightDay() {
+    MarkDirty();
+    return record_->login.Debug_AddStraightDay(loginRules());
+}
+
+json Player::_Debug_AddTotalDay() {
+    MarkDirty();
+    return record_->login.Debug_AddTotalPlayDay(loginRules());
+}
+
+void Player::_Debug_FillApprenticesList(const BotMaker& bot) {
+    for (int i = 1; i <= 100; ++i) {
+        const std::int64_t level = record_->_level;
+        const std::int64_t drawn =
+            std::clamp<std::int64_t>(level + randomInt(-(level / 2), level / 2), 0, 300);
+        if (auto fighter = bot(drawn, std::to_string(i + 1000)))
+            AddApprentice(MakeApprentice(*fighter, env_.gameValues));
+    }
+}
+
 void Player::Demo_OverwriteMe(const json& fighter) {
+    env_.storage.holdWrites(true);
     auto& r = *record_;
     r._level = jf::floorToInt(1.5 * jf::numberOr(fighter, "_level", 1));
     r.exp = tables_.growth.GetBaseExpFromLevel(r._level);

@@ -126,6 +126,7 @@ constexpr JsonField kOptionalValues[] = {
     {"reviewStatus", &PlayerRecord::reviewStatus},
     {"goldLedgerLines", &PlayerRecord::goldLedgerLines},
     {"skillAllocation", &PlayerRecord::skillAllocation},
+    {"trainingCheckReported", &PlayerRecord::trainingCheckReported},
 };
 // clang-format on
 
@@ -141,6 +142,7 @@ constexpr QueueField kQueues[] = {
     {"unlockedBusinessQueue", &PlayerRecord::unlockedBusinessQueue},
     {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
     {"creditedReceipts", &PlayerRecord::creditedReceipts},
+    {"creditedTickets", &PlayerRecord::creditedTickets},
 };
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {

@@ -18,6 +18,12 @@ std::int64_t RandInt(Rng& rng, std::int64_t a, std::int64_t b) {
     return std::uniform_int_distribution<std::int64_t>(a, b)(rng);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
 namespace {
 
 std::size_t randomIndex(Rng& rng, std::size_t size) {

@@ -71,6 +71,9 @@ std::string AsciiLower(std::string_view text);
 
 // ---- numbers ----
 
+// Floor division: the remainder takes the divisor's sign (b != 0).
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
 // Digits grouped by three with the language's "Numerical Separator"; with decimals, the fraction after its
 // "Decimal Point" unless it rounds to 0. Negative numbers give "0".
 std::string FormatNumberWithComma(Localizer& localizer, double number, int decimals = 0);

@@ -7,6 +7,7 @@
 #include "pane/championship_prize.h"
 #include "pane/levelup.h"
 #include "pane/levelup_effect.h"
+#include "pane/login_bonus.h"
 #include "platform/device.h"
 #include "version_number.h"
 
@@ -81,6 +82,8 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
         popUps_ = options.loadPopUps(gg);
     } else {
         popUps_ = loadPopUpStandIns(gg);
+        popUps_.login_bonus =
+            std::make_unique<LoginBonus>(gg, [&game] { return game.Player_GetCharacterID(); });
         popUps_.level_upEffect =
             std::make_unique<LevelUpEffectModule>(gg, [skillPoints](std::function<void()> whenNoMore) {
                 skillPoints->newDialog({.whenNoMoreBonusPoint = std::move(whenNoMore)});
