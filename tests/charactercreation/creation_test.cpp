@@ -96,8 +96,9 @@ TEST_F(CreationFlow, ANewPlayerGoesFromTheTitleThroughNameRosterFaceAndConfirmTo
     shot("creation_preview");
 
     // A second press during the slide home takes nothing.
-    tapText("Confirm");
-    tapText("Confirm");
+    const auto confirm = textCentre("Confirm");
+    tap(confirm);
+    tap(confirm);
     ASSERT_TRUE(untilScene("scene_home"));
     EXPECT_EQ(stats("team").at(0).value("id", json()), "pc_box");
     EXPECT_EQ(stats("name"), "Rocky");

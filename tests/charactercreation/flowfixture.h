@@ -30,6 +30,10 @@ struct FlowFixture : ::testing::Test {
         return true;
     }
     void tap(platform::Point at) { f.tap(at); }
+    platform::Point textCentre(const std::string& part) {
+        const auto found = support::findTexts(f.platform().display(), part);
+        return found.empty() ? platform::Point{-1000, -1000} : found.back()->contentBounds().center();
+    }
     void tapText(const std::string& part) {
         const auto found = support::findTexts(f.platform().display(), part);
         ASSERT_FALSE(found.empty()) << part;

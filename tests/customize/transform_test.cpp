@@ -81,8 +81,9 @@ TEST_F(ChangeOfLook, WithExactlyThePriceTheLookChangesAndTheGoldIsSpent) {
     ASSERT_TRUE(untilScene("customize.transform.scene_preview"));
     EXPECT_TRUE(hasText(std::to_string(price))) << "the price on OK";
     shot("transform_preview");
-    tapText("OK");
-    tapText("OK");
+    const auto ok = textCentre("OK");
+    tap(ok);
+    tap(ok);
     ASSERT_TRUE(untilScene("scene_home"));
     EXPECT_EQ(gold(), 0);
     EXPECT_EQ(look(), "pc_kar") << "the own character, with the chosen face";
@@ -128,9 +129,10 @@ TEST_F(ChangeOfLook, ANameEqualToTheOldOneIsChargedLikeAnyOther) {
     EXPECT_TRUE(hasText("Rocky")) << "the field holds the stored name";
     EXPECT_TRUE(hasText(std::to_string(cost))) << "the price on SUBMIT";
     shot("transform_changename");
-    tap({40, 240}); // beside the field: the editing ends
-    tapText("SUBMIT");
-    tapText("SUBMIT");
+    tap({320, 700}); // beside the field: the editing ends
+    const auto submit = textCentre("SUBMIT");
+    tap(submit);
+    tap(submit);
     ASSERT_TRUE(untilScene("scene_home"));
     EXPECT_EQ(gold(), 0);
     EXPECT_EQ(stats("name"), "Rocky");
@@ -142,7 +144,7 @@ TEST_F(ChangeOfLook, ARefusedNameCostsNothingAndTheFieldComesBack) {
     setGold(cost);
     go("customize.transform.scene_changename", {{"cost", {{"gold", cost}}}});
     type("-");
-    tap({40, 240});
+    tap({320, 700});
     tapText("SUBMIT");
     f.frames(20);
     EXPECT_TRUE(hasText("@#$%^&*()+-={}"));
@@ -151,7 +153,7 @@ TEST_F(ChangeOfLook, ARefusedNameCostsNothingAndTheFieldComesBack) {
     EXPECT_EQ(gold(), cost);
     EXPECT_EQ(scene(), "customize.transform.scene_changename");
     type("\b");
-    tap({40, 240});
+    tap({320, 700});
     tapText("SUBMIT");
     ASSERT_TRUE(untilScene("scene_home"));
     EXPECT_EQ(gold(), 0);

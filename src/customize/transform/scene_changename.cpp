@@ -65,9 +65,9 @@ private:
                       bar->contentBounds().yMax - box_->y() + 32);
         const auto inner = content->contentBounds();
         auto frame =
-            lib::newGraphicFrame(gg, inner.width() + 160, inner.height() + 160, kBlueFrame, 128, 128, 40, 40);
+            lib::newGraphicFrame(gg, inner.width() + 80, inner.height() + 80, kBlueFrame, 128, 128, 40, 40);
         box_->insert(0, frame);
-        frame->setPosition(-inner.width() / 2 - 80, -80);
+        frame->setPosition(-inner.width() / 2 - 40, -40);
         box_->setPosition(d.contentCenterX(), 0.38 * d.contentHeight() - inner.height() / 2);
         // The bar's centre in content coordinates, where the field lies.
         fieldCentre_ = content->localToContent({0, barCentreY_});
@@ -104,7 +104,10 @@ private:
         }
         if (layer_) return;
         // Over the screen, under the field and the keyboard on the stage.
-        layer_ = lib::newScreenCover(display(), &view(), {0, 32, 0, 3});
+        auto& d = display();
+        layer_ = d.newRect(&view(), d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
+                           d.actualContentHeight());
+        layer_->setFillColor({0, 32, 0, 3});
         layer_->addTouchListener([this](const platform::TouchEvent& e) {
             if (e.phase == platform::TouchPhase::Ended && field_) field_->loseFocus();
             if (e.phase == platform::TouchPhase::Ended) showLayer(false);
