@@ -14,15 +14,19 @@ using creationtest::FlowFixture;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// Every file of the documents folder by name, with its bytes.
+// The profile's record files (the player record, friends, apprentices) by name, with their bytes: the ones
+// that the saving lock holds back.
 std::map<std::string, std::string> filesIn(const fs::path& dir) {
     std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !(name.starts_with("savedsession_") || name.starts_with("friends") ||
+                                          name.starts_with("apprentice")))
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
-        out[fs::relative(entry.path(), dir).string()] = bytes.str();
+        out[name] = bytes.str();
     }
     return out;
 }
@@ -67,6 +71,10 @@ TEST_F(DemoLoop, RunsFromStartUpThroughAFightToTheSplashAndBackWithoutChangingTh
 
     tapText("Confirm");
     ASSERT_TRUE(until([&] { return hasText("Fight"); })) << "the opponent's card after the challenger";
+    f.frames(60);
+    // The card's own lesson comes first.
+    tapOk();
+    f.frames(30);
     tapText("Fight");
     ASSERT_TRUE(untilScene("battle.scene_battle4"));
     EXPECT_EQ(f.gg().matchmaking.value("type", ""), "Random Encounter");
