@@ -65,6 +65,14 @@ struct ChangeOfLook : FlowFixture {
         pickFrontCard();
         ASSERT_TRUE(untilScene("customize.transform.scene_preview"));
     }
+    // The amount is written on the named button.
+    bool priceOnButton(const std::string& button, std::int64_t amount) {
+        auto* b = support::findByName(f.platform().display(), button);
+        if (!b) return false;
+        for (auto* t : support::findTexts(f.platform().display(), std::to_string(amount)))
+            if (b->contentBounds().contains(t->contentBounds().center())) return true;
+        return false;
+    }
     std::string look() { return stats("team").at(0).value("id", json()).get<std::string>(); }
 };
 
@@ -79,7 +87,7 @@ TEST_F(ChangeOfLook, WithExactlyThePriceTheLookChangesAndTheGoldIsSpent) {
     shot("transform_face");
     pickFrontCard();
     ASSERT_TRUE(untilScene("customize.transform.scene_preview"));
-    EXPECT_TRUE(hasText(std::to_string(price))) << "the price on OK";
+    EXPECT_TRUE(priceOnButton("preview.button", price)) << "the price on OK";
     shot("transform_preview");
     const auto ok = textCentre("OK");
     tap(ok);
@@ -127,7 +135,7 @@ TEST_F(ChangeOfLook, ANameEqualToTheOldOneIsChargedLikeAnyOther) {
     f.gg().SetHeaderMode(true);
     go("customize.transform.scene_changename", {{"cost", {{"gold", cost}}}});
     EXPECT_TRUE(hasText("Rocky")) << "the field holds the stored name";
-    EXPECT_TRUE(hasText(std::to_string(cost))) << "the price on SUBMIT";
+    EXPECT_TRUE(priceOnButton("changename.submit", cost)) << "the price on SUBMIT";
     shot("transform_changename");
     tap({320, 700}); // beside the field: the editing ends
     const auto submit = textCentre("SUBMIT");
@@ -142,7 +150,9 @@ TEST_F(ChangeOfLook, ANameEqualToTheOldOneIsChargedLikeAnyOther) {
 TEST_F(ChangeOfLook, ARefusedNameCostsNothingAndTheFieldComesBack) {
     const std::int64_t cost = f.gg().gameValues.at("costForChangeName").get<std::int64_t>();
     setGold(cost);
-    go("customize.transform.scene_changename", {{"cost", {{"gold", cost}}}});
+    // Opened without a price, as the simulator's --scene does: the tuning table's.
+    go("customize.transform.scene_changename");
+    EXPECT_TRUE(priceOnButton("changename.submit", cost));
     type("-");
     tap({320, 700});
     tapText("SUBMIT");

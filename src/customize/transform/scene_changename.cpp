@@ -29,7 +29,8 @@ public:
 
     void enterScene(const platform::SceneEvent& e) override {
         enableFooter(true);
-        price_ = jf::integer(jf::member(e.params, "cost"), "gold").value_or(0);
+        // The shop hands its price; opened without one, the change costs the tuning table's price.
+        price_ = jf::integer(jf::member(e.params, "cost"), "gold").value_or(priceOf(gg, "costForChangeName"));
         makeBox();
         showField();
     }
