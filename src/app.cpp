@@ -2,6 +2,12 @@
 
 #include "achievements/scene_achievements.h"
 #include "battle/postbattleviews.h"
+#include "charactercreation/screens.h"
+#include "conference/scene_title.h"
+#include "customize/transform/scene_base.h"
+#include "customize/transform/scene_changename.h"
+#include "customize/transform/scene_face.h"
+#include "customize/transform/scene_preview.h"
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
@@ -85,6 +91,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
           consoleFor(lib::BuildSwitches::forEnvironment(platform_.device().isSimulator())))) {
     auto& gg = *gameGlobal_;
     gg.switches = lib::BuildSwitches::forEnvironment(platform_.device().isSimulator());
+    // A trade-show build runs the demo loop from its start-up on.
+    if (settings_.text("demo") == "on") gg.g_VersionTizenDevConference = true;
     configurePlatform();
     gg.gameValues["enabledPartyTrack"] = gg.switches.g_bEnableTrackingShoppingByPT;
     if (platform_.device().isSimulator() &&
@@ -120,7 +128,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
     header_ = std::make_unique<pane::MainMenu>(
-        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
+        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(), .demo = gg.g_VersionTizenDevConference});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
@@ -178,6 +186,13 @@ void App::registerScenes(const AppOptions& options) {
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
     setting::registerSettingScreens(gg, *game_);
+    const charactercreation::Context creation{gg, *game_, model_->accessories()};
+    charactercreation::registerScenes(creation);
+    customize::transform::registerSceneBase(creation);
+    customize::transform::registerSceneFace(creation);
+    customize::transform::registerScenePreview(creation);
+    customize::transform::registerSceneChangeName(creation);
+    conference::registerScenes(creation, *opponentCards_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

@@ -139,6 +139,7 @@ FightSetup SceneBattle4::fightSetup() {
     s.setting = BattleSetting::fromJson(*gg.battleSetting);
     s.type = jf::text(gg.matchmaking, "type").value_or("");
     s.winAlways = gg.winAlways;
+    s.demo = gg.g_VersionTizenDevConference;
     // A profile that has no fighter yet still gets a debug fight worth playing.
     if (s.type == "FY" && (s.player.team.empty() || !s.player.team.front().id.is_string()))
         s.player = debugFighter(

@@ -201,6 +201,30 @@ std::size_t Utf8Len(std::string_view text) {
     return count;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        std::uint32_t code = lead;
+        if (lead < 0x80) extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07;
+        else return false;
+        if (text.size() - i <= static_cast<std::size_t>(extra) && extra > 0) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -66,6 +66,8 @@ std::string TableToStringEx(const nlohmann::json& value, int indent = 0, bool sk
 // lead a character counts as a character of one byte, so counting always moves on.
 int Utf8CharBytes(std::string_view text, std::size_t position = 0);
 std::size_t Utf8Len(std::string_view text);
+// Well-formed UTF-8: no stray, truncated, overlong or surrogate sequences, nothing beyond U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 // A to Z in lower case; every other byte, UTF-8 included, stays as it is.
 std::string AsciiLower(std::string_view text);
 
