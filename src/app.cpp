@@ -2,12 +2,16 @@
 
 #include "achievements/scene_achievements.h"
 #include "battle/scene_battle4.h"
+#include "business/scene_business.h"
+#include "friend/scene_fbtest.h"
+#include "friend/scene_friends.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
-#include "scene_home.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "news/scene_news.h"
+#include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
@@ -124,6 +128,11 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     matchmaking::registerSceneBattleMenu(gg);
     matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_,
                                           matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_));
+    news::registerSceneNews(gg, *game_, matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_));
+    friends::registerSceneFriends(gg, *game_,
+                                  {.openDialog = matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_),
+                                   .cards = opponentCards_.get(),
+                                   .player = &model_->player()});
     battle::registerSceneBattle4(gg, *game_, model_->accessories());
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
@@ -171,6 +180,14 @@ void App::registerScenes(const AppOptions& options) {
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
     setting::registerSettingScreens(gg, *game_);
+    business::registerSceneBusiness(gg, *game_);
+    // A debug screen of the simulator.
+    if (settings_.isSimulator()) {
+        auto open = matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_);
+        friends::registerSceneFbTest(gg, *game_, [open](const json& f, const std::string& t) {
+            open(f, t, f.value("reward", json()));
+        });
+    }
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

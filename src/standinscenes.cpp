@@ -16,7 +16,6 @@ struct StandIn {
 
 constexpr StandIn kStandIns[] = {
     {"charactercreation.scene_login", "scene_login", "Fighter creation", false},
-    {"news.scene_news", "scene_news", "News feed", true},
 };
 
 class StandInScene final : public lib::SceneEx {
