@@ -54,8 +54,11 @@ std::vector<json> SortApprentices(const json& list) {
 void DressInSpareGloves(std::vector<json>& apprentices, const std::vector<json>& gloves, const Equip& equip,
                         const Undress& undress) {
     for (std::size_t k = 0; k < apprentices.size(); ++k) {
-        json* team = apprentices[k].is_object() ? &apprentices[k]["team"] : nullptr;
-        if (!team || !team->is_array() || team->empty() || !(*team)[0].is_object()) continue;
+        auto& a = apprentices[k];
+        auto it = a.is_object() ? a.find("team") : a.end();
+        if (!a.is_object() || it == a.end() || !it->is_array() || it->empty() || !(*it)[0].is_object())
+            continue;
+        json* team = &*it;
         json& entry = (*team)[0];
         const std::string id = jf::text(entry, "id").value_or("");
         std::vector<json> equipped;

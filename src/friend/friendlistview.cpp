@@ -70,8 +70,11 @@ std::shared_ptr<FriendListView> FriendListView::New(lib::GameGlobal& gg, game::G
     return view;
 }
 
-FriendListView::~FriendListView() {
+void FriendListView::remove() {
     if (listView) listView->cleanUp();
+    listView.reset();
+    cards.clear();
+    group->removeSelf();
 }
 
 void FriendListView::buildPanel() {

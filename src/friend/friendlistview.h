@@ -38,7 +38,8 @@ public:
     static std::shared_ptr<FriendListView> New(lib::GameGlobal& gg, game::Game& game, double top,
                                                OpenCard openCard);
     FriendListView(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
-    ~FriendListView();
+    // Off the screen: the list leaves its module, the group its parent. Owners call it when they leave.
+    void remove();
 
     // Nothing while a build runs.
     void buildListView();

@@ -48,7 +48,7 @@ public:
     void exitScene(const platform::SceneEvent&) override {
         footer->disableButtons({"BACK"});
         frames_.cancel();
-        if (view_) view_->group->removeSelf();
+        if (view_) view_->remove();
         view_.reset();
     }
 

@@ -100,7 +100,7 @@ public:
         money_ = {};
         frames_.cancel();
         removeApprenticeList();
-        if (friendView_) friendView_->group->removeSelf();
+        if (friendView_) friendView_->remove();
         friendView_.reset();
         if (mask_) mask_->removeSelf();
         mask_ = nullptr;

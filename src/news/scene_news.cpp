@@ -143,8 +143,7 @@ public:
         } else if (look->kind == "Achievement") {
             achievementContent(*row, data, y, inner);
         } else {
-            if (look->picture) {
-                auto picture = d.newImage(row.get(), *look->picture);
+            if (auto picture = look->picture ? d.newImage(row.get(), *look->picture) : nullptr) {
                 picture->setScale(1.5, 1.5);
                 lib::placeBox(*picture, ReferencePoint::TopCenter, width / 2, y);
                 y = lib::shownBox(*picture).yMax + 6;
@@ -164,8 +163,9 @@ public:
         return lib::RowContent{
             .object = row,
             .onRelease =
-                [this, look = *look, message](const platform::TouchEvent&, const json&) {
-                    if (onTap_) onTap_(look, message);
+                // The rows outlive the builder.
+                [onTap = onTap_, look = *look, message](const platform::TouchEvent&, const json&) {
+                    if (onTap) onTap(look, message);
                     return true;
                 },
             .over = over};

@@ -147,8 +147,10 @@ TEST(BusinessScreen, AStartShortOfDollarsBuysOnceAfterTheDollarShopAndAKickShort
     const double energy = s.record().stamina.val;
     ASSERT_TRUE(s.tapNamed("business.kick.biz_0001"));
     EXPECT_EQ(s.record().stamina.val, energy) << "no kick at full efficiency";
+    s.app.game->model().startTimers();
+    s.frames(70);
     s.app.clock->advanceMs(12 * 3600 * 1000.0);
-    s.frames(120);
+    s.frames(70);
     const double fallen = s.game().Player_GetBusinessInfo("biz_0001")->efficiency;
     ASSERT_LT(fallen, 100);
     s.player().UpdateStamina(-static_cast<std::int64_t>(s.record().stamina.val));

@@ -187,6 +187,12 @@ struct FriendsApp : StreetApp {
         platform().input().queueText(text);
         frames(2);
     }
+    // The first tap beside the field puts the keyboard away, the second presses the button.
+    bool submit() {
+        if (!tapText("SUBMIT")) return false;
+        frames(5);
+        return tapText("SUBMIT");
+    }
 };
 
 TEST(FriendsScreen, TheApprenticeTabListsIdMoneyScoutAndApprentices) {
@@ -220,16 +226,18 @@ TEST(FriendsScreen, ScoutingASecondUsersCodeFightsAsSCAndComesBackToTab1) {
     ASSERT_TRUE(s.tapNamed("friends.scout"));
     s.frames(20);
     s.type("abc");
-    ASSERT_TRUE(s.tapText("SUBMIT"));
+    ASSERT_TRUE(s.submit());
     s.frames(20);
     EXPECT_TRUE(s.text("No fighter has that Player ID."));
-    ASSERT_TRUE(s.tapText("OK"));
+    const auto ok = support::findImages(s.platform().display().stage(), "data/ui/ok.png");
+    ASSERT_FALSE(ok.empty());
+    s.tap(ok.back()->contentBounds().center());
     s.frames(30);
 
     ASSERT_TRUE(s.tapNamed("friends.scout"));
     s.frames(20);
     s.type(*code);
-    ASSERT_TRUE(s.tapText("SUBMIT"));
+    ASSERT_TRUE(s.submit());
     ASSERT_TRUE(s.until([&] { return s.text("Scouted Sam") != nullptr; }));
     EXPECT_EQ(s.gg().matchmaking["type"], "SC");
     s.frames(30);
@@ -250,7 +258,14 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
     s.frames(20);
     ASSERT_TRUE(s.tapText("Login"));
-    ASSERT_TRUE(s.until([&] { return s.text("Aiko Sato") != nullptr; })) << "the ranking";
+    ASSERT_TRUE(s.until([&] { return s.text("Aiko Sato") != nullptr; })) << [&] {
+        std::string sent;
+        for (const auto& e : s.server->journal())
+            sent += e.command + " ";
+        for (auto* t : support::findTexts(s.platform().display(), ""))
+            sent += "[" + t->text() + "]";
+        return sent + (s.game().Player_IsFBConnected() ? "connected" : "not connected");
+    }();
     s.frames(30);
     EXPECT_TRUE(s.shot("friends_ranking.png"));
     auto asked = [&] {

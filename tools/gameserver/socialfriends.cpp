@@ -4,6 +4,23 @@ namespace gameserver {
 
 using nlohmann::json;
 
+namespace {
+
+// For a pool without bots of its own.
+json plainFighter(std::int64_t level) {
+    const std::int64_t v = 10 + 3 * level;
+    return {{"_level", level},
+            {"_FPI", 5 * v},
+            {"team", {{{"id", "pc_box"}, {"equippedAccessories", json::array()}}}},
+            {"fightingSkills",
+             {{"self", {{"Boxing", v}, {"KungFu", v}, {"Wrestling", v}, {"Jujutsu", v}, {"Karate", v}}}}},
+            {"physicalData",
+             {{"self",
+               {{"Stamina", 20 * v}, {"Standing Strength", v}, {"Ground Strength", v}, {"Defense", v}}}}}};
+}
+
+} // namespace
+
 std::size_t addSocialFriends(PostOfficeBoard& board, FighterPool& pool, const json& socialData) {
     const json* friends =
         socialData.is_object() && socialData.contains("data") ? &socialData["data"] : nullptr;
@@ -18,8 +35,7 @@ std::size_t addSocialFriends(PostOfficeBoard& board, FighterPool& pool, const js
         // Levels spread over the first ones, so that the ranking has an order.
         const auto level = static_cast<std::int64_t>(3 + (added * 7) % 40);
         auto bots = pool.botsOfLevel(level);
-        if (bots.empty()) continue;
-        json fighter = bots[added % bots.size()];
+        json fighter = bots.empty() ? plainFighter(level) : bots[added % bots.size()];
         fighter["name"] = name;
         fighter["uid"] = uid;
         board.run({.command = "updatePlayerInfo", .userId = uid, .data = {{"info", fighter}}});
