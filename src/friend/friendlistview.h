@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "lib/gameglobal.h"
 #include "lib/lifetime.h"
+#include "lib/tableView.h"
 #include "matchmaking/character_card.h"
 
 #include <memory>
@@ -56,6 +57,7 @@ private:
     void buildPanel();
     void rank(const nlohmann::json& me);
     void show(std::vector<nlohmann::json> ranking, const std::optional<nlohmann::json>& records);
+    lib::RowContent miniCard(const nlohmann::json& entry, std::int64_t place);
     lib::GameGlobal& gg_;
     game::Game& game_;
     OpenCard openCard_;

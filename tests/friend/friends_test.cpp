@@ -258,20 +258,14 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
     s.frames(20);
     ASSERT_TRUE(s.tapText("Login"));
-    ASSERT_TRUE(s.until([&] { return s.text("Aiko Sato") != nullptr; })) << [&] {
-        std::string sent;
-        for (const auto& e : s.server->journal())
-            sent += e.command + " ";
-        for (auto* t : support::findTexts(s.platform().display(), ""))
-            sent += "[" + t->text() + "]";
-        return sent + (s.game().Player_IsFBConnected() ? "connected" : "not connected");
-    }();
+    ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
+    EXPECT_TRUE(s.text("Aiko Sato")) << "a later place, small";
     s.frames(30);
     EXPECT_TRUE(s.shot("friends_ranking.png"));
     auto asked = [&] {
         std::size_t n = 0;
         for (const auto& e : s.server->journal())
-            n += e.command == "mmGetFriends";
+            n += e.command == "mmGetOpponents";
         return n;
     };
     const auto fetched = asked();
@@ -280,12 +274,12 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     ASSERT_TRUE(s.tapNamed("friends.tab.apprentice"));
     s.frames(10);
     ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
-    ASSERT_TRUE(s.until([&] { return s.text("Aiko Sato") != nullptr; }));
+    ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; }));
     s.frames(30);
     EXPECT_EQ(asked(), fetched);
 
     // A sparring fight from a friend's card comes back to the Friend tab.
-    ASSERT_TRUE(s.tapText("Aiko Sato"));
+    ASSERT_TRUE(s.tapText("Farid Haddad"));
     s.frames(30);
     ASSERT_TRUE(s.tapText("Fight"));
     s.frames(30);
@@ -294,7 +288,7 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     support::endFight(s.gg(), {{"win", true}, {"match", 1}, {"critical", 0}, {"continue", 0}});
     s.frames(60);
     EXPECT_EQ(s.scene(), friends::kScene);
-    ASSERT_TRUE(s.until([&] { return s.text("Aiko Sato") != nullptr; })) << "tab 2";
+    ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "tab 2";
 }
 
 } // namespace
