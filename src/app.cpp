@@ -2,18 +2,22 @@
 
 #include "achievements/scene_achievements.h"
 #include "battle/postbattleviews.h"
+#include "battle/scene_battle4.h"
+#include "business/scene_business.h"
 #include "charactercreation/screens.h"
 #include "conference/scene_title.h"
 #include "customize/transform/scene_base.h"
 #include "customize/transform/scene_changename.h"
 #include "customize/transform/scene_face.h"
 #include "customize/transform/scene_preview.h"
-#include "battle/scene_battle4.h"
+#include "friend/scene_fbtest.h"
+#include "friend/scene_friends.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "news/scene_news.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
@@ -21,7 +25,6 @@
 #include "serverconfig.h"
 #include "setting/settingscreens.h"
 #include "shop/shop.h"
-#include "standinscenes.h"
 #include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
@@ -127,15 +130,20 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(
-        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(), .demo = gg.g_VersionTizenDevConference});
+    header_ = std::make_unique<pane::MainMenu>(gg, *game_,
+                                               pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                                                                     .demo = gg.g_VersionTizenDevConference});
     gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
-    matchmaking::registerSceneMatchmaking(
-        gg, *game_, *checkIn_, [this](const json& fighter, const std::string& type, const json& rewards) {
-            opponentCards_->openOpponentDataDialog(fighter, type, rewards);
-        });
+    const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
+                                                            const json& rewards) {
+        opponentCards_->openOpponentDataDialog(fighter, type, rewards);
+    };
+    matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_, openCard);
+    news::registerSceneNews(gg, *game_, openCard);
+    friends::registerSceneFriends(
+        gg, *game_, {.openDialog = openCard, .cards = opponentCards_.get(), .player = &model_->player()});
     battle::registerSceneBattle4(
         gg, *game_, model_->accessories(),
         {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
@@ -181,7 +189,6 @@ void App::registerScenes(const AppOptions& options) {
     registerSceneInit(gg, *startup_, std::move(startup));
     registerSceneTitle(gg, *startup_, captionsOf(settings_), [this] { fighterReport_->arm(); });
     registerSceneIntro(gg);
-    registerStandInScenes(gg);
     achievements::registerScene(gg, *game_);
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
@@ -193,6 +200,12 @@ void App::registerScenes(const AppOptions& options) {
     customize::transform::registerScenePreview(creation);
     customize::transform::registerSceneChangeName(creation);
     conference::registerScenes(creation, *opponentCards_);
+    business::registerSceneBusiness(gg, *game_);
+    // A debug screen of the simulator.
+    if (settings_.isSimulator())
+        friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
+            opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
+        });
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

@@ -22,6 +22,8 @@ public:
     virtual void Open_HPDrinkShop(Callback afterPurchase, Callback onCancel) = 0;
     // The out-of-battle-points dialog; onDone after its regeneration.
     virtual void Open_SpiritDrinkBar(Callback onDone) = 0;
+    // The out-of-energy dialog; onDone only after a stamina drink has filled the energy.
+    virtual void Open_StaminaDrinkBar(Callback onDone) = 0;
     // Takes one drink and plays the drink effect, then runs onDone (the rage drink fills the rage meter
     // first); false, and nothing else, without a drink in stock.
     virtual bool Use_HPDrink(Callback onDone) = 0;

@@ -384,6 +384,14 @@ bool CheckIfProhibitedWord(const ProhibitedWords& words, std::string_view text) 
     return words.contains(AsciiLower(trimToWord(text)));
 }
 
+std::string NameForMarkup(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+        if (c != '<' && c != '>') out += c;
+    return out;
+}
+
 std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -120,6 +120,9 @@ int ValidateText(const ProhibitedWords& words, std::string_view text);
 bool CheckIfProhibitedWord(const ProhibitedWords& words, std::string_view text);
 // Every prohibited run of letters, digits and non-ASCII bytes becomes one star per character.
 std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view text);
+// A player's name as it may stand in markup text: "<" and ">", which no name may hold, dropped, so that a
+// name cannot open a tag.
+std::string NameForMarkup(std::string_view name);
 
 // ---- paths, device and files ----
 

@@ -79,6 +79,12 @@ void ShopStandIn::Open_SpiritDrinkBar(Callback onDone) {
     open("Open_SpiritDrinkBar", {"SpiritDrink", [] {}}, std::move(onDone), {});
 }
 
+void ShopStandIn::Open_StaminaDrinkBar(Callback onDone) {
+    // A gain stops at the maximum.
+    open("Open_StaminaDrinkBar", {"StaminaDrink", [this] { player_.UpdateStamina(1'000'000'000); }},
+         std::move(onDone), {});
+}
+
 bool ShopStandIn::Use_HPDrink(Callback onDone) {
     calls.push_back("Use_HPDrink");
     if (!player_.UpdateHPDrink(-1, "battle")) return false;

@@ -35,6 +35,7 @@ public:
     void Open_RageDrinkShop(Callback afterPurchase, Callback onCancel) override;
     void Open_HPDrinkShop(Callback afterPurchase, Callback onCancel) override;
     void Open_SpiritDrinkBar(Callback onDone) override;
+    void Open_StaminaDrinkBar(Callback onDone) override;
     bool Use_HPDrink(Callback onDone) override;
     bool Use_RageDrink(Callback onDone) override;
 
