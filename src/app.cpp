@@ -4,15 +4,16 @@
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
-#include "scene_home.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
 #include "setting/settingscreens.h"
+#include "shop/scene_shop.h"
 #include "shop/shop.h"
 #include "standinscenes.h"
 #include "statistics/scene_statistics.h"
@@ -116,9 +117,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(
-        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
-    gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    header_ =
+        std::make_unique<pane::MainMenu>(gg, *game_,
+                                         pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                                                               .header = {.openGoldShop = [&gg] {
+                                                                   if (gg.shop)
+                                                                       gg.shop->Open_GoldBarShop(0, {}, {});
+                                                               }}});
+    gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
     matchmaking::registerSceneBattleMenu(gg);
@@ -171,6 +177,7 @@ void App::registerScenes(const AppOptions& options) {
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
     setting::registerSettingScreens(gg, *game_);
+    shop::registerSceneShop(gg, *game_, *store_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.
