@@ -406,6 +406,8 @@ std::shared_ptr<OfferDialog> Shop::openOffers(const std::string& id, const std::
     lib::ModalDialogBoxOptions o;
     o.fixedWidth = d.contentWidth();
     o.fixedHeight = kDialogHeight;
+    // The list's rows reach below the window, so the content hangs by its top-left corner.
+    o.content = {ReferencePoint::TopLeft, -d.contentWidth() / 2, -kDialogHeight / 2 + 16};
     o.bDisableCancelButton = true;
     o.bCloseWithPhysicalButton = true;
     o.onPhysicalButtonPressed = [select] {
