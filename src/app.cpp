@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "achievements/scene_achievements.h"
+#include "battle/postbattleviews.h"
 #include "battle/scene_battle4.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
@@ -101,7 +102,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     // The header script: the header, the model and its timers, and the user's settings.
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, gg);
-    buttonFactories_ = std::make_unique<matchmaking::StandInButtonFactories>(gg, *game_);
+    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
+    buttonFactories_ = std::make_unique<matchmaking::BattleButtonFactories>(gg, *game_, *checkIn_);
     opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(gg, *game_, model_->accessories(),
                                                                         *buttonFactories_);
     // A receipt's gold is credited through the facade and written at once, not by a later save pass.
@@ -126,11 +128,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
                                                                }}});
     gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
-    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
     matchmaking::registerSceneBattleMenu(gg);
-    matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_,
-                                          matchmaking::opponentDialogStandIn(gg, *game_, *checkIn_));
-    battle::registerSceneBattle4(gg, *game_, model_->accessories());
+    matchmaking::registerSceneMatchmaking(
+        gg, *game_, *checkIn_, [this](const json& fighter, const std::string& type, const json& rewards) {
+            opponentCards_->openOpponentDataDialog(fighter, type, rewards);
+        });
+    battle::registerSceneBattle4(
+        gg, *game_, model_->accessories(),
+        {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
     if (appOptions.startUp) model_->startTimers();

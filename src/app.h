@@ -72,11 +72,12 @@ private:
     std::unique_ptr<StartupModel> startup_;
     std::unique_ptr<pane::MainMenu> header_;
     std::unique_ptr<game::Game> game_;
-    std::unique_ptr<matchmaking::StandInButtonFactories> buttonFactories_;
+    // The cards' buttons start fights through the check-in.
+    std::unique_ptr<matchmaking::BattleCheckIn> checkIn_;
+    std::unique_ptr<matchmaking::BattleButtonFactories> buttonFactories_;
     std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;
-    std::unique_ptr<matchmaking::BattleCheckIn> checkIn_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -292,9 +292,9 @@ TEST_F(ProgramStartTest, TheSceneFlagOpensTheOptionMenuAfterTheStartUp) {
     EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
     const auto picture = platform::sdl::readPng(shot);
     ASSERT_TRUE(picture);
-    // The header's blue bar across the top.
-    const auto bar = picture->at(320, 8);
-    EXPECT_GT(bar.b, bar.r + 40) << bar.r << "," << bar.g << "," << bar.b;
+    // The header's blue frame across the top, dimmed by the cover of the help box a first visit opens.
+    const auto bar = picture->at(320, 60);
+    EXPECT_GT(bar.b, bar.r + 20) << bar.r << "," << bar.g << "," << bar.b;
 }
 
 } // namespace

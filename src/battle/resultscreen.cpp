@@ -11,6 +11,7 @@
 #include "lib/tableView2.h"
 #include "lib/tutorialdialog.h"
 #include "lib/util.h"
+#include "matchmaking/matchmaking.h"
 #include "profile/accessory.h"
 #include "profile/charactericon.h"
 #include "profile/raregloves.h"
@@ -389,7 +390,12 @@ bool ResultDialog::sendOnce() {
 
 void ResultDialog::afterMessageSent(std::function<void()> next) {
     if (!sent_.value_or(false)) return next();
-    sentBox = messagesent::open(gg_, gg_.opponent, std::move(next));
+    // The box keeps its callback once closed, and this dialog keeps the box: only a weak link back.
+    afterSent_ = std::move(next);
+    sentBox = messagesent::open(gg_, gg_.opponent, [weak = weak_from_this()] {
+        if (auto s = weak.lock())
+            if (auto next = std::exchange(s->afterSent_, {})) next();
+    });
 }
 
 void ResultDialog::close(std::function<void()> then) {
@@ -423,22 +429,9 @@ void ResultDialog::pressRival(lib::GameButton& pressed) {
     auto self = shared_from_this();
     std::weak_ptr<lib::ButtonEx> button = pressed.shared_from_this();
     auto add = [self, button] {
-        const json& rival = self->bundle_["enrival"];
-        const std::string name = jf::text(rival, "name").value_or("");
-        const int answer = self->context_.game.Player_AddRival(jf::member(rival, "uid"));
-        auto& d = self->gg_.engine.display();
-        if (answer == 0) {
-            lib::tutorialdialog::open(self->gg_,
-                                      lib::format(self->gg_.Localizer.localize("Rival_Added"), {name}));
-            if (auto b = button.lock()) b->disable();
+        if (matchmaking::addRivalAndTell(self->gg_, self->context_.game, self->bundle_["enrival"]) != 0)
             return;
-        }
-        const char* key = answer == -1 ? "Already_Rival" : "No_Space_For_Rival";
-        auto text = d.newText(nullptr, {.text = lib::format(self->gg_.Localizer.localize(key), {name}),
-                                        .width = 0.8 * 640,
-                                        .fontSize = 40,
-                                        .align = platform::TextAlign::Center});
-        lib::notificationdialog::open(self->gg_, text);
+        if (auto b = button.lock()) b->disable();
     };
     if (!actions_.tutorial("1stRivalAdded", add)) add();
 }

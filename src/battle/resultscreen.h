@@ -92,7 +92,8 @@ private:
     nlohmann::json bundle_;
     std::string type_;
     ResultActions actions_;
-    std::optional<bool> sent_; // the one answer of the send-message handler
+    std::optional<bool> sent_;        // the one answer of the send-message handler
+    std::function<void()> afterSent_; // what follows the message-sent dialog
     std::shared_ptr<lib::ListView> list_;
     platform::Subscription alert_;
 };

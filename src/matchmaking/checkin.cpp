@@ -1,8 +1,14 @@
 #include "matchmaking/checkin.h"
 
+#include "battle/recruitfail.h"
+#include "battle/recruitsuccess.h"
+#include "battle/thinking.h"
 #include "friend/needspace.h"
 #include "lib/composetext.h"
 #include "lib/notificationdialog.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace matchmaking {
 
@@ -70,7 +76,7 @@ struct BattleCheckIn::State {
 };
 
 BattleCheckIn::BattleCheckIn(lib::GameGlobal& gg, game::Game& game)
-    : gg_(gg), game_(game), state_(std::make_shared<State>()), dialogs_(recruitDialogsStandIn(gg, game)) {}
+    : gg_(gg), game_(game), state_(std::make_shared<State>()), dialogs_(recruitDialogs(gg, game)) {}
 
 BattleCheckIn::~BattleCheckIn() = default;
 
@@ -214,36 +220,34 @@ void BattleCheckIn::payBribe(const json& fighter, const json& rewards) {
 
 namespace {
 
-class RecruitDialogsStandIn final : public RecruitDialogs {
+class BattleRecruitDialogs final : public RecruitDialogs {
 public:
-    RecruitDialogsStandIn(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    BattleRecruitDialogs(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    // The fighter swings without a roll: the check-in rolls once the wait is over.
     void openThinking(double ms, Done onDone) override {
-        std::erase_if(timers_, [](const platform::TimerHandle& t) { return !t.active(); });
-        timers_.push_back(gg_.engine.timers().performWithDelay(ms, std::move(onDone)));
+        const int swings =
+            std::max(1, static_cast<int>(std::lround(ms / battle::thinking::Thinking::kSwingMs)));
+        battle::thinking::open(gg_, game_, json(), swings, std::move(onDone));
     }
-    void openRecruitSuccess(const json& fighter, const json&) override {
-        notice(gg_, fighter.value("name", std::string()) + ": " + gg_.Localizer.localize("Recruit_Success"),
-               [this] { gg_.engine.events().dispatch("closeOpponentView"); });
+    void openRecruitSuccess(const json& fighter, const json& rewards) override {
+        battle::recruitsuccess::open(gg_, game_, fighter, rewards);
     }
-    void openRecruitFail(const json& fighter) override {
-        notice(gg_, fighter.value("name", std::string()) + ": " + gg_.Localizer.localize("Recruit_Fail"),
-               [this] { gg_.engine.events().dispatch("closeOpponentView"); });
-    }
+    void openRecruitFail(const json& fighter) override { battle::recruitfail::openRecruitFail(gg_, fighter); }
     void openNeedSpace(Done onYes, Done onNo) override {
         friends::openNeedSpace(gg_, game_, std::move(onYes), std::move(onNo));
     }
+    // Until the apprentice list exists the player frees no slot here, and the check that follows fails.
     void openRemovalList(std::int64_t, Done onClosed) override { onClosed(); }
 
 private:
     lib::GameGlobal& gg_;
     game::Game& game_;
-    std::vector<platform::TimerHandle> timers_;
 };
 
 } // namespace
 
-std::unique_ptr<RecruitDialogs> recruitDialogsStandIn(lib::GameGlobal& gg, game::Game& game) {
-    return std::make_unique<RecruitDialogsStandIn>(gg, game);
+std::unique_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game) {
+    return std::make_unique<BattleRecruitDialogs>(gg, game);
 }
 
 } // namespace matchmaking

@@ -17,8 +17,7 @@ namespace matchmaking {
 nlohmann::json battleSettingFor(const std::string& type, const nlohmann::json& gameValues,
                                 const nlohmann::json& championship);
 
-// The dialogs the recruit buttons lead through; the battle's recruit dialogs and the apprentice-slot
-// dialogs take their place once they are wired in.
+// The dialogs the recruit buttons lead through.
 class RecruitDialogs {
 public:
     using Done = std::function<void()>;
@@ -32,8 +31,8 @@ public:
     virtual void openRemovalList(std::int64_t newcomerFPI, Done onClosed) = 0;
 };
 
-// The slots-full question; notices in place of the other dialogs, and the thinking time as a plain wait.
-std::unique_ptr<RecruitDialogs> recruitDialogsStandIn(lib::GameGlobal& gg, game::Game& game);
+// The battle's thinking, recruit-success and recruit-fail dialogs and the apprentice-slot dialogs.
+std::unique_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game);
 
 class BattleCheckIn {
 public:

@@ -1,8 +1,7 @@
 #pragma once
 
 // The action buttons that the opponent card turns into game buttons, and the factories that make them for
-// a fighter. The battle modes' screens launch battles from them; until the battle launch exists the
-// stand-in factories give the buttons with their rules and costs, and Fight and Sparring only close the card.
+// a fighter; the battle modes' screens launch battles from them.
 
 #include "game/game.h"
 #include "lib/gameglobal.h"
@@ -46,12 +45,15 @@ public:
     virtual std::optional<ButtonInfo> newRemoveApprenticeButtonInfo(const nlohmann::json& fighter) = 0;
 };
 
-// The factories' rules on the facade: which buttons a fighter gets, their costs and when they are disabled.
-// Rival adds or removes the rival; Fight and Sparring answer true (the card closes) without a battle yet;
-// Convince, Bribe and Remove leave the card open and do nothing more yet.
-class StandInButtonFactories final : public ButtonFactories {
+class BattleCheckIn;
+
+// The factories of the battle modes: Fight and Sparring check in through the check-in and start the fight,
+// Convince and Bribe recruit on the check-in's ticket, Rival adds or removes a rival, Remove lets an
+// apprentice go.
+class BattleButtonFactories final : public ButtonFactories {
 public:
-    StandInButtonFactories(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    BattleButtonFactories(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn)
+        : gg_(gg), game_(game), checkIn_(checkIn) {}
     std::optional<ButtonInfo> newFightButtonInfo(const nlohmann::json& fighter,
                                                  const std::string& type) override;
     std::optional<ButtonInfo> newSparringButtonInfo(const nlohmann::json& fighter) override;
@@ -61,9 +63,16 @@ public:
     std::optional<ButtonInfo> newRemoveApprenticeButtonInfo(const nlohmann::json& fighter) override;
 
 private:
-    ButtonInfo notBuiltYet(const char* name, bool closes);
+    // Starts the fight of the mode's type against the card's fighter, to come back to this screen.
+    void fight(const nlohmann::json& fighter);
+
     lib::GameGlobal& gg_;
     game::Game& game_;
+    BattleCheckIn& checkIn_;
 };
+
+// Adds the fighter as a rival and tells the player how it went (added, already a rival, no room): the
+// facade's answer, 0 when added.
+int addRivalAndTell(lib::GameGlobal& gg, game::Game& game, const nlohmann::json& fighter);
 
 } // namespace matchmaking

@@ -4,6 +4,7 @@
 #include "lib/ui.h"
 #include "pane/shortcutmenu.h"
 
+#include <algorithm>
 #include <array>
 
 namespace matchmaking {
@@ -100,8 +101,11 @@ private:
                                           "data/ui/color_box/UI_dialogue_box_blue.png", 128, 128, 40, 40);
         g->insert(frame);
         frame->setPosition(-kRowWidth / 2, -kRowHeight / 2);
-        if (auto pic = d.newImage(g.get(), row.picture))
+        double captionLeft = -kRowWidth / 2 + 24;
+        if (auto pic = d.newImage(g.get(), row.picture)) {
             pic->setPosition(-kRowWidth / 2 + 24 + pic->width() / 2, -12);
+            captionLeft += pic->width() + 16;
+        }
         const auto caption = gg.Localizer.localize(row.caption);
         auto shadow = d.newText(g.get(), {.text = caption,
                                           .x = kRowWidth / 2 - 22,
@@ -114,8 +118,14 @@ private:
                                         .y = -40,
                                         .font = platform::kSystemFontBold,
                                         .fontSize = 48});
-        for (auto* t : {shadow.get(), text.get()})
+        // The caption keeps to the room right of the picture, shrunk when a language needs more.
+        const double room = kRowWidth / 2 - 24 - captionLeft;
+        const double scale = std::min(1.0, room / std::max(1.0, text->contentWidth()));
+        for (auto [t, dx] : {std::pair{shadow.get(), 2.0}, std::pair{text.get(), 0.0}}) {
             t->setReferencePoint(platform::ReferencePoint::CenterRight);
+            t->setScale(scale, scale);
+            t->setPosition(kRowWidth / 2 - 24 + dx, -40 + dx);
+        }
         auto help = d.newText(
             g.get(),
             {.text = gg.Localizer.localize(row.help), .x = 0, .y = kRowHeight / 2 - 28, .fontSize = 24});

@@ -289,41 +289,4 @@ void registerSceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheck
     });
 }
 
-OpenOpponentDialog opponentDialogStandIn(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn) {
-    return [&gg, &game, &checkIn](const json& fighter, const std::string& type, const json&) {
-        auto& d = gg.engine.display();
-        auto content = d.newGroup(nullptr);
-        auto name = d.newText(content.get(), {.text = fighter.value("name", std::string()),
-                                              .font = platform::kSystemFontBold,
-                                              .fontSize = 34});
-        name->setReferencePoint(platform::ReferencePoint::TopCenter);
-        name->setPosition(0, 0);
-        auto self = std::make_shared<std::weak_ptr<lib::ModalDialogBox>>();
-        const auto uid = fighter.value("uid", json());
-        const bool canFight =
-            type == "LG" || (!game.Player_isApprentice(uid) && game.Player_GetBeatCount(uid) < 4);
-        std::shared_ptr<lib::GameButton> fight;
-        if (canFight) {
-            const auto cost = game.getCostForBattle(type, fighter).battlePoint;
-            fight = lib::newGameButton(
-                gg, gg.Localizer.localize("Fight_Button"),
-                [&gg, &checkIn, fighter, self](lib::GameButton&) {
-                    auto f = fighter;
-                    const auto t = gg.matchmaking.value("type", std::string("SF"));
-                    if (t == "LG") f["championshipID"] = gg.matchmaking.value("championshipID", json());
-                    const auto back = gg.engine.scenes().currentSceneName();
-                    if (auto b = self->lock()) b->closeSelf();
-                    checkIn.RequestStartBattle(t, f, back);
-                },
-                {.width = 280,
-                 .cost = lib::CostList{{"data/ui/battlepoint.png", static_cast<double>(cost)}}});
-            content->insert(fight->group);
-            fight->group->setPosition(0, 90);
-        }
-        lib::ModalDialogBoxOptions o;
-        o.onClosed = [fight]() mutable { fight.reset(); };
-        *self = lib::newModalDialogBox(gg, content, std::move(o), {});
-    };
-}
-
 } // namespace matchmaking

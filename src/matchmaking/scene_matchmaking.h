@@ -19,8 +19,4 @@ using OpenOpponentDialog = std::function<void(const nlohmann::json& fighter, con
 void registerSceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn,
                               OpenOpponentDialog openDialog);
 
-// Until the opponent dialog of the fighter views is wired in: a box with the fighter's name and the Fight
-// (and, off the Rivals tab, nothing else) button, which checks in.
-OpenOpponentDialog opponentDialogStandIn(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn);
-
 } // namespace matchmaking

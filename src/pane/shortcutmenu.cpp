@@ -254,6 +254,7 @@ std::shared_ptr<Footer> NewFooter_1(lib::GameGlobal& gg, lib::SceneEx& scene,
         b.button = lib::newButtonEx(gg, b.picture->group, options.params,
                                     [&gg, route](lib::ButtonEx&) { pressRoute(gg, *route, "menu"); });
         footer->group_->insert(b.button->group);
+        b.button->group->setName(spec.id);
         b.button->group->setPosition(spec.centreX, S / 2);
         b.button->disable();
         scene.*spec.field = route;

@@ -234,6 +234,10 @@ struct StreetApp {
         auto found = support::findTexts(platform().display(), part);
         return found.empty() ? nullptr : found.back();
     }
+    void tapObject(const platform::DisplayObject& o) {
+        const auto b = o.contentBounds();
+        tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
+    }
     bool tapText(std::string_view part) {
         auto* t = text(part);
         if (!t) return false;
@@ -411,6 +415,51 @@ TEST(Recruiting, ConvinceRollsEvenWithoutThinkingTimeAndABribeWithFullSlotsCanCo
                 << "only a paid bribe costs";
         }
     }
+}
+
+// The offer after a won fight, on the game's own card: its Bribe pays on the fight's ticket, the fighter
+// thinks it over, and the success dialog's OK adds the apprentice and closes the card.
+TEST(Recruiting, TheCardsBribeRunsThroughTheThinkingAndSuccessDialogsAndClosesTheCard) {
+    StreetApp s;
+    auto& gg = s.gg();
+    gg.engine.scenes().registerScene("battle.scene_battle4",
+                                     [&gg] { return std::make_unique<lib::SceneEx>(gg); });
+    gg.gameValues["RecruitingChance"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
+    gg.gameValues["ThinkingTime"] = {{"Convince", 1}, {"Bribe", 1}};
+    s.app.game->model().player().UpdateGold(500, "test");
+    const auto rookie = streetFighter("501", s.record()._level);
+    s.app.game->checkIn().RequestStartBattle("SF", rookie, "scene_home");
+    s.frames(60); // into the fight's scene, where the offer comes
+    const auto offer = gg.launch.checkOutBattle({{"win", true}, {"healthPercent", 80}, {"match", 1}});
+    ASSERT_TRUE(offer.is_object());
+    gg.opponent = rookie;
+    bool closed = false;
+    auto& cards = s.app.game->opponentCards();
+    auto box = cards.openOpponentDataDialog(
+        rookie, std::string("PossibleApprentice"), offer,
+        {.onClosed = [&] { closed = true; }, .eventToClose = "closeOpponentView"});
+    s.frames(40);
+    auto card = cards.cardOf(*box);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->getButton("Convince") && card->getButton("Bribe _Button"));
+    EXPECT_TRUE(s.shot("recruitcard.png"));
+    const auto gold = s.record().gold + s.record().gold_real;
+    s.tapObject(*card->getButton("Bribe _Button")->group);
+    EXPECT_LT(s.record().gold + s.record().gold_real, gold) << "paid on the fight's ticket";
+    platform::DisplayObject* ok = nullptr;
+    ASSERT_TRUE(
+        s.until([&] { return (ok = support::findByName(s.platform().display(), "recruitsuccess.button")); }));
+    EXPECT_FALSE(closed) << "the card waits for the dialogs";
+    s.frames(60 * 6); // the count ends
+    ok = support::findByName(s.platform().display(), "recruitsuccess.button");
+    ASSERT_TRUE(ok);
+    s.tapObject(*ok);
+    s.frames(60);
+    EXPECT_TRUE(box->isGone());
+    EXPECT_TRUE(closed);
+    // The rewards of the fight's ticket bring the apprentice.
+    s.game().Matchmaking_GetRewards(s.app.game->checkIn().currentTicket(), json{{"win", true}});
+    EXPECT_TRUE(s.game().Player_isApprentice(json("501")));
 }
 
 } // namespace

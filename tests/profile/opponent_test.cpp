@@ -257,6 +257,13 @@ TEST_F(OpponentCardTest, TheGameOpensCardsWhoseRivalButtonAddsTheRival) {
     EXPECT_TRUE(game.Player_GetRivalIndex(json("rival1")).has_value());
     EXPECT_FALSE(box->isGone()) << "the card stays open";
     EXPECT_FALSE(rival->isListening() && !rival->disableMask->isVisible()) << "its button disabled";
+    // The news comes in a dialog over the card; its OK leaves the card as it was.
+    EXPECT_FALSE(support::findTexts(app.game->platform().display(), "rival").empty());
+    const auto oks = support::findImages(app.game->platform().display().stage(), "ui/ok.png");
+    ASSERT_FALSE(oks.empty());
+    tap(*oks.back());
+    frames(30);
+    EXPECT_FALSE(box->isGone());
     tap(*card->getButton("Fight_Button")->group);
     frames(15);
     EXPECT_TRUE(box->isGone()) << "Fight closes the card";

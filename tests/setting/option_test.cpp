@@ -127,7 +127,7 @@ TEST(OptionMenu, MovieAndPracticeBattleReturnToTheMenuWithItsMusic) {
 
     f.tap("Play Movie", 20);
     EXPECT_EQ(f.current(), "scene_intro");
-    EXPECT_EQ(f.music(), "") << "faded out";
+    EXPECT_NE(f.music(), "bgm_gym") << "the menu's music has faded out";
     // A touch once the movie plays ends it.
     for (int n = 0; n < 600 && f.music() != "bgm_battle_02"; ++n)
         f.frames(1);

@@ -78,7 +78,9 @@ TEST(SettingsScreen, EachPressStoresWritesAndApplies) {
     EXPECT_EQ(gg.audio.bgmMasterVolumeSetting(), 0);
 
     // Notifications off cancels every scheduled one; on schedules them from the model's state again.
-    gg.notificationModel.stamina = {{"secToFull", 600}};
+    auto& player = f.game->model().player();
+    player.LoadPlayerFromHDD();
+    ASSERT_TRUE(player.UpdateStamina(-1)) << "energy below full is due to refill";
     gg.localNotifications.setNotifications();
     ASSERT_EQ(f.platform().notifications().scheduled().size(), 1u);
     f.tap("notifications", 1);
