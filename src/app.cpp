@@ -24,6 +24,7 @@
 #include "scene_title.h"
 #include "serverconfig.h"
 #include "setting/settingscreens.h"
+#include "shop/scene_shop.h"
 #include "shop/shop.h"
 #include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
@@ -130,10 +131,15 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(gg, *game_,
-                                               pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
-                                                                     .demo = gg.g_VersionTizenDevConference});
-    gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    header_ =
+        std::make_unique<pane::MainMenu>(gg, *game_,
+                                         pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                                                               .demo = gg.g_VersionTizenDevConference,
+                                                               .header = {.openGoldShop = [&gg] {
+                                                                   if (gg.shop)
+                                                                       gg.shop->Open_GoldBarShop(0, {}, {});
+                                                               }}});
+    gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
     const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
@@ -206,6 +212,7 @@ void App::registerScenes(const AppOptions& options) {
         friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
             opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
         });
+    shop::registerSceneShop(gg, *game_, *store_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.

@@ -217,6 +217,7 @@ public:
     FC_FORWARD(Friend_CanSparWith, CanSparWith)
     FC_FORWARD(Game_LockSavingToHDD, LockSavingToHDD)
     FC_FORWARD(GetReceiptsOfGold, GetReceiptsOfGold)
+    FC_FORWARD(CountReceiptsOfGold, CountReceiptsOfGold)
     FC_FORWARD(GetGoldBalance, GetBalanceOfGold)
     FC_FORWARD(UpdateGold, UpdateGold)
     // ---- debug forwards (the simulator only) and the demo's ----

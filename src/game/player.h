@@ -249,6 +249,11 @@ public:
     // false when it was not written.
     bool WriteRecordNow();
     nlohmann::json GetReceiptsOfGold() const { return nb_.goldLedger.GetHistories(); }
+    // A page of that list, newest first, and the length of the whole list.
+    nlohmann::json GetReceiptsOfGold(std::size_t skip, std::size_t count) const {
+        return nb_.goldLedger.GetHistories(skip, count);
+    }
+    std::size_t CountReceiptsOfGold() const { return nb_.goldLedger.historyCount(); }
     // False, and nothing changes, when the count would fall below 0.
     bool UpdateDrink(Drink drink, std::int64_t change,
                      const std::optional<std::string>& reason = std::nullopt);

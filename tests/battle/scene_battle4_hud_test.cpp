@@ -8,8 +8,8 @@ namespace {
 
 using battle::BattleState;
 using battletest::SceneFixture;
-using shop::ShopStandIn;
-using Answer = ShopStandIn::Answer;
+using support::ScriptedShop;
+using Answer = ScriptedShop::Answer;
 
 // A weak opponent with stamina enough to last while a test looks at the HUD.
 game::FightParameters sparringPartner() {

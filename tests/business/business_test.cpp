@@ -140,7 +140,7 @@ TEST(BusinessScreen, AStartShortOfDollarsBuysOnceAfterTheDollarShopAndAKickShort
     s.frames(1);
     EXPECT_TRUE(support::findByName(s.platform().display(), "business.kick.biz_0001"))
         << "the running state within a frame";
-    EXPECT_TRUE(s.text("owns:1"));
+    EXPECT_TRUE(s.text("Owned:1"));
     EXPECT_TRUE(s.shot("business_running.png"));
 
     // Hours later the efficiency has fallen and Kick is on; with no energy it goes through the drink bar.
