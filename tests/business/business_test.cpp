@@ -2,6 +2,7 @@
 #include "business/scene_business.h"
 #include "business/tableviewitem.h"
 #include "shop/shop.h"
+#include "support/scriptedshop.h"
 #include "support/streetapp.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,9 @@ TEST(BusinessRow, TheEfficiencyBarHidesAtZeroAndGlidesIn200ms) {
 // ---- the screen through the App ----
 
 struct BusinessApp : StreetApp {
-    shop::ShopStandIn& shop() { return static_cast<shop::ShopStandIn&>(*gg().shop); }
+    // The shop answers as scripted.
+    BusinessApp() { gg().shop = std::make_unique<support::ScriptedShop>(gg(), player()); }
+    support::ScriptedShop& shop() { return static_cast<support::ScriptedShop&>(*gg().shop); }
     game::Player& player() { return app.game->model().player(); }
     void goBusiness() {
         platform().scenes().gotoScene(business::kScene);
@@ -131,7 +134,7 @@ TEST(BusinessScreen, AStartShortOfDollarsBuysOnceAfterTheDollarShopAndAKickShort
     EXPECT_TRUE(s.shot("business_start.png"));
 
     // OK twice: one purchase; short of dollars the dollar shop opens, then the same purchase runs again.
-    s.shop().answers = {shop::ShopStandIn::Answer::Purchase};
+    s.shop().answers = {support::ScriptedShop::Answer::Purchase};
     ASSERT_TRUE(s.tapNamed("business.ok"));
     s.tapNamed("business.ok"); // while the box closes
     s.frames(60);
@@ -154,7 +157,7 @@ TEST(BusinessScreen, AStartShortOfDollarsBuysOnceAfterTheDollarShopAndAKickShort
     const double fallen = s.game().Player_GetBusinessInfo("biz_0001")->efficiency;
     ASSERT_LT(fallen, 100);
     s.player().UpdateStamina(-static_cast<std::int64_t>(s.record().stamina.val));
-    s.shop().answers = {shop::ShopStandIn::Answer::Purchase};
+    s.shop().answers = {support::ScriptedShop::Answer::Purchase};
     ASSERT_TRUE(s.tapNamed("business.kick.biz_0001"));
     s.frames(10);
     EXPECT_EQ(s.shop().calls.back(), "Open_StaminaDrinkBar");
