@@ -27,7 +27,10 @@ public:
     void Open_MoneyShop(std::int64_t, Callback, Callback) override {}
     void Open_RageDrinkShop(Callback, Callback) override {}
     void Open_HPDrinkShop(Callback, Callback) override {}
+    void Open_SpiritDrinkShop(Callback) override {}
+    void Open_StaminaDrinkShop(Callback) override {}
     void Open_SpiritDrinkBar(Callback) override {}
+    void Open_StaminaDrinkBar(Callback) override {}
     bool Use_HPDrink(Callback) override { return false; }
     bool Use_RageDrink(Callback) override { return false; }
 
