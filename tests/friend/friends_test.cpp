@@ -281,7 +281,7 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     // A sparring fight from a friend's card comes back to the Friend tab.
     ASSERT_TRUE(s.tapText("Farid Haddad"));
     s.frames(30);
-    ASSERT_TRUE(s.tapText("Fight"));
+    ASSERT_TRUE(s.tapText("Spar"));
     s.frames(30);
     ASSERT_EQ(s.scene(), "battle.scene_battle4");
     EXPECT_EQ(s.gg().matchmaking["type"], "SP");

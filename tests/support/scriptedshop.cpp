@@ -90,7 +90,9 @@ void ScriptedShop::Open_SpiritDrinkBar(Callback onDone) {
 }
 
 void ScriptedShop::Open_StaminaDrinkBar(Callback onDone) {
-    open("Open_StaminaDrinkBar", {"StaminaDrink", [] {}}, std::move(onDone), {});
+    // The drink taken fills the energy (a gain stops at the maximum).
+    open("Open_StaminaDrinkBar", {"StaminaDrink", [this] { player_.UpdateStamina(1'000'000'000); }},
+         std::move(onDone), {});
 }
 
 bool ScriptedShop::Use_HPDrink(Callback onDone) {
