@@ -3,19 +3,29 @@
 #include "achievements/scene_achievements.h"
 #include "battle/postbattleviews.h"
 #include "battle/scene_battle4.h"
+#include "business/scene_business.h"
+#include "charactercreation/screens.h"
+#include "conference/scene_title.h"
+#include "customize/transform/scene_base.h"
+#include "customize/transform/scene_changename.h"
+#include "customize/transform/scene_face.h"
+#include "customize/transform/scene_preview.h"
+#include "friend/scene_fbtest.h"
+#include "friend/scene_friends.h"
 #include "game/jsonfields.h"
 #include "lib/util.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "news/scene_news.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
 #include "setting/settingscreens.h"
+#include "shop/scene_shop.h"
 #include "shop/shop.h"
-#include "standinscenes.h"
 #include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
@@ -85,6 +95,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
           consoleFor(lib::BuildSwitches::forEnvironment(platform_.device().isSimulator())))) {
     auto& gg = *gameGlobal_;
     gg.switches = lib::BuildSwitches::forEnvironment(platform_.device().isSimulator());
+    // A trade-show build runs the demo loop from its start-up on.
+    if (settings_.text("demo") == "on") gg.g_VersionTizenDevConference = true;
     configurePlatform();
     gg.gameValues["enabledPartyTrack"] = gg.switches.g_bEnableTrackingShoppingByPT;
     if (platform_.device().isSimulator() &&
@@ -116,17 +128,28 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     iapReceipts_->onTickerCredit([this](const game::ReceiptRecord& r) { store_->reportDelayedPayment(r); });
     // The message box's picker shows the messages the player sent before.
     gg.toolkit.messageDialog.pastMessages = [this] { return model_->messages().GetMessages(); };
+    fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ = std::make_unique<pane::MainMenu>(
-        gg, *game_, pane::MainMenuOptions{.debugFeatures = settings_.isSimulator()});
-    gg.shop = std::make_unique<shop::ShopStandIn>(gg, model_->player());
+    header_ =
+        std::make_unique<pane::MainMenu>(gg, *game_,
+                                         pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                                                               .demo = gg.g_VersionTizenDevConference,
+                                                               .header = {.openGoldShop = [&gg] {
+                                                                   if (gg.shop)
+                                                                       gg.shop->Open_GoldBarShop(0, {}, {});
+                                                               }}});
+    gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
-    matchmaking::registerSceneMatchmaking(
-        gg, *game_, *checkIn_, [this](const json& fighter, const std::string& type, const json& rewards) {
-            opponentCards_->openOpponentDataDialog(fighter, type, rewards);
-        });
+    const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
+                                                            const json& rewards) {
+        opponentCards_->openOpponentDataDialog(fighter, type, rewards);
+    };
+    matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_, openCard);
+    news::registerSceneNews(gg, *game_, openCard);
+    friends::registerSceneFriends(
+        gg, *game_, {.openDialog = openCard, .cards = opponentCards_.get(), .player = &model_->player()});
     battle::registerSceneBattle4(
         gg, *game_, model_->accessories(),
         {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
@@ -145,6 +168,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
 
 App::~App() {
     // The display reads the model.
+    fighterReport_.reset();
     header_.reset();
     // The fight's handlers reach the check-in.
     gameGlobal_->battleHandlers = {};
@@ -169,13 +193,26 @@ void App::registerScenes(const AppOptions& options) {
     StartupOptions startup{.captions = captionsOf(settings_)};
     if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
     registerSceneInit(gg, *startup_, std::move(startup));
-    registerSceneTitle(gg, *startup_, captionsOf(settings_));
+    registerSceneTitle(gg, *startup_, captionsOf(settings_), [this] { fighterReport_->arm(); });
     registerSceneIntro(gg);
-    registerStandInScenes(gg);
     achievements::registerScene(gg, *game_);
     statistics::registerScene(gg, *game_);
     registerHome(gg, *game_, *model_);
     setting::registerSettingScreens(gg, *game_);
+    const charactercreation::Context creation{gg, *game_, model_->accessories()};
+    charactercreation::registerScenes(creation);
+    customize::transform::registerSceneBase(creation);
+    customize::transform::registerSceneFace(creation);
+    customize::transform::registerScenePreview(creation);
+    customize::transform::registerSceneChangeName(creation);
+    conference::registerScenes(creation, *opponentCards_);
+    business::registerSceneBusiness(gg, *game_);
+    // A debug screen of the simulator.
+    if (settings_.isSimulator())
+        friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
+            opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
+        });
+    shop::registerSceneShop(gg, *game_, *store_);
 }
 
 // A new engine for every user id; the settings, the event log and the key store are made once.
@@ -217,6 +254,7 @@ void App::onSystemEvent(platform::SystemEvent e) {
         });
         resumeMusic_ = platform_.timers().performWithDelay(100, [this] { gameGlobal_->audio.ResumeBGM(); });
         platform_.events().dispatch("applicationResumed");
+        fighterReport_->arm();
         break;
     case platform::SystemEvent::Exit:
         gg.console.print("system event: exit");

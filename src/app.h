@@ -10,6 +10,7 @@
 #include "pane/mainmenu.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "profile/fighterreport.h"
 #include "profile/opponent.h"
 #include "startupmodel.h"
 
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<profile::opponent::OpponentCards> opponentCards_;
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;
+    std::unique_ptr<profile::FighterReport> fighterReport_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;

@@ -9,10 +9,9 @@ namespace {
 
 class SceneIntro final : public lib::SceneEx {
 public:
-    static constexpr double kLeaveMs = 1000;
     static constexpr double kMusicFadeMs = 500;
 
-    using SceneEx::SceneEx;
+    SceneIntro(lib::GameGlobal& gg, double leaveMs) : SceneEx(gg), leaveMs_(leaveMs) {}
 
     void createScene(const platform::SceneEvent&) override {
         auto& d = gg.engine.display();
@@ -97,10 +96,11 @@ private:
     void leave() {
         if (leaving_) return;
         leaving_ = true;
-        gg.engine.scenes().gotoScene(from_, platform::SceneOptions{.effect = "fade2", .time = kLeaveMs});
+        gg.engine.scenes().gotoScene(from_, platform::SceneOptions{.effect = "fade2", .time = leaveMs_});
         gg.audio.FadeOutBGM(kMusicFadeMs);
     }
 
+    double leaveMs_;
     std::optional<animation::AnimationLoader> loader_;
     std::shared_ptr<animation::SpriteAnimation> anim_;
     std::shared_ptr<platform::Group> loadingIcon_;
@@ -112,8 +112,9 @@ private:
 
 } // namespace
 
-void registerSceneIntro(lib::GameGlobal& gg) {
-    gg.engine.scenes().registerScene("scene_intro", [&gg] { return std::make_unique<SceneIntro>(gg); });
+void registerSceneIntro(lib::GameGlobal& gg, const std::string& name, double leaveMs) {
+    gg.engine.scenes().registerScene(name,
+                                     [&gg, leaveMs] { return std::make_unique<SceneIntro>(gg, leaveMs); });
 }
 
 } // namespace app

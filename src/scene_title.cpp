@@ -11,8 +11,9 @@ class SceneTitle final : public lib::SceneEx {
 public:
     static constexpr double kBlinkMs = 1000;
 
-    SceneTitle(lib::GameGlobal& gg, StartupModel& model, const Captions& captions)
-        : SceneEx(gg), model_(model), captions_(captions) {}
+    SceneTitle(lib::GameGlobal& gg, StartupModel& model, const Captions& captions,
+               std::function<void()> willEnter)
+        : SceneEx(gg), model_(model), captions_(captions), willEnter_(std::move(willEnter)) {}
 
     void createScene(const platform::SceneEvent&) override {
         auto& d = gg.engine.display();
@@ -30,6 +31,7 @@ public:
     }
 
     void willEnterScene(const platform::SceneEvent&) override {
+        if (willEnter_) willEnter_();
         leaving_ = false;
         touch_->setVisible(true);
         blink();
@@ -61,6 +63,7 @@ private:
 
     StartupModel& model_;
     const Captions& captions_;
+    std::function<void()> willEnter_;
     std::shared_ptr<platform::Text> touch_;
     platform::TweenHandle blink_;
     bool leaving_ = false;
@@ -68,10 +71,12 @@ private:
 
 } // namespace
 
-void registerSceneTitle(lib::GameGlobal& gg, StartupModel& model, Captions captions) {
+void registerSceneTitle(lib::GameGlobal& gg, StartupModel& model, Captions captions,
+                        std::function<void()> willEnter) {
     auto shared = std::make_shared<const Captions>(std::move(captions));
-    gg.engine.scenes().registerScene(
-        "scene_title", [&gg, &model, shared] { return std::make_unique<SceneTitle>(gg, model, *shared); });
+    gg.engine.scenes().registerScene("scene_title", [&gg, &model, shared, willEnter = std::move(willEnter)] {
+        return std::make_unique<SceneTitle>(gg, model, *shared, willEnter);
+    });
 }
 
 } // namespace app

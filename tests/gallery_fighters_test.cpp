@@ -38,13 +38,7 @@ struct GalleryFighterViewsTest : ::testing::Test {
         input.queueTouch(platform::TouchPhase::Ended, at);
         frames(20);
     }
-    void shot(const std::string& name) {
-        const fs::path dir = fs::current_path() / "shots";
-        fs::create_directories(dir);
-        EXPECT_TRUE(platform::sdl::Screenshotter(game->platform().dirs())
-                        .save(game->platform().display(), dir / (name + ".png")))
-            << name;
-    }
+    void shot(const std::string& name) { EXPECT_TRUE(support::saveShot(game->platform(), name)) << name; }
 };
 
 TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterFromTheCharacterDataOfTheStartUp) {

@@ -247,3 +247,32 @@ TEST(LevelUpSummary, RowsForRaisedMaximaOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// The model's 15-second tick, after a day change on the clock, pops the day's bonus up over the hub; OK
+// closes it and books nothing more.
+TEST_F(Home, ADayLaterTheLoginBonusPopsUp) {
+    go("scene_home");
+    advanceMs(600);
+    ASSERT_TRUE(tapOk()) << "the welcome dialog";
+    advanceMs(15000);
+    ASSERT_GT(player().record().login.firstTime, 0) << "the first check of the day count";
+    EXPECT_EQ(openBoxes(), 0);
+    const auto dollars = player().record().dollar;
+    clock->shiftWallClock(game::LoginRecord::kDay * 1000);
+    advanceMs(15000);
+    EXPECT_EQ(openBoxes(), 1);
+    EXPECT_FALSE(support::findTexts(platform().display(), "Daily Bonus").empty());
+    EXPECT_FALSE(support::findTexts(platform().display(), "1 straight day:").empty());
+    EXPECT_FALSE(support::findTexts(platform().display(), "x500").empty());
+    EXPECT_EQ(player().record().dollar, dollars + 500);
+    EXPECT_TRUE(shot("home_login_bonus.png"));
+    ASSERT_TRUE(tapOk());
+    EXPECT_EQ(openBoxes(), 0);
+    advanceMs(15000);
+    EXPECT_EQ(openBoxes(), 0) << "the same day pays once";
+    EXPECT_EQ(player().record().dollar, dollars + 500);
+}
+
+} // namespace

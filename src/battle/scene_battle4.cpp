@@ -115,7 +115,8 @@ void prepareDebugFight(lib::GameGlobal& gg) {
     handlers.onCloseBattle = [&gg](const nlohmann::json& result, const std::optional<std::string>& next) {
         gg.console.print("debug fight over: " + result.dump());
         auto& scenes = gg.engine.scenes();
-        const std::string back = next.value_or(scenes.previousSceneName());
+        // Home, unless a tip named another screen.
+        const std::string back = next.value_or("scene_home");
         if (!back.empty() && back != kSceneName)
             scenes.gotoScene(back, platform::SceneOptions{.effect = "fade"});
     };
@@ -138,6 +139,7 @@ FightSetup SceneBattle4::fightSetup() {
     s.setting = BattleSetting::fromJson(*gg.battleSetting);
     s.type = jf::text(gg.matchmaking, "type").value_or("");
     s.winAlways = gg.winAlways;
+    s.demo = gg.g_VersionTizenDevConference;
     // A profile that has no fighter yet still gets a debug fight worth playing.
     if (s.type == "FY" && (s.player.team.empty() || !s.player.team.front().id.is_string()))
         s.player = debugFighter(

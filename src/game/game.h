@@ -92,6 +92,14 @@ public:
         return model_.player().operation(std::forward<Args>(args)...);                                       \
     }
 #define FC_PLAYER(operation) FC_FORWARD(Player_##operation, operation)
+// A debug entry: a forward in the simulator, nothing (a value-initialised answer) anywhere else.
+#define FC_DEBUG(facade, operation)                                                                          \
+    template <class... Args>                                                                                 \
+    auto facade(Args&&... args) {                                                                            \
+        using Answer = decltype(model_.player().operation(std::forward<Args>(args)...));                     \
+        if (!debugEnabled()) return Answer();                                                                \
+        return model_.player().operation(std::forward<Args>(args)...);                                       \
+    }
 
     // ---- the record and the fighter ----
     FC_PLAYER(GetPlayerLevel)
@@ -209,23 +217,27 @@ public:
     FC_FORWARD(Friend_CanSparWith, CanSparWith)
     FC_FORWARD(Game_LockSavingToHDD, LockSavingToHDD)
     FC_FORWARD(GetReceiptsOfGold, GetReceiptsOfGold)
+    FC_FORWARD(CountReceiptsOfGold, CountReceiptsOfGold)
     FC_FORWARD(GetGoldBalance, GetBalanceOfGold)
     FC_FORWARD(UpdateGold, UpdateGold)
-    // ---- debug forwards ----
-    FC_FORWARD(Debug_SetCharacter, _SetMember)
-    FC_FORWARD(Debug_ControlStamina, UpdateStamina)
-    FC_FORWARD(Debug_ControlBattlePoint, UpdateBattlePoint)
-    FC_FORWARD(Debug_BuyBattleTicket, UpdateBattleTicket)
-    FC_FORWARD(Debug_FullPhysicalData, FullPhysicalData)
-    FC_FORWARD(Debug_ResetAllQuestProgress, _Debug_ResetQuestProgress)
-    FC_FORWARD(Debug_PlayerAddExpToPlayer, _Debug_AddExpToPlayer)
-    FC_FORWARD(Debug_PlayerResetRivalList, _Debug_ResetRivalList)
-    FC_FORWARD(Debug_PlayerResetFriendList, _Debug_ResetFriendList)
-    FC_FORWARD(Debug_PlayerResetAll, _Debug_ResetAll)
-    FC_FORWARD(Debug_PlayerReloadFromHDD, _Debug_ReloadFromHDD)
+    // ---- debug forwards (the simulator only) and the demo's ----
+    FC_DEBUG(Debug_SetCharacter, _SetMember)
+    FC_DEBUG(Debug_ControlStamina, UpdateStamina)
+    FC_DEBUG(Debug_ControlBattlePoint, UpdateBattlePoint)
+    FC_DEBUG(Debug_BuyBattleTicket, UpdateBattleTicket)
+    FC_DEBUG(Debug_FullPhysicalData, FullPhysicalData)
+    FC_DEBUG(Debug_ResetAllQuestProgress, _Debug_ResetQuestProgress)
+    FC_DEBUG(Debug_PlayerAddExpToPlayer, _Debug_AddExpToPlayer)
+    FC_DEBUG(Debug_PlayerResetRivalList, _Debug_ResetRivalList)
+    FC_DEBUG(Debug_PlayerResetFriendList, _Debug_ResetFriendList)
+    FC_DEBUG(Debug_PlayerResetAll, _Debug_ResetAll)
+    FC_DEBUG(Debug_PlayerReloadFromHDD, _Debug_ReloadFromHDD)
+    FC_DEBUG(Debug_PlayerResetQuestRound, _Debug_ResetQuestRound)
+    // Holds the model's writes until the player's files are loaded again.
     FC_FORWARD(Demo_OverwriteMe, Demo_OverwriteMe)
 #undef FC_PLAYER
 #undef FC_FORWARD
+#undef FC_DEBUG
 
     // ---- forwards with a rule of their own (game_player.cpp) ----
     Json Player_GetPlayerApprenticeList();
@@ -372,19 +384,29 @@ public:
     static constexpr double kLoginTickMs = 15000;
     // True holds back the 15-second tick's work.
     void suppressPopUp(bool flag);
+    // The login bonus, then the finished championships; a tick that finds the previous one still waiting
+    // for the clock does nothing.
     void LoginTick();
     bool isPopUpSuppressed() const {
         return suppressPopUp_;
     }
+    // Rolls a login reward's glove, books the reward and, when anything was booked, announces it
+    // ("game_login_bonus"), frees the sparring partners and logs the day.
+    void ApplyLoginBonus(const std::optional<Json>& reward);
+    // The trophy row when it was received now, with its reward booked; none when it cannot be received
+    // (also when it was received before), and nothing is booked.
     std::optional<Json> Player_ReceiveAchievement(const std::string& id);
+    // The award block when its dollars were credited, else none.
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
     // Redeems the open service tickets and books their gold later, when the server answers.
     void CheckAndRedeemServiceTickets();
     // Books again the ticket credits that the record's file may lack (a crash before its write); after every
     // load of the record.
     void ReplayServiceTicketCredits();
+    // Whether the debug entries do anything: in the simulator only.
+    bool debugEnabled() const;
     void Debug_GiveRankingItem(const std::string& id) {
-        ApplyReward({{"rankItem", id}}, "tutorial");
+        if (debugEnabled()) ApplyReward({{"rankItem", id}}, "tutorial");
     }
     void Debug_GiveGloves(const std::string& grade);
     Json Debug_GetNpcList();
@@ -416,8 +438,8 @@ private:
     double randomFraction();
     // Spends the price and then delivers; 0, or the missing gold with nothing changed.
     std::int64_t buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver);
-    // A redeemed service ticket's gold, as free gold with the ticket's note as the reason.
-    void creditServiceTicket(const Json& info);
+    // A redeemed service ticket's gold, as free gold with the ticket's note as the reason, once per ticket.
+    void creditServiceTicket(const Json& ticketId, const Json& info);
     std::int64_t drawTicketId(const Json& previous);
 
     // The estimate of what beating the opponent in that battle type pays, as the opponent card shows it.
@@ -448,6 +470,7 @@ private:
     void startTimers();
 
     bool suppressPopUp_ = false;
+    bool loginTickWaiting_ = false;
     platform::TimerHandle loginTick_;
     // Finished championships whose prizes wait, oldest first, each once.
     std::deque<std::int64_t> finished_;

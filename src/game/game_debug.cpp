@@ -1,5 +1,5 @@
-// Achievements, awards, service tickets, the debug menu and the trade-show demo. Awards are a stand-in until
-// that rule is built; the plain debug forwards are in game.h.
+// Achievements, awards, service tickets, the debug menu and the trade-show demo; the plain debug forwards
+// are in game.h.
 
 #include "game/game.h"
 #include "game/jsonfields.h"
@@ -9,38 +9,75 @@ namespace game {
 using nlohmann::json;
 namespace jf = jsonfields;
 
-// Only a receivable row is received, and only once, so a repeated accept pays nothing twice.
 std::optional<json> Game::Player_ReceiveAchievement(const std::string& id) {
-    auto row = player().ReceiveAchievement(id);
-    if (!row) return std::nullopt;
-    if (auto reward = player().GetAchievementRewardInfo(id)) ApplyReward(*reward, "challenge");
-    return row;
+    if (auto row = player().ReceiveAchievement(id)) {
+        if (auto reward = player().GetAchievementRewardInfo(id)) ApplyReward(*reward, "challenge");
+        return row;
+    }
+    // A second tap on a row received before is no error, and pays nothing again.
+    auto info = player().GetAchievementInfo(id);
+    if (info && jf::flag(*info, "received").value_or(false)) return info;
+    return std::nullopt;
 }
+
 void Game::CheckAndRedeemAwards(std::function<void(const std::optional<json>&)> callback) {
-    if (callback) callback(std::nullopt);
+    gg_.postOffice.RedeemAwards(lifetime_.guard([this, callback](const std::optional<json>& award) {
+        const json* dollar = award ? jf::find(*award, "dollar") : nullptr;
+        const auto dollars = dollar ? jf::toInteger(*dollar) : std::nullopt;
+        const bool credited = dollars && *dollars > 0 && player().UpdateDollar(*dollars, 0) >= 0;
+        if (callback) callback(credited ? award : std::nullopt);
+    }));
 }
+
 void Game::CheckAndRedeemServiceTickets() {
     gg_.postOffice.CheckServiceTickets(
-        lifetime_.guard([this](const json& info) { creditServiceTicket(info); }));
+        lifetime_.guard([this](const json& id, const json& info) { creditServiceTicket(id, info); }));
 }
+
 void Game::ReplayServiceTicketCredits() {
-    gg_.postOffice.ReplayServiceTicketCredits([this](const json& info) { creditServiceTicket(info); });
+    gg_.postOffice.ReplayServiceTicketCredits(
+        [this](const json& id, const json& info) { creditServiceTicket(id, info); });
 }
-void Game::creditServiceTicket(const json& info) {
-    const json* entries = jf::find(info, "ticketInfo");
-    if (!entries || !entries->is_array()) return;
-    for (const auto& entry : *entries) {
+
+// Only positive whole amounts, as numbers or decimal digits: anything else would take gold or break the sum.
+void Game::creditServiceTicket(const json& ticketId, const json& info) {
+    std::vector<std::int64_t> gold;
+    for (const auto& entry : jf::member(info, "ticketInfo")) {
         if (jf::text(entry, "type") != "gold") continue;
-        const json* amount = jf::find(entry, "amount");
-        if (auto n = amount ? jf::integerOrText(*amount) : std::nullopt; n && *n > 0)
-            player().UpdateGold(*n, jf::text(info, "note"));
+        const json& amount = jf::member(entry, "amount");
+        const auto n = amount.is_string() ? jf::integerOrText(amount) : jf::wholeNumber(amount);
+        if (n && *n > 0) gold.push_back(*n);
     }
+    player().CreditServiceTicket(jf::idText(ticketId), gold, jf::text(info, "note"));
 }
-void Game::Debug_PlayerAddStraightDay() {}
-void Game::Debug_PlayerAddTotalDay() {}
-void Game::Debug_PlayerFillApprenticesList() {}
+
+bool Game::debugEnabled() const {
+    return gg_.engine.device().isSimulator();
+}
+
+void Game::Debug_PlayerAddStraightDay() {
+    if (debugEnabled()) ApplyLoginBonus(player()._Debug_AddStraightDay());
+}
+
+void Game::Debug_PlayerAddTotalDay() {
+    if (debugEnabled()) ApplyLoginBonus(player()._Debug_AddTotalDay());
+}
+
+void Game::Debug_PlayerFillApprenticesList() {
+    if (!debugEnabled()) return;
+    player()._Debug_FillApprenticesList([this](std::int64_t level, const std::string& uid) {
+        return model_.botGenerator()._Debug_CreateRandomData(level, {{"uid", uid}, {"withApprentice", false}},
+                                                             lib::RandInt(gg_.random, 0, 100),
+                                                             lib::RandInt(gg_.random, 0, 100));
+    });
+}
+
 void Game::Debug_SendAwards(const std::string& uid, std::int64_t dollars,
                             std::function<void(bool)> callback) {
+    if (!debugEnabled()) {
+        if (callback) callback(false);
+        return;
+    }
     gg_.postOffice.SendAwards(uid, {{"dollar", dollars}}, std::move(callback));
 }
 

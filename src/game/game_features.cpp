@@ -102,6 +102,7 @@ json Game::Debug_GetDemoNpcList() {
 }
 
 void Game::Debug_GiveGloves(const std::string& grade) {
+    if (!debugEnabled()) return;
     const auto glove = GloveByRarity(grade);
     const auto character = player().GetCharacterID();
     if (!glove || !character.is_string()) return;

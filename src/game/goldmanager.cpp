@@ -186,6 +186,23 @@ json GoldManager::GetHistories() const {
     return out;
 }
 
+json GoldManager::GetHistories(std::size_t skip, std::size_t count) const {
+    json out = json::array();
+    for (std::size_t i = skip; i < skip + count && i < entries_.size(); ++i) {
+        const Entry& e = entries_[entries_.size() - 1 - i];
+        out.push_back(entryJson(e.time, e.name, e.free, e.real));
+    }
+    return out;
+}
+
+json GoldLedger::GetHistories(std::size_t skip, std::size_t count) const {
+    const json all = GetHistories();
+    json out = json::array();
+    for (std::size_t i = skip; i < skip + count && i < all.size(); ++i)
+        out.push_back(all[i]);
+    return out;
+}
+
 GoldStats GoldManager::GetStats() const {
     return stats_;
 }

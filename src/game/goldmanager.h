@@ -25,6 +25,9 @@ public:
     virtual void Report(const std::string& reason, std::int64_t freeDelta, std::int64_t realDelta) = 0;
     // Entries {"time", "name", "amount_free", "amount_real"}, newest first.
     virtual nlohmann::json GetHistories() const = 0;
+    // Entries skip + 1 to skip + count of that list, for a page that must not cost the whole history.
+    virtual nlohmann::json GetHistories(std::size_t skip, std::size_t count) const;
+    virtual std::size_t historyCount() const { return GetHistories().size(); }
     // How many changes the ledger has written down. The record keeps this count in the file that holds its
     // gold, so that after a crash the two can be brought together again.
     virtual std::int64_t lineCount() { return 0; }
@@ -77,6 +80,8 @@ public:
 
     void Report(const std::string& reason, std::int64_t freeDelta, std::int64_t realDelta) override;
     nlohmann::json GetHistories() const override;
+    nlohmann::json GetHistories(std::size_t skip, std::size_t count) const override;
+    std::size_t historyCount() const override { return entries_.size(); }
     GoldStats GetStats() const;
     std::int64_t lineCount() override;
     void rollBackTo(std::int64_t lines) override;

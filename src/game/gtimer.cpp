@@ -12,13 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-// Floor division: the remainder takes the divisor's sign.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 std::tm localCalendar(std::int64_t time) {
     const auto t = static_cast<std::time_t>(time);
     std::tm tm{};
@@ -30,7 +23,7 @@ std::tm localCalendar(std::int64_t time) {
 
 DHMS GetDHMSFromSec(std::int64_t seconds) {
     DHMS d;
-    d.day = floorDiv(seconds, 86400);
+    d.day = lib::floorDiv(seconds, 86400);
     std::int64_t rest = seconds - d.day * 86400;
     d.hour = rest / 3600;
     rest -= d.hour * 3600;
@@ -40,7 +33,7 @@ DHMS GetDHMSFromSec(std::int64_t seconds) {
 }
 
 std::int64_t CalcAppTimeFromServerTime(std::int64_t milliseconds) {
-    return floorDiv(milliseconds, 1000);
+    return lib::floorDiv(milliseconds, 1000);
 }
 
 std::int64_t MeasureZoneOffset(std::int64_t unixSeconds) {
@@ -51,7 +44,7 @@ std::int64_t NtpOffset(std::int64_t t0, std::int64_t t1Ms, std::int64_t t2Ms, st
     const std::int64_t t1 = CalcAppTimeFromServerTime(t1Ms);
     const std::int64_t t2 = CalcAppTimeFromServerTime(t2Ms);
     // ((t1 - t0) + (t2 - t3)) / 2 rounded half up is floor((sum + 1) / 2).
-    return floorDiv((t1 - t0) + (t2 - t3) + 1, 2);
+    return lib::floorDiv((t1 - t0) + (t2 - t3) + 1, 2);
 }
 
 GTimer::GTimer(const platform::Clock& clock, lib::GameServer& server, json& gameValues,
@@ -63,7 +56,7 @@ GTimer::GTimer(const platform::Clock& clock, lib::GameServer& server, json& game
 }
 
 std::int64_t GTimer::GetCurrentTimeUTCWithoutAdjustment() const {
-    return floorDiv(clock_.wallTimeMs(), 1000);
+    return lib::floorDiv(clock_.wallTimeMs(), 1000);
 }
 
 std::int64_t GTimer::GetDiffFromCurrentTime(std::optional<std::int64_t> time) const {

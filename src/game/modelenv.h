@@ -19,27 +19,37 @@ namespace game {
 class Storage {
 public:
     virtual ~Storage() = default;
-    virtual bool save(const std::string& name, const nlohmann::json& value) = 0;
+    // Nothing is written while writes are held, and the save answers success.
+    bool save(const std::string& name, const nlohmann::json& value) { return held_ || write(name, value); }
+    // The trade-show demo holds every write of the model, so that the player's files stay as they were.
+    void holdWrites(bool held) { held_ = held; }
+    bool writesHeld() const { return held_; }
     // None for a missing file or one that fails its check.
     virtual std::optional<nlohmann::json> load(const std::string& name) = 0;
     // Whether the file is there, readable or not.
     virtual bool exists(const std::string& name) = 0;
     // Moves a file that does not read out of the way under a new name, which it answers.
     virtual std::optional<std::string> setAside(const std::string& name) = 0;
+
+protected:
+    virtual bool write(const std::string& name, const nlohmann::json& value) = 0;
+
+private:
+    bool held_ = false;
 };
 
 // The app's signed files (documents directory, save salt) as the model's storage.
 class JsonFilesStorage final : public Storage {
 public:
     explicit JsonFilesStorage(lib::JsonFiles& files) : files_(files) {}
-    bool save(const std::string& name, const nlohmann::json& value) override {
-        return files_.save(name, value);
-    }
     std::optional<nlohmann::json> load(const std::string& name) override { return files_.load(name); }
     bool exists(const std::string& name) override { return files_.hasFile(name); }
     std::optional<std::string> setAside(const std::string& name) override { return files_.setAside(name); }
 
 private:
+    bool write(const std::string& name, const nlohmann::json& value) override {
+        return files_.save(name, value);
+    }
     lib::JsonFiles& files_;
 };
 

@@ -22,15 +22,19 @@ std::set<std::string> rowIds(const json& table) {
     return ids;
 }
 
-// A fighter record can come from another player: any part of it may be missing or of the wrong kind.
-StatValues statsOf(const json& fighter, const char* group) {
+// The whole-number members of a stat map; nothing for anything else.
+StatValues statValues(const json* values) {
     StatValues out;
-    const json* values = jf::find(fighter, group);
-    const json* self = values ? jf::find(*values, "self") : nullptr;
-    if (!self || !self->is_object()) return out;
-    for (const auto& [name, value] : self->items())
+    if (!values || !values->is_object()) return out;
+    for (const auto& [name, value] : values->items())
         if (auto v = jf::toInteger(value)) out[name] = *v;
     return out;
+}
+
+// A fighter record can come from another player: any part of it may be missing or of the wrong kind.
+StatValues statsOf(const json& fighter, const char* group) {
+    const json* values = jf::find(fighter, group);
+    return statValues(values ? jf::find(*values, "self") : nullptr);
 }
 
 json meterSummary(const EnergyMeter& meter) {
@@ -257,6 +261,7 @@ void Player::_SetMember(const json& fighter) {
     r.nationality = nationality ? *nationality : json();
     r.physicalData = StatTraining(kPhysicalDataPrefix, statNameList(PhysicalData), false, env_);
     r.fightingSkills = StatTraining(kFightingSkillsPrefix, statNameList(FightingSkills), false, env_);
+    r.skillAllocation = nullptr;
     r.physicalData.SetBase(statsOf(fighter, "physicalData"), kPhysicalBaseRatio);
     r.fightingSkills.SetBase(statsOf(fighter, "fightingSkills"), 1);
     r._level = tables_.growth.GetLevelFromExp(r.exp);
@@ -312,7 +317,7 @@ void Player::onFrame() {
     r.rankitem.saveIfDue();
     if (dirty_ > 0 && saveLock_ == 0 && !writesPending() && SavePlayerSession()) DetectUploadChanges();
     r.physicalData.save();
-    r.fightingSkills.save();
+    finishSkillAllocation();
 }
 
 bool Player::writesPending() const {
@@ -323,7 +328,10 @@ bool Player::writesPending() const {
 bool Player::SavePlayerSession() {
     const auto written = writeSession();
     if (!written) return false; // the changes wait for the user id
-    if (!*written) retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    if (*written)
+        skillsWaitForRecord_ = false;
+    else
+        retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
     dirty_ = 0;
     return true;
 }
@@ -341,7 +349,8 @@ std::optional<bool> Player::writeSession() {
     const auto name = userFileName(env_, kSessionPrefix);
     if (!name) return std::nullopt;
     if (!env_.storage.save(*name, copy)) return false;
-    nb_.requests.RecordWritten();
+    // Held writes wrote nothing: what the journal keeps is not in the file.
+    if (!env_.storage.writesHeld()) nb_.requests.RecordWritten();
     return true;
 }
 
@@ -468,12 +477,16 @@ std::optional<json> Player::loadSession() {
 }
 
 void Player::LoadPlayerFromHDD() {
+    // The player's own record again: whatever the demo held back is gone with its record.
+    env_.storage.holdWrites(false);
     replaceRecord(freshRecord());
+    skillsWaitForRecord_ = false;
     auto& r = *record_;
     if (auto stored = loadSession()) {
         r.applyStored(*stored);
         r.team.front().load();
         r.fightingSkills.load();
+        if (r.skillAllocation.is_object()) r.fightingSkills.SetAllocated(statValues(&r.skillAllocation));
         r.business->load();
         r.physicalData.load();
         r.accessories.load();
@@ -530,7 +543,19 @@ void Player::UpdatePlayerEverySec(std::int64_t now) {
     checkAchievements();
     updateFightingPower();
     env_.events.dispatch("playerUpdated");
+    checkTrainingIntegrity();
     if (rankRefreshCountdown_ > 0) --rankRefreshCountdown_;
+}
+
+void Player::checkTrainingIntegrity() {
+    auto& r = *record_;
+    if (!jf::flag(env_.gameValues, "TrainingTamperCheck").value_or(false)) return;
+    if (!r.trainingCheckReported.is_null()) return;
+    const bool physical = r.physicalData.IsSignatureValid();
+    if (physical && r.fightingSkills.IsSignatureValid()) return;
+    r.trainingCheckReported = true;
+    env_.services.log("tamper", {{"varchar:etype", physical ? "fightingSkills" : "physicalData"}});
+    MarkDirty();
 }
 
 // Payments and upkeep since the last update, one business step at a time. A step that consumes nothing
@@ -600,11 +625,25 @@ void Player::QueueUnlocked(const std::optional<std::string>& word, const std::st
         if (*word == name) queue->push_back(id);
 }
 
+// The spent points are in the record and the skills in their own file: the record carries the new totals
+// until the skills file has them, so that a restart finds both changes or neither.
 void Player::UpdateBaseFightingSkills(const StatValues& points) {
-    record_->fightingSkills.AllocatePoints(points);
-    record_->fightingSkills.save();
+    auto& r = *record_;
+    r.fightingSkills.AllocatePoints(points);
+    json totals = json::object();
+    for (const auto& [name, stat] : r.fightingSkills.data().stats)
+        totals[name] = stat.allocated;
+    r.skillAllocation = std::move(totals);
+    skillsWaitForRecord_ = true;
     MarkDirty();
     checkAchievements();
+}
+
+void Player::finishSkillAllocation() {
+    auto& r = *record_;
+    if (skillsWaitForRecord_ || !r.fightingSkills.save() || r.skillAllocation.is_null()) return;
+    r.skillAllocation = nullptr;
+    MarkDirty();
 }
 
 std::optional<std::string> Player::dequeue(std::vector<std::string>& queue) {
@@ -635,9 +674,18 @@ std::optional<std::string> Player::DequeueUnlockedAccessory() {
 }
 
 std::optional<json> Player::UpdateLogin(std::int64_t now) {
-    auto reward = record_->login.Update(now);
+    auto reward = record_->login.Update(now, loginRules());
     if (reward) MarkDirty();
     return reward;
+}
+
+LoginBonusRules Player::loginRules() const {
+    return {env_.gameValues, record_->_level, [this] { return env_.services.randomFraction(); }};
+}
+
+std::int64_t Player::randomInt(std::int64_t low, std::int64_t high) const {
+    const auto span = static_cast<double>(high - low + 1);
+    return std::min(high, low + jf::floorToInt(env_.services.randomFraction() * span));
 }
 
 std::int64_t Player::GetFirstPlayTime() const {
@@ -726,7 +774,28 @@ void Player::_Debug_AddExpToPlayer(double fraction) {
     UpdateExp(jf::floorToInt(static_cast<double>(row ? row->dExp : 0) * fraction));
 }
 
+json Player::_Debug_AddStraightDay() {
+    MarkDirty();
+    return record_->login.Debug_AddStraightDay(loginRules());
+}
+
+json Player::_Debug_AddTotalDay() {
+    MarkDirty();
+    return record_->login.Debug_AddTotalPlayDay(loginRules());
+}
+
+void Player::_Debug_FillApprenticesList(const BotMaker& bot) {
+    for (int i = 1; i <= 100; ++i) {
+        const std::int64_t level = record_->_level;
+        const std::int64_t drawn =
+            std::clamp<std::int64_t>(level + randomInt(-(level / 2), level / 2), 0, 300);
+        if (auto fighter = bot(drawn, std::to_string(i + 1000)))
+            AddApprentice(MakeApprentice(*fighter, env_.gameValues));
+    }
+}
+
 void Player::Demo_OverwriteMe(const json& fighter) {
+    env_.storage.holdWrites(true);
     auto& r = *record_;
     r._level = jf::floorToInt(1.5 * jf::numberOr(fighter, "_level", 1));
     r.exp = tables_.growth.GetBaseExpFromLevel(r._level);

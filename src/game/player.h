@@ -241,10 +241,19 @@ public:
     ReceiptCredit CreditReceiptGold(const std::string& uid, const std::string& identifier,
                                     std::int64_t bought, std::int64_t bonus);
     bool HasCreditedReceipt(const std::string& identifier) const;
+    // A redeemed service ticket's gold amounts as free gold with the note as the reason, once per ticket
+    // id; false, and nothing changes, when that ticket has paid before.
+    bool CreditServiceTicket(const std::string& ticketId, const std::vector<std::int64_t>& gold,
+                             const std::optional<std::string>& note);
     // Writes the record now, save lock or not, once it was loaded (a credit must not wait for the save pass);
     // false when it was not written.
     bool WriteRecordNow();
     nlohmann::json GetReceiptsOfGold() const { return nb_.goldLedger.GetHistories(); }
+    // A page of that list, newest first, and the length of the whole list.
+    nlohmann::json GetReceiptsOfGold(std::size_t skip, std::size_t count) const {
+        return nb_.goldLedger.GetHistories(skip, count);
+    }
+    std::size_t CountReceiptsOfGold() const { return nb_.goldLedger.historyCount(); }
     // False, and nothing changes, when the count would fall below 0.
     bool UpdateDrink(Drink drink, std::int64_t change,
                      const std::optional<std::string>& reason = std::nullopt);
@@ -480,6 +489,15 @@ public:
     void _Debug_ResetQuestRound();
     // That share of the current level's experience span.
     void _Debug_AddExpToPlayer(double fraction);
+    // The login record's debug steps, with their rewards.
+    nlohmann::json _Debug_AddStraightDay();
+    nlohmann::json _Debug_AddTotalDay();
+    // A fighter record of a random bot of the level, with that uid; none when none can be made.
+    using BotMaker = std::function<std::optional<nlohmann::json>(std::int64_t level, const std::string& uid)>;
+    // 100 bots around the player's level as apprentices.
+    void _Debug_FillApprenticesList(const BotMaker& bot);
+    // Holds every write of the model until the player's files are loaded again, so that the demo fighter
+    // never reaches them.
     void Demo_OverwriteMe(const nlohmann::json& fighter);
 
     // For tests and the debug menu.
@@ -539,6 +557,7 @@ private:
     void checkAchievements();
     std::vector<std::vector<ClauseProgress>> progressOf(const TrophySet& set, const std::string& id);
     bool writesPending() const;
+    void finishSkillAllocation();
     void updateFightingPower();
     std::int64_t fightingPower(SkillMode mode);
     static std::int64_t fightingPowerOf(const FightingSkillSummary& skills, const PhysicalSummary& physical);
@@ -546,6 +565,12 @@ private:
     std::optional<std::string> dequeue(std::vector<std::string>& queue);
     std::optional<nlohmann::json> loadSession();
     void reconcileGoldLedger();
+    LoginBonusRules loginRules() const;
+    // A draw of a whole number in [low, high].
+    std::int64_t randomInt(std::int64_t low, std::int64_t high) const;
+    // Once per install, when the tuning table asks for it: a trained-value set that fails its check is
+    // reported.
+    void checkTrainingIntegrity();
 
     const ModelEnv& env_;
     const PlayerTables& tables_;
@@ -556,6 +581,8 @@ private:
 
     int dirty_ = 0;
     int saveLock_ = 1;
+    // A skill-point commit holds the skills file back until a written record carries it.
+    bool skillsWaitForRecord_ = false;
     // The user whose files the record was loaded from; none before the first load.
     std::optional<std::string> loadedFor_;
     platform::TimerHandle retry_;

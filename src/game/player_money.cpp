@@ -142,17 +142,35 @@ bool Player::HasCreditedReceipt(const std::string& identifier) const {
     return std::find(ids.begin(), ids.end(), identifier) != ids.end();
 }
 
+namespace {
+
+// A credit's id comes back only while its source is unsettled, so the newest ones are all that need keeping.
+void rememberCredited(std::vector<std::string>& ids, const std::string& id) {
+    static constexpr std::size_t kKept = 1000;
+    ids.push_back(id);
+    if (ids.size() > kKept) ids.erase(ids.begin(), ids.begin() + static_cast<long>(ids.size() - kKept));
+}
+
+} // namespace
+
+bool Player::CreditServiceTicket(const std::string& ticketId, const std::vector<std::int64_t>& gold,
+                                 const std::optional<std::string>& note) {
+    auto& ids = record_->creditedTickets;
+    if (std::find(ids.begin(), ids.end(), ticketId) != ids.end()) return false;
+    for (const std::int64_t amount : gold)
+        if (amount > 0) UpdateGold(amount, note);
+    rememberCredited(ids, ticketId);
+    MarkDirty();
+    return true;
+}
+
 ReceiptCredit Player::CreditReceiptGold(const std::string& uid, const std::string& identifier,
                                         std::int64_t bought, std::int64_t bonus) {
     if (!loadedFor_ || *loadedFor_ != uid || env_.services.GetUID() != uid) return ReceiptCredit::NotLoaded;
     if (HasCreditedReceipt(identifier)) return ReceiptCredit::AlreadyCredited;
     if (bought > 0) UpdateGold(bought, "shop_gold", true);
     if (bonus > 0) UpdateGold(bonus, "shop_gold_bonus");
-    // A receipt comes back only while its check is unsettled, so the newest ones are all that need keeping.
-    static constexpr std::size_t kKept = 1000;
-    auto& ids = record_->creditedReceipts;
-    ids.push_back(identifier);
-    if (ids.size() > kKept) ids.erase(ids.begin(), ids.begin() + static_cast<long>(ids.size() - kKept));
+    rememberCredited(record_->creditedReceipts, identifier);
     MarkDirty();
     return ReceiptCredit::Credited;
 }

@@ -119,12 +119,16 @@ constexpr JsonField kRecords[] = {
 };
 
 // Values written only while they are set (not null); a stored null unsets them.
+// clang-format off
 constexpr JsonField kOptionalValues[] = {
     {"nationality", &PlayerRecord::nationality},
     {"fb_id", &PlayerRecord::fb_id},
     {"reviewStatus", &PlayerRecord::reviewStatus},
     {"goldLedgerLines", &PlayerRecord::goldLedgerLines},
+    {"skillAllocation", &PlayerRecord::skillAllocation},
+    {"trainingCheckReported", &PlayerRecord::trainingCheckReported},
 };
+// clang-format on
 
 struct QueueField {
     const char* key;
@@ -138,6 +142,7 @@ constexpr QueueField kQueues[] = {
     {"unlockedBusinessQueue", &PlayerRecord::unlockedBusinessQueue},
     {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
     {"creditedReceipts", &PlayerRecord::creditedReceipts},
+    {"creditedTickets", &PlayerRecord::creditedTickets},
 };
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {
@@ -312,6 +317,7 @@ json PlayerRecord::toJson() const {
     json j = fileFields();
     jf::addOtherKeys(j, other); // the retired keys too: they stay until the next write
     addGetters(*this, j, false);
+    j.erase("skillAllocation"); // the save pass's own
     return j;
 }
 

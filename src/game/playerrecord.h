@@ -95,6 +95,8 @@ struct PlayerRecord {
     TrophySet reviewTiming;
     RankItemSet rankitem;
     std::int64_t bonusPoints = 0;
+    // The skills' allocated totals of a commit whose skills file may not be written yet; null: none.
+    nlohmann::json skillAllocation;
     nlohmann::json spend = {{"dollar", 0}};
     nlohmann::json quests = nlohmann::json::object();
     std::vector<Appearance> team;
@@ -144,12 +146,16 @@ struct PlayerRecord {
     std::vector<std::string> unlockedAccessoryQueue;
     // The identifiers of the store receipts whose gold was credited, oldest first, so that none pays twice.
     std::vector<std::string> creditedReceipts;
+    // The ids of the service tickets whose gold was credited, oldest first, so that a replay pays none twice.
+    std::vector<std::string> creditedTickets;
 
     // Fields that appear at run time.
     bool bSavedOnce = false;
     std::optional<nlohmann::json> fb_me;
     nlohmann::json ai;           // the fighter's tap-timing row
     nlohmann::json reviewStatus; // null: none
+    // True once a failed check of the trained values was reported from this install; null before.
+    nlohmann::json trainingCheckReported;
     std::optional<std::int64_t> LastUpdatedMoneyForThisPeriod;
     std::optional<std::int64_t> AccumulatedIncomeForThisPeriod;
     std::optional<std::int64_t> AccumulatedExpenditureForThisPeriod;

@@ -302,7 +302,7 @@ void PostOffice::redeemTicket(const json& ticket, const TicketCallback& callback
             j->credits.push_back({id, info, true});
             saveJournal(*j);
         }
-        callback(info);
+        callback(id, info);
     });
 }
 
@@ -315,7 +315,7 @@ void PostOffice::ReplayServiceTicketCredits(const TicketCallback& callback) {
         if (Journal* now = journal())
             for (auto& c : now->credits)
                 if (c.ticketId == credit.ticketId) c.handed = true;
-        callback(credit.info);
+        callback(credit.ticketId, credit.info);
     }
 }
 

@@ -78,8 +78,8 @@ public:
     // false: not linked; true: the stored id is still the player's; a text: the player's new social id.
     using FbLink = std::variant<bool, std::string>;
     using FriendsCallback = std::function<void(const std::optional<std::vector<FBFriendEntry>>& friends)>;
-    // The decoded info of a service ticket: {ticketInfo: [{type, amount}], note}.
-    using TicketCallback = std::function<void(const nlohmann::json& info)>;
+    // A redeemed service ticket: its id and its decoded info, {ticketInfo: [{type, amount}], note}.
+    using TicketCallback = std::function<void(const nlohmann::json& ticketId, const nlohmann::json& info)>;
 
     // Registers the handlers of the board's messages.
     explicit PostOffice(PostOfficeEnv env);

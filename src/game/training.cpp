@@ -135,6 +135,16 @@ void StatTraining::AllocatePoints(const StatValues& points) {
     setDirty();
 }
 
+void StatTraining::SetAllocated(const StatValues& totals) {
+    bool changed = false;
+    for (auto& [name, r] : data_.stats)
+        if (auto it = totals.find(name); it != totals.end() && r.allocated != it->second) {
+            r.allocated = it->second;
+            changed = true;
+        }
+    if (changed) setDirty();
+}
+
 void StatTraining::LimitBreak(const LimitBreakStep& step) {
     for (auto& [name, r] : data_.stats) {
         auto it = step.increments.find(name);

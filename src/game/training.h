@@ -108,6 +108,8 @@ public:
     // base = floor(factor × value); the rest of the value is trainable headroom.
     void SetBase(const StatValues& values, double factor = 1);
     void AllocatePoints(const StatValues& points);
+    // The allocated points become the given totals (a commit carried over a restart).
+    void SetAllocated(const StatValues& totals);
     void LimitBreak(const LimitBreakStep& step);
     // False, and nothing changes, for an id that the catalogue lacks.
     bool StartTraining(const std::string& id, std::int64_t now, const TrainingItems& catalogue);

@@ -20,8 +20,12 @@ public:
     // again), onCancel when left without one.
     virtual void Open_RageDrinkShop(Callback afterPurchase, Callback onCancel) = 0;
     virtual void Open_HPDrinkShop(Callback afterPurchase, Callback onCancel) = 0;
-    // The out-of-battle-points dialog; onDone after its regeneration.
+    // onDone after a purchase attempt and also when left without one.
+    virtual void Open_SpiritDrinkShop(Callback onDone) = 0;
+    virtual void Open_StaminaDrinkShop(Callback onDone) = 0;
+    // The out-of-battle-points and out-of-energy dialogs; onDone once a drink was taken.
     virtual void Open_SpiritDrinkBar(Callback onDone) = 0;
+    virtual void Open_StaminaDrinkBar(Callback onDone) = 0;
     // Takes one drink and plays the drink effect, then runs onDone (the rage drink fills the rage meter
     // first); false, and nothing else, without a drink in stock.
     virtual bool Use_HPDrink(Callback onDone) = 0;

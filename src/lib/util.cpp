@@ -18,6 +18,12 @@ std::int64_t RandInt(Rng& rng, std::int64_t a, std::int64_t b) {
     return std::uniform_int_distribution<std::int64_t>(a, b)(rng);
 }
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
 namespace {
 
 std::size_t randomIndex(Rng& rng, std::size_t size) {
@@ -195,6 +201,30 @@ std::size_t Utf8Len(std::string_view text) {
     return count;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        std::uint32_t code = lead;
+        if (lead < 0x80) extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07;
+        else return false;
+        if (text.size() - i <= static_cast<std::size_t>(extra) && extra > 0) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -352,6 +382,14 @@ int ValidateText(const ProhibitedWords& words, std::string_view text) {
 
 bool CheckIfProhibitedWord(const ProhibitedWords& words, std::string_view text) {
     return words.contains(AsciiLower(trimToWord(text)));
+}
+
+std::string NameForMarkup(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name)
+        if (c != '<' && c != '>') out += c;
+    return out;
 }
 
 std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view text) {

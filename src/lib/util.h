@@ -66,10 +66,15 @@ std::string TableToStringEx(const nlohmann::json& value, int indent = 0, bool sk
 // lead a character counts as a character of one byte, so counting always moves on.
 int Utf8CharBytes(std::string_view text, std::size_t position = 0);
 std::size_t Utf8Len(std::string_view text);
+// Well-formed UTF-8: no stray, truncated, overlong or surrogate sequences, nothing beyond U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 // A to Z in lower case; every other byte, UTF-8 included, stays as it is.
 std::string AsciiLower(std::string_view text);
 
 // ---- numbers ----
+
+// Floor division: the remainder takes the divisor's sign (b != 0).
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
 
 // Digits grouped by three with the language's "Numerical Separator"; with decimals, the fraction after its
 // "Decimal Point" unless it rounds to 0. Negative numbers give "0".
@@ -115,6 +120,9 @@ int ValidateText(const ProhibitedWords& words, std::string_view text);
 bool CheckIfProhibitedWord(const ProhibitedWords& words, std::string_view text);
 // Every prohibited run of letters, digits and non-ASCII bytes becomes one star per character.
 std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view text);
+// A player's name as it may stand in markup text: "<" and ">", which no name may hold, dropped, so that a
+// name cannot open a tag.
+std::string NameForMarkup(std::string_view name);
 
 // ---- paths, device and files ----
 

@@ -60,15 +60,18 @@ void FightMoney::open(const nlohmann::json& award) {
         row->setPosition(-row->contentBounds().width() / 2, y);
         y += 60 + 16;
     }
+    openReportBox(gg_, content, last_);
+}
+
+void openReportBox(lib::GameGlobal& gg, std::shared_ptr<platform::Group> content, lib::BoxLink& link) {
     lib::ModalDialogBoxOptions o;
     o.bDisableCancelButton = true;
     o.bg_alpha = 0.5;
-    auto link = last_;
-    o.buttomButtons.push_back({.icon = "data/ui/ok.png", .onSelected = [this, link](lib::GameButton&) {
-                                   gg_.toolkit.sounds().Play("decide");
+    o.buttomButtons.push_back({.icon = "data/ui/ok.png", .onSelected = [&gg, link](lib::GameButton&) {
+                                   gg.toolkit.sounds().Play("decide");
                                    link.close();
                                }});
-    last_.set(lib::newModalDialogBox(gg_, content, std::move(o)));
+    link.set(lib::newModalDialogBox(gg, std::move(content), std::move(o)));
 }
 
 } // namespace pane

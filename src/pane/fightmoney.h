@@ -13,6 +13,10 @@ namespace pane {
 // block's order, as (picture, "+amount").
 std::vector<std::pair<std::string, std::string>> awardRows(const nlohmann::json& award);
 
+// Opens a box that only reports: no close button, the background half dark, one OK button at the right
+// that plays "decide" and closes it. The link then holds the box.
+void openReportBox(lib::GameGlobal& gg, std::shared_ptr<platform::Group> content, lib::BoxLink& link);
+
 // The scout reward: the dollars another player's recruiting sent, already credited. Only reports.
 class FightMoney {
 public:

@@ -4,8 +4,10 @@
 #include "game/statnames.h"
 #include "lib/quitdialog.h"
 #include "lib/ui.h"
+#include "pane/championship_prize.h"
 #include "pane/levelup.h"
 #include "pane/levelup_effect.h"
+#include "pane/login_bonus.h"
 #include "platform/device.h"
 #include "version_number.h"
 
@@ -80,10 +82,13 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
         popUps_ = options.loadPopUps(gg);
     } else {
         popUps_ = loadPopUpStandIns(gg);
+        popUps_.login_bonus =
+            std::make_unique<LoginBonus>(gg, [&game] { return game.Player_GetCharacterID(); });
         popUps_.level_upEffect =
             std::make_unique<LevelUpEffectModule>(gg, [skillPoints](std::function<void()> whenNoMore) {
                 skillPoints->newDialog({.whenNoMoreBonusPoint = std::move(whenNoMore)});
             });
+        popUps_.championship_prize = ChampionshipPrize::forGame(gg, game);
     }
     buildDebugView(options);
 }

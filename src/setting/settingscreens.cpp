@@ -4,6 +4,7 @@
 #include "setting/scene_faq.h"
 #include "setting/scene_language.h"
 #include "setting/scene_option.h"
+#include "setting/scene_receipt.h"
 #include "setting/scene_setting.h"
 
 namespace setting {
@@ -14,6 +15,7 @@ void registerSettingScreens(lib::GameGlobal& gg, game::Game& game) {
     registerSceneSetting(ctx);
     registerSceneLanguage(ctx);
     registerSceneFaq(ctx);
+    registerSceneReceipt(ctx);
     quest::registerPracticeStandIn(gg);
 }
 

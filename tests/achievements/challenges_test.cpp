@@ -169,8 +169,8 @@ TEST_F(ChallengesTest, AcceptPaysOnceOpensTheRewardBoxAndTurnsTheRowGreen) {
     settle();
     EXPECT_TRUE(shows("You Got"));
     shot("challenges_reward_box");
-    // The facade refuses a trophy received already, so a retry pays nothing.
-    EXPECT_FALSE(game.Player_ReceiveAchievement("tro_14"));
+    // A retry on a trophy received already is no error, and pays nothing.
+    EXPECT_TRUE(game.Player_ReceiveAchievement("tro_14"));
     EXPECT_EQ(player.record().spiritDrink, before + 1);
     passOnce();
     EXPECT_FALSE(view().noticeShown(5));

@@ -92,13 +92,7 @@ struct ProgressTest : ::testing::Test {
         if (auto fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()))
             gg.engine.setFonts(std::move(fonts));
     }
-    void shot(const std::string& name) {
-        const auto dir = std::filesystem::current_path() / "shots";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(
-            platform::sdl::Screenshotter(gg.engine.dirs()).save(gg.engine.display(), dir / (name + ".png")))
-            << name;
-    }
+    void shot(const std::string& name) { EXPECT_TRUE(support::saveShot(gg.engine, name)) << name; }
 };
 
 // The images on the stage under root whose path holds the part, visible ones only.

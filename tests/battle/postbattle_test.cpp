@@ -258,13 +258,13 @@ TEST(PostBattle, AContinueIsPaidOrBoughtOrDeclined) {
     struct Case {
         const char* name;
         std::int64_t gold;
-        std::vector<shop::ShopStandIn::Answer> shop;
+        std::vector<support::ScriptedShop::Answer> shop;
         bool press; // the Continue button
         bool decline;
         int continues; // counted in the record afterwards
         std::int64_t goldAfter;
     };
-    using A = shop::ShopStandIn::Answer;
+    using A = support::ScriptedShop::Answer;
     for (const auto& c : std::vector<Case>{
              {"paid", 30, {}, true, false, 1, 20},
              {"short, then bought", 0, {A::Purchase}, true, false, 1, -1},
@@ -319,7 +319,7 @@ TEST(PostBattle, RematchAnswersAndTheMessageIsPostedOnce) {
     ASSERT_TRUE(dialog->messageBox);
     ASSERT_EQ(dialog->buttons.size(), 1u);
     // Short of battle points: the out-of-battle-points dialog, whose end retries the press.
-    t.s.shop().answers = {shop::ShopStandIn::Answer::Purchase};
+    t.s.shop().answers = {support::ScriptedShop::Answer::Purchase};
     t.press(*dialog->buttons[0]);
     EXPECT_EQ(t.s.shop().calls, std::vector<std::string>{"Open_SpiritDrinkBar"});
     t.s.frames(5);

@@ -8,8 +8,8 @@ namespace {
 
 using battle::BattleState;
 using battletest::SceneFixture;
-using shop::ShopStandIn;
-using Answer = ShopStandIn::Answer;
+using support::ScriptedShop;
+using Answer = ScriptedShop::Answer;
 
 // A weak opponent with stamina enough to last while a test looks at the HUD.
 game::FightParameters sparringPartner() {
@@ -464,6 +464,10 @@ TEST(SceneBattle4Debug, TheSceneFlagStartsADebugFight) {
         if (player.next(s.controller(), 1).tapLayer) s.touch(s.stagePoint());
         return s.controller().state() == BattleState::processWaitVoice;
     })) << "the debug fight reaches its knock-out";
+    // Its end goes home, unless a tip names another screen.
+    s.gg().battleHandlers.onCloseBattle(nlohmann::json::object(), std::nullopt);
+    ASSERT_TRUE(
+        s.until([&] { return s.f.game->platform().scenes().currentSceneName() == "scene_home"; }, 120));
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/ttffonts.h"
 #include "profile/profilefixture.h"
-#include "shop/shop.h"
 #include "support/appfixture.h"
+#include "support/scriptedshop.h"
 
 #include <deque>
 #include <filesystem>
@@ -45,6 +45,8 @@ struct SceneFixture {
     explicit SceneFixture(SceneOptions o = {})
         : f(nullptr, {o.screenWidth, o.screenHeight,
                       platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()), o.simulator}) {
+        // The fight's drink buttons and continue dialog meet a shop whose answers the tests script.
+        gg().shop = std::make_unique<support::ScriptedShop>(gg(), player());
         // The fighters' pictures come from the content set's character data.
         profiletest::loadContentSet(gg());
         battle::registerSceneBattle4(gg(), f.game->game(), f.game->model().accessories(),
@@ -60,7 +62,7 @@ struct SceneFixture {
 
     lib::GameGlobal& gg() { return f.game->gameGlobal(); }
     game::Player& player() { return f.game->model().player(); }
-    shop::ShopStandIn& shop() { return static_cast<shop::ShopStandIn&>(*gg().shop); }
+    support::ScriptedShop& shop() { return static_cast<support::ScriptedShop&>(*gg().shop); }
     platform::Display& display() { return f.game->platform().display(); }
 
     void setPlayer(const nlohmann::json& skills, const nlohmann::json& physical) {
@@ -177,13 +179,7 @@ struct SceneFixture {
         return closed.has_value();
     }
 
-    bool shot(const std::string& name) {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::current_path() / "shots";
-        fs::create_directories(dir);
-        platform::sdl::Screenshotter s(f.h.dirs());
-        return s.save(display(), dir / (name + ".png"));
-    }
+    bool shot(const std::string& name) { return support::saveShot(f.game->platform(), name); }
 };
 
 // One resolved blow, for comparing logs.

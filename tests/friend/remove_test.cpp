@@ -51,11 +51,7 @@ TEST(RemoveApprentice, TheConfirmationShowsTheLossesAndOKRunsTheDismissalOnce) {
     auto& d = f.game->platform().display();
     EXPECT_FALSE(support::findTexts(d, ":+4,500").empty());
     EXPECT_FALSE(support::findTexts(d, "-1,200").empty());
-#ifdef FC_HAVE_SDL
-    const auto dir = std::filesystem::current_path() / "shots";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(platform::sdl::saveScreenshot(f.game->platform(), dir / "removeapprentice.png"));
-#endif
+    EXPECT_TRUE(support::saveShot(f.game->platform(), "removeapprentice"));
     auto ok = support::findTexts(d, "OK");
     ASSERT_FALSE(ok.empty());
     const auto b = ok.back()->contentBounds();

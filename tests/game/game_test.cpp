@@ -333,7 +333,8 @@ TEST(Facade, EveryFunctionTheScreensNameAnswersOnANewPlayer) {
     g.Player_TutorialGivingAway(f.values()["FirstOutOfSpiritReward"]);
     EXPECT_EQ(f.record().spiritDrink, 2);
 
-    // The debug forwards.
+    // The debug forwards, which exist in the simulator only.
+    f.net.app.game->platform().device().environment = platform::Environment::Simulator;
     g.Debug_ControlStamina(-1);
     g.Debug_ControlBattlePoint(-1);
     g.Debug_BuyBattleTicket(1);

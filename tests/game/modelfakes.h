@@ -21,13 +21,6 @@ namespace gametest {
 // Files in memory; a test can make writes fail.
 class MemoryStorage final : public game::Storage {
 public:
-    bool save(const std::string& name, const nlohmann::json& value) override {
-        ++writes;
-        written.push_back(name);
-        if (failWrites) return false;
-        files[name] = value;
-        return true;
-    }
     std::optional<nlohmann::json> load(const std::string& name) override {
         auto it = files.find(name);
         if (it == files.end() || damaged.contains(name)) return std::nullopt;
@@ -41,6 +34,14 @@ public:
         node.key() = name + ".damaged";
         files.insert(std::move(node));
         return name + ".damaged";
+    }
+
+    bool write(const std::string& name, const nlohmann::json& value) override {
+        ++writes;
+        written.push_back(name);
+        if (failWrites) return false;
+        files[name] = value;
+        return true;
     }
 
     std::map<std::string, nlohmann::json> files;

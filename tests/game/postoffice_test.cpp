@@ -110,8 +110,11 @@ TEST(PostOffice, WhileTheAccountIsLockedTheRefusingWrappersAnswerAtOnceAndSendNo
          std::nullopt, "getFriendCode"},
         {"RedeemServiceTicket", [&](auto& po, auto& a) { po.RedeemServiceTicket(7, keep(a)); }, std::nullopt,
          "stRedeemTicket"},
-        {"CheckServiceTickets", [&](auto& po, auto& a) { po.CheckServiceTickets(keep(a)); }, std::nullopt,
-         "stCheckTickets"},
+        {"CheckServiceTickets",
+         [&](auto& po, auto& a) {
+             po.CheckServiceTickets([&a](const json&, const json& info) { a.push_back(info); });
+         },
+         std::nullopt, "stCheckTickets"},
         {"UpdateFBConnectInfo",
          [&](auto& po, auto& a) {
              po.UpdateFBConnectInfo(std::nullopt, [&a](const auto& link) { a.push_back(link.index()); });
@@ -396,7 +399,7 @@ TEST(PostOffice, OpenTicketsAreRedeemedAndReportedOnce) {
 
     std::vector<json> reported;
     for (int run = 0; run < 2; ++run) {
-        rig.po.CheckServiceTickets([&](const json& info) { reported.push_back(info); });
+        rig.po.CheckServiceTickets([&](const json&, const json& info) { reported.push_back(info); });
         rig.app.settle();
     }
     EXPECT_EQ(reported, std::vector<json>{kGold});
@@ -415,7 +418,7 @@ TEST(PostOffice, RedeemedCreditsSurviveAnEndBeforeTheRecordIsWritten) {
     auto board = gameserver::registerPostOffice(*server);
     const auto ticket = board->addServiceTicket(kServerUid, kGold);
     std::vector<json> credited;
-    auto credit = [&](const json& info) { credited.push_back(info); };
+    auto credit = [&](const json&, const json& info) { credited.push_back(info); };
     {
         App first(h, *server);
         first.po.CheckServiceTickets(credit);

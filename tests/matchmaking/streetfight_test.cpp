@@ -9,6 +9,7 @@
 #include "support/appfixture.h"
 #include "support/endoffight.h"
 #include "support/loopbackgame.h"
+#include "support/streetapp.h"
 
 #include <atomic>
 #include <filesystem>
@@ -120,142 +121,8 @@ TEST(LaunchContract, AbsentHandlersAnswerTheDefaultsAndEachFightHasItsOwnRecord)
 
 // ---- a street fight through the App ----
 
-json streetFighter(const std::string& uid, std::int64_t level) {
-    return {{"uid", uid},
-            {"name", "Ken " + uid},
-            {"_level", level},
-            {"_FPI", 100},
-            {"nationality", "jp"},
-            {"team", {{{"id", "pc_kar"}, {"equippedAccessories", json::array()}}}},
-            {"fightingSkills", {{"self", {{"Boxing", 20}, {"Karate", 10}}}}},
-            {"physicalData", {{"self", {{"Stamina", 200}, {"Standing Strength", 20}, {"Defense", 0}}}}}};
-}
-
-// The App with fonts against the loopback game server and its fighter pool; the clocks go together.
-struct StreetApp {
-    support::Harness keys;
-    std::atomic<std::int64_t> serverMs{platform::VirtualClock::kDefaultWallStartMs};
-    std::unique_ptr<gameserver::GameServer> server =
-        support::startLoopbackGameServer(keys, {.clockMs = [this] { return serverMs.load(); }});
-    std::shared_ptr<gameserver::PostOfficeBoard> board = gameserver::registerPostOffice(*server);
-    std::shared_ptr<gameserver::FighterPool> pool =
-        gameserver::registerFighterPool(*server, board, std::make_shared<gametest::FewBots>(0));
-    support::AppFixture app{server.get(), options()};
-
-    static support::AppFixtureOptions options() {
-        support::AppFixtureOptions o;
-#ifdef FC_HAVE_SDL
-        o.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
-#endif
-        return o;
-    }
-
-    StreetApp() {
-        support::configureClient(gg().GameServer, *server, *gg().uid.GetUID());
-        auto& p = app.game->model().player();
-        p.LoadPlayerFromHDD();
-        app.game->game().Player_SetCharacter(json{
-            {"team", {{{"id", "pc_box"}, {"equippedAccessories", json::array()}}}},
-            {"physicalData",
-             {{"self",
-               {{"Stamina", 600}, {"Standing Strength", 60}, {"Ground Strength", 40}, {"Defense", 50}}}}},
-            {"fightingSkills",
-             {{"self",
-               {{"Boxing", 80}, {"KungFu", 30}, {"Wrestling", 20}, {"Jujutsu", 20}, {"Karate", 40}}}}}});
-        p.UpdateFull();
-        gg().SetHeaderMode(true);
-        frames(1);
-    }
-
-    lib::GameGlobal& gg() {
-        return app.game->gameGlobal();
-    }
-    platform::Platform& platform() {
-        return app.game->platform();
-    }
-    game::Game& game() {
-        return app.game->game();
-    }
-    const game::PlayerRecord& record() {
-        return app.game->model().player().record();
-    }
-    std::string scene() {
-        return platform().scenes().currentSceneName();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            app.clock->advanceFrames(1);
-            app.game->step();
-            serverMs = app.clock->wallTimeMs();
-        }
-    }
-    // Frames, with real pauses for the server's answers, until done.
-    bool until(const std::function<bool()>& done) {
-        return support::runUntil(done, 10, [&] { frames(1); });
-    }
-    void tap(platform::Point at) {
-        platform().input().queueTouch(platform::TouchPhase::Began, at);
-        frames(1);
-        platform().input().queueTouch(platform::TouchPhase::Ended, at);
-        frames(1);
-    }
-    // Takes every apprentice slot.
-    std::string fillApprenticeSlots() {
-        auto& p = app.game->model().player();
-        for (int i = 0;
-             p.GetApprenticesFriendsStats().nApprentices < p.GetApprenticesFriendsStats().nMaxApprentices;
-             ++i) {
-            game::ApprenticeRecord a;
-            a.uid = "90" + std::to_string(i);
-            a.name = "Apprentice " + std::to_string(i);
-            p.AddApprentice(a);
-        }
-        const auto st = p.GetApprenticesFriendsStats();
-        return std::to_string(st.nApprentices) + "/" + std::to_string(st.nMaxApprentices);
-    }
-    std::size_t fetches() const {
-        std::size_t n = 0;
-        for (const auto& e : server->journal())
-            n += e.command == "mmGetOpponents";
-        return n;
-    }
-    int visibleBandages() {
-        int n = 0;
-        std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
-            if (o.name() == "bandage" && o.isVisibleOnStage()) ++n;
-            if (o.kind() == platform::DisplayObject::Kind::Group)
-                for (const auto& c : static_cast<const platform::Group&>(o).children())
-                    walk(*c);
-        };
-        walk(platform().display().stage());
-        return n;
-    }
-    platform::Text* text(std::string_view part) {
-        auto found = support::findTexts(platform().display(), part);
-        return found.empty() ? nullptr : found.back();
-    }
-    void tapObject(const platform::DisplayObject& o) {
-        const auto b = o.contentBounds();
-        tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
-    }
-    bool tapText(std::string_view part) {
-        auto* t = text(part);
-        if (!t) return false;
-        const auto b = t->contentBounds();
-        tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
-        return true;
-    }
-    bool shot(const std::string& file) {
-#ifdef FC_HAVE_SDL
-        const auto dir = std::filesystem::current_path() / "shots";
-        std::filesystem::create_directories(dir);
-        return platform::sdl::saveScreenshot(platform(), dir / file);
-#else
-        (void)file;
-        return true;
-#endif
-    }
-};
+using support::StreetApp;
+using support::streetFighter;
 
 TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
     StreetApp s;

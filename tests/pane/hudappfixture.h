@@ -103,14 +103,7 @@ struct HudApp : ::testing::Test {
     }
     // Under the build tree, in shots/.
     bool shot(const std::string& file) {
-#ifdef FC_HAVE_SDL
-        const auto dir = std::filesystem::current_path() / "shots";
-        std::filesystem::create_directories(dir);
-        return platform::sdl::saveScreenshot(platform(), dir / file);
-#else
-        (void)file;
-        return true;
-#endif
+        return support::saveShot(platform(), file);
     }
 };
 

@@ -137,14 +137,7 @@ struct ViewsTest : ::testing::Test {
               profiletest::item("common_gloves", "lv1")}}};
         app.game->model().player()._SetMember({{"team", {look}}});
     }
-    void shot(const std::string& name) {
-        namespace fs = std::filesystem;
-        const fs::path dir = fs::current_path() / "shots";
-        fs::create_directories(dir);
-        EXPECT_TRUE(
-            platform::sdl::Screenshotter(app.game->platform().dirs()).save(display(), dir / (name + ".png")))
-            << name;
-    }
+    void shot(const std::string& name) { EXPECT_TRUE(support::saveShot(app.game->platform(), name)) << name; }
 };
 
 inline std::vector<const platform::Image*> images(const platform::DisplayObject& root,

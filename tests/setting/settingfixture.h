@@ -114,12 +114,7 @@ struct SettingApp : support::AppFixture {
 
     // Kept under the test's folder of the build tree, for a look.
     void screenshot(const std::string& name) {
-#ifdef FC_HAVE_SDL
-        std::filesystem::create_directories("shots");
-        EXPECT_TRUE(platform::sdl::saveScreenshot(platform(), "shots/" + name + ".png"));
-#else
-        (void)name;
-#endif
+        EXPECT_TRUE(support::saveShot(platform(), name));
     }
 
     static platform::DisplayObject* findNamed(const platform::Group& root, std::string_view name) {

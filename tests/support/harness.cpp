@@ -250,6 +250,18 @@ bool Harness::screenshot(const std::filesystem::path& file) {
 }
 #endif
 
+bool saveShot(platform::Platform& platform, const std::string& name) {
+#ifdef FC_HAVE_SDL
+    const auto dir = std::filesystem::current_path() / "shots";
+    std::filesystem::create_directories(dir);
+    const bool named = name.size() > 4 && name.ends_with(".png");
+    return sdl::saveScreenshot(platform, dir / (named ? name : name + ".png"));
+#else
+    (void)platform, (void)name;
+    return true;
+#endif
+}
+
 std::string Harness::outline() const {
     return support::outline(platform_->display().stage());
 }

@@ -130,6 +130,10 @@ std::vector<platform::Text*> findTexts(const platform::Display& display, std::st
 // The first object on the display's stage with that name, in drawing order; none without one.
 platform::DisplayObject* findByName(const platform::Display& display, std::string_view name);
 
+// Saves the present frame as shots/<name>.png under the working directory (the test's build folder, for a
+// look); true without SDL, where nothing is drawn.
+bool saveShot(platform::Platform& platform, const std::string& name);
+
 // Runs step, pausing a millisecond of real time after each, until done answers true or the real time runs
 // out; answers done().
 bool runUntil(const std::function<bool()>& done, double realSeconds, const std::function<void()>& step);

@@ -2,6 +2,7 @@
 
 #include "gameserver/championships.h"
 #include "gameserver/fighterpool.h"
+#include "gameserver/goldusage.h"
 #include "platform/json.h"
 #include "support/appfixture.h"
 #ifdef FC_HAVE_SDL
@@ -42,6 +43,8 @@ LoopbackServers::LoopbackServers(bool simulator) {
     // The services of the program's server, so that the model's requests after the start-up are answered.
     board = gameserver::registerPostOffice(*game);
     gameserver::registerChampionships(*game, gameserver::registerFighterPool(*game, board));
+    // As the program's server does, so that spending gold is booked there.
+    gameserver::registerGoldUsage(*game);
     contentSet = startLoopbackContent(repo);
     content = contentSet->server.get();
     (*base)["environment"] = simulator ? "simulator" : "device";
@@ -73,6 +76,10 @@ StartupFixture::StartupFixture(bool simulator, app::AppOptions options)
 }
 
 void StartupFixture::restart(app::AppOptions options) {
+    restartWith(h.settings(), std::move(options));
+}
+
+void StartupFixture::restartWith(const platform::Settings& settings, app::AppOptions options) {
     game.reset();
     auto v = virtualPlatform(h);
     clock = v.clock;
@@ -85,7 +92,7 @@ void StartupFixture::restart(app::AppOptions options) {
     // The metrics of the fonts that screenshots draw with, where they can be opened.
     po.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
 #endif
-    game = std::make_unique<app::App>(std::move(po), h.settings(), std::move(options));
+    game = std::make_unique<app::App>(std::move(po), settings, std::move(options));
 }
 
 void StartupFixture::frames(int n) {

@@ -48,6 +48,8 @@ struct StartupFixture {
 
     explicit StartupFixture(bool simulator = false, app::AppOptions options = {.startUp = true});
     void restart(app::AppOptions options = {.startUp = true});
+    // The next launch with these build settings in place of the servers' own.
+    void restartWith(const platform::Settings& settings, app::AppOptions options = {.startUp = true});
 
     lib::GameGlobal& gg() { return game->gameGlobal(); }
     platform::Platform& platform() { return game->platform(); }

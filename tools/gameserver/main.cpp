@@ -1,11 +1,13 @@
 // The loopback game server for playing on one machine:
-//   fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--debug]
+//   fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--publicmessages FILE]
+//                 [--socialfriends FILE] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
 // prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
 // fighters (players' uploads and bots), runs championships, keeps the players' reported changes of gold and
-// checks gold receipts of the stand-in store against the gold products of the tuning table (data/gamevalues.json
-// of the working folder unless --gamevalues gives one); --debug also answers the debug tools' commands (the
-// upload of generated opponents into the pool).
+// checks gold receipts of the stand-in store against the gold products of the tuning table
+// (data/gamevalues.json of the working folder unless --gamevalues gives one); --debug also answers the debug
+// tools' commands (the upload of generated opponents into the pool); --publicmessages puts the operator's
+// messages of that JSON list ({from_name, header, link, time}) into every player's news feed.
 #include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
@@ -13,6 +15,7 @@
 #include "gameserver/goldusage.h"
 #include "gameserver/postoffice.h"
 #include "gameserver/receipts.h"
+#include "gameserver/socialfriends.h"
 #include "httpserver/program.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -28,6 +31,8 @@ struct Args {
     std::optional<std::filesystem::path> settings;
     std::optional<std::uint16_t> port;
     std::filesystem::path gameValues = "data/gamevalues.json";
+    std::optional<std::filesystem::path> publicMessages;
+    std::optional<std::filesystem::path> socialFriends;
     bool debug = false;
     bool ok = true;
 };
@@ -43,6 +48,10 @@ Args parseArgs(int argc, char** argv) {
             a.ok = a.ok && a.port;
         } else if (arg == "--gamevalues" && i + 1 < argc) {
             a.gameValues = argv[++i];
+        } else if (arg == "--publicmessages" && i + 1 < argc) {
+            a.publicMessages = argv[++i];
+        } else if (arg == "--socialfriends" && i + 1 < argc) {
+            a.socialFriends = argv[++i];
         } else if (arg == "--debug") {
             a.debug = true;
         } else {
@@ -70,8 +79,8 @@ nlohmann::json goldProducts(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
-        std::fprintf(stderr,
-                     "usage: fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--debug]\n");
+        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] "
+                             "[--publicmessages FILE] [--socialfriends FILE] [--debug]\n");
         return 2;
     }
     const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
@@ -94,7 +103,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;
     }
-    const auto pool = gameserver::registerFighterPool(*server, gameserver::registerPostOffice(*server));
+    const auto board = gameserver::registerPostOffice(*server);
+    if (args.publicMessages) {
+        const auto text = platform::readWholeFile(*args.publicMessages);
+        const auto messages = text ? platform::parseJson(*text) : std::nullopt;
+        if (!messages || !messages->is_array()) {
+            std::fprintf(stderr, "%s holds no list of public messages\n", args.publicMessages->c_str());
+            return 1;
+        }
+        board->setPublicMessages(*messages);
+    }
+    const auto pool = gameserver::registerFighterPool(*server, board);
+    if (args.socialFriends) {
+        const auto text = platform::readWholeFile(*args.socialFriends);
+        const auto data = text ? platform::parseJson(*text) : std::nullopt;
+        if (!data || gameserver::addSocialFriends(*board, *pool, *data) == 0) {
+            std::fprintf(stderr, "%s holds no social friends with the game\n", args.socialFriends->c_str());
+            return 1;
+        }
+    }
     gameserver::registerChampionships(*server, pool);
     gameserver::registerGoldUsage(*server);
     gameserver::registerReceipts(*server, settings->text("storeReceiptKey").value_or(""),

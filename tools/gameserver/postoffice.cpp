@@ -204,7 +204,28 @@ CommandReply PostOfficeBoard::postMessage(const CommandRequest& r) {
 }
 
 CommandReply PostOfficeBoard::getMessages(const CommandRequest& r) {
-    return {.messages = {{"NEWS", player(r.userId).news}}};
+    json news = player(r.userId).news;
+    for (const auto& message : publicMessages_)
+        news.push_back(message);
+    return {.messages = {{"NEWS", std::move(news)}}};
+}
+
+void PostOfficeBoard::setPublicMessages(const json& messages) {
+    std::lock_guard lock(mutex_);
+    publicMessages_.clear();
+    if (!messages.is_array()) return;
+    for (const auto& m : messages) {
+        const auto header = textField(m, "header");
+        if (!header) continue;
+        json data = {{"type", "PublicMsg"}, {"header", *header}};
+        if (const auto link = textField(m, "link")) data["link"] = *link;
+        const json* time = field(m, "time");
+        publicMessages_.push_back({{"time", time && time->is_number() ? *time : json(0)},
+                                   {"from", ""},
+                                   {"from_name", textField(m, "from_name").value_or("")},
+                                   {"data", std::move(data)}});
+        if (publicMessages_.size() >= kNewsKept) break;
+    }
 }
 
 CommandReply PostOfficeBoard::getFriendCode(const CommandRequest& r) {

@@ -45,6 +45,9 @@ public:
     std::optional<std::string> friendCode(const std::string& userId) const;
     // The user id that holds the code (lower case), or none.
     std::optional<std::string> ownerOfCode(const std::string& code) const;
+    // The operator's messages, shown in every player's feed: each {from_name, header, link, time (ms)}; the
+    // ones without a text header are dropped. Replaces the ones set before.
+    void setPublicMessages(const nlohmann::json& messages);
 
 private:
     struct Ticket {
@@ -87,6 +90,7 @@ private:
     std::map<std::string, Player> players_;
     std::deque<std::string> playersByAge_; // oldest first
     std::map<std::string, std::string> codeOwners_;
+    std::vector<nlohmann::json> publicMessages_; // as the feed carries them
     std::int64_t nextTicketId_ = 1;
     std::mt19937 codes_{20130710};
 };

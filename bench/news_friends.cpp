@@ -1,0 +1,71 @@
+// The lists that the news feed and the friends screen build at once: a news tab of 300 messages, and the
+// Apprentice tab with 100 apprentices (as the debug fill makes them); each should build in under 30 ms
+// headless.
+#include "benchgame.h"
+#include "friend/scene_friends.h"
+#include "news/scene_news.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using nlohmann::json;
+using Game = bench::Game;
+
+std::vector<json> messages(int n) {
+    static const char* kinds[] = {"Match", "Rival", "FriendRequest", "PublicMsg", "Achievement"};
+    std::vector<json> out;
+    for (int i = 0; i < n; ++i) {
+        json data = {{"type", kinds[i % 5]},
+                     {"bWin", i % 2 == 0},
+                     {"message", "good fight"},
+                     {"stats", "requested"},
+                     {"header", "A notice for every player"},
+                     {"id", "tro_02"},
+                     {"who", "Someone Social"}};
+        out.push_back({{"time", 1'356'998'400'000 + i * 1000},
+                       {"from", std::to_string(i)},
+                       {"from_name", "Fighter " + std::to_string(i)},
+                       {"data", data}});
+    }
+    return out;
+}
+
+void BM_NewsTabOf300(benchmark::State& state) {
+    Game game("news");
+    auto& gg = game.app->gameGlobal();
+    const auto list = messages(300);
+    for (auto _ : state) {
+        auto view = news::newNewsList(gg, game.app->game(), list, 200, {});
+        state.PauseTiming();
+        view->cleanUp();
+        view->group->removeSelf();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_NewsTabOf300)->Unit(benchmark::kMillisecond);
+
+void BM_ApprenticeTabOf100(benchmark::State& state) {
+    Game game("news");
+    // As the debug fill makes them: a hundred, past the slots the rank gives.
+    for (int i = 0; i < 100; ++i) {
+        game::ApprenticeRecord a;
+        a.uid = "80" + std::to_string(i);
+        a.name = "Apprentice " + std::to_string(i);
+        a.upkeep = 10 * (i % 7);
+        a.team = json::array({{{"id", "pc_box"}, {"equippedAccessories", json::array()}}});
+        game.app->model().player().AddApprentice(a);
+    }
+    auto& events = game.app->platform().events();
+    game.app->platform().scenes().gotoScene(friends::kScene);
+    game.frames(40);
+    state.counters["apprentices"] = static_cast<double>(game.app->game().Player_GetNumberOfApprentice());
+    // The list is built anew on every removal of an apprentice.
+    for (auto _ : state)
+        events.dispatch("onApprenticeListUpdated");
+}
+BENCHMARK(BM_ApprenticeTabOf100)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,151 @@
+#include "charactercreation/cards.h"
+#include "flowfixture.h"
+#include "lib/gameglobal.h"
+#include "lib/sceneex.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using charactercreation::CheckName;
+using charactercreation::NameVerdict;
+using creationtest::FlowFixture;
+using nlohmann::json;
+
+TEST(NameCheck, TheFirstRuleThatHoldsDecides) {
+    const lib::ProhibitedWords words(json{{"EFIGS", {{"bastard", 1}}}});
+    const struct {
+        const char* name;
+        NameVerdict verdict;
+    } cases[] = {
+        {"", NameVerdict::InvalidCharacters},
+        {"   ", NameVerdict::Passes},
+        {"O'Brien_1999", NameVerdict::Passes},
+        {"Jean-Luc", NameVerdict::InvalidCharacters},
+        {"BaStArD", NameVerdict::InappropriateWord},
+        {"  bastard  ", NameVerdict::InappropriateWord},
+        {"bastard.", NameVerdict::InvalidCharacters},
+        {"bastardking", NameVerdict::Passes},
+        {"Sixteen_letters_", NameVerdict::Passes},
+        {"Seventeen_letters", NameVerdict::TooLong},
+        // Five three-byte characters: 15 bytes, five characters.
+        {"\xE5\xA4\xAA\xE9\x83\x8E\xE3\x81\xA0\xE3\x81\xA7\xE3\x81\x99", NameVerdict::Passes},
+        // Bytes that are no UTF-8: the save would store them altered.
+        {"Rock\xFF", NameVerdict::InvalidCharacters},
+        {"\xC3", NameVerdict::InvalidCharacters},
+        {"\xC0\xAF", NameVerdict::InvalidCharacters},
+        {"\xED\xA0\x80", NameVerdict::InvalidCharacters},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckName(words, c.name), c.verdict) << '"' << c.name << '"';
+}
+
+TEST(NameCheck, TheFieldUndoesOnlyEditsThatGrowPastSixteenBytes) {
+    using charactercreation::undoesEdit;
+    EXPECT_FALSE(undoesEdit("Rocky", "Rocky B"));
+    EXPECT_TRUE(undoesEdit("Sixteen_letters_", "Sixteen_letters_x"));
+    // A stored name that is too long can still be shortened.
+    EXPECT_FALSE(undoesEdit("A_stored_name_of_20_", "A_stored_name_of_20"));
+    EXPECT_TRUE(undoesEdit("\xE5\xA4\xAA\xE9\x83\x8E\xE3\x81\xA0\xE3\x81\xA7\xE3\x81\x99",
+                           "\xE5\xA4\xAA\xE9\x83\x8E\xE3\x81\xA0\xE3\x81\xA7\xE3\x81\x99\xE3\x81\xA0"));
+}
+
+struct CreationFlow : FlowFixture {
+    // The first tap beside the field only puts the keyboard away.
+    void submit() {
+        tapText("SUBMIT");
+        f.frames(10);
+        tapText("SUBMIT");
+    }
+};
+
+TEST_F(CreationFlow, ANewPlayerGoesFromTheTitleThroughNameRosterFaceAndConfirmToTheHub) {
+    tap({320, 480});
+    ASSERT_TRUE(untilScene("scene_intro"));
+    ASSERT_TRUE(until([&] { return f.gg().audio.currentTrack() == "bgm_battle_02"; }));
+    f.frames(30);
+    tap({320, 480});
+    ASSERT_TRUE(untilScene("charactercreation.scene_login"));
+    EXPECT_FALSE(f.gg().playerStatsView->isVisible());
+    ASSERT_TRUE(hasText("Enter your name"));
+    shot("creation_name");
+
+    // An empty name is refused with the characters to avoid; OK brings the field back.
+    submit();
+    f.frames(20);
+    // The composer lays the list out in runs.
+    EXPECT_TRUE(hasText("@#$%^&*()+-={}"));
+    tapOk();
+    f.frames(20);
+    type("Rocky");
+    submit();
+    ASSERT_TRUE(untilScene("charactercreation.scene_morvane"));
+    EXPECT_EQ(stats("name"), "Rocky");
+    EXPECT_TRUE(stats("team").at(0).value("id", json()).is_null()) << "the character waits for Confirm";
+    f.frames(10);
+    shot("creation_roster");
+
+    // The first card is the first base id, an editable character.
+    pickFrontCard();
+    ASSERT_TRUE(untilScene("charactercreation.scene_face"));
+    EXPECT_TRUE(hasText("Select Face"));
+    shot("creation_face");
+    pickFrontCard();
+    ASSERT_TRUE(untilScene("charactercreation.scene_preview"));
+    shot("creation_preview");
+
+    // A second press during the slide home takes nothing.
+    const auto confirm = textCentre("Confirm");
+    tap(confirm);
+    tap(confirm);
+    ASSERT_TRUE(untilScene("scene_home"));
+    EXPECT_EQ(stats("team").at(0).value("id", json()), "pc_box");
+    EXPECT_EQ(stats("name"), "Rocky");
+    const auto records = log.of("first_chr");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].fields, (json{{"varchar:chr_id", "pc_box"}}));
+}
+
+TEST_F(CreationFlow, ACharacterThatIsNotEditableSkipsTheFaceAndBackReturnsToTheRoster) {
+    // The fourth card by base id is the masked fighter, who has no face choice.
+    go("charactercreation.scene_morvane", {{"from", "charactercreation.scene_login"}, {"initialIdx", 4}});
+    f.frames(20);
+    pickFrontCard();
+    ASSERT_TRUE(untilScene("charactercreation.scene_preview"));
+    f.platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+    ASSERT_TRUE(untilScene("charactercreation.scene_morvane"));
+    // The roster stayed as it was: the same card is in front.
+    pickFrontCard();
+    ASSERT_TRUE(untilScene("charactercreation.scene_preview"));
+    tapText("Confirm");
+    ASSERT_TRUE(untilScene("scene_home"));
+    EXPECT_EQ(stats("team").at(0).value("id", json()), "pc_lch");
+    EXPECT_EQ(log.of("first_chr").size(), 1u);
+}
+
+TEST_F(CreationFlow, LeavingTheRosterWhileItsCardsAreBuiltStopsTheBuilding) {
+    go("charactercreation.scene_login");
+    type("Rocky");
+    submit();
+    ASSERT_TRUE(f.untilScene("charactercreation.scene_morvane"));
+    ASSERT_TRUE(until([&] { return !lib::getIfOnTransition(f.gg()); }));
+    // The back key passes the loading icon while the first cards are made.
+    f.platform().input().queueKey(platform::Key::Back, platform::KeyPhase::Down);
+    f.frames(1);
+    auto* roster = f.platform().scenes().scene("charactercreation.scene_morvane");
+    ASSERT_TRUE(roster);
+    const int listeners = roster->view().touchListenersInSubtree();
+    ASSERT_TRUE(untilScene("charactercreation.scene_login"));
+    f.frames(30);
+    EXPECT_EQ(roster->view().touchListenersInSubtree(), listeners) << "no carousel on the screen left";
+    EXPECT_EQ(log.of("first_chr").size(), 0u);
+
+    // Coming back builds the cards again, and they work.
+    submit();
+    ASSERT_TRUE(untilScene("charactercreation.scene_morvane"));
+    pickFrontCard();
+    EXPECT_TRUE(untilScene("charactercreation.scene_face"));
+}
+
+} // namespace

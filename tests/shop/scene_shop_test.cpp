@@ -1,0 +1,123 @@
+#include "lib/sceneex.h"
+#include "setting/scene_receipt.h"
+#include "shopapp.h"
+
+namespace {
+
+using shoptest::ShopApp;
+constexpr const char* kShop = "shop.scene_shop";
+
+// Row titles of the list shown, top to bottom.
+std::vector<std::string> rowNames(shop::SceneShop& s) {
+    std::vector<std::string> out;
+    for (const auto& r : s.list().rows())
+        out.push_back(s.items().at(r->data.get<std::size_t>()).name);
+    return out;
+}
+
+TEST(SceneShop, BuysAGoldPackFromTheGoldRowAndShowsItOnTheReceipts) {
+    ShopApp t;
+    t.go(kShop);
+    auto* s = t.scene<shop::SceneShop>(kShop);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(t.hasText("Owned:0"));
+    t.shot("shop_screen");
+    t.tap(*s->list().rows().front()->group);
+    EXPECT_TRUE(t.shop().busy());
+    ASSERT_TRUE(t.waitDialog("gold"));
+    t.ms(300);
+    t.shot("gold_offer_dialog");
+    t.buy("goldbarsx55_5");
+    EXPECT_TRUE(t.shop().busy());
+    // Credited once the game server has accepted the receipt; the row's count follows on the next frame.
+    ASSERT_TRUE(t.until([&] { return t.run.goldReal() == 55; }));
+    EXPECT_EQ(t.run.goldFree(), 5);
+    t.frames(1);
+    ASSERT_TRUE(t.ok());
+    EXPECT_TRUE(t.hasText("Owned:60"));
+    EXPECT_EQ(lib::tableView::currentTarget(t.gg()).get(), &s->list()) << "the shop's list is active again";
+
+    t.go("setting.scene_receipt");
+    auto* r = t.scene<setting::SceneReceipt>("setting.scene_receipt");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(t.hasText("Gold purchased"));
+    EXPECT_TRUE(t.hasText("Bonus gold of a purchase"));
+    EXPECT_EQ(r->balance().text(), "Purchased:55, Free:5");
+    t.shot("receipts_page");
+}
+
+TEST(SceneShop, OpensTheTabOfItsParameterAndKeepsTheLastOne) {
+    ShopApp t;
+    t.go(kShop, {{"tab", 2}});
+    auto* s = t.scene<shop::SceneShop>(kShop);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->tab(), 2);
+    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{"shop_stamina_drink", "shop_spirit_drink",
+                                                      "shop_hp_drink", "shop_rage_drink"}));
+    t.go("setting.scene_option");
+    t.go(kShop);
+    s = t.scene<shop::SceneShop>(kShop);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->tab(), 2);
+    EXPECT_EQ(s->list().rows().size(), 4u);
+
+    // The misc rows lead on; only the change of name passes parameters.
+    std::vector<nlohmann::json> entered;
+    struct Landing final : lib::SceneEx {
+        Landing(lib::GameGlobal& gg, std::vector<nlohmann::json>& e) : SceneEx(gg), e_(e) {}
+        void enterScene(const platform::SceneEvent& e) override { e_.push_back(e.params); }
+        std::vector<nlohmann::json>& e_;
+    };
+    for (const char* name : {"customize.transform.scene_changename", "customize.transform.scene_base"})
+        t.run.game->platform().scenes().registerScene(
+            name, [&] { return std::make_unique<Landing>(t.gg(), entered); });
+    t.tap(*s->tabBar().tabs.at(2).group);
+    EXPECT_EQ(s->tab(), 3);
+    t.tap(*s->list().rows().front()->group);
+    t.frames(30);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0]["scene_to_back"], kShop);
+    EXPECT_EQ(entered[0]["cost"]["gold"], t.gg().gameValues["costForChangeName"]);
+}
+
+TEST(SceneShop, ASaleBadgesItsRowAndTabWithinASecond) {
+    ShopApp t;
+    auto& sale = t.gg().gameValues["inGameItemsForSale"];
+    // The shipped table runs two sales.
+    sale["dollar"]["dollar_3"]["sale"] = false;
+    for (auto& [target, list] : sale["gold"].items())
+        for (auto& [id, entry] : list.items())
+            entry["sale"] = false;
+    t.go(kShop, {{"tab", 2}});
+    auto* s = t.scene<shop::SceneShop>(kShop);
+    ASSERT_TRUE(s);
+    auto badges = [&] {
+        std::vector<bool> on;
+        for (const auto& tab : s->tabBar().tabs)
+            on.push_back(tab.currentnotice.has_value());
+        for (const auto& row : s->list().rows())
+            on.push_back(row->currentNotice.has_value());
+        return on;
+    };
+    EXPECT_EQ(badges(), (std::vector<bool>{false, false, false, false, false, false, false}));
+    sale["spiritDrink"]["spiritdrink_2"]["sale"] = true;
+    t.ms(1000);
+    EXPECT_EQ(badges(), (std::vector<bool>{false, true, false, false, true, false, false}));
+    t.shot("shop_drinks_badges");
+    // A disabled entry on sale is no offer.
+    sale["spiritDrink"]["spiritdrink_2"]["enabled"] = false;
+    t.ms(1000);
+    EXPECT_EQ(badges(), (std::vector<bool>{false, false, false, false, false, false, false}));
+}
+
+TEST(SceneShop, ItemDialogShot) {
+    ShopApp t;
+    t.player().UpdateGold(40, "test");
+    t.go(kShop, {{"tab", 2}});
+    t.shop().Open_HPDrinkShop({}, {});
+    ASSERT_TRUE(t.waitDialog("HPDrink"));
+    t.ms(300);
+    t.shot("hp_drink_dialog");
+}
+
+} // namespace
