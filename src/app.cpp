@@ -17,12 +17,14 @@
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "matchmaking/scene_opponent.h"
 #include "news/scene_news.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
+#include "setting/scene_debugmenu.h"
 #include "setting/settingscreens.h"
 #include "shop/scene_shop.h"
 #include "shop/shop.h"
@@ -207,11 +209,17 @@ void App::registerScenes(const AppOptions& options) {
     customize::transform::registerSceneChangeName(creation);
     conference::registerScenes(creation, *opponentCards_);
     business::registerSceneBusiness(gg, *game_);
-    // A debug screen of the simulator.
-    if (settings_.isSimulator())
+    // The debug screens of the simulator.
+    if (settings_.isSimulator()) {
         friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
             opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
         });
+        setting::registerSceneDebugMenu({gg, *game_, *model_, setting::DebugSettings::from(settings_)});
+        matchmaking::registerSceneOpponent(
+            gg, *game_, [this](const json& f, std::vector<matchmaking::ButtonInfo> b) {
+                opponentCards_->openOpponentDataDialog(f, std::move(b), f.value("reward", json()));
+            });
+    }
     shop::registerSceneShop(gg, *game_, *store_);
 }
 
