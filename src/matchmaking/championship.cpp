@@ -261,7 +261,10 @@ std::shared_ptr<Group> apprenticeView(lib::GameGlobal& gg, game::Game& game, con
         x += 30 + t->contentWidth() + 10;
     }
     lib::placeBox(*g, ReferencePoint::TopCenter, 0, 0);
-    return g;
+    // The caller places the outer group; the view stays centred in it.
+    auto outer = d.newGroup();
+    outer->insert(g);
+    return outer;
 }
 
 std::shared_ptr<Group> amountLine(lib::GameGlobal& gg, const PrizeAmount& row, double amount, double width,
@@ -362,7 +365,8 @@ std::shared_ptr<InfoDialog> showInfo(lib::GameGlobal& gg, game::Game& game, cons
     }
     x = -(x - 16) / 2;
     for (auto& button : dialog->buttons) {
-        button->group->setPosition(x + button->buttonWidth() / 2, kWindowH / 2 - 10);
+        button->group->setPosition(x + button->buttonWidth() / 2,
+                                   kWindowH / 2 - 20 + button->buttonHeight() / 2);
         x += button->buttonWidth() + 16;
     }
     dialog->enableButtons(isRunning(secLeft, dialog->durationMin));

@@ -343,15 +343,20 @@ private:
         row->refreshed = true;
         leagueIcon(g, entry);
         const double left = 40 + kIconSide;
-        textAt(gg, g,
-               jf::text(entry, "name").value_or("") + "(" +
-                   std::to_string(jf::integerOr(entry, "nTimes", 0)) + ")",
-               ReferencePoint::CenterLeft, left + 2, 36, 32, platform::kSystemFontBold)
-            ->setTextColor({0, 0, 0, 200});
-        textAt(gg, g,
-               jf::text(entry, "name").value_or("") + "(" +
-                   std::to_string(jf::integerOr(entry, "nTimes", 0)) + ")",
-               ReferencePoint::CenterLeft, left, 34, 32, platform::kSystemFontBold);
+        const std::string title = jf::text(entry, "name").value_or("") + "(" +
+                                  std::to_string(jf::integerOr(entry, "nTimes", 0)) + ")";
+        // A long title shrinks into the room left of the joined mark.
+        const double room = d.contentWidth() - left - 70;
+        for (auto [dx, shade] : {std::pair{2.0, true}, std::pair{0.0, false}}) {
+            auto t = textAt(gg, g, title, ReferencePoint::CenterLeft, left + dx, 34 + dx, 32,
+                            platform::kSystemFontBold);
+            if (shade) t->setTextColor({0, 0, 0, 200});
+            if (t->contentWidth() > room) {
+                const double k = room / t->contentWidth();
+                t->setScale(k, k);
+                lib::placeBox(*t, ReferencePoint::CenterLeft, left + dx, 34 + dx);
+            }
+        }
         ruleStrip(g, entry, left, 84);
         const std::string stats = jf::text(entry, "stats").value_or("");
         const bool joined = stats == "joined" || stats == "finished";

@@ -234,10 +234,12 @@ TEST(ChampionshipJoin, AnswersOfTheJoin) {
             s.server->registerCommand("chUpdateScore", [](const gameserver::CommandRequest&) {
                 return gameserver::CommandReply{.result = "championship_full"};
             });
-        if (c.joinedMeanwhile) s.player().JoinChampionship(cup.id, {{"id", cup.id}, {"name", "Open Sparring Cup"}});
+        if (c.joinedMeanwhile)
+            s.player().JoinChampionship(cup.id, {{"id", cup.id}, {"name", "Open Sparring Cup"}});
         const auto asked = s.sent("chUpdateScore");
         ASSERT_TRUE(s.tapText("JOIN")) << c.what;
-        s.until([&] { return s.scene() != "matchmaking.scene_championship" || s.sent("chUpdateScore") > asked; });
+        s.until(
+            [&] { return s.scene() != "matchmaking.scene_championship" || s.sent("chUpdateScore") > asked; });
         s.frames(60);
         EXPECT_EQ(s.scene(), c.scene) << c.what;
         EXPECT_EQ(s.sent("chUpdateScore"), asked + (c.joinedMeanwhile ? 0 : 1)) << c.what;
@@ -347,7 +349,8 @@ TEST(ChampionshipInfo, ADayLongChampionshipOpensAtTheTickOfItsStart) {
     for (const bool byRank : {true, false})
         for (const auto& prize : ch::sortedPrizes(info, byRank))
             heads.push_back(ch::prizeHead(s.gg().Localizer, prize, byRank));
-    EXPECT_EQ(heads, (std::vector<std::string>{"RANK 1:", "RANK 2-3:", "RANK 4-10:", "500+:", "300+:", "100+:"}));
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"RANK 1:", "RANK 2-3:", "RANK 4-10:", "500+:", "300+:", "100+:"}));
     EXPECT_NE(s.text("RANK 2-3:"), nullptr);
 
     for (int i = 0; i < 6 * 3600 - 1; ++i)
