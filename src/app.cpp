@@ -16,6 +16,8 @@
 #include "lib/util.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
+#include "matchmaking/scene_championship.h"
+#include "matchmaking/scene_championshipschedule.h"
 #include "matchmaking/scene_matchmaking.h"
 #include "matchmaking/scene_opponent.h"
 #include "news/scene_news.h"
@@ -146,9 +148,14 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     matchmaking::registerSceneBattleMenu(gg);
     const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
                                                             const json& rewards) {
-        opponentCards_->openOpponentDataDialog(fighter, type, rewards);
+        // A championship's card goes when the championship ends.
+        profile::opponent::Options o;
+        if (type == "LG") o.eventToClose = "view_championship_current_expired";
+        opponentCards_->openOpponentDataDialog(fighter, type, rewards, std::move(o));
     };
     matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_, openCard);
+    matchmaking::scene_championship::registerSceneChampionship(gg, *game_);
+    matchmaking::registerSceneChampionshipSchedule(gg, *game_);
     news::registerSceneNews(gg, *game_, openCard);
     friends::registerSceneFriends(
         gg, *game_, {.openDialog = openCard, .cards = opponentCards_.get(), .player = &model_->player()});

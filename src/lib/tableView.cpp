@@ -140,6 +140,13 @@ void ListView::updatePositions(bool animated) {
     module_.startScroll();
 }
 
+void ListView::drop(std::shared_ptr<ListView>& list) {
+    if (!list) return;
+    list->cleanUp();
+    list->group->removeSelf();
+    list = nullptr;
+}
+
 void ListView::cleanUp() {
     module_.stop();
     for (const auto& row : rows_) {

@@ -143,6 +143,8 @@ public:
     // Stops the module's gesture and momentum, hides and removes every row and clears the module's active
     // list, whichever list was active.
     void cleanUp();
+    // Cleans the list up, takes it off the screen and lets it go; nothing for none.
+    static void drop(std::shared_ptr<ListView>& list);
     // Makes this list the module's active list.
     void activate();
     // Leaves the module without an active list, whichever list was active.
