@@ -53,7 +53,7 @@ void TrainingTableViewItem::disable() {
     if (contents) contents->removeSelf();
     contents = nullptr;
     background_ = gains_ = cost_ = nullptr;
-    lockText_ = free_ = nullptr;
+    name_ = lockText_ = free_ = nullptr;
     dollar_ = gold_ = duration_ = {};
     for (auto& c : std::vector(over->children()))
         c->removeSelf();
@@ -66,9 +66,9 @@ void TrainingTableViewItem::build(const game::TrainingOffer& entry) {
     auto& L = gg_.Localizer;
     contents = d.newGroup(group.get());
     contents->toBack();
-    auto name = d.newText(contents.get(),
-                          {.text = L.localize(id), .font = platform::kSystemFontBold, .fontSize = 30});
-    lib::placeBox(*name, ReferencePoint::TopCenter, d.contentCenterX(), 14);
+    name_ = d.newText(contents.get(),
+                      {.text = L.localize(id), .font = platform::kSystemFontBold, .fontSize = 30});
+    lib::placeBox(*name_, ReferencePoint::TopCenter, d.contentCenterX(), 14);
     auto line = [&](Amount& a, const char* icon, std::optional<std::int64_t> value, bool money) {
         if (!value || *value == 0) return;
         a.line = d.newGroup(contents.get());
@@ -148,6 +148,8 @@ void TrainingTableViewItem::layOut(const game::TrainingOffer& entry) {
                                        128, 128, 32, 32);
     contents->insert(0, background_);
     background_->setPosition(d.screenOriginX(), 2);
+    // Dark on the white frame of a locked row.
+    name_->setTextColor(open ? platform::Color{255, 255, 255, 255} : platform::Color{40, 40, 40, 255});
     if (!open) {
         if (gains_) gains_->setVisible(false);
         if (!lockText_) {

@@ -65,7 +65,7 @@ private:
 
     lib::GameGlobal& gg_;
     std::shared_ptr<platform::Group> background_, gains_, cost_;
-    std::shared_ptr<platform::Text> lockText_;
+    std::shared_ptr<platform::Text> name_, lockText_;
     Amount dollar_, gold_, duration_;
     std::shared_ptr<platform::Text> free_;
 };

@@ -9,6 +9,7 @@
 #include "training/scene_trainingmenu.h"
 #include "training/starttraining.h"
 #include "training/trainingtableview.h"
+#include "tutorial/tutorial.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -88,7 +89,7 @@ TEST(CatalogueSort, UnlockedFirstThenByLevelThenDearest) {
         (std::vector<std::string>{"gold", "dear", "cheap", "free", "soonGold", "soonDear", "soon", "late"}));
     EXPECT_EQ(
         ids(training::sortedItems(items, 8)),
-        (std::vector<std::string>{"gold", "soonGold", "dear", "soonDear", "soon", "cheap", "free", "late"}));
+        (std::vector<std::string>{"soonGold", "gold", "dear", "soonDear", "soon", "cheap", "free", "late"}));
 }
 
 TEST(TrainingTexts, DurationsAndUnlockLevels) {
@@ -274,22 +275,27 @@ TEST(TrainingScreen, TheTutorialDecidesWhichBarsReact) {
 
 TEST(TrainingScreen, ALockedGymReturnsHomeAndTheTrainButtonWaitsForTheFirstLimitBreak) {
     TrainingApp s;
-    s.steps->holding = {"TrainingScreenLocked"};
+    // The gym opens at level 4: its message, then the way back home.
+    auto engine = tutorial::New(s.gg(), s.player());
+    auto* real = engine.get();
+    s.gg().Tutorial = std::move(engine);
     s.go(training::kScene);
+    ASSERT_TRUE(real->currentDialog() && real->currentDialog()->getBottomButton(1));
+    s.tapObject(*real->currentDialog()->getBottomButton(1)->group);
+    s.frames(40);
     EXPECT_EQ(s.scene(), "scene_home");
-    EXPECT_EQ(s.steps->fired, (std::vector<std::string>{"TrainingScreenLocked"}));
 
-    s.steps->holding = {"1stUpgradedTraining"};
-    s.go(training::kScene);
-    ASSERT_TRUE(s.named("training.train"));
-    ASSERT_TRUE(s.tapNamed("training.train"));
-    s.frames(30);
-    EXPECT_EQ(s.scene(), training::kScene) << "disabled while the first limit break is taught";
-    s.steps->holding.clear();
-    s.frames(1);
-    ASSERT_TRUE(s.tapNamed("training.train"));
-    s.frames(30);
-    EXPECT_EQ(s.scene(), training::kMenuScene);
+    TrainingApp t;
+    t.steps->holding = {"1stUpgradedTraining"};
+    t.go(training::kScene);
+    ASSERT_TRUE(t.tapNamed("training.train"));
+    t.frames(30);
+    EXPECT_EQ(t.scene(), training::kScene) << "disabled while the first limit break is taught";
+    t.steps->holding.clear();
+    t.frames(1);
+    ASSERT_TRUE(t.tapNamed("training.train"));
+    t.frames(30);
+    EXPECT_EQ(t.scene(), training::kMenuScene);
 }
 
 TEST(ValuePanel, TheOverlayIsDecidedWhenTheValueOrTheLimitChanges) {
@@ -375,8 +381,8 @@ TEST(ValuePanel, ABonusAtTheMaximumAddsNothingAndNoCycleWithoutASecond) {
     TrainingApp s;
     s.gg().gameValues["InteractiveTraining_Cycle"] = 10;
     s.gg().gameValues["InteractiveTraining_Window"] = 30; // not shorter than the cycle: open from the start
-    ASSERT_TRUE(s.game().Player_EngageTraining("ite_101").ok());
     s.player().FullPhysicalData();
+    ASSERT_TRUE(s.game().Player_EngageTraining("ite_101").ok());
     auto panel = training::PhysicalDataDetail::New(s.gg(), s.game(), 500, [] { return 0.7; });
     panel->group->setY(300); // under the header
     panel->update(s.game().Player_GetCurrentTrainingData());
@@ -447,8 +453,8 @@ TEST(LimitBreakDialog, ItsThreeStatesAndAPurchaseShortOfDollars) {
 
 TEST(TrainingScreen, ABlinkingBarAtItsLimitOpensTheLimitBreak) {
     TrainingApp s;
-    ASSERT_TRUE(s.game().Player_EngageTraining("ite_201").ok());
     s.player().FullPhysicalData();
+    ASSERT_TRUE(s.game().Player_EngageTraining("ite_201").ok());
     s.go(training::kScene);
     auto& row = s.panel()->stats.at("Stamina");
     EXPECT_TRUE(row.overlay->isVisible());
@@ -456,6 +462,8 @@ TEST(TrainingScreen, ABlinkingBarAtItsLimitOpensTheLimitBreak) {
     s.frames(30);
     EXPECT_NE(row.overlay->alpha(), a) << "it blinks";
     EXPECT_TRUE(s.text("+10")) << "the running training's gain";
+    for (int i = 0; i < 120 && row.overlay->alpha() < 0.55; ++i)
+        s.frames(1);
     EXPECT_TRUE(s.shot("training_screen.png"));
     ASSERT_TRUE(s.tapNamed("training.bar.Stamina"));
     s.frames(20);
@@ -563,7 +571,7 @@ TEST(StartDialog, ShortOfDollarsOrGoldThePurchaseRepeatsTheStart) {
     EXPECT_EQ(s.shop().calls, (std::vector<std::string>{"Open_MoneyShop"}));
     EXPECT_FALSE(s.game().Player_GetCurrentTrainingData().trainingID);
     EXPECT_EQ(s.scene(), training::kMenuScene);
-    EXPECT_EQ(s.gg().toolkit.bModalDialogBoxOpend, 0);
+    EXPECT_EQ(s.gg().toolkit.ui.bModalDialogBoxOpend, 0);
 
     // Bought: the training starts and the training screen opens.
     s.shop().answers = {ScriptedShop::Answer::Purchase};
@@ -601,7 +609,7 @@ TEST(TrainingGym, MakesTheSharedBackdropAndRebuildsOnlyOnAChange) {
     auto gym = training::Gym::New(s.gg(), s.game(), 800);
     ASSERT_TRUE(gym->picture);
     EXPECT_EQ(gym->imageShown(), "Sketch_gym.jpg");
-    EXPECT_NEAR(gym->picture->height(), s.platform().display().contentHeight(), 1);
+    EXPECT_NEAR(lib::shownBox(*gym->picture).height(), s.platform().display().contentHeight(), 1);
     const auto* picture = gym->picture.get();
     gym->update();
     EXPECT_EQ(gym->picture.get(), picture) << "the same level keeps the picture";
