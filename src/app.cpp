@@ -31,6 +31,8 @@
 #include "shop/scene_shop.h"
 #include "shop/shop.h"
 #include "statistics/scene_statistics.h"
+#include "training/scene_training.h"
+#include "training/scene_trainingmenu.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -216,6 +218,8 @@ void App::registerScenes(const AppOptions& options) {
     customize::transform::registerSceneChangeName(creation);
     conference::registerScenes(creation, *opponentCards_);
     business::registerSceneBusiness(gg, *game_);
+    training::registerSceneTraining(gg, *game_, model_->player());
+    training::registerSceneTrainingMenu(gg, *game_);
     // The debug screens of the simulator.
     if (settings_.isSimulator()) {
         friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {

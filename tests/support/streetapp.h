@@ -144,6 +144,13 @@ struct StreetApp {
         const auto b = o.contentBounds();
         tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
     }
+    // A tap on the middle of the object of that name; false without one.
+    bool tapNamed(const std::string& name) {
+        auto* o = support::findByName(platform().display(), name);
+        if (!o) return false;
+        tapObject(*o);
+        return true;
+    }
     bool tapText(std::string_view part) {
         auto* t = text(part);
         if (!t) return false;
