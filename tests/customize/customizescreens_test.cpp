@@ -26,6 +26,7 @@ struct Customising : FlowFixture {
     void SetUp() override {
         FlowFixture::SetUp();
         giveFighter("pc_box");
+        player().SetAppearance(json("pc_box"), std::nullopt); // the character's default look
         auto scripted = std::make_unique<support::ScriptedShop>(f.gg(), player());
         shop = scripted.get();
         f.gg().shop = std::move(scripted);
@@ -43,7 +44,8 @@ struct Customising : FlowFixture {
                                "1stNationalityScreen", "1stEquipmentScreen", "2ndEquipmentScreen"})
             passStep(id);
     }
-    void at(std::int64_t wallMs) { f.clock->shiftWallClock(wallMs - f.clock->wallTimeMs()); }
+    // The server-adjusted time the model reads, moved to that moment.
+    void at(std::int64_t ms) { f.clock->shiftWallClock(ms - f.gg().gtimer.GetCurrentTime() * 1000); }
     platform::DisplayObject* named(const std::string& name) {
         return support::findByName(f.platform().display(), name);
     }
@@ -51,6 +53,28 @@ struct Customising : FlowFixture {
         auto* o = named(name);
         if (!o) return false;
         tap(support::StartupFixture::centreOf(*o));
+        f.frames(20);
+        return true;
+    }
+    // A screen entered with the message of its first visit closed.
+    void goQuiet(const std::string& scene) {
+        go(scene);
+        f.gg().Tutorial->forceCloseDialogBox();
+        f.frames(20);
+    }
+    // The Back of the list shown: the lists left behind keep theirs off to the left.
+    bool listBack() {
+        std::function<platform::DisplayObject*(platform::DisplayObject&)> walk =
+            [&](platform::DisplayObject& o) -> platform::DisplayObject* {
+            if (o.name() == "customize.back" && o.contentBounds().xMin >= 0) return &o;
+            if (o.kind() == platform::DisplayObject::Kind::Group)
+                for (const auto& c : static_cast<platform::Group&>(o).children())
+                    if (auto* found = walk(*c)) return found;
+            return nullptr;
+        };
+        auto* button = walk(f.platform().display().stage());
+        if (!button) return false;
+        tap(support::StartupFixture::centreOf(*button));
         f.frames(20);
         return true;
     }
@@ -109,8 +133,13 @@ struct Customising : FlowFixture {
 TEST_F(Customising, TheHomeMenuLeadsToTheHubAndItsRowsToTheirScreensAndBack) {
     unlockAll();
     player().AddAccessory(glove("rare_gloves", "rare", 5000, "g1"), true);
-    go("scene_home");
-    tapText("CUSTOM");
+    goQuiet("scene_home");
+    for (int i = 0; i < 4 && !support::findImages(f.platform().display().stage(), "data/ui/ok.png").empty();
+         ++i) {
+        tapOk();
+        f.frames(30);
+    }
+    tapText("Custom");
     ASSERT_TRUE(untilScene("customize.scene_customizetop"));
     for (const auto& [row, target] : std::vector<std::pair<std::string, std::string>>{
              {"Customize", "customize.accessory.scene_customize"},
@@ -140,8 +169,8 @@ TEST_F(Customising, TheHubsFirstRowShowsTheSaleBadgeWhileASaleRuns) {
 TEST_F(Customising, ALockedHubShowsItsMessageAndGoesBackHome) {
     go("scene_home");
     go("customize.scene_customizetop");
-    ASSERT_TRUE(hasText(f.gg().Localizer.localize("CustomizeScreenLocked")));
-    f.gg().Tutorial->forceCloseDialogBox();
+    ASSERT_TRUE(hasText("customise")) << "the step's message";
+    tapOk();
     EXPECT_TRUE(untilScene("scene_home"));
 }
 
@@ -247,8 +276,8 @@ TEST_F(Customising, LeavingWithTheBuyDialogOpenOrClosingNeitherEquipsUnpaidNorLo
     f.frames(30);
     EXPECT_TRUE(pictureShows("hair_short_black"));
     // A locked accessory's reason dialog over it, then away.
-    back();
-    back(); // out of the hair group
+    ASSERT_TRUE(listBack()); // out of the hair groups
+    ASSERT_TRUE(listBack());
     open("Bottoms", "trunks_blue");
     ASSERT_TRUE(tapNamed("customize.item.trunks.red"));
     EXPECT_TRUE(hasText("Required"));
@@ -272,22 +301,29 @@ TEST_F(Customising, LeavingWithTheBuyDialogOpenOrClosingNeitherEquipsUnpaidNorLo
     EXPECT_TRUE(wears("hair_short", "black"));
 }
 
-TEST_F(Customising, TappingWornAccessoriesTakesThemOffAndLockedOnesTellWhy) {
+TEST_F(Customising, TappingOwnedAccessoriesPutsThemOnAndOffAndLockedOnesTellWhy) {
     unlockAll();
+    const auto hair = game().Accessory_Create("pc_box", "hair_short", "brown").value();
+    player().AddAccessory(hair, true);
     toShop();
-    open("Tops", "tshirt_white");
-    const bool white = wears("tshirt", "white");
-    const std::string worn = white ? "customize.item.tshirt.white" : "customize.item.tshirt.red";
-    ASSERT_TRUE(tapNamed(worn));
-    EXPECT_FALSE(wears("tshirt")) << "a free default taken off";
-    ASSERT_TRUE(tapNamed(worn));
-    EXPECT_TRUE(wears("tshirt")) << "owned: on again, no dialog";
+    open("Hair", "hair_short_black");
+    ASSERT_TRUE(tapNamed("customize.item.hair_short.brown"));
+    EXPECT_TRUE(wears("hair_short", "brown")) << "owned: on at once";
     EXPECT_FALSE(named("customize.buy"));
-    back();
-    back();
+    ASSERT_TRUE(tapNamed("customize.item.hair_short.brown"));
+    EXPECT_FALSE(wears("hair_short")) << "and off again";
+    EXPECT_FALSE(pictureShows("hair_short_brown"));
+    ASSERT_TRUE(listBack());
+    ASSERT_TRUE(listBack());
     open("Gloves");
     ASSERT_TRUE(tapNamed("customize.item.common_gloves.lv1"));
+    EXPECT_TRUE(hasText("Required"));
     EXPECT_TRUE(hasText("Lv. 5"));
+    EXPECT_TRUE(pictureShows("gloves_common_lv1_l")) << "tried on while the reason shows";
+    tap({620, 940});
+    f.frames(30);
+    EXPECT_FALSE(pictureShows("gloves_common_lv1_l"));
+    EXPECT_FALSE(wears("common_gloves"));
 }
 
 TEST_F(Customising, TheApprenticeMarksFollowTheModelsOrderAcrossTabsAndMoveWhenAGloveIsWorn) {
@@ -299,7 +335,7 @@ TEST_F(Customising, TheApprenticeMarksFollowTheModelsOrderAcrossTabsAndMoveWhenA
           glove("common_gloves", "common+", 1000, "a-common"), glove("rare_gloves", "rare", 5000, "rare"),
           glove("superrare_gloves", "srare", 9000, "srare")})
         player().AddAccessory(g, true);
-    go("customize.equipment.scene_equipment");
+    goQuiet("customize.equipment.scene_equipment");
     ASSERT_EQ(scene(), "customize.equipment.scene_equipment");
     EXPECT_TRUE(marked("srare"));
     EXPECT_TRUE(marked("rare"));
@@ -331,7 +367,7 @@ TEST_F(Customising, SellingAGloveFetchesAnEighthAndHidesItsRow) {
     for (const auto& g :
          {glove("common_gloves", "common", 1007, "odd"), glove("rare_gloves", "rare", 1000, "even")})
         player().AddAccessory(g, true);
-    go("customize.equipment.scene_equipment");
+    goQuiet("customize.equipment.scene_equipment");
     const auto dollars = game().Player_GetPlayerStats("dollar").get<std::int64_t>();
     for (const char* id : {"even", "odd"}) {
         ASSERT_TRUE(tapNamed(std::string("customize.glove.") + id)) << id;

@@ -69,11 +69,6 @@ std::shared_ptr<Customize> Customize::New(const Env& env, const game::Appearance
     return view;
 }
 
-Customize::~Customize() {
-    for (auto& list : lists_)
-        if (list.view) list.view->cleanUp();
-}
-
 void Customize::activate() {
     if (!lists_.empty() && lists_.back().view) lists_.back().view->activate();
 }
@@ -322,6 +317,8 @@ void Customize::flash() {
     restorePreview();
     zoom_.cancel();
     slide_.cancel();
+    for (auto& list : lists_)
+        if (list.view) list.view->cleanUp();
 }
 
 } // namespace customize::accessory

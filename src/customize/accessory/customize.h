@@ -48,8 +48,7 @@ public:
 
     static std::shared_ptr<Customize> New(const Env& env, const game::AppearanceData& member,
                                           std::shared_ptr<AccessoryTreeNode> root, double top);
-    Customize(const Env& env) : env_(env) {}
-    ~Customize();
+    explicit Customize(const Env& env) : env_(env) {}
 
     std::shared_ptr<platform::Group> group;
     std::shared_ptr<profile::FighterPicture> picture;
