@@ -53,18 +53,14 @@ public:
     }
 
     void enterScene(const platform::SceneEvent&) override {
-        footer->enableButtons({"BACK", "HOME"});
-        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
-        // The screen left cleans its lists up after this one's willEnterScene.
-        if (list_) list_->activate();
+        enterSubScreen(gg, *footer, list_.get());
         askEntrySteps(gg, lifetime_, "CustomizeScreenLocked", "1stCustomizeScreen");
         frames_ = gg.engine.onEnterFrame([this](double) { refreshBadges(); });
     }
 
     void exitScene(const platform::SceneEvent&) override {
         frames_.cancel();
-        footer->disableButtons({"BACK", "HOME"});
-        hideGym(gg, view());
+        exitSubScreen(gg, *footer, view());
     }
 
 private:

@@ -23,6 +23,17 @@ void hideGym(lib::GameGlobal& gg, platform::Group& view) {
     if (gg.TheGym) gg.TheGym->detachFrom(view);
 }
 
+void enterSubScreen(lib::GameGlobal& gg, lib::Footer& footer, lib::ListView* list) {
+    footer.enableButtons({"BACK", "HOME"});
+    if (gg.SetHeaderMode) gg.SetHeaderMode(true);
+    if (list) list->activate();
+}
+
+void exitSubScreen(lib::GameGlobal& gg, lib::Footer& footer, platform::Group& view) {
+    footer.disableButtons({"BACK", "HOME"});
+    hideGym(gg, view);
+}
+
 void askEntrySteps(lib::GameGlobal& gg, const lib::Lifetime& lifetime, const std::string& locked,
                    const std::string& first, std::function<void()> afterFirst) {
     if (!gg.Tutorial) return;

@@ -4,7 +4,9 @@
 // screen's entry, the row frames and their tints.
 
 #include "lib/gameglobal.h"
+#include "lib/hud.h"
 #include "lib/lifetime.h"
+#include "lib/tableView.h"
 #include "platform/display.h"
 
 #include <functional>
@@ -20,6 +22,12 @@ inline constexpr const char* kHubScene = "customize.scene_customizetop";
 // The gym as the screen's backdrop, behind everything: "bg", "leftHalf" or "rightHalf".
 void showGym(lib::GameGlobal& gg, platform::Group& view, const std::string& play);
 void hideGym(lib::GameGlobal& gg, platform::Group& view);
+
+// A sub-screen shown: BACK and HOME on, the header shown, its list (when it has one) the active list again,
+// since the screen left cleans its own up after this one was built.
+void enterSubScreen(lib::GameGlobal& gg, lib::Footer& footer, lib::ListView* list);
+// Left: BACK and HOME off, the gym taken away.
+void exitSubScreen(lib::GameGlobal& gg, lib::Footer& footer, platform::Group& view);
 
 // The steps a screen asks when it shows: the locked step, whose message ends in a virtual BACK; when it does
 // not fire, the first-visit step, with its continuation.

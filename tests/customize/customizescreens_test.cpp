@@ -3,9 +3,9 @@
 
 #include "../charactercreation/flowfixture.h"
 #include "customize/accessory/timesalechecker.h"
-#include "game/apprentice.h"
 #include "game/inventory.h"
 #include "pane/shortcutmenu.h"
+#include "support/apprentices.h"
 #include "support/scriptedshop.h"
 
 #include <gtest/gtest.h>
@@ -111,14 +111,6 @@ struct Customising : FlowFixture {
         (*g)["price"] = {{"dollar", dollar}};
         (*g)["identifier"] = identifier;
         return *g;
-    }
-    void addApprentices(int n) {
-        for (int i = 0; i < n; ++i) {
-            game::ApprenticeRecord a;
-            a.uid = "70" + std::to_string(i);
-            a.name = "Pupil " + std::to_string(i);
-            player().AddApprentice(a);
-        }
     }
     bool marked(const std::string& identifier) {
         auto* row = named("customize.glove." + identifier);
@@ -328,7 +320,7 @@ TEST_F(Customising, TappingOwnedAccessoriesPutsThemOnAndOffAndLockedOnesTellWhy)
 
 TEST_F(Customising, TheApprenticeMarksFollowTheModelsOrderAcrossTabsAndMoveWhenAGloveIsWorn) {
     unlockAll();
-    addApprentices(2);
+    support::addApprentices(player(), 2);
     // Added cheapest first; two of equal price, in reverse identifier order.
     for (const auto& g :
          {glove("common_gloves", "common", 1000, "b-common"),

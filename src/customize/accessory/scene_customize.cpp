@@ -124,15 +124,13 @@ public:
     }
 
     void enterScene(const platform::SceneEvent&) override {
-        footer->enableButtons({"BACK", "HOME"});
-        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
+        enterSubScreen(gg, *footer, nullptr);
         askEntrySteps(gg, lifetime_, "AccessoryScreenLocked", "1stAccessoryScreen");
         if (view_) view_->activate();
     }
 
     void exitScene(const platform::SceneEvent&) override {
-        footer->disableButtons({"BACK", "HOME"});
-        hideGym(gg, view());
+        exitSubScreen(gg, *footer, view());
         if (view_) {
             view_->flash();
             view_->group->removeSelf();

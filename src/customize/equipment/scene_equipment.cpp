@@ -82,10 +82,7 @@ public:
     }
 
     void enterScene(const platform::SceneEvent&) override {
-        footer->enableButtons({"BACK", "HOME"});
-        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
-        // The screen left cleans its lists up after this one was built.
-        if (list_) list_->activate();
+        enterSubScreen(gg, *footer, list_.get());
         if (!gg.Tutorial) return;
         if (gg.Tutorial->is("EquipmentScreenLocked",
                             lifetime_.guard([this] { pane::virtualPushBackButton(gg); })))
@@ -97,15 +94,10 @@ public:
     }
 
     void exitScene(const platform::SceneEvent&) override {
-        footer->disableButtons({"BACK", "HOME"});
-        hideGym(gg, view());
+        exitSubScreen(gg, *footer, view());
         for (auto& link : {actions_, confirm_})
             if (auto box = link.get(); box && !box->isAlreadyBeingClosed) box->closeSelf();
-        if (list_) {
-            list_->cleanUp();
-            list_->group->removeSelf();
-        }
-        list_.reset();
+        lib::tableView::dropList(list_);
         rows_.clear();
     }
 

@@ -51,21 +51,13 @@ public:
     }
 
     void enterScene(const platform::SceneEvent&) override {
-        footer->enableButtons({"BACK", "HOME"});
-        if (gg.SetHeaderMode) gg.SetHeaderMode(true);
-        // The screen left cleans its lists up after this one was built.
-        if (list_) list_->activate();
+        enterSubScreen(gg, *footer, list_.get());
         askEntrySteps(gg, lifetime_, "NationalityScreenLocked", "1stNationalityScreen");
     }
 
     void exitScene(const platform::SceneEvent&) override {
-        footer->disableButtons({"BACK", "HOME"});
-        hideGym(gg, view());
-        if (list_) {
-            list_->cleanUp();
-            list_->group->removeSelf();
-        }
-        list_.reset();
+        exitSubScreen(gg, *footer, view());
+        lib::tableView::dropList(list_);
         rows_.clear();
     }
 
