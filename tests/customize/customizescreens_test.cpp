@@ -18,6 +18,7 @@ using Answer = support::ScriptedShop::Answer;
 
 // 2026-03-25 12:00 UTC: the spring trunks of the content set are on sale (from 20 March, for 14 days).
 constexpr std::int64_t kSpringMs = 1774440000000;
+constexpr std::int64_t kSpringEndMs = 1775217600000;
 constexpr std::int64_t kJanuaryMs = platform::VirtualClock::kDefaultWallStartMs;
 
 struct Customising : FlowFixture {
@@ -225,6 +226,21 @@ TEST_F(Customising, APreviewCancelledPutsThePictureBackAndLeavesTheModelAlone) {
     f.frames(30);
     EXPECT_FALSE(named("customize.buy"));
     EXPECT_FALSE(pictureShows("hair_short_black"));
+    EXPECT_EQ(game().Player_GetEquippedAccessories(), before);
+}
+
+TEST_F(Customising, ASaleEndingWhileItsBuyDialogIsOpenCancelsIt) {
+    unlockAll();
+    at(kSpringEndMs - 10000);
+    toShop();
+    open("sale");
+    ASSERT_TRUE(tapNamed("customize.item.trunks_spring.green"));
+    ASSERT_TRUE(named("customize.buy"));
+    EXPECT_TRUE(hasText("0:00:00:0")) << "the time left";
+    const auto before = game().Player_GetEquippedAccessories();
+    f.frames(12 * 60);
+    EXPECT_FALSE(named("customize.buy")) << "cancelled once the sale is over";
+    EXPECT_TRUE(hasText("Sale Finished")) << "the row's countdown";
     EXPECT_EQ(game().Player_GetEquippedAccessories(), before);
 }
 
