@@ -240,7 +240,7 @@ TEST_F(Customising, ASaleEndingWhileItsBuyDialogIsOpenCancelsIt) {
     const auto before = game().Player_GetEquippedAccessories();
     f.frames(12 * 60);
     EXPECT_FALSE(named("customize.buy")) << "cancelled once the sale is over";
-    EXPECT_TRUE(hasText("Sale Finished")) << "the row's countdown";
+    EXPECT_TRUE(hasText(f.gg().Localizer.localize("Sale Finished"))) << "the row's countdown";
     EXPECT_EQ(game().Player_GetEquippedAccessories(), before);
 }
 
