@@ -6,6 +6,11 @@
 #include "business/scene_business.h"
 #include "charactercreation/screens.h"
 #include "conference/scene_title.h"
+#include "customize/accessory/scene_customize.h"
+#include "customize/accessory/timesalechecker.h"
+#include "customize/equipment/scene_equipment.h"
+#include "customize/nationality/scene_nationality.h"
+#include "customize/scene_customizetop.h"
 #include "customize/transform/scene_base.h"
 #include "customize/transform/scene_changename.h"
 #include "customize/transform/scene_face.h"
@@ -137,14 +142,16 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ =
-        std::make_unique<pane::MainMenu>(gg, *game_,
-                                         pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
-                                                               .demo = gg.g_VersionTizenDevConference,
-                                                               .header = {.openGoldShop = [&gg] {
-                                                                   if (gg.shop)
-                                                                       gg.shop->Open_GoldBarShop(0, {}, {});
-                                                               }}});
+    header_ = std::make_unique<pane::MainMenu>(
+        gg, *game_,
+        pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                              .demo = gg.g_VersionTizenDevConference,
+                              .header = {.openGoldShop =
+                                             [&gg] {
+                                                 if (gg.shop) gg.shop->Open_GoldBarShop(0, {}, {});
+                                             }},
+                              .saleChecker =
+                                  std::make_shared<customize::accessory::TimeSaleChecker>(gg, *game_)});
     gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
@@ -217,6 +224,10 @@ void App::registerScenes(const AppOptions& options) {
     customize::transform::registerScenePreview(creation);
     customize::transform::registerSceneChangeName(creation);
     conference::registerScenes(creation, *opponentCards_);
+    customize::registerSceneCustomizeTop(gg);
+    customize::nationality::registerSceneNationality(gg, *game_);
+    customize::accessory::registerSceneCustomize({gg, *game_, model_->accessories()});
+    customize::equipment::registerSceneEquipment(gg, *game_);
     business::registerSceneBusiness(gg, *game_);
     training::registerSceneTraining(gg, *game_, model_->player());
     training::registerSceneTrainingMenu(gg, *game_);

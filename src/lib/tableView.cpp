@@ -395,6 +395,13 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options) {
     return module.adopt(list, options);
 }
 
+void dropList(std::shared_ptr<ListView>& list) {
+    if (!list) return;
+    list->cleanUp();
+    list->group->removeSelf();
+    list.reset();
+}
+
 void push_currentTarget(GameGlobal& gg) {
     gg.toolkit.tableView.push();
 }

@@ -255,6 +255,8 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options);
 void push_currentTarget(GameGlobal& gg);
 void pop_currentTarget(GameGlobal& gg);
 std::shared_ptr<ListView> currentTarget(GameGlobal& gg);
+// A screen's list when the screen is left: cleaned up, off the display and forgotten; none does nothing.
+void dropList(std::shared_ptr<ListView>& list);
 
 } // namespace tableView
 

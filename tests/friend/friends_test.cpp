@@ -7,6 +7,7 @@
 #include "lib/ui.h"
 #include "matchmaking/character_card.h"
 #include "profile/opponent.h"
+#include "support/apprentices.h"
 #include "support/endoffight.h"
 #include "support/streetapp.h"
 
@@ -173,14 +174,7 @@ struct FriendsApp : StreetApp {
         platform().scenes().gotoScene(scene, platform::SceneOptions{.params = std::move(params)});
         frames(40);
     }
-    void addApprentices(int n) {
-        for (int i = 0; i < n; ++i) {
-            game::ApprenticeRecord a;
-            a.uid = "70" + std::to_string(i);
-            a.name = "Pupil " + std::to_string(i);
-            player().AddApprentice(a);
-        }
-    }
+    void addApprentices(int n) { support::addApprentices(player(), n); }
     bool tapNamed(const std::string& name) {
         auto* o = support::findByName(platform().display(), name);
         if (!o) return false;
