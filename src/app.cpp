@@ -18,6 +18,8 @@
 #include "matchmaking/scene_battlemenu.h"
 #include "matchmaking/scene_matchmaking.h"
 #include "news/scene_news.h"
+#include "pane/popups.h"
+#include "quest/questscreens.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
@@ -153,6 +155,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     battle::registerSceneBattle4(
         gg, *game_, model_->accessories(),
         {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
+    quest::registerQuestScreens({gg, *game_, *opponentCards_, header_->popUps().level_upEffect.get()});
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
     if (appOptions.startUp) model_->startTimers();
