@@ -194,6 +194,17 @@ struct QuestApp : support::StreetApp {
         for (int i = 0; i < times; ++i)
             player().IncrementQuestProgress(area, quest);
     }
+    // The first area with every quest done, its tournament on top, and battle points to enter it.
+    void openTournamentRow() {
+        spendIntroductions();
+        player().UpdateAreaProgress("area_tut", 1);
+        for (const char* q : {"que_tut_01", "que_tut_02", "que_tut_04"})
+            done(q, 5);
+        done("que_tut_03", 1);
+        done("que_tut_05", 1);
+        player().UpdateBattlePoint(10);
+        openMission();
+    }
     void openMission(const std::string& area = "area_tut") {
         gg().currentQuestArea = area;
         platform().scenes().gotoScene("quest.scene_mission");
@@ -416,13 +427,7 @@ TEST(Mission, AWonMiniBossCompletesItsQuestOnReturnAndALossLeavesItOpen) {
 
 TEST(Mission, AllQuestsDoneShowTheTournamentOnTopAndTheLogTellsTheWholeArea) {
     QuestApp s;
-    s.spendIntroductions();
-    for (const char* q : {"que_tut_01", "que_tut_02", "que_tut_04"})
-        s.done(q, 5);
-    s.done("que_tut_03", 1);
-    s.done("que_tut_05", 1);
-    s.player().UpdateAreaProgress("area_tut", 1);
-    s.openMission();
+    s.openTournamentRow();
     auto* tournament = s.named("quest.tournament");
     ASSERT_NE(tournament, nullptr);
     EXPECT_NE(s.text("Not Finished"), nullptr);
@@ -505,14 +510,7 @@ TEST(RandomEncounter, ALostEncounterShowsItsResultAndReturnsWithoutParameters) {
 
 TEST(AreaTournament, WonRoundByRoundToTheClosingTextAndTheNextArea) {
     QuestApp s;
-    s.spendIntroductions();
-    s.player().UpdateAreaProgress("area_tut", 1);
-    for (const char* q : {"que_tut_01", "que_tut_02", "que_tut_04"})
-        s.done(q, 5);
-    s.done("que_tut_03", 1);
-    s.done("que_tut_05", 1);
-    s.player().UpdateBattlePoint(10);
-    s.openMission();
+    s.openTournamentRow();
     const double points = s.record().battlePoint.val;
     ASSERT_TRUE(s.tapNamed("quest.tournament"));
     s.frames(30);
@@ -547,14 +545,7 @@ TEST(AreaTournament, WonRoundByRoundToTheClosingTextAndTheNextArea) {
 
 TEST(AreaTournament, ALostRoundEndsItOnTheMissionScreen) {
     QuestApp s;
-    s.spendIntroductions();
-    s.player().UpdateAreaProgress("area_tut", 1);
-    for (const char* q : {"que_tut_01", "que_tut_02", "que_tut_04"})
-        s.done(q, 5);
-    s.done("que_tut_03", 1);
-    s.done("que_tut_05", 1);
-    s.player().UpdateBattlePoint(10);
-    s.openMission();
+    s.openTournamentRow();
     ASSERT_TRUE(s.tapNamed("quest.tournament"));
     s.frames(30);
     s.closeAll();
