@@ -26,6 +26,8 @@
 #include "matchmaking/scene_matchmaking.h"
 #include "matchmaking/scene_opponent.h"
 #include "news/scene_news.h"
+#include "pane/popups.h"
+#include "quest/questscreens.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
@@ -171,6 +173,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     battle::registerSceneBattle4(
         gg, *game_, model_->accessories(),
         {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
+    quest::registerQuestScreens({gg, *game_, *opponentCards_, header_->popUps().level_upEffect.get()});
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
     if (appOptions.startUp) model_->startTimers();
