@@ -175,11 +175,15 @@ struct FriendsApp : StreetApp {
         frames(40);
     }
     void addApprentices(int n) { support::addApprentices(player(), n); }
-    bool tapNamed(const std::string& name) {
-        auto* o = support::findByName(platform().display(), name);
-        if (!o) return false;
-        tap(o->contentBounds().center());
-        return true;
+    // The social friends of the fixture on the server, and the Friend tab logged in.
+    void loginToRanking() {
+        const auto social =
+            nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
+        ASSERT_GT(gameserver::addSocialFriends(*board, *pool, social), 10u);
+        go(friends::kScene);
+        ASSERT_TRUE(tapNamed("friends.tab.friend"));
+        frames(20);
+        ASSERT_TRUE(tapText("Login"));
     }
     void type(const std::string& text) {
         platform().input().queueText(text);
@@ -250,12 +254,8 @@ TEST(FriendsScreen, ScoutingASecondUsersCodeFightsAsSCAndComesBackToTab1) {
 
 TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThere) {
     FriendsApp s;
-    const auto social = nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
-    ASSERT_GT(gameserver::addSocialFriends(*s.board, *s.pool, social), 10u);
-    s.go(friends::kScene);
-    ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
-    s.frames(20);
-    ASSERT_TRUE(s.tapText("Login"));
+    s.loginToRanking();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
     EXPECT_TRUE(s.text("Aiko Sato")) << "a later place, small";
     s.frames(30);
@@ -291,12 +291,8 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
 
 TEST(FriendsScreen, ASmallCardFetchesItsFriendBehindASpinnerThatNeverOutlivesIt) {
     FriendsApp s;
-    const auto social = nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
-    ASSERT_GT(gameserver::addSocialFriends(*s.board, *s.pool, social), 10u);
-    s.go(friends::kScene);
-    ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
-    s.frames(20);
-    ASSERT_TRUE(s.tapText("Login"));
+    s.loginToRanking();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; }));
     s.frames(30);
     auto* small = s.text("Aiko Sato");

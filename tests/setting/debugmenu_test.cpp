@@ -52,9 +52,7 @@ struct DebugApp : support::StreetApp {
         frames(40);
     }
     void devTab() {
-        auto* tab = support::findByName(platform().display(), "debugmenu.tab.Dev");
-        ASSERT_TRUE(tab);
-        tap(tab->contentBounds().center());
+        ASSERT_TRUE(tapNamed("debugmenu.tab.Dev"));
         frames(10);
     }
     std::int64_t count(const char* type, const char* key) {
