@@ -6,6 +6,11 @@
 #include "business/scene_business.h"
 #include "charactercreation/screens.h"
 #include "conference/scene_title.h"
+#include "customize/accessory/scene_customize.h"
+#include "customize/accessory/timesalechecker.h"
+#include "customize/equipment/scene_equipment.h"
+#include "customize/nationality/scene_nationality.h"
+#include "customize/scene_customizetop.h"
 #include "customize/transform/scene_base.h"
 #include "customize/transform/scene_changename.h"
 #include "customize/transform/scene_face.h"
@@ -16,17 +21,25 @@
 #include "lib/util.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
+#include "matchmaking/scene_championship.h"
+#include "matchmaking/scene_championshipschedule.h"
 #include "matchmaking/scene_matchmaking.h"
+#include "matchmaking/scene_opponent.h"
 #include "news/scene_news.h"
+#include "pane/popups.h"
+#include "quest/questscreens.h"
 #include "scene_home.h"
 #include "scene_init.h"
 #include "scene_intro.h"
 #include "scene_title.h"
 #include "serverconfig.h"
+#include "setting/scene_debugmenu.h"
 #include "setting/settingscreens.h"
 #include "shop/scene_shop.h"
 #include "shop/shop.h"
 #include "statistics/scene_statistics.h"
+#include "training/scene_training.h"
+#include "training/scene_trainingmenu.h"
 #include "tutorial/tutorial.h"
 #include "version_number.h"
 
@@ -131,28 +144,36 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     fighterReport_ = std::make_unique<profile::FighterReport>(gg, *game_);
     startup_ = std::make_unique<ModelStartup>(*game_, model_->player(), *iapReceipts_, *store_);
     // The debug overlay belongs to the development simulator.
-    header_ =
-        std::make_unique<pane::MainMenu>(gg, *game_,
-                                         pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
-                                                               .demo = gg.g_VersionTizenDevConference,
-                                                               .header = {.openGoldShop = [&gg] {
-                                                                   if (gg.shop)
-                                                                       gg.shop->Open_GoldBarShop(0, {}, {});
-                                                               }}});
+    header_ = std::make_unique<pane::MainMenu>(
+        gg, *game_,
+        pane::MainMenuOptions{.debugFeatures = settings_.isSimulator(),
+                              .demo = gg.g_VersionTizenDevConference,
+                              .header = {.openGoldShop =
+                                             [&gg] {
+                                                 if (gg.shop) gg.shop->Open_GoldBarShop(0, {}, {});
+                                             }},
+                              .saleChecker =
+                                  std::make_shared<customize::accessory::TimeSaleChecker>(gg, *game_)});
     gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
     const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
                                                             const json& rewards) {
-        opponentCards_->openOpponentDataDialog(fighter, type, rewards);
+        // A championship's card goes when the championship ends.
+        profile::opponent::Options o;
+        if (type == "LG") o.eventToClose = "view_championship_current_expired";
+        opponentCards_->openOpponentDataDialog(fighter, type, rewards, std::move(o));
     };
     matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_, openCard);
+    matchmaking::scene_championship::registerSceneChampionship(gg, *game_);
+    matchmaking::registerSceneChampionshipSchedule(gg, *game_);
     news::registerSceneNews(gg, *game_, openCard);
     friends::registerSceneFriends(
         gg, *game_, {.openDialog = openCard, .cards = opponentCards_.get(), .player = &model_->player()});
     battle::registerSceneBattle4(
         gg, *game_, model_->accessories(),
         {.views = battle::gameViews(gg, *game_, *opponentCards_, header_->popUps())});
+    quest::registerQuestScreens({gg, *game_, *opponentCards_, header_->popUps().level_upEffect.get()});
     gg.GameSettings.emplace(gg.json, gg.Localizer, gg.audio.volumeControls());
     gg.localNotifications.setFacade(model_->notifications());
     if (appOptions.startUp) model_->startTimers();
@@ -206,12 +227,24 @@ void App::registerScenes(const AppOptions& options) {
     customize::transform::registerScenePreview(creation);
     customize::transform::registerSceneChangeName(creation);
     conference::registerScenes(creation, *opponentCards_);
+    customize::registerSceneCustomizeTop(gg);
+    customize::nationality::registerSceneNationality(gg, *game_);
+    customize::accessory::registerSceneCustomize({gg, *game_, model_->accessories()});
+    customize::equipment::registerSceneEquipment(gg, *game_);
     business::registerSceneBusiness(gg, *game_);
-    // A debug screen of the simulator.
-    if (settings_.isSimulator())
+    training::registerSceneTraining(gg, *game_, model_->player());
+    training::registerSceneTrainingMenu(gg, *game_);
+    // The debug screens of the simulator.
+    if (settings_.isSimulator()) {
         friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
             opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
         });
+        setting::registerSceneDebugMenu({gg, *game_, *model_, setting::DebugSettings::from(settings_)});
+        matchmaking::registerSceneOpponent(
+            gg, *game_, [this](const json& f, std::vector<matchmaking::ButtonInfo> b) {
+                opponentCards_->openOpponentDataDialog(f, std::move(b), f.value("reward", json()));
+            });
+    }
     shop::registerSceneShop(gg, *game_, *store_);
 }
 

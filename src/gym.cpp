@@ -1,5 +1,9 @@
 #include "gym.h"
 
+#include "game/game.h"
+#include "game/gymtables.h"
+#include "game/jsonfields.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,6 +105,26 @@ void Gym::detachFrom(platform::Group& parent) {
     if (group->parent() != &parent) return;
     holder_->insert(group);
     group->setVisible(false);
+}
+
+std::optional<std::string> gymPicture(const nlohmann::json& gymClient, const std::string& gymId,
+                                      std::int64_t level) {
+    const nlohmann::json* levels = game::jsonfields::find(gymClient, gymId);
+    if (!levels || !levels->is_array() || level < 1 || level > static_cast<std::int64_t>(levels->size()))
+        return std::nullopt;
+    return game::jsonfields::text((*levels)[static_cast<std::size_t>(level - 1)], "image");
+}
+
+Gym& theGym(lib::GameGlobal& gg, game::Game& game) {
+    if (!gg.TheGym) {
+        gg.TheGym = std::make_shared<Gym>(gg);
+        const auto list = game.Player_GetGymList();
+        const auto id = game::jsonfields::text(list, "id").value_or(game::GymTables::kGymId);
+        const nlohmann::json* current = game::jsonfields::find(list, "current");
+        const auto level = current ? game::jsonfields::integer(*current, "level").value_or(1) : 1;
+        gg.TheGym->update(gymPicture(game.displayTable("gymClient"), id, level).value_or("Sketch_gym.jpg"));
+    }
+    return *gg.TheGym;
 }
 
 } // namespace app

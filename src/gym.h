@@ -3,9 +3,15 @@
 #include "lib/gameglobal.h"
 #include "platform/handle.h"
 
+#include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+namespace game {
+class Game;
+}
 
 namespace app {
 
@@ -48,5 +54,14 @@ private:
     double panStartMs_ = 0;
     platform::Subscription frames_;
 };
+
+// The picture of a gym at a level in the client gym table, as a file name of the gym folder; none without
+// one.
+std::optional<std::string> gymPicture(const nlohmann::json& gymClient, const std::string& gymId,
+                                      std::int64_t level);
+
+// The shared backdrop: made on the player's gym picture, as the home hub makes it, when no screen has made it
+// yet (a returning player can reach the gym's screens before the home hub).
+Gym& theGym(lib::GameGlobal& gg, game::Game& game);
 
 } // namespace app

@@ -1,6 +1,5 @@
 #include "scene_home.h"
 
-#include "game/gymtables.h"
 #include "game/jsonfields.h"
 #include "gym.h"
 #include "lib/markuptext.h"
@@ -92,12 +91,7 @@ public:
         if (gg.SetHeaderMode) gg.SetHeaderMode(true);
         menu_ = pane::NewFooter_Full(gg, pane::menuChecksOf(gg, game_));
         const double base = menu_->getBottomY();
-        if (!gg.TheGym) {
-            gg.TheGym = std::make_shared<Gym>(gg);
-            const auto level =
-                game::jsonfields::integer(game_.Player_GetPlayerStats(), "gymLevel").value_or(1);
-            gg.TheGym->update(gymPicture(level));
-        }
+        theGym(gg, game_);
         stats_ = profile::StatsBox::New(gg, game_.Player_GetGymList());
         lib::placeBox(*stats_->group, platform::ReferencePoint::BottomLeft, 0, base);
         onTap(*stats_->group, [this] { go("training.scene_training"); });
@@ -172,18 +166,6 @@ public:
     }
 
 private:
-    // The picture of the player's gym level, as a file name of the gym folder.
-    std::string gymPicture(std::int64_t level) {
-        auto load = [this](const char* file) {
-            return gg.json.loadDefault(file).value_or(nlohmann::json::object());
-        };
-        const game::GymTables gyms(load("data/gym/gymServer.json"), load("data/gym/gymClient.json"));
-        auto path = gyms.backdrop(game::GymTables::kGymId, level);
-        const std::string folder = game::GymTables::kImageFolder;
-        if (path && path->starts_with(folder)) return path->substr(folder.size());
-        return "Sketch_gym.jpg";
-    }
-
     HomeRouteChecks routeChecks() {
         HomeRouteChecks c;
         c.apply = [this](HomeAction a) { apply(a); };

@@ -67,11 +67,7 @@ public:
     void exitScene(const platform::SceneEvent&) override {
         footer->disableButtons({"BACK", "HOME"});
         frames_.cancel();
-        if (list_) {
-            list_->cleanUp();
-            list_->group->removeSelf();
-        }
-        list_.reset();
+        lib::tableView::dropList(list_);
         rows_.clear();
     }
 

@@ -176,31 +176,6 @@ void FriendListView::rank(const json& me) {
     }));
 }
 
-// A later place: the place, the social name and the fighting power on a small band.
-lib::RowContent FriendListView::miniCard(const json& entry, std::int64_t place) {
-    auto& d = gg_.engine.display();
-    auto row = d.newGroup(nullptr);
-    const double width = d.contentWidth() * 0.9;
-    auto band = d.newRoundedRect(row.get(), 0, 0, width, 64, 10);
-    band->setFillColor({20, 24, 40, 220});
-    const json& fb = jf::member(entry, "fbData");
-    const std::string name = jf::text(fb, "fbname").value_or(jf::text(entry, "name").value_or(""));
-    auto text = d.newText(
-        row.get(),
-        {.text = std::to_string(place) + ". " + name, .font = platform::kSystemFontBold, .fontSize = 26});
-    lib::placeBox(*text, ReferencePoint::CenterLeft, 20, 32);
-    auto fpi = d.newText(
-        row.get(), {.text = std::to_string(jf::floorToInt(jf::numberOr(entry, "_FPI", 0))), .fontSize = 24});
-    lib::placeBox(*fpi, ReferencePoint::CenterRight, width - 20, 32);
-    row->setX((d.contentWidth() - width) / 2);
-    const bool own = jf::flag(entry, "bYourself").value_or(false);
-    return lib::RowContent{.object = row,
-                           .onRelease = [this, entry, own](const platform::TouchEvent&, const json&) {
-                               if (!own && openCard_) openCard_(entry, "SP");
-                               return true;
-                           }};
-}
-
 void FriendListView::show(std::vector<json> ranking, const std::optional<json>& records) {
     building_ = false;
     showAccessingIndicator(false);
@@ -224,9 +199,11 @@ void FriendListView::show(std::vector<json> ranking, const std::optional<json>& 
     o.bottom = 0;
     o.callback = [this](const json& entry, lib::ListView&) -> std::optional<lib::RowContent> {
         const auto place = jf::integer(jf::member(entry, "fbData"), "fbrank").value_or(1);
-        if (place > static_cast<std::int64_t>(kRankingPlaces)) return miniCard(entry, place);
-        auto card = matchmaking::New(gg_, game_, entry, "SP", openCard_);
-        if (!card) return miniCard(entry, place);
+        // The leading places get the full card; the others the small one, which fetches its fighter on a tap.
+        auto card = place > static_cast<std::int64_t>(kRankingPlaces)
+                        ? matchmaking::Mini(gg_, game_, entry, "SP", openCard_)
+                        : matchmaking::New(gg_, game_, entry, "SP", openCard_);
+        if (!card) return std::nullopt;
         cards.push_back(card);
         auto row = gg_.engine.display().newGroup(nullptr);
         row->insert(card->group);

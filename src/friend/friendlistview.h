@@ -57,7 +57,6 @@ private:
     void buildPanel();
     void rank(const nlohmann::json& me);
     void show(std::vector<nlohmann::json> ranking, const std::optional<nlohmann::json>& records);
-    lib::RowContent miniCard(const nlohmann::json& entry, std::int64_t place);
     lib::GameGlobal& gg_;
     game::Game& game_;
     OpenCard openCard_;

@@ -48,6 +48,13 @@ double dollarPriceOf(const nlohmann::json& accessory) {
     return price ? jf::numberOr(*price, "dollar", 0) : 0;
 }
 
+bool gloveOrder(const nlohmann::json& a, const nlohmann::json& b) {
+    const double pa = dollarPriceOf(a), pb = dollarPriceOf(b);
+    if (pa != pb) return pa > pb;
+    return textOf(a.value("identifier", nlohmann::json(""))) <
+           textOf(b.value("identifier", nlohmann::json("")));
+}
+
 int Inventory::GetQuantity(const nlohmann::json& instance) const {
     return holdsInstance(inventory_, instance) ? 1 : 0;
 }

@@ -15,6 +15,9 @@ bool holdsInstance(const std::vector<nlohmann::json>& list, const nlohmann::json
 bool hasRarity(const nlohmann::json& accessory);
 // The dollar price of an accessory, 0 without one.
 double dollarPriceOf(const nlohmann::json& accessory);
+// The one order of gloves, dearest first and equal prices by identifier, in which the model hands spare
+// gloves to the apprentices and the equipment screen marks them.
+bool gloveOrder(const nlohmann::json& a, const nlohmann::json& b);
 
 // The accessories the player owns, worn or not, in the order they were added. Kept in
 // "inventory_" + user id + ".json"; the owner saves after each change.

@@ -50,8 +50,7 @@ std::vector<json> spareGlovesOf(const std::vector<json>& inventory, const std::v
     std::vector<json> spare;
     for (const auto& a : inventory)
         if (hasRarity(a) && !holdsInstance(worn, a)) spare.push_back(a);
-    std::stable_sort(spare.begin(), spare.end(),
-                     [](const json& a, const json& b) { return dollarPriceOf(a) > dollarPriceOf(b); });
+    std::stable_sort(spare.begin(), spare.end(), gloveOrder);
     return spare;
 }
 

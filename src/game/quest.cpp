@@ -153,6 +153,14 @@ std::optional<json> Quest::scaledBoss(const json& row, std::optional<std::int64_
     return boss;
 }
 
+void Quest::Debug_MakeQuestsEasier() {
+    for (auto& [code, rows] : info_.items()) {
+        if (code == "tournament" || !rows.is_array()) continue;
+        for (auto& row : rows)
+            if (row.is_object()) row["num_to_finish"] = 1;
+    }
+}
+
 const json* Quest::tournamentRow(const std::string& tournamentId) const {
     return firstWithId(listOf(info_, "tournament"), "id", tournamentId);
 }

@@ -71,6 +71,8 @@ public:
     // The game server's messages that replace the quest data and its statistics, by message name.
     std::map<std::string, std::function<void(const nlohmann::json&)>> serverMessages();
     const nlohmann::json& QuestStats() const { return questStats_; }
+    // Every quest needs one step, until the app restarts (the debug menu).
+    void Debug_MakeQuestsEasier();
     const nlohmann::json& AreaStats() const { return areaStats_; }
 
 private:

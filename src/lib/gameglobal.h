@@ -114,6 +114,8 @@ public:
     // Filled by the battle modes.
     nlohmann::json tournament = nlohmann::json::object();
     nlohmann::json matchmaking = nlohmann::json::object();
+    // The quest area the player chose last; the mission and tournament screens read it.
+    std::string currentQuestArea;
     // The fight handed to the battle scene: the opponent's fight parameters, the setting record shared with
     // the mode, and the mode's handlers; the scene reaches the handlers only through the hooks below.
     nlohmann::json opponent;

@@ -140,6 +140,13 @@ void ListView::updatePositions(bool animated) {
     module_.startScroll();
 }
 
+void ListView::drop(std::shared_ptr<ListView>& list) {
+    if (!list) return;
+    list->cleanUp();
+    list->group->removeSelf();
+    list = nullptr;
+}
+
 void ListView::cleanUp() {
     module_.stop();
     for (const auto& row : rows_) {
@@ -386,6 +393,13 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options) {
     list->top = options.top.value_or(20);
     list->bottom = options.bottom.value_or(48);
     return module.adopt(list, options);
+}
+
+void dropList(std::shared_ptr<ListView>& list) {
+    if (!list) return;
+    list->cleanUp();
+    list->group->removeSelf();
+    list.reset();
 }
 
 void push_currentTarget(GameGlobal& gg) {

@@ -143,6 +143,8 @@ public:
     // Stops the module's gesture and momentum, hides and removes every row and clears the module's active
     // list, whichever list was active.
     void cleanUp();
+    // Cleans the list up, takes it off the screen and lets it go; nothing for none.
+    static void drop(std::shared_ptr<ListView>& list);
     // Makes this list the module's active list.
     void activate();
     // Leaves the module without an active list, whichever list was active.
@@ -253,6 +255,8 @@ std::shared_ptr<ListView> newList(GameGlobal& gg, const ListOptions& options);
 void push_currentTarget(GameGlobal& gg);
 void pop_currentTarget(GameGlobal& gg);
 std::shared_ptr<ListView> currentTarget(GameGlobal& gg);
+// A screen's list when the screen is left: cleaned up, off the display and forgotten; none does nothing.
+void dropList(std::shared_ptr<ListView>& list);
 
 } // namespace tableView
 

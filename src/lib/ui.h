@@ -513,6 +513,21 @@ std::shared_ptr<ModalDialogBox> newModalDialogBox(GameGlobal& gg, std::shared_pt
                                                   ModalDialogBoxOptions options = {},
                                                   std::function<void()> onCancel = {});
 
+// A dark cover over the whole screen with the loading icon, over everything, that swallows every touch and
+// the back key while it lives.
+class BusyCover final : public BackButtonListener {
+public:
+    static std::shared_ptr<BusyCover> show(GameGlobal& gg);
+    explicit BusyCover(GameGlobal& gg);
+    ~BusyCover() override;
+    bool _physicalBackButtonPressed() override { return true; }
+
+    std::shared_ptr<platform::Group> group;
+
+private:
+    GameGlobal& gg_;
+};
+
 // Hands a box to callbacks that are made before it (its buttons, its content): set it once the box exists.
 class BoxLink {
 public:

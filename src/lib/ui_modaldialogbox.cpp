@@ -275,4 +275,22 @@ void ModalDialogBox::releaseRegistrations() {
     --tk->ui.bModalDialogBoxOpend;
 }
 
+BusyCover::BusyCover(GameGlobal& gg) : gg_(gg) {
+    auto& d = gg.engine.display();
+    group = d.newGroup();
+    newScreenCover(d, group.get(), {0, 0, 0, 160});
+    group->insert(newLoadingIcon(gg));
+}
+
+BusyCover::~BusyCover() {
+    gg_.toolkit.backButtonQueue.removeListener(*this);
+    group->removeSelf();
+}
+
+std::shared_ptr<BusyCover> BusyCover::show(GameGlobal& gg) {
+    auto cover = std::make_shared<BusyCover>(gg);
+    gg.toolkit.backButtonQueue.addListener(cover);
+    return cover;
+}
+
 } // namespace lib

@@ -207,11 +207,16 @@ bool IsValidUtf8(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         int extra = 0;
         std::uint32_t code = lead;
-        if (lead < 0x80) extra = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF) extra = 1, code = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, code = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, code = lead & 0x07;
-        else return false;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1, code = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            extra = 2, code = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3, code = lead & 0x07;
+        else
+            return false;
         if (text.size() - i <= static_cast<std::size_t>(extra) && extra > 0) return false;
         for (int k = 1; k <= extra; ++k) {
             const auto c = static_cast<unsigned char>(text[i + k]);
@@ -416,6 +421,11 @@ std::string FilterProhibitedWords(const ProhibitedWords& words, std::string_view
 std::string SplitPath(std::string_view path) {
     const auto slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
 }
 
 json _GetSystemInfoForLogging(const platform::DeviceInfo& device, const Localizer& localizer) {

@@ -128,6 +128,9 @@ std::string NameForMarkup(std::string_view name);
 
 // The part after the last "/", or the whole text.
 std::string SplitPath(std::string_view path);
+// A downloaded name that a picture path is made of (a folder, a set, an asset, a kind): not empty, and
+// without a path separator, "..", or NUL, so that it cannot reach outside its folder.
+bool IsPlainName(std::string_view name);
 // The device as typed event-log fields.
 nlohmann::json _GetSystemInfoForLogging(const platform::DeviceInfo& device, const Localizer& localizer);
 // The page addresses of gameValues with "?lang=" and the current language's code.

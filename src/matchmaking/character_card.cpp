@@ -3,9 +3,11 @@
 #include "lib/ui.h"
 #include "lib/util.h"
 #include "profile/charactericon.h"
+#include "profile/facebookpicture.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace matchmaking {
 
@@ -14,6 +16,11 @@ namespace {
 using nlohmann::json;
 
 constexpr double kCardHeight = 170, kPortraitW = 140, kPortraitH = 150;
+constexpr double kMiniHeight = 110, kMiniPicture = 90;
+constexpr double kIndicatorLingerMs = 500;
+constexpr int kPlacePictures = 10;
+constexpr std::array<const char*, kPlacePictures> kPlaceNames{"1st", "2nd", "3rd", "4th", "5th",
+                                                              "6th", "7th", "8th", "9th", "10th"};
 constexpr std::array<const char*, 5> kIconBackgrounds{"electric.jpg", "flame.jpg", "typhoon.jpg",
                                                       "explosion.jpg", "fireworks.jpg"};
 
@@ -44,7 +51,49 @@ std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& 
     return g;
 }
 
+const json& fbDataOf(const json& fighter) {
+    static const json none = json::object();
+    const auto it = fighter.find("fbData");
+    return it != fighter.end() && it->is_object() ? *it : none;
+}
+
+std::shared_ptr<platform::Group> backgroundFrame(lib::GameGlobal& gg, bool yourself, double height) {
+    const double w = gg.engine.display().actualContentWidth();
+    auto bg = lib::newGraphicFrame(gg, w, height,
+                                   yourself ? "data/ui/color_box/UI_dialogue_box_white.png"
+                                            : "data/ui/color_box/UI_dialogue_box_blue.png",
+                                   128, 128, 40, 40);
+    bg->setPosition(-w / 2, -height / 2);
+    return bg;
+}
+
+// The fighting-power icon and the number, by its left edge at the origin.
+std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<platform::Text>& number) {
+    auto& d = gg.engine.display();
+    auto g = d.newGroup(nullptr);
+    double x = 0;
+    if (auto icon = d.newImageRect(g.get(), gg.UiInfo.icon("FPI").value_or(""), 32, 32)) {
+        icon->setReferencePoint(platform::ReferencePoint::CenterLeft);
+        icon->setPosition(0, 0);
+        x = 38;
+    }
+    number = d.newText(g.get(), {.text = "0", .font = platform::kSystemFontBold, .fontSize = 26});
+    number->setReferencePoint(platform::ReferencePoint::CenterLeft);
+    number->setPosition(x, 0);
+    return g;
+}
+
 } // namespace
+
+std::string ordinalPlace(std::int64_t place) {
+    const auto last = place % 10;
+    const char* suffix = (place >= 4 && place <= 20) ? "th"
+                         : last == 1                 ? "st"
+                         : last == 2                 ? "nd"
+                         : last == 3                 ? "rd"
+                                                     : "th";
+    return std::to_string(place) + suffix;
+}
 
 double rankFontSize(std::int64_t rank) {
     return static_cast<double>(std::max<std::int64_t>(20, 48 - rank));
@@ -61,16 +110,25 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
     const bool yourself = fighter.value("bYourself", false);
     const double w = d.actualContentWidth();
     c->group = d.newGroup(nullptr);
-    c->dispBG = lib::newGraphicFrame(gg, w, kCardHeight,
-                                     yourself ? "data/ui/color_box/UI_dialogue_box_white.png"
-                                              : "data/ui/color_box/UI_dialogue_box_blue.png",
-                                     128, 128, 40, 40);
+    c->dispBG = backgroundFrame(gg, yourself, kCardHeight);
     c->group->insert(c->dispBG);
-    c->dispBG->setPosition(-w / 2, -kCardHeight / 2);
-    c->dispIcon = portraitFrame(gg, fighter);
+    const bool sparring = type == "SP";
+    const json& fb = fbDataOf(fighter);
+    c->dispIcon =
+        sparring ? profile::FacebookPicture::New(gg, fb.value("remotePic", json()), kPortraitW, kPortraitH)
+                 : portraitFrame(gg, fighter);
     c->group->insert(c->dispIcon);
     const double left = -w / 2 + 24 + kPortraitW / 2;
     c->dispIcon->setPosition(left, 0);
+    if (sparring) {
+        c->dispIcon2 = portraitFrame(gg, fighter);
+        c->dispIcon2->setScale(0.45, 0.45);
+        c->group->insert(c->dispIcon2);
+        c->dispIcon2->setPosition(w / 2 - 24 - kPortraitW * 0.225,
+                                  -kCardHeight / 2 + 12 + kPortraitH * 0.225);
+        c->checkMark = d.newImage(c->group.get(), "data/ui/ok.png");
+        if (c->checkMark) c->checkMark->setPosition(left - kPortraitW / 2 + 12, -kPortraitH / 2 + 12);
+    }
     if (type == "SF") {
         c->bandage = d.newImage(c->group.get(), "data/ui/bandage.png");
         if (c->bandage) {
@@ -99,9 +157,26 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
         line(gg.Localizer.localize("Pts.") +
                  lib::FormatNumberWithComma(gg.Localizer, score->get<std::int64_t>()),
              26);
-    if (auto level = fighter.find("_level"); level != fighter.end() && level->is_number())
-        line(gg.Localizer.localize("Lv.") + " " + std::to_string(level->get<std::int64_t>()), 28);
-    c->dispNameText = line(fighter.value("name", std::string()), 32, true);
+    if (!sparring) {
+        if (auto level = fighter.find("_level"); level != fighter.end() && level->is_number())
+            line(gg.Localizer.localize("Lv.") + " " + std::to_string(level->get<std::int64_t>()), 28);
+    } else {
+        const auto place = fb.value("fbrank", std::int64_t{0});
+        if (place >= 1 && place <= kPlacePictures)
+            if (auto pic = d.newImage(c->group.get(), std::string("data/ui/ranking_") +
+                                                          kPlaceNames[static_cast<std::size_t>(place - 1)] +
+                                                          ".png")) {
+                pic->setReferencePoint(platform::ReferencePoint::TopLeft);
+                pic->setPosition(textX, y);
+                y += pic->height() + 4;
+            }
+        c->fpiGroup = fpiLine(gg, c->fpiText);
+        c->group->insert(c->fpiGroup);
+        c->fpiGroup->setPosition(textX, y + 16);
+        y += 38;
+    }
+    c->dispNameText =
+        line(sparring ? fb.value("fbname", std::string()) : fighter.value("name", std::string()), 32, true);
     // The reward line, right-aligned at the card's right edge.
     const auto reward = fighter.value("reward", json());
     if (!yourself && reward.is_object()) {
@@ -126,15 +201,108 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
     return c;
 }
 
-void CharacterCard::update() {
+std::shared_ptr<CharacterCard> Mini(lib::GameGlobal& gg, game::Game& game, const json& fighter,
+                                    const std::string& type, CharacterCard::OnTap onTap) {
+    const json& fb = fbDataOf(fighter);
+    if (fb.empty()) return nullptr;
+    auto& d = gg.engine.display();
+    std::shared_ptr<CharacterCard> c(new CharacterCard(gg, game));
+    c->info_ = fighter;
+    c->type_ = type;
+    c->onTap_ = std::move(onTap);
+    c->mini_ = true;
+    c->uid = fighter.value("uid", json());
+    const double w = d.actualContentWidth();
+    c->group = d.newGroup(nullptr);
+    c->dispBG = backgroundFrame(gg, fighter.value("bYourself", false), kMiniHeight);
+    c->group->insert(c->dispBG);
+    c->dispIcon =
+        profile::FacebookPicture::New(gg, fb.value("remotePic", json()), kMiniPicture, kMiniPicture);
+    c->group->insert(c->dispIcon);
+    const double left = -w / 2 + 24 + kMiniPicture / 2;
+    c->dispIcon->setPosition(left, 0);
+    c->checkMark = d.newImage(c->group.get(), "data/ui/ok.png");
+    if (c->checkMark) {
+        c->checkMark->setScale(0.7, 0.7);
+        c->checkMark->setPosition(left - kMiniPicture / 2 + 10, -kMiniPicture / 2 + 10);
+    }
+    const double textX = left + kMiniPicture / 2 + 16;
+    c->dispNameText = d.newText(c->group.get(), {.text = ordinalPlace(fb.value("fbrank", std::int64_t{0})) +
+                                                         " " + fb.value("fbname", std::string()),
+                                                 .font = platform::kSystemFontBold,
+                                                 .fontSize = 30});
+    c->dispNameText->setReferencePoint(platform::ReferencePoint::TopLeft);
+    c->dispNameText->setPosition(textX, -kMiniHeight / 2 + 14);
+    c->fpiGroup = fpiLine(gg, c->fpiText);
+    c->group->insert(c->fpiGroup);
+    c->fpiGroup->setPosition(textX, kMiniHeight / 2 - 28);
+    c->group->setX(d.contentWidth() / 2);
+    c->update(fighter);
+    return c;
+}
+
+CharacterCard::~CharacterCard() {
+    *alive_ = false;
+    // The screen's cover and the spinner never outlast the card.
+    if (mask_) mask_->removeSelf();
+    if (mask_ || indicatorPending_) lib::SetNativeActivityIndicator(gg_, false);
+}
+
+void CharacterCard::update(const std::optional<json>& record) {
     if (bandage) bandage->setVisible(game_.Player_GetBeatCount(uid) >= 4);
+    if (checkMark) checkMark->setVisible(!game_.Player_IsAbleToSparToThisPlayer(uid));
+    if (!record) return;
+    if (fpiText) {
+        const auto fpi = record->find("_FPI");
+        const double value = fpi != record->end() && fpi->is_number() ? fpi->get<double>() : 0;
+        fpiText->setText(lib::FormatNumberWithComma(gg_.Localizer, std::floor(value)));
+    }
+    if (dispIcon2 && record->value("bYourself", false)) {
+        const double x = dispIcon2->x(), y = dispIcon2->y();
+        dispIcon2->removeSelf();
+        dispIcon2 = portraitFrame(gg_, *record);
+        dispIcon2->setScale(0.45, 0.45);
+        group->insert(dispIcon2);
+        dispIcon2->setPosition(x, y);
+    }
 }
 
 void CharacterCard::onRelease() {
     if (info_.value("bYourself", false)) return;
+    if (mini_) return fetchAndOpen();
     gg_.matchmaking["type"] = type_;
     gg_.toolkit.sounds().Play("menu");
     if (onTap_) onTap_(info_, type_);
+}
+
+void CharacterCard::fetchAndOpen() {
+    if (mask_) return;
+    auto& d = gg_.engine.display();
+    lib::SetNativeActivityIndicator(gg_, true);
+    mask_ = lib::newScreenCover(d, nullptr, lib::kTouchBlockerColor);
+    gg_.matchmaking["type"] = type_;
+    gg_.toolkit.sounds().Play("menu");
+    const std::string scene = gg_.engine.scenes().currentSceneName();
+    const auto request = game_.Matchmaking_GetOpponentInfosByUIDs(
+        {uid}, type_, [this, alive = alive_, scene](const std::optional<json>& list) {
+            if (!*alive) return;
+            endFetch();
+            // The answer of a screen that was left opens nothing over another one.
+            if (gg_.engine.scenes().currentSceneName() != scene) return;
+            if (list && list->is_array() && !list->empty() && list->front().is_object() && onTap_)
+                onTap_(list->front(), type_);
+        });
+    if (!request) endFetch();
+}
+
+void CharacterCard::endFetch() {
+    if (mask_) mask_->removeSelf();
+    mask_.reset();
+    indicatorPending_ = true;
+    indicatorOff_ = gg_.engine.timers().performWithDelay(kIndicatorLingerMs, [this] {
+        indicatorPending_ = false;
+        lib::SetNativeActivityIndicator(gg_, false);
+    });
 }
 
 } // namespace matchmaking

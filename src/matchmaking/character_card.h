@@ -9,12 +9,15 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace matchmaking {
 
 // The rank line's font: the lower the rank, the larger, never below a readable size.
 double rankFontSize(std::int64_t rank);
+// A friend-ranking place with its English ordinal suffix: 1st, 2nd, 3rd, 4th ... 20th, 21st, 22nd.
+std::string ordinalPlace(std::int64_t place);
 
 class CharacterCard {
 public:
@@ -23,31 +26,52 @@ public:
     std::shared_ptr<platform::Group> group;
     nlohmann::json uid;
     std::shared_ptr<platform::Group> dispIcon;
-    std::shared_ptr<platform::Image> bandage; // street cards only
+    std::shared_ptr<platform::Group> dispIcon2; // the small portrait of a sparring card
+    std::shared_ptr<platform::Image> bandage;   // street cards only
+    std::shared_ptr<platform::Image> checkMark; // sparring cards and the small card
+    std::shared_ptr<platform::Group> fpiGroup;  // sparring cards and the small card
+    std::shared_ptr<platform::Text> fpiText;
     std::shared_ptr<platform::Text> dispNameText;
     std::shared_ptr<platform::Group> dispBG;
     std::shared_ptr<platform::Text> rankText; // championship rows only
 
+    ~CharacterCard();
     const nlohmann::json& getCharInfo() const { return info_; }
-    // Refreshes the marks.
-    void update();
+    // Refreshes the marks; with a new record also the fighting power and, on the player's own sparring
+    // card, the small portrait.
+    void update(const std::optional<nlohmann::json>& record = std::nullopt);
     // The row's tap: nothing on the player's own row; else the card's type becomes the current one and the
-    // opponent dialog opens.
+    // opponent dialog opens (the small card asks the server for the fighter first).
     void onRelease();
+    // The small card's request is under way.
+    bool fetching() const { return static_cast<bool>(mask_); }
 
 private:
     friend std::shared_ptr<CharacterCard> New(lib::GameGlobal&, game::Game&, const nlohmann::json&,
                                               const std::string&, OnTap);
+    friend std::shared_ptr<CharacterCard> Mini(lib::GameGlobal&, game::Game&, const nlohmann::json&,
+                                               const std::string&, OnTap);
     CharacterCard(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    void fetchAndOpen();
+    void endFetch();
     lib::GameGlobal& gg_;
     game::Game& game_;
     nlohmann::json info_;
     std::string type_;
     OnTap onTap_;
+    bool mini_ = false;
+    std::shared_ptr<platform::Rect> mask_;
+    platform::TimerHandle indicatorOff_;
+    bool indicatorPending_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The full card of the fighter, for a mode's type ("SF", "LG", ...); onTap opens the opponent dialog.
 std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const nlohmann::json& fighter,
                                    const std::string& type, CharacterCard::OnTap onTap);
+
+// The small friend card of a ranking place past the leading ones; none without fbData.
+std::shared_ptr<CharacterCard> Mini(lib::GameGlobal& gg, game::Game& game, const nlohmann::json& fighter,
+                                    const std::string& type, CharacterCard::OnTap onTap);
 
 } // namespace matchmaking

@@ -181,10 +181,10 @@ void BattleCheckIn::withSpace(const json& fighter, std::function<void()> then) {
         [this, fighter, then] {
             dialogs_->openRemovalList(game_.Apprentice_GetFPI(fighter), [this, fighter, then] {
                 if (hasSpace()) return then();
-                dialogs_->openRecruitFail(fighter);
+                dialogs_->openRecruitFail(fighter, {});
             });
         },
-        [this, fighter] { dialogs_->openRecruitFail(fighter); });
+        [this, fighter] { dialogs_->openRecruitFail(fighter, {}); });
 }
 
 void BattleCheckIn::thinkThen(const char* key, std::function<void()> then) {
@@ -196,8 +196,9 @@ void BattleCheckIn::thinkThen(const char* key, std::function<void()> then) {
 // Without a thinking time the roll still decides: the facade adds the apprentice only on a won roll.
 void BattleCheckIn::Convince(const json& fighter, const json& rewards) {
     thinkThen("Convince", [this, fighter, rewards] {
-        if (!game_.Matchmaking_ConvinceOpponent(state_->ticket)) return dialogs_->openRecruitFail(fighter);
-        withSpace(fighter, [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards); });
+        if (!game_.Matchmaking_ConvinceOpponent(state_->ticket))
+            return dialogs_->openRecruitFail(fighter, {});
+        withSpace(fighter, [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards, {}); });
     });
 }
 
@@ -215,7 +216,7 @@ void BattleCheckIn::payBribe(const json& fighter, const json& rewards) {
         return;
     }
     if (answer != json(0)) return;
-    thinkThen("Bribe", [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards); });
+    thinkThen("Bribe", [this, fighter, rewards] { dialogs_->openRecruitSuccess(fighter, rewards, {}); });
 }
 
 namespace {
@@ -229,10 +230,12 @@ public:
             std::max(1, static_cast<int>(std::lround(ms / battle::thinking::Thinking::kSwingMs)));
         battle::thinking::open(gg_, game_, json(), swings, std::move(onDone));
     }
-    void openRecruitSuccess(const json& fighter, const json& rewards) override {
-        battle::recruitsuccess::open(gg_, game_, fighter, rewards);
+    void openRecruitSuccess(const json& fighter, const json& rewards, Done onClosed) override {
+        battle::recruitsuccess::open(gg_, game_, fighter, rewards, std::move(onClosed));
     }
-    void openRecruitFail(const json& fighter) override { battle::recruitfail::openRecruitFail(gg_, fighter); }
+    void openRecruitFail(const json& fighter, Done onClosed) override {
+        battle::recruitfail::openRecruitFail(gg_, fighter, std::move(onClosed));
+    }
     void openNeedSpace(Done onYes, Done onNo) override {
         friends::openNeedSpace(gg_, game_, std::move(onYes), std::move(onNo));
     }

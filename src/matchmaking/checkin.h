@@ -23,8 +23,10 @@ public:
     using Done = std::function<void()>;
     virtual ~RecruitDialogs() = default;
     virtual void openThinking(double ms, Done onDone) = 0;
-    virtual void openRecruitSuccess(const nlohmann::json& fighter, const nlohmann::json& rewards) = 0;
-    virtual void openRecruitFail(const nlohmann::json& fighter) = 0;
+    // onClosed runs when the player has closed the dialog.
+    virtual void openRecruitSuccess(const nlohmann::json& fighter, const nlohmann::json& rewards,
+                                    Done onClosed) = 0;
+    virtual void openRecruitFail(const nlohmann::json& fighter, Done onClosed) = 0;
     // All slots are taken: YES or NO.
     virtual void openNeedSpace(Done onYes, Done onNo) = 0;
     // The apprentice list for removal, with the newcomer's fighting power; onClosed when it is left.

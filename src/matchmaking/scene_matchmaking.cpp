@@ -1,9 +1,12 @@
 #include "matchmaking/scene_matchmaking.h"
 
+#include "game/jsonfields.h"
 #include "lib/composetext.h"
 #include "lib/sceneex.h"
 #include "lib/tableView.h"
 #include "lib/ui.h"
+#include "matchmaking/championship.h"
+#include "matchmaking/championship_ticker.h"
 #include "matchmaking/character_card.h"
 #include "pane/shortcutmenu.h"
 
@@ -50,16 +53,32 @@ public:
         bg_ = lib::newFullScreenBGImage(gg, &view(), mode.background);
         bg_->toBack();
         const auto championship = gg.matchmaking.value("championshipInfo", json::object());
+        const std::optional<lib::InfoAction> help =
+            league() ? lib::InfoAction{std::function<void()>(
+                           [this, championship] { championship::showInfo(gg, game_, championship); })}
+                     : lib::InfoAction{std::string("scene_matchmaking")};
         title_ = lib::newTitleLabel(
             gg, league() ? championship.value("name", std::string()) : gg.Localizer.localize("Street Fight"),
-            league() ? std::nullopt : std::optional<lib::InfoAction>("scene_matchmaking"));
+            help);
         view().insert(title_->group);
         title_->group->setY(headerBottom(gg));
+        tabsTop_ = lib::shownBox(*title_->group).yMax;
         const bool fromBattle = e.params.is_object() && e.params.value("bFromBattle", false);
         if (league()) {
-            const auto rank = game_.Player_GetChampionshipRank(championship.value("id", std::int64_t{0}));
+            const auto id = championshipId();
+            ticker_ = championship_ticker::New(gg, game_, championship);
+            view().insert(ticker_->group);
+            ticker_->group->setPosition(gg.engine.display().contentWidth() / 2,
+                                        tabsTop_ + championship_ticker::Ticker::kHeight / 2);
+            tabsTop_ += championship_ticker::Ticker::kHeight;
+            expiryWatch_ = gg.engine.timers().performWithDelay(
+                1000, [this] { watchExpiry(); }, 0);
+            const auto rank = game_.Player_GetChampionshipRank(id);
             currentTab_ = rank >= 1 && rank <= 9 ? 1 : 2;
             cache_.clear();
+            if (fromBattle) game_.Player_InvalidateChampionshipRank(id);
+            if (game::jsonfields::flag(gg.gameValues, "showPlayersRank").value_or(false) && currentTab_ != 1)
+                game_.Player_UpdateChampionshipRank(id);
         } else if (!fromBattle || type_ != cachedType_) {
             cache_.clear();
             currentTab_ = 2;
@@ -99,12 +118,31 @@ public:
         if (title_) title_->group->removeSelf();
         if (tabs_) tabs_->group->removeSelf();
         checkIn_.EnableRivalRemoveButton(false);
+        expiryWatch_.cancel();
+        if (ticker_) ticker_->group->removeSelf();
+        ticker_ = nullptr;
     }
 
     void destroyScene(const platform::SceneEvent&) override { removeList(); }
 
 private:
     bool league() const { return type_ == "LG"; }
+
+    std::int64_t championshipId() const {
+        return game::jsonfields::integerOr(gg.matchmaking.value("championshipInfo", json::object()), "id", 0);
+    }
+
+    // Once the championship has ended the list is left, and a card opened from it closes.
+    void watchExpiry() {
+        if (ticker_) ticker_->update();
+        const auto expire =
+            game::jsonfields::integer(gg.matchmaking.value("championshipInfo", json::object()), "expire");
+        if (gg.gtimer.GetDiffFromCurrentTime(expire) >= 0) return;
+        expiryWatch_.cancel();
+        gg.engine.scenes().gotoScene("matchmaking.scene_championship",
+                                     platform::SceneOptions{.effect = "slideRight", .time = 200});
+        gg.engine.events().dispatch("view_championship_current_expired");
+    }
 
     void buildTabs(const Mode& mode) {
         auto& d = gg.engine.display();
@@ -126,7 +164,7 @@ private:
             return std::optional<bool>(false);
         });
         view().insert(tabs_->group);
-        tabs_->group->setY(title_->group->contentBounds().yMax);
+        tabs_->group->setY(tabsTop_);
         listTop_ = tabs_->group->contentBounds().yMax;
     }
 
@@ -139,8 +177,7 @@ private:
     json request(int tab) const {
         json q = {{"battleType", type_}, {"filterIndex", tab}};
         if (league()) {
-            const auto id =
-                gg.matchmaking.value("championshipInfo", json::object()).value("id", std::int64_t{0});
+            const auto id = championshipId();
             q["championshipID"] = id;
             q["myScore"] = game_.Player_GetChampionshipScore(id);
         } else if (tab == kRivalsTab) {
@@ -252,11 +289,7 @@ private:
         loading_ = nullptr;
         if (empty_) empty_->removeSelf();
         empty_ = nullptr;
-        if (list_) {
-            list_->cleanUp();
-            list_->group->removeSelf();
-        }
-        list_ = nullptr;
+        lib::ListView::drop(list_);
         cards_.clear();
     }
 
@@ -267,7 +300,9 @@ private:
     std::map<int, json> cache_;
     int currentTab_ = 2;
     bool exiting_ = true;
-    double listTop_ = 0;
+    double listTop_ = 0, tabsTop_ = 0;
+    std::shared_ptr<championship_ticker::Ticker> ticker_;
+    platform::TimerHandle expiryWatch_;
     std::optional<game::Game::RequestId> pending_;
     std::shared_ptr<platform::Group> area_, loading_;
     std::shared_ptr<platform::Image> bg_;

@@ -366,11 +366,7 @@ private:
     void removeList() {
         if (empty_) empty_->removeSelf();
         empty_ = nullptr;
-        if (list_) {
-            list_->cleanUp();
-            list_->group->removeSelf();
-        }
-        list_ = nullptr;
+        lib::ListView::drop(list_);
     }
 
     game::Game& game_;

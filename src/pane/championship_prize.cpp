@@ -1,5 +1,7 @@
 #include "pane/championship_prize.h"
 
+#include "game/jsonfields.h"
+#include "matchmaking/championship.h"
 #include "matchmaking/finalresult.h"
 
 namespace pane {
@@ -16,10 +18,12 @@ ChampionshipPrize::ChampionshipPrize(lib::GameGlobal& gg, FinishedChampionships 
 
 std::unique_ptr<ChampionshipPrize> ChampionshipPrize::forGame(lib::GameGlobal& gg, game::Game& game) {
     auto dequeue = [&game] { return game.dequeueFinishedChampionship(); };
+    std::shared_ptr<matchmaking::RecruitDialogs> dialogs = matchmaking::recruitDialogs(gg, game);
     return std::make_unique<ChampionshipPrize>(
         gg, FinishedChampionships{dequeue, [&game] { return game.isPopUpSuppressed(); }},
-        [&gg, dequeue](game::ChampionshipPrizePackage package, std::function<void()> onDone) {
-            matchmaking::finalresult::open(gg, std::move(package), dequeue, std::move(onDone));
+        [&gg, &game, dequeue, dialogs](game::ChampionshipPrizePackage package, std::function<void()> onDone) {
+            matchmaking::finalresult::open({gg, game, dialogs, dequeue}, std::move(package),
+                                           std::move(onDone));
         });
 }
 
@@ -33,6 +37,36 @@ void ChampionshipPrize::tick() {
     }
     chainOpen_ = true;
     open_(std::move(*next), lifetime_.guard([this] { chainOpen_ = false; }));
+}
+
+std::shared_ptr<lib::ModalDialogBox> showEarnedPrizeDialog(lib::GameGlobal& gg,
+                                                           const nlohmann::json& earned) {
+    namespace jf = game::jsonfields;
+    constexpr double kWidth = 400;
+    auto& d = gg.engine.display();
+    auto content = d.newGroup();
+    lib::stackBelow(*content, d.newText(nullptr, {.text = gg.Localizer.localize("Earned:"), .fontSize = 36}),
+                    0);
+    bool any = false;
+    if (const auto gloves = jf::integer(earned, "glove"); gloves && *gloves > 0) {
+        auto line =
+            d.newText(nullptr, {.text = gg.Localizer.localize("Glove") + " x" + std::to_string(*gloves),
+                                .fontSize = 28});
+        lib::stackBelow(*content, line, 12);
+        any = true;
+    }
+    for (const auto& row : matchmaking::championship::kPrizeAmounts)
+        if (const auto amount = jf::number(earned, row.key); amount && *amount > 0) {
+            lib::stackBelow(*content, matchmaking::championship::amountLine(gg, row, *amount, kWidth, true),
+                            4);
+            any = true;
+        }
+    if (!any)
+        lib::stackBelow(*content,
+                        d.newText(nullptr, {.text = gg.Localizer.localize("Pending"), .fontSize = 28}), 12);
+    lib::ModalDialogBoxOptions o;
+    o.bEnableCancelWithBGMask = true;
+    return lib::newModalDialogBox(gg, content, std::move(o));
 }
 
 } // namespace pane

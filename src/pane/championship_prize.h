@@ -47,4 +47,8 @@ private:
     lib::Lifetime lifetime_;
 };
 
+// The prize totals of a championship series: "Earned:" and the glove count, gold, dollars and drinks, or
+// "Pending" while it has none of them.
+std::shared_ptr<lib::ModalDialogBox> showEarnedPrizeDialog(lib::GameGlobal& gg, const nlohmann::json& earned);
+
 } // namespace pane

@@ -77,7 +77,8 @@ std::vector<AccessoryLayer> accessoryLayers(const json& accessorySet, const json
         for (const auto& asset : *assets) {
             if (!asset.is_string()) continue;
             const std::string name = asset.get<std::string>();
-            const json* rect = jf::find(placements, name);
+            // A name that would reach outside the folder counts as missing.
+            const json* rect = lib::IsPlainName(name) ? jf::find(placements, name) : nullptr;
             if (!rect || !rect->is_object()) {
                 console.print("Not found asset " + name + " for " + folder);
                 continue;
@@ -125,8 +126,9 @@ std::vector<std::shared_ptr<platform::Image>> drawLayers(lib::GameGlobal& gg, pl
 
 } // namespace
 
-void redrawLayers(lib::GameGlobal& gg, platform::Group& group, std::vector<std::shared_ptr<platform::Image>>& drawn,
-                  const CharacterEntry& character, const json& placementsByFolder, const std::string& dir,
+void redrawLayers(lib::GameGlobal& gg, platform::Group& group,
+                  std::vector<std::shared_ptr<platform::Image>>& drawn, const CharacterEntry& character,
+                  const json& placementsByFolder, const std::string& dir,
                   const std::optional<std::vector<json>>& list, const LayerStyle& style) {
     for (auto& layer : drawn)
         layer->removeSelf();
@@ -141,7 +143,7 @@ void redrawLayers(lib::GameGlobal& gg, platform::Group& group, std::vector<std::
 std::optional<CharacterEntry> characterOf(const lib::GameGlobal& gg, const json& id) {
     const json* base = gg.clientCharacterBase ? jf::find(*gg.clientCharacterBase, jf::idText(id)) : nullptr;
     const auto folder = base ? jf::text(*base, "filename") : std::nullopt;
-    if (!folder) return std::nullopt;
+    if (!folder || !lib::IsPlainName(*folder)) return std::nullopt;
     CharacterEntry entry{*folder, nullptr};
     if (const auto key = jf::text(*base, "accessory"); key && gg.clientAccessoryData)
         if (const json* set = jf::find(*gg.clientAccessoryData, *key)) entry.accessorySet = *set;
@@ -221,7 +223,8 @@ FighterPicture::getBoundaryInfo(const std::optional<std::string>& kind) const {
 }
 
 void FighterPicture::updateAccessories(const std::optional<std::vector<json>>& list) {
-    redrawLayers(gg_, *group, accessory, character_, gg_.Accessories, path(""), list, {cropArea, accessoryScale});
+    redrawLayers(gg_, *group, accessory, character_, gg_.Accessories, path(""), list,
+                 {cropArea, accessoryScale});
 }
 
 bool FighterPicture::isAccessoryEquipped(const json& item) const {

@@ -9,12 +9,12 @@ namespace setting {
 
 namespace {
 
-class SceneFaq final : public SideScreen {
+class SceneWebPage final : public SideScreen {
 public:
-    using SideScreen::SideScreen;
+    SceneWebPage(const Context& ctx, WebPage page) : SideScreen(ctx), page_(std::move(page)) {}
 
     void createScene(const platform::SceneEvent&) override {
-        pageTop_ = titleBar("FAQ", "scene_faq");
+        pageTop_ = titleBar(page_.title, page_.help);
         makeFooter();
     }
 
@@ -24,8 +24,7 @@ public:
         const platform::Bounds area{d.screenOriginX(), pageTop_, d.screenOriginX() + d.actualContentWidth(),
                                     d.screenOriginY() + d.actualContentHeight()};
         removal_.cancel();
-        gg.engine.nativeUi().showWebView(lib::_GetURLOfFAQPage(gg.gameValues, gg.Localizer, gg.console),
-                                         area);
+        gg.engine.nativeUi().showWebView(page_.url(gg), area);
         if (gg.playerStatsView) gg.playerStatsView->disableButtons(kHeaderButtons);
     }
 
@@ -45,15 +44,25 @@ public:
     }
 
 private:
+    WebPage page_;
     double pageTop_ = 0;
     platform::TimerHandle removal_;
 };
 
 } // namespace
 
+void registerWebPage(const Context& ctx, WebPage page) {
+    const std::string name = page.scene;
+    ctx.gg.engine.scenes().registerScene(
+        name, [ctx, page = std::move(page)] { return std::make_unique<SceneWebPage>(ctx, page); });
+}
+
 void registerSceneFaq(const Context& ctx) {
-    ctx.gg.engine.scenes().registerScene("setting.scene_faq",
-                                         [ctx] { return std::make_unique<SceneFaq>(ctx); });
+    registerWebPage(
+        ctx,
+        {.scene = "setting.scene_faq", .title = "FAQ", .help = "scene_faq", .url = [](lib::GameGlobal& gg) {
+             return lib::_GetURLOfFAQPage(gg.gameValues, gg.Localizer, gg.console);
+         }});
 }
 
 } // namespace setting

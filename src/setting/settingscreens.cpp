@@ -1,6 +1,5 @@
 #include "setting/settingscreens.h"
 
-#include "quest/tutorial.h"
 #include "setting/scene_faq.h"
 #include "setting/scene_language.h"
 #include "setting/scene_option.h"
@@ -16,7 +15,6 @@ void registerSettingScreens(lib::GameGlobal& gg, game::Game& game) {
     registerSceneLanguage(ctx);
     registerSceneFaq(ctx);
     registerSceneReceipt(ctx);
-    quest::registerPracticeStandIn(gg);
 }
 
 } // namespace setting

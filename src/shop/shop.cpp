@@ -135,26 +135,6 @@ const Shop::BarKind kStaminaBar{"OfE_title",
 } // namespace
 
 // The dark cover with the spinner while the store is asked; it takes every touch and the back key.
-class Shop::Busy final : public lib::BackButtonListener {
-public:
-    explicit Busy(lib::GameGlobal& gg) : gg_(gg) {
-        auto& d = gg.engine.display();
-        group = d.newGroup();
-        lib::newScreenCover(d, group.get(), {0, 0, 0, 160});
-        group->insert(lib::newLoadingIcon(gg));
-    }
-    ~Busy() override {
-        gg_.toolkit.backButtonQueue.removeListener(*this);
-        group->removeSelf();
-    }
-    bool _physicalBackButtonPressed() override { return true; }
-
-    std::shared_ptr<platform::Group> group;
-
-private:
-    lib::GameGlobal& gg_;
-};
-
 Shop::Shop(lib::GameGlobal& gg, game::Game& game, game::Store& store, ShopSettings settings)
     : gg_(gg), game_(game), store_(store), settings_(std::move(settings)) {}
 
@@ -198,8 +178,7 @@ std::int64_t Shop::ownedCount(const std::string& id) {
 
 void Shop::showBusy() {
     if (busy_) return;
-    busy_ = std::make_shared<Busy>(gg_);
-    gg_.toolkit.backButtonQueue.addListener(busy_);
+    busy_ = lib::BusyCover::show(gg_);
 }
 
 void Shop::hideBusy() {

@@ -110,7 +110,6 @@ public:
     struct BarKind;
 
 private:
-    class Busy;
     void openItem(const ItemKind& kind, std::int64_t minimum, Callback onDone, Callback onCancel);
     void buyItem(const ItemKind& kind, const std::string& id, std::weak_ptr<OfferDialog> dialog,
                  Callback onDone);
@@ -145,7 +144,7 @@ private:
     game::Game& game_;
     game::Store& store_;
     ShopSettings settings_;
-    std::shared_ptr<Busy> busy_;
+    std::shared_ptr<lib::BusyCover> busy_;
     std::weak_ptr<OfferDialog> goldDialog_;
     // Open until their box has gone.
     std::vector<std::shared_ptr<OfferDialog>> dialogs_;

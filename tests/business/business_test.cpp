@@ -86,12 +86,6 @@ struct BusinessApp : StreetApp {
         platform().scenes().gotoScene(business::kScene);
         frames(40);
     }
-    bool tapNamed(const std::string& name) {
-        auto* o = support::findByName(platform().display(), name);
-        if (!o) return false;
-        tap(o->contentBounds().center());
-        return true;
-    }
 };
 
 TEST(BusinessScreen, TheHubsBusinessButtonLeadsToTheRowsWithTheirIncome) {

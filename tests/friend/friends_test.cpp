@@ -4,9 +4,14 @@
 #include "friend/scene_fbtest.h"
 #include "friend/scene_friends.h"
 #include "gameserver/socialfriends.h"
+#include "lib/ui.h"
+#include "matchmaking/character_card.h"
+#include "profile/opponent.h"
+#include "support/apprentices.h"
 #include "support/endoffight.h"
 #include "support/streetapp.h"
 
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -169,19 +174,16 @@ struct FriendsApp : StreetApp {
         platform().scenes().gotoScene(scene, platform::SceneOptions{.params = std::move(params)});
         frames(40);
     }
-    void addApprentices(int n) {
-        for (int i = 0; i < n; ++i) {
-            game::ApprenticeRecord a;
-            a.uid = "70" + std::to_string(i);
-            a.name = "Pupil " + std::to_string(i);
-            player().AddApprentice(a);
-        }
-    }
-    bool tapNamed(const std::string& name) {
-        auto* o = support::findByName(platform().display(), name);
-        if (!o) return false;
-        tap(o->contentBounds().center());
-        return true;
+    void addApprentices(int n) { support::addApprentices(player(), n); }
+    // The social friends of the fixture on the server, and the Friend tab logged in.
+    void loginToRanking() {
+        const auto social =
+            nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
+        ASSERT_GT(gameserver::addSocialFriends(*board, *pool, social), 10u);
+        go(friends::kScene);
+        ASSERT_TRUE(tapNamed("friends.tab.friend"));
+        frames(20);
+        ASSERT_TRUE(tapText("Login"));
     }
     void type(const std::string& text) {
         platform().input().queueText(text);
@@ -252,12 +254,8 @@ TEST(FriendsScreen, ScoutingASecondUsersCodeFightsAsSCAndComesBackToTab1) {
 
 TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThere) {
     FriendsApp s;
-    const auto social = nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
-    ASSERT_GT(gameserver::addSocialFriends(*s.board, *s.pool, social), 10u);
-    s.go(friends::kScene);
-    ASSERT_TRUE(s.tapNamed("friends.tab.friend"));
-    s.frames(20);
-    ASSERT_TRUE(s.tapText("Login"));
+    s.loginToRanking();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
     EXPECT_TRUE(s.text("Aiko Sato")) << "a later place, small";
     s.frames(30);
@@ -289,6 +287,47 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     s.frames(60);
     EXPECT_EQ(s.scene(), friends::kScene);
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "tab 2";
+}
+
+TEST(FriendsScreen, ASmallCardFetchesItsFriendBehindASpinnerThatNeverOutlivesIt) {
+    FriendsApp s;
+    s.loginToRanking();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; }));
+    s.frames(30);
+    auto* small = s.text("Aiko Sato");
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(small->text().ends_with("th Aiko Sato")) << small->text();
+    const std::string first = small->text();
+
+    // The tap asks for the fighter behind a cover and the spinner, then opens the card.
+    ASSERT_TRUE(s.tapText(first));
+    EXPECT_TRUE(lib::GetNativeActivityIndicatorMode(s.gg()));
+    ASSERT_TRUE(s.until([&] { return s.app.game->opponentCards().lastCard() != nullptr; }));
+    EXPECT_EQ(s.gg().matchmaking["type"], "SP");
+    const auto shown = s.app.game->opponentCards().cardOf(*s.app.game->opponentCards().lastCard());
+    ASSERT_TRUE(shown && !shown->targets.empty());
+    const json uid = shown->targets.front()->chrInfo.value("uid", json());
+    ASSERT_FALSE(uid.is_null()) << shown->targets.front()->chrInfo.dump().substr(0, 300);
+    s.frames(40);
+    EXPECT_FALSE(lib::GetNativeActivityIndicatorMode(s.gg())) << "half a second after the answer";
+    s.app.game->opponentCards().lastCard()->closeSelf();
+    s.frames(30);
+    ASSERT_EQ(s.app.game->opponentCards().lastCard(), nullptr) << "closed";
+
+    // A card that goes while its spinner lingers (its screen was left) takes the spinner with it.
+    const json friendEntry = {{"uid", uid}, {"fbData", {{"fbrank", 12}, {"fbname", "Late Friend"}}}};
+    int opened = 0;
+    auto card = matchmaking::Mini(s.gg(), s.game(), friendEntry, "SP",
+                                  [&](const json&, const std::string&) { ++opened; });
+    ASSERT_TRUE(card);
+    card->onRelease();
+    ASSERT_TRUE(s.until([&] { return !card->fetching(); }));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(lib::GetNativeActivityIndicatorMode(s.gg()));
+    card->group->removeSelf();
+    card.reset();
+    EXPECT_FALSE(lib::GetNativeActivityIndicatorMode(s.gg()));
 }
 
 } // namespace

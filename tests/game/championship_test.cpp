@@ -49,7 +49,7 @@ TEST(Championship, FromTheListToItsRankAndResults) {
 
     const json list = listNow(net);
     ASSERT_TRUE(list.is_array()) << list;
-    EXPECT_EQ(list.size(), 3u) << "every series is open at level 12";
+    EXPECT_EQ(list.size(), 5u) << "every series is open at level 12";
     const json* cup = entryOf(list, kRookieCup);
     ASSERT_TRUE(cup);
     EXPECT_EQ((*cup)["expire"], start + 3600) << "the server's milliseconds as the model's seconds";

@@ -9,6 +9,7 @@
 #include "support/appfixture.h"
 #include "support/endoffight.h"
 #include "support/loopbackgame.h"
+#include "support/scripteddialogs.h"
 #include "support/streetapp.h"
 
 #include <atomic>
@@ -214,26 +215,7 @@ TEST(NeedSpace, ExactlyOneAnswerRunsAndTheBackKeyLeavesTheQuestionOpen) {
 
 // ---- recruiting on the offer after a won fight ----
 
-// Records the dialogs and answers the need-space question as told.
-struct ScriptedDialogs final : matchmaking::RecruitDialogs {
-    std::vector<std::string>* calls;
-    bool yes = false;
-    explicit ScriptedDialogs(std::vector<std::string>* c, bool answerYes) : calls(c), yes(answerYes) {}
-    void openThinking(double ms, Done onDone) override {
-        calls->push_back("thinking " + std::to_string(static_cast<int>(ms)));
-        onDone();
-    }
-    void openRecruitSuccess(const json&, const json&) override { calls->push_back("success"); }
-    void openRecruitFail(const json&) override { calls->push_back("fail"); }
-    void openNeedSpace(Done onYes, Done onNo) override {
-        calls->push_back("needSpace");
-        (yes ? onYes : onNo)();
-    }
-    void openRemovalList(std::int64_t, Done onClosed) override {
-        calls->push_back("removalList");
-        onClosed();
-    }
-};
+using support::ScriptedDialogs;
 
 TEST(Recruiting, ConvinceRollsEvenWithoutThinkingTimeAndABribeWithFullSlotsCanCostNothing) {
     struct Case {

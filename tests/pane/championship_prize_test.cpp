@@ -11,7 +11,10 @@ using pane::ChampionshipPrize;
 
 struct Prizes : hudtest::HudApp {
     void SetUp() override { startPlaying(); }
-    int openBoxes() { return gg().toolkit.ui.bModalDialogBoxOpend; }
+    // The final results shown: each reward box carries one OK.
+    int openBoxes() {
+        return static_cast<int>(support::findImages(platform().display().stage(), "data/ui/ok.png").size());
+    }
     void announce() { platform().events().dispatch("game_chapionship_prizes"); }
     bool tapOk() {
         advanceMs(400); // the box has finished opening
@@ -63,7 +66,8 @@ TEST_F(Prizes, WaitingChampionshipsOpenOneAfterAnotherOnceNoFightHoldsThem) {
     ChampionshipPrize module(gg(), {dequeue, [&fighting] { return fighting; }},
                              [&](game::ChampionshipPrizePackage package, std::function<void()> onDone) {
                                  ++chains;
-                                 matchmaking::finalresult::open(gg(), std::move(package), dequeue, onDone);
+                                 matchmaking::finalresult::open({gg(), game->game(), nullptr, dequeue},
+                                                                std::move(package), onDone);
                              });
     announce();
     advanceMs(1000);
@@ -77,7 +81,7 @@ TEST_F(Prizes, WaitingChampionshipsOpenOneAfterAnotherOnceNoFightHoldsThem) {
     EXPECT_TRUE(shot("championship_prize.png"));
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_FALSE(support::findTexts(platform().display(), "+" + std::to_string(100 * i)).empty());
+        EXPECT_FALSE(support::findTexts(platform().display(), "Cup " + std::to_string(i)).empty());
         ASSERT_TRUE(tapOk());
         EXPECT_EQ(paid, i);
     }

@@ -276,7 +276,7 @@ TEST_F(MenuInTheApp, BadgesFromTheModelWithinTenFrames) {
     EXPECT_FALSE(menu.buttons.at("DEALER")->offerBadge) << "no store offer without a store";
     tap(menu.buttons.at("QUEST")->button->group->contentBounds().center());
     advanceMs(200);
-    EXPECT_EQ(scene(), "test.scene_menu") << "the quest screen does not exist yet";
+    EXPECT_EQ(scene(), "quest.scene_questarea");
 }
 
 #ifdef FC_HAVE_SDL

@@ -1,6 +1,7 @@
 #include "pane/shortcutmenu.h"
 #include "setting/scene_option.h"
 #include "settingfixture.h"
+#include "support/endoffight.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ TEST(OptionMenu, MovieAndPracticeBattleReturnToTheMenuWithItsMusic) {
     SettingApp f;
     auto& player = f.game->model().player();
     player.LoadPlayerFromHDD();
+    // The practice opponent is one of the quest fighters that the start-up builds.
+    f.game->game().InitCharacterData();
     f.go(kOption);
 
     f.tap("Play Movie", 20);
@@ -144,10 +147,10 @@ TEST(OptionMenu, MovieAndPracticeBattleReturnToTheMenuWithItsMusic) {
     };
     const auto before = money();
     f.tap("Battle Tutorial", 20);
-    EXPECT_EQ(f.current(), "quest.scene_practice_standin");
+    EXPECT_EQ(f.current(), "battle.scene_battle4");
     EXPECT_EQ(f.music(), "bgm_battle_01");
     EXPECT_EQ(f.gg().matchmaking.value("type", ""), "Tutorial");
-    f.advanceMs(3000);
+    support::endFight(f.gg(), {{"win", true}});
     f.frames(40);
     EXPECT_EQ(f.current(), kOption);
     EXPECT_EQ(f.music(), "bgm_gym");

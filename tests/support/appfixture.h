@@ -90,8 +90,15 @@ private:
         auto faulty = std::make_unique<platform::FaultyFiles>(h.dirs());
         files = faulty.get();
         options.files = std::move(faulty);
+        // A simulator build's device says so, as the desktop's does.
+        if (options_.simulator) {
+            auto device = options.device.value_or(platform::testDeviceInfo());
+            device.environment = platform::Environment::Simulator;
+            options.device = device;
+        }
         if (!server_) options.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        game = std::make_unique<app::App>(std::move(options), options_.simulator ? simulatorSettings() : h.settings());
+        game = std::make_unique<app::App>(std::move(options),
+                                          options_.simulator ? simulatorSettings() : h.settings());
         if (server_) support::configureClient(game->gameGlobal().GameServer, *server_);
     }
 

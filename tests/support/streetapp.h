@@ -44,17 +44,19 @@ struct StreetApp {
     std::shared_ptr<gameserver::PostOfficeBoard> board = gameserver::registerPostOffice(*server);
     std::shared_ptr<gameserver::FighterPool> pool =
         gameserver::registerFighterPool(*server, board, std::make_shared<gametest::FewBots>(0));
-    support::AppFixture app{server.get(), options()};
+    support::AppFixture app;
 
-    static support::AppFixtureOptions options() {
+    static support::AppFixtureOptions options(bool simulator = false) {
         support::AppFixtureOptions o;
+        o.simulator = simulator;
 #ifdef FC_HAVE_SDL
         o.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
 #endif
         return o;
     }
 
-    StreetApp() {
+    // In the simulator, the debug screens exist.
+    explicit StreetApp(bool simulator = false) : app(server.get(), options(simulator)) {
         support::configureClient(gg().GameServer, *server, *gg().uid.GetUID());
         auto& p = app.game->model().player();
         p.LoadPlayerFromHDD();
@@ -142,6 +144,13 @@ struct StreetApp {
         const auto b = o.contentBounds();
         tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
     }
+    // A tap on the middle of the object of that name; false without one.
+    bool tapNamed(const std::string& name) {
+        auto* o = support::findByName(platform().display(), name);
+        if (!o) return false;
+        tapObject(*o);
+        return true;
+    }
     bool tapText(std::string_view part) {
         auto* t = text(part);
         if (!t) return false;
@@ -149,7 +158,9 @@ struct StreetApp {
         tap({(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2});
         return true;
     }
-    bool shot(const std::string& file) { return support::saveShot(platform(), file); }
+    bool shot(const std::string& file) {
+        return support::saveShot(platform(), file);
+    }
 };
 
 } // namespace support

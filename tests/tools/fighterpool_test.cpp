@@ -129,7 +129,7 @@ TEST(LoopbackFighterPool, PagesWalkALevelWindowAndSayWhenItEnds) {
 TEST(LoopbackChampionships, EditionsRunOnTheirScheduleAndRankByScore) {
     Pool p;
     const auto current = p.championships.current(kNewYearMs + 30 * 60000);
-    ASSERT_EQ(current.size(), 3u);
+    ASSERT_EQ(current.size(), 5u);
     EXPECT_EQ(current[0].id, 1010490896);
     EXPECT_EQ(current[0].expireMs, kNewYearMs + 3600000);
     // 200 minutes after midnight the Striker Open (180 minutes on, 60 off) pauses: the next one is listed.
@@ -138,7 +138,7 @@ TEST(LoopbackChampionships, EditionsRunOnTheirScheduleAndRankByScore) {
     EXPECT_EQ(p.championships.edition(striker.id, kNewYearMs)->startMs, striker.startMs);
 
     const json list = p.message("android_me", "chGetList", {{"level", 3}});
-    EXPECT_EQ(list.size(), 1u) << "the other series want level 5 and 10";
+    EXPECT_EQ(list.size(), 3u) << "the Striker Open and the Grappler Classic want level 5 and 10";
     EXPECT_EQ(list[0]["expire"], kNewYearMs + 3600000);
 
     const std::int64_t id = current[0].id;

@@ -63,13 +63,19 @@ const std::vector<ChampionshipSeries>& defaultChampionshipSeries() {
          .battlePoint = 1,
          .prize =
              {{"rank",
-               {{{"rank_min", 1}, {"rank_max", 1}, {"gold", 5}, {"dollar", 3000}, {"apprenticeID", "4975"}},
-                {{"rank_min", 2}, {"rank_max", 3}, {"gold", 2}, {"dollar", 1500}},
+               {{{"rank_min", 1},
+                 {"rank_max", 1},
+                 {"gold", 5},
+                 {"dollar", 3000},
+                 {"apprenticeID", "4975"},
+                 {"rankItem", "box_000"},
+                 {"glove", {{"rarerity", "rare"}, {"base_bonus", {{"Boxing", 5}}}, {"suffix", "*"}}}},
+                {{"rank_min", 2}, {"rank_max", 3}, {"gold", 2}, {"dollar", 1500}, {"rankItem", "gen_000"}},
                 {{"rank_min", 4}, {"rank_max", 10}, {"dollar", 800}}}},
               {"point",
                {{{"point", 20}, {"dollar", 300}},
-                {{"point", 50}, {"spiritDrink", 1}},
-                {{"point", 100}, {"gold", 1}}}}},
+                {{"point", 50}, {"spiritDrink", 1}, {"energyDrink", 1}},
+                {{"point", 100}, {"gold", 1}, {"staminaDrink", 1}, {"rageDrink", 1}}}}},
          .extraParams = {{"enable_recruit", true},
                          {"rankbonus", {10, 6, 3, 1}},
                          {"levelbonus", {{{"<", -5}, {"point", -1}}, {{">=", 5}, {"point", 2}}}}}},
@@ -103,6 +109,33 @@ const std::vector<ChampionshipSeries>& defaultChampionshipSeries() {
                    {"point", {{{"point", 100}, {"staminaDrink", 2}}}}},
          .extraParams = {{"enable_recruit", true},
                          {"levelbonus", {{{"<", -10}, {"point", -2}}, {{">=", 10}, {"point", 3}}}}}},
+        {.series = 104,
+         .name = "Open Sparring Cup",
+         .cdnIcon = "league_104.png",
+         .durationMin = 120,
+         .minLevel = 1,
+         .skills = kAllSkills,
+         .physicals = kAllPhysicals,
+         .entryFee = json::object(),
+         .battlePoint = 1,
+         .prize = {{"rank", {{{"rank_min", 1}, {"rank_max", 3}, {"dollar", 500}}}},
+                   {"point", {{{"point", 30}, {"energyDrink", 1}}}}},
+         .extraParams = {{"enable_recruit", false}}},
+        // Weekly; at midnight of a new year (a Thursday, as the epoch was) it starts in 2 days 5 hours.
+        {.series = 105,
+         .name = "Grand Prix",
+         .cdnIcon = "league_105.png",
+         .durationMin = 1440,
+         .gapMin = 6 * 1440,
+         .offsetMin = 2 * 1440 + 5 * 60,
+         .minLevel = 1,
+         .skills = kAllSkills,
+         .physicals = kAllPhysicals,
+         .entryFee = {{"gold", 3}},
+         .battlePoint = 3,
+         .prize = {{"rank", {{{"rank_min", 1}, {"rank_max", 1}, {"gold", 30}, {"rankItem", "kar_000"}}}},
+                   {"point", {{{"point", 200}, {"dollar", 15000}}}}},
+         .extraParams = {{"enable_recruit", false}}},
     };
     return series;
 }
@@ -141,23 +174,43 @@ std::optional<ChampionshipBoard::Edition> ChampionshipBoard::edition(std::int64_
     auto s = std::find_if(series_.begin(), series_.end(), [&](const auto& c) { return c.series == number; });
     if (s == series_.end()) return std::nullopt;
     const std::int64_t period = (s->durationMin + s->gapMin) * kMinuteMs;
+    const std::int64_t offset = s->offsetMin * kMinuteMs;
     // The edition of that number nearest before the next one.
-    const std::int64_t next = floorDiv(nowMs, period) + 1;
+    const std::int64_t next = floorDiv(nowMs - offset, period) + 1;
     const std::int64_t n = next - positiveMod(next - id % kIdFactor, kIdFactor);
-    Edition e{&*s, id, n, n * period, n * period + s->durationMin * kMinuteMs};
+    Edition e{&*s, id, n, offset + n * period, offset + n * period + s->durationMin * kMinuteMs};
     if (e.expireMs < nowMs - kKeptMs) return std::nullopt;
     return e;
 }
 
+namespace {
+
+ChampionshipBoard::Edition editionNumber(const ChampionshipSeries& s, std::int64_t n) {
+    const std::int64_t period = (s.durationMin + s.gapMin) * kMinuteMs;
+    const std::int64_t start = s.offsetMin * kMinuteMs + n * period;
+    return {&s, s.series * ChampionshipBoard::kIdFactor + positiveMod(n, ChampionshipBoard::kIdFactor), n,
+            start, start + s.durationMin * kMinuteMs};
+}
+
+std::int64_t currentNumber(const ChampionshipSeries& s, std::int64_t nowMs) {
+    const std::int64_t period = (s.durationMin + s.gapMin) * kMinuteMs;
+    const std::int64_t n = floorDiv(nowMs - s.offsetMin * kMinuteMs, period);
+    return nowMs >= editionNumber(s, n).expireMs ? n + 1 : n; // paused: the next one
+}
+
+} // namespace
+
 std::vector<ChampionshipBoard::Edition> ChampionshipBoard::current(std::int64_t nowMs) const {
     std::vector<Edition> out;
-    for (const auto& s : series_) {
-        const std::int64_t period = (s.durationMin + s.gapMin) * kMinuteMs;
-        std::int64_t n = floorDiv(nowMs, period);
-        if (nowMs >= n * period + s.durationMin * kMinuteMs) ++n; // paused: the next one
-        const std::int64_t id = s.series * kIdFactor + positiveMod(n, kIdFactor);
-        out.push_back({&s, id, n, n * period, n * period + s.durationMin * kMinuteMs});
-    }
+    for (const auto& s : series_)
+        out.push_back(editionNumber(s, currentNumber(s, nowMs)));
+    return out;
+}
+
+std::vector<ChampionshipBoard::Edition> ChampionshipBoard::previous(std::int64_t nowMs) const {
+    std::vector<Edition> out;
+    for (const auto& s : series_)
+        out.push_back(editionNumber(s, currentNumber(s, nowMs) - 1));
     return out;
 }
 
@@ -242,6 +295,12 @@ CommandReply ChampionshipBoard::getList(const CommandRequest& r) {
     json list = json::array();
     for (const auto& e : current(r.receivedMs))
         if (level >= e.series->minLevel) list.push_back(record(e, r.userId, r.receivedMs));
+    for (const auto& e : previous(r.receivedMs)) {
+        auto it = scores_.find(e.id);
+        if (e.expireMs >= r.receivedMs - kListEndedMs && it != scores_.end() &&
+            it->second.players.contains(r.userId))
+            list.push_back(record(e, r.userId, r.receivedMs));
+    }
     return {.messages = {{"CHAMPIONSHIPLIST", std::move(list)}}};
 }
 

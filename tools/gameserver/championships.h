@@ -15,17 +15,19 @@
 namespace gameserver {
 
 // One kind of championship, held again and again: edition n runs for `durationMin` minutes from
-// n x (durationMin + gapMin) minutes after the Unix epoch, and its id is series x 10^7 + n mod 10^7.
+// offsetMin + n x (durationMin + gapMin) minutes after the Unix epoch, and its id is series x 10^7 + n mod
+// 10^7.
 struct ChampionshipSeries {
     std::int64_t series = 0;
     std::string name;
     std::string cdnIcon;
     std::int64_t durationMin = 60;
     std::int64_t gapMin = 0;
+    std::int64_t offsetMin = 0;
     std::int64_t minLevel = 1;
     nlohmann::json skills;    // allowed fighting skills
     nlohmann::json physicals; // allowed physical values
-    nlohmann::json entryFee;  // {dollar} or {gold}
+    nlohmann::json entryFee;  // {dollar}, {gold} or {} for none
     std::int64_t battlePoint = 1;
     nlohmann::json prize;       // {rank: [...], point: [...]}
     nlohmann::json extraParams; // {enable_recruit, rankbonus, levelbonus}
@@ -45,6 +47,8 @@ public:
     static constexpr std::size_t kMaxList = 100;
     // Scores still count this long after the end; the game allows the same.
     static constexpr std::int64_t kGraceMs = 60'000;
+    // A player's edition that ended this long ago is still listed, with its result.
+    static constexpr std::int64_t kListEndedMs = 30 * 60'000;
     // Editions are forgotten this long after their end.
     static constexpr std::int64_t kKeptMs = 7LL * 24 * 3600 * 1000;
 
@@ -65,6 +69,8 @@ public:
     std::optional<Edition> edition(std::int64_t id, std::int64_t nowMs) const;
     // The edition of each series that runs now, or the next one while a series pauses.
     std::vector<Edition> current(std::int64_t nowMs) const;
+    // The edition of each series before the current one.
+    std::vector<Edition> previous(std::int64_t nowMs) const;
 
 private:
     struct Entry {

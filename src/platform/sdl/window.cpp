@@ -5,7 +5,9 @@
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -15,20 +17,50 @@ namespace platform::sdl {
 
 namespace {
 
-// Draws into the window and shows the frame.
+// Draws into the window and shows the frame, with the web view, which Linux lacks, as a plain panel that
+// shows its address where the page would be.
 class WindowRenderer final : public Renderer {
 public:
     WindowRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
-        : target_(target), inner_(target, std::move(dirs), std::move(fonts)) {}
+        : target_(target), fonts_(fonts), inner_(target, std::move(dirs), std::move(fonts)) {}
     void render(const Display& display) override {
         inner_.render(display);
+        if (ui_ && ui_->webView()) drawWebView(display, *ui_->webView(), ui_->webViewArea());
         SDL_RenderPresent(target_);
     }
     std::size_t textureBytes() const override { return inner_.textureBytes(); }
+    void watch(const NativeUi* ui) { ui_ = ui; }
 
 private:
+    void drawWebView(const Display& d, const std::string& url, const Bounds& area) {
+        const double s = d.scale();
+        const auto x = [&](double v) { return static_cast<int>(std::lround((v + d.bandWidth()) * s)); };
+        const auto y = [&](double v) { return static_cast<int>(std::lround((v + d.bandHeight()) * s)); };
+        const SDL_Rect panel{x(area.xMin), y(area.yMin), x(area.xMax) - x(area.xMin),
+                             y(area.yMax) - y(area.yMin)};
+        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target_, 236, 236, 236, 255);
+        SDL_RenderFillRect(target_, &panel);
+        SDL_SetRenderDrawColor(target_, 120, 120, 120, 255);
+        SDL_RenderDrawRect(target_, &panel);
+        if (!fonts_) return;
+        SDL_Surface* line = fonts_->renderLine(url, {.size = 20}, s);
+        if (!line) return;
+        if (SDL_Texture* tex = SDL_CreateTextureFromSurface(target_, line)) {
+            const int margin = static_cast<int>(16 * s);
+            SDL_Rect to{panel.x + margin, panel.y + margin, std::min(line->w, panel.w - 2 * margin), line->h};
+            SDL_Rect from{0, 0, to.w, line->h};
+            SDL_SetTextureColorMod(tex, 40, 40, 40);
+            SDL_RenderCopy(target_, tex, &from, &to);
+            SDL_DestroyTexture(tex);
+        }
+        SDL_FreeSurface(line);
+    }
+
     SDL_Renderer* target_;
+    std::shared_ptr<TtfFonts> fonts_;
     SdlRenderer inner_;
+    const NativeUi* ui_ = nullptr;
 };
 
 std::optional<Key> phoneKey(SDL_Keycode code, bool typing) {
@@ -85,6 +117,7 @@ struct Window::Impl {
     RendererPtr renderer;
     std::string rendererName;
     bool accelerated = false;
+    WindowRenderer* drawing = nullptr; // the platform owns it
 
     // The first renderer of the order that can be made.
     bool makeRenderer(const std::string& preference) {
@@ -214,7 +247,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& pl
     SDL_StartTextInput();
     auto fonts = TtfFonts::open();
     if (fonts) platform.fonts = TtfFonts::provider(fonts);
-    platform.renderer = std::make_unique<WindowRenderer>(impl->renderer.get(), platform.dirs, fonts);
+    auto drawing = std::make_unique<WindowRenderer>(impl->renderer.get(), platform.dirs, fonts);
+    impl->drawing = drawing.get();
+    platform.renderer = std::move(drawing);
     SDL_GetRendererOutputSize(impl->renderer.get(), &platform.screenWidth, &platform.screenHeight);
     // Without sound output the stand-in keeps the sounds' timing.
     if (auto audio = openSdlAudio(platform.dirs)) platform.audio = std::move(audio);
@@ -282,6 +317,7 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
     using namespace std::chrono;
     const auto frame = duration_cast<steady_clock::duration>(duration<double, std::milli>(kFrameMs));
     auto next = steady_clock::now();
+    if (impl_->drawing) impl_->drawing->watch(&platform.nativeUi());
     for (long n = 0; frames < 0 || n < frames; ++n) {
         pumpEvents(platform);
         step();

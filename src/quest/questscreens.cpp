@@ -1,0 +1,66 @@
+#include "quest/questscreens.h"
+
+#include "pane/popups.h"
+#include "profile/rankup.h"
+#include "profile/rewards.h"
+#include "quest/scene_mission.h"
+#include "quest/scene_questarea.h"
+#include "quest/scene_tournament.h"
+
+namespace quest {
+
+namespace {
+
+using nlohmann::json;
+
+// The tutorial's gift on the first shortage, shown as received, then the drink bar.
+void shortage(const Context& ctx, const char* step, const char* gift, std::function<void()> openBar) {
+    auto& gg = ctx.gg;
+    if (!gg.Tutorial) return openBar();
+    auto& game = ctx.game;
+    const bool fired = gg.Tutorial->is(step, [&gg, &game, gift, openBar] {
+        const auto bundle = gg.gameValues.value(gift, json());
+        if (bundle.is_object()) game.Player_TutorialGivingAway(bundle);
+        profile::rewards::open(gg, game, gg.Localizer.localize("You Got"), bundle, openBar);
+    });
+    if (!fired) openBar();
+}
+
+} // namespace
+
+void outOfStamina(const Context& ctx, std::function<void()> retry) {
+    auto& gg = ctx.gg;
+    shortage(ctx, "1stOutOfStamina", "FirstOutOfStaminaReward", [&gg, retry] {
+        if (gg.shop) gg.shop->Open_StaminaDrinkBar(retry);
+    });
+}
+
+void outOfSpirit(const Context& ctx, std::function<void()> retry) {
+    auto& gg = ctx.gg;
+    shortage(ctx, "1stOutOfSpirit", "FirstOutOfSpiritReward", [&gg, retry] {
+        if (gg.shop) gg.shop->Open_SpiritDrinkBar(retry);
+    });
+}
+
+json questBattleSetting() {
+    json skills = json::object();
+    for (const char* k : {"Boxing", "KungFu", "Wrestling", "Jujutsu", "Karate"})
+        skills[k] = true;
+    return {{"allowedSkills", skills}, {"allowedPositions", {{"Standing", true}, {"Ground", true}}}};
+}
+
+bool playLevelUpThenUnlocks(const Context& ctx, std::function<void()> final) {
+    if (!ctx.levelUp || !ctx.levelUp->isLevelUp()) return false;
+    auto& gg = ctx.gg;
+    auto& game = ctx.game;
+    ctx.levelUp->onLevelUp([&gg, &game, final] { profile::rankup::DrainUnlockQueues(gg, game, final); });
+    return true;
+}
+
+void registerQuestScreens(const Context& ctx) {
+    registerSceneQuestArea(ctx);
+    registerSceneMission(ctx);
+    registerSceneTournament(ctx);
+}
+
+} // namespace quest
