@@ -68,7 +68,14 @@ std::shared_ptr<platform::Group> backgroundFrame(lib::GameGlobal& gg, bool yours
 }
 
 // The fighting-power icon and the number, by its left edge at the origin.
-std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<platform::Text>& number) {
+// The friend's social name; the game's name where the social network gave none (the player's own row).
+std::string socialName(const json& fighter) {
+    const auto name = fbDataOf(fighter).value("fbname", std::string());
+    return name.empty() ? fighter.value("name", std::string()) : name;
+}
+
+std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<platform::Text>& number,
+                                         bool yourself) {
     auto& d = gg.engine.display();
     auto g = d.newGroup(nullptr);
     double x = 0;
@@ -77,7 +84,11 @@ std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<pl
         icon->setPosition(0, 0);
         x = 38;
     }
-    number = d.newText(g.get(), {.text = "0", .font = platform::kSystemFontBold, .fontSize = 26});
+    number = d.newText(g.get(), {.text = "0",
+                                 .font = platform::kSystemFontBold,
+                                 .fontSize = 26,
+                                 .color = yourself ? platform::Color{30, 30, 30, 255}
+                                                   : platform::Color{255, 255, 255, 255}});
     number->setReferencePoint(platform::ReferencePoint::CenterLeft);
     number->setPosition(x, 0);
     return g;
@@ -170,13 +181,12 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
                 pic->setPosition(textX, y);
                 y += pic->height() + 4;
             }
-        c->fpiGroup = fpiLine(gg, c->fpiText);
+        c->fpiGroup = fpiLine(gg, c->fpiText, yourself);
         c->group->insert(c->fpiGroup);
         c->fpiGroup->setPosition(textX, y + 16);
         y += 38;
     }
-    c->dispNameText =
-        line(sparring ? fb.value("fbname", std::string()) : fighter.value("name", std::string()), 32, true);
+    c->dispNameText = line(sparring ? socialName(fighter) : fighter.value("name", std::string()), 32, true);
     // The reward line, right-aligned at the card's right edge.
     const auto reward = fighter.value("reward", json());
     if (!yourself && reward.is_object()) {
@@ -197,7 +207,7 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
         }
     }
     c->group->setX(d.contentWidth() / 2);
-    c->update();
+    c->update(fighter);
     return c;
 }
 
@@ -228,12 +238,12 @@ std::shared_ptr<CharacterCard> Mini(lib::GameGlobal& gg, game::Game& game, const
     }
     const double textX = left + kMiniPicture / 2 + 16;
     c->dispNameText = d.newText(c->group.get(), {.text = ordinalPlace(fb.value("fbrank", std::int64_t{0})) +
-                                                         " " + fb.value("fbname", std::string()),
+                                                         " " + socialName(fighter),
                                                  .font = platform::kSystemFontBold,
                                                  .fontSize = 30});
     c->dispNameText->setReferencePoint(platform::ReferencePoint::TopLeft);
     c->dispNameText->setPosition(textX, -kMiniHeight / 2 + 14);
-    c->fpiGroup = fpiLine(gg, c->fpiText);
+    c->fpiGroup = fpiLine(gg, c->fpiText, fighter.value("bYourself", false));
     c->group->insert(c->fpiGroup);
     c->fpiGroup->setPosition(textX, kMiniHeight / 2 - 28);
     c->group->setX(d.contentWidth() / 2);
