@@ -139,9 +139,11 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
         if (game.exitRequested()) break;
         virtualClock->advanceFrames(1);
         step(game, script);
-        // The virtual clock does not wait for the network: a frame with requests in flight gives the
-        // loopback servers a moment of real time.
-        if (game.platform().http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The virtual clock does not wait for the network: while requests are in flight it keeps to real
+        // time, so that the servers get the time a player's phone would give them and time-outs mean what
+        // they say.
+        if (game.platform().http().inFlight() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / 60));
     }
     return finish(game, args);
 }
