@@ -126,7 +126,13 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     // The header script: the header, the model and its timers, and the user's settings.
     model_ = std::make_unique<game::Model>(gg, kBuildNumber);
     game_ = std::make_unique<game::Game>(*model_, gg);
-    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_);
+    removalList_ = std::make_unique<friends::ApprenticeListView>(
+        gg, *game_, [this](const json& apprentice, platform::Point at) {
+            opponentCards_->openOpponentDataDialog(apprentice, std::string("Apprentice"), json(),
+                                                   {.cx = at.x, .cy = at.y});
+        });
+    recruitDialogs_ = matchmaking::recruitDialogs(gg, *game_, *removalList_);
+    checkIn_ = std::make_unique<matchmaking::BattleCheckIn>(gg, *game_, recruitDialogs_);
     buttonFactories_ = std::make_unique<matchmaking::BattleButtonFactories>(gg, *game_, *checkIn_);
     opponentCards_ = std::make_unique<profile::opponent::OpponentCards>(gg, *game_, model_->accessories(),
                                                                         *buttonFactories_);
@@ -153,7 +159,8 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
                                                  if (gg.shop) gg.shop->Open_GoldBarShop(0, {}, {});
                                              }},
                               .saleChecker =
-                                  std::make_shared<customize::accessory::TimeSaleChecker>(gg, *game_)});
+                                  std::make_shared<customize::accessory::TimeSaleChecker>(gg, *game_),
+                              .recruitDialogs = recruitDialogs_});
     gg.shop = std::make_unique<shop::Shop>(gg, *game_, *store_, shop::ShopSettings::from(settings_));
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "friend/apprenticelistview.h"
 #include "game/game.h"
 #include "game/iapreceipts.h"
 #include "game/model.h"
@@ -49,6 +50,8 @@ public:
     matchmaking::BattleCheckIn& checkIn() { return *checkIn_; }
     // The opponent card, which every screen that shows a fighter opens, with the buttons of its modes.
     profile::opponent::OpponentCards& opponentCards() { return *opponentCards_; }
+    // The apprentice list from which the recruit flows free a slot.
+    friends::ApprenticeListView& removalList() { return *removalList_; }
     // The pending gold receipts and the store access; the start-up starts the ticker and then the store.
     game::IapReceipts& iapReceipts() { return *iapReceipts_; }
     game::Store& store() { return *store_; }
@@ -73,6 +76,9 @@ private:
     std::unique_ptr<StartupModel> startup_;
     std::unique_ptr<pane::MainMenu> header_;
     std::unique_ptr<game::Game> game_;
+    // The removal list of the recruit flows opens the apprentices' cards.
+    std::unique_ptr<friends::ApprenticeListView> removalList_;
+    std::shared_ptr<matchmaking::RecruitDialogs> recruitDialogs_;
     // The cards' buttons start fights through the check-in.
     std::unique_ptr<matchmaking::BattleCheckIn> checkIn_;
     std::unique_ptr<matchmaking::BattleButtonFactories> buttonFactories_;

@@ -15,6 +15,7 @@
 #include "profile/accessory.h"
 #include "profile/charactericon.h"
 #include "profile/raregloves.h"
+#include "profile/rewards.h"
 
 namespace battle::resultscreen {
 
@@ -414,11 +415,8 @@ void ResultDialog::pressRematch() {
     if (answer == "not_enough_battlepoint") {
         auto retry = [self] { self->pressRematch(); };
         auto spiritBar = [self, retry] { self->gg_.shop->Open_SpiritDrinkBar(retry); };
-        const bool fired = actions_.tutorial("1stOutOfSpirit", [self, spiritBar] {
-            const json gift = self->gg_.gameValues.value("FirstOutOfSpiritReward", json::object());
-            self->actions_.showGift(gift, spiritBar);
-        });
-        if (!fired) spiritBar();
+        profile::rewards::giftOnFirstShortage(gg_.gameValues, "1stOutOfSpirit", "FirstOutOfSpiritReward",
+                                              {actions_.tutorial, actions_.showGift}, spiritBar);
         return;
     }
     gg_.console.print("matchmaking failed:" + answer);

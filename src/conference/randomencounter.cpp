@@ -55,12 +55,8 @@ void fight(lib::GameGlobal& gg, game::Game& game, const json& opponent) {
     if (in.status != "not_enough_battlepoint" || !gg.shop) return;
     auto retry = [&gg, &game, opponent] { fight(gg, game, opponent); };
     auto bar = [&gg, retry] { gg.shop->Open_SpiritDrinkBar(retry); };
-    if (!gg.Tutorial || !gg.Tutorial->is("1stOutOfSpirit", [&gg, &game, bar] {
-            const json gift = gg.gameValues.value("FirstOutOfSpiritReward", json::object());
-            game.Player_TutorialGivingAway(gift);
-            profile::rewards::open(gg, game, gg.Localizer.localize("You Got"), gift, bar);
-        }))
-        bar();
+    profile::rewards::giftOnFirstShortage(gg.gameValues, "1stOutOfSpirit", "FirstOutOfSpiritReward",
+                                          profile::rewards::gameGiftWays(gg, game), bar);
 }
 
 } // namespace

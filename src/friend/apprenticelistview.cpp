@@ -3,6 +3,8 @@
 #include "game/appearance.h"
 #include "game/jsonfields.h"
 #include "game/statnames.h"
+#include "lib/markuptext.h"
+#include "lib/tableView2.h"
 #include "lib/ui.h"
 #include "lib/util.h"
 #include "platform/platform.h"
@@ -167,6 +169,121 @@ void ApprenticeRow::update() {
 void ApprenticeRow::onRelease() {
     if (!jf::find(chrInfo, "team") || !openCard_) return;
     openCard_(chrInfo, lib::shownBox(*group).center());
+}
+
+std::shared_ptr<platform::Rect> pressHighlight(lib::GameGlobal& gg, platform::Group& row) {
+    const auto b = row.localBox();
+    auto over = gg.engine.display().newRect(&row, b.xMin, b.yMin, b.width(), b.height());
+    over->setFillColor({255, 255, 255, 70});
+    over->setVisible(false);
+    return over;
+}
+
+namespace {
+
+constexpr double kListHeight = 620; // the content's fixed height, title included
+constexpr double kRowGap = 6;
+
+} // namespace
+
+struct ApprenticeListView::Shown {
+    std::weak_ptr<lib::ModalDialogBox> box;
+    std::vector<std::shared_ptr<ApprenticeRow>> rows;
+    platform::Subscription listening;
+};
+
+std::shared_ptr<lib::ModalDialogBox> ApprenticeListView::box() const {
+    return last_ ? last_->box.lock() : nullptr;
+}
+
+std::vector<std::shared_ptr<ApprenticeRow>> ApprenticeListView::rows() const {
+    return last_ ? last_->rows : std::vector<std::shared_ptr<ApprenticeRow>>{};
+}
+
+std::shared_ptr<platform::Group> ApprenticeListView::content(const std::shared_ptr<Shown>& shown,
+                                                             std::int64_t candidateFPI) {
+    auto& d = gg_.engine.display();
+    const double width = d.contentWidth() * 0.8;
+    auto g = d.newGroup();
+    d.newRect(g.get(), 0, 0, width, kListHeight)->setFillColor({0, 0, 0, 0});
+    double top = 0;
+    if (auto title = lib::MarkupText::New(gg_, gg_.Localizer.localize("Remove Apprentice"),
+                                          {.width = width, .fontSize = kTitleFontSize})) {
+        g->insert(title->group);
+        lib::placeBox(*title->group, ReferencePoint::TopCenter, width / 2, 0);
+        top = lib::shownBox(*title->group).yMax + 12;
+    }
+    json data = json::array();
+    int k = 0;
+    for (auto& a : SortApprentices(game_.Player_GetPlayerApprenticeList()))
+        data.push_back({{"k", ++k}, {"copy", std::move(a)}});
+    const double window = kListHeight - top;
+    std::weak_ptr<Shown> weakShown = shown;
+    auto makeRow = [this, weakShown, candidateFPI](const json& item,
+                                                   lib::ListView&) -> std::optional<lib::RowContent> {
+        auto shown = weakShown.lock();
+        if (!shown) return std::nullopt;
+        auto row = ApprenticeRow::New(gg_, game_, item.at("copy"), item.at("k").get<int>(), RowForm::Dialog,
+                                      candidateFPI, openCard_);
+        shown->rows.push_back(row);
+        // A gap below each row keeps the shades apart.
+        auto cell = gg_.engine.display().newGroup();
+        cell->insert(row->group);
+        gg_.engine.display()
+            .newRect(cell.get(), 0, lib::shownBox(*row->group).yMax, 1, kRowGap)
+            ->setFillColor({0, 0, 0, 0});
+        std::weak_ptr<ApprenticeRow> weak = row;
+        return lib::RowContent{.object = cell,
+                               .onRelease =
+                                   [weak](const platform::TouchEvent&, const json&) {
+                                       if (auto r = weak.lock()) r->onRelease();
+                                       return true;
+                                   },
+                               .over = pressHighlight(gg_, *row->group)};
+    };
+    auto list =
+        lib::tableView2::newList(gg_, {.data = std::move(data), .callback = makeRow, .bottom = window});
+    auto frame = d.newGroup(g.get());
+    frame->setY(top);
+    d.newRect(frame.get(), 0, 0, width, window)->setFillColor({0, 0, 0, 0});
+    frame->insert(list->group);
+    if (frame->setMask("data/ui/shop_mask.png"))
+        if (const auto info = d.images().info("data/ui/shop_mask.png", platform::BaseDirectory::Resource);
+            info && info->width > 0 && info->height > 0) {
+            frame->setMaskScale((width + 32) / info->width, (window + 40) / info->height);
+            frame->setMaskPosition(width / 2, window / 2);
+        }
+    return g;
+}
+
+void ApprenticeListView::createApprenticeListView(std::int64_t candidateFPI, std::function<void()> onClosed) {
+    auto shown = std::make_shared<Shown>();
+    last_ = shown;
+    // The list over a screen's own list takes the touches until it closes.
+    lib::tableView2::push_currentTarget2(gg_);
+    lib::ModalDialogBoxOptions o;
+    o.colorType = "blue";
+    o.fixedHeight = kListHeight + 64;
+    // From the end of the opening on: a dismissal made from the list closes the card, then the list that
+    // was opened last.
+    std::weak_ptr<Shown> weak = shown;
+    o.onOpened = [this, weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->listening = gg_.engine.events().subscribe("onApprenticeListUpdated", [this](const json&) {
+            gg_.engine.events().dispatch("bribedCharacter");
+            if (auto b = box(); b && !b->isAlreadyBeingClosed) b->closeSelf();
+        });
+    };
+    o.onClosed = [this, shown, onClosed = std::move(onClosed)] {
+        shown->listening = {};
+        shown->rows.clear();
+        lib::tableView2::pop_currentTarget2(gg_);
+        if (onClosed) onClosed();
+    };
+    auto made = lib::newModalDialogBox(gg_, content(shown, candidateFPI), std::move(o));
+    made->group->setName("friends.removallist");
+    shown->box = made;
 }
 
 } // namespace friends

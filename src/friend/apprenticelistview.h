@@ -2,10 +2,11 @@
 
 // The rows that show apprentices: the friends screen's Apprentice tab (the screen form, full width) and the
 // recruit flow's removal list (the dialog form, narrower, shaded by whether the apprentice is stronger than
-// the candidate).
+// the candidate); and that removal list, from which the player dismisses an apprentice to make room.
 
 #include "game/game.h"
 #include "lib/gameglobal.h"
+#include "lib/ui.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,37 @@ private:
     lib::GameGlobal& gg_;
     game::Game& game_;
     OpenCard openCard_;
+};
+
+// The highlight a pressed list row shows: a light cover over the row, hidden until pressed.
+std::shared_ptr<platform::Rect> pressHighlight(lib::GameGlobal& gg, platform::Group& row);
+
+// The removal list of the recruit flow. A row opens the apprentice's card, whose removal button dismisses
+// the apprentice; the dismissal's "onApprenticeListUpdated" closes the card ("bribedCharacter") and the list.
+// It remembers the box it opened last: that is the one the dismissal closes.
+class ApprenticeListView {
+public:
+    static constexpr double kTitleFontSize = 36;
+
+    ApprenticeListView(lib::GameGlobal& gg, game::Game& game, ApprenticeRow::OpenCard openCard)
+        : gg_(gg), game_(game), openCard_(std::move(openCard)) {}
+
+    // Opens the list with the candidate's fighting power; onClosed (optional) runs once, after the box has
+    // closed for any reason (its close button, the back key, a dismissal).
+    void createApprenticeListView(std::int64_t candidateFPI, std::function<void()> onClosed);
+
+    // The list opened last, while it is open; its rows, in list order.
+    std::shared_ptr<lib::ModalDialogBox> box() const;
+    std::vector<std::shared_ptr<ApprenticeRow>> rows() const;
+
+private:
+    struct Shown;
+    std::shared_ptr<platform::Group> content(const std::shared_ptr<Shown>& shown, std::int64_t candidateFPI);
+
+    lib::GameGlobal& gg_;
+    game::Game& game_;
+    ApprenticeRow::OpenCard openCard_;
+    std::shared_ptr<Shown> last_;
 };
 
 } // namespace friends

@@ -1,5 +1,6 @@
 #include "friend/friendlistview.h"
 
+#include "friend/apprenticelistview.h"
 #include "game/jsonfields.h"
 #include "lib/tableView.h"
 #include "lib/ui.h"
@@ -162,8 +163,10 @@ void FriendListView::rank(const json& me) {
         auto ranking = RankEntries(friends, std::move(self));
         const auto uids = uidsOf(ranking);
         if (cached && *cached == uids && listView) {
+            // The same order: each card takes the fresh entry of its place.
             for (const auto& card : cards)
-                card->update();
+                for (const auto& entry : ranking)
+                    if (jf::member(entry, "uid") == card->uid) card->update(entry);
             listView->activate();
             building_ = false;
             showAccessingIndicator(false);
@@ -209,10 +212,13 @@ void FriendListView::show(std::vector<json> ranking, const std::optional<json>& 
         row->insert(card->group);
         card->group->setY(lib::shownBox(*card->group).height() / 2);
         std::weak_ptr<matchmaking::CharacterCard> weak = card;
-        return lib::RowContent{.object = row, .onRelease = [weak](const platform::TouchEvent&, const json&) {
-                                   if (auto c = weak.lock()) c->onRelease();
-                                   return true;
-                               }};
+        lib::RowContent content{.object = row, .onRelease = [weak](const platform::TouchEvent&, const json&) {
+                                    if (auto c = weak.lock()) c->onRelease();
+                                    return true;
+                                }};
+        // The player's own card ignores taps, so it shows no press either.
+        if (!jf::flag(entry, "bYourself").value_or(false)) content.over = pressHighlight(gg_, *row);
+        return content;
     };
     listView = lib::tableView::newList(gg_, o);
     group->insert(listView->group);

@@ -9,6 +9,8 @@ namespace friends {
 
 namespace {
 
+constexpr double kGap = 10;
+
 class SceneFbTest final : public lib::SceneEx {
 public:
     SceneFbTest(lib::GameGlobal& gg, game::Game& game, FriendListView::OpenCard open)
@@ -22,16 +24,16 @@ public:
         title_->group->setY(pane::headerBottom(gg));
         logout_ = lib::newGameButton(gg, "LOGOUT", [this](lib::GameButton&) { game_.FB_Logout(); });
         view().insert(logout_->group);
-        const auto top = title_->group->contentBounds().yMin;
+        // Under the title bar, where the footer's BACK (beside the title) leaves it clear.
         lib::placeBox(*logout_->group, platform::ReferencePoint::TopCenter, d.screenOriginX() + 120,
-                      top + 20);
+                      title_->group->contentBounds().yMax + kGap);
         // The way back: the debug menu this scene is opened from.
         pane::NewFooter_1(gg, *this, "setting.scene_debugmenu");
     }
 
     void willEnterScene(const platform::SceneEvent&) override {
         if (gg.SetHeaderMode) gg.SetHeaderMode(true);
-        view_ = FriendListView::New(gg, game_, title_->group->contentBounds().yMax, open_);
+        view_ = FriendListView::New(gg, game_, logout_->group->contentBounds().yMax + kGap, open_);
         view().insert(view_->group);
         logout_->group->toFront();
         if (footer) footer->group()->toFront();

@@ -231,18 +231,10 @@ private:
                                            if (auto r = weak.lock()) r->onRelease();
                                            return true;
                                        },
-                                   .over = highlight(*row->group)};
+                                   .over = pressHighlight(gg, *row->group)};
         };
         apprenticeList_ = lib::tableView::newList(gg, o);
         content_->insert(apprenticeList_->group);
-    }
-
-    std::shared_ptr<platform::Rect> highlight(platform::Group& row) {
-        const auto b = row.localBox();
-        auto over = gg.engine.display().newRect(&row, b.xMin, b.yMin, b.width(), b.height());
-        over->setFillColor({255, 255, 255, 70});
-        over->setVisible(false);
-        return over;
     }
 
     std::shared_ptr<platform::Group> playerIdRow() {
@@ -254,7 +246,7 @@ private:
         std::string code = game_.Player_GetFriendCode().value_or("");
         for (auto& c : code)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        d.newText(row.get(), {.text = gg.Localizer.localize("PlayerID:") + " " + code,
+        d.newText(row.get(), {.text = gg.Localizer.localize("PlayerID:") + code,
                               .x = width / 2,
                               .y = 32,
                               .font = platform::kSystemFontBold,
@@ -282,7 +274,7 @@ private:
                                        scout();
                                        return true;
                                    },
-                               .over = highlight(*row)};
+                               .over = pressHighlight(gg, *row)};
     }
 
     void openApprentice(const json& copy, platform::Point at) {

@@ -712,10 +712,11 @@ void Player::FB_Login(std::function<void(bool)> callback) {
             }
             record_->fb_id = *newId;
             MarkDirty();
+            // Confirmed before the answer: the caller goes on to the profile and the friends at once.
+            linkConfirmed_ = true;
             if (callback) callback(true);
             record_->achievements.unlock("facebookConnect");
             env_.services.log("fbconnect", {{"varchar:etype", "enabled"}});
-            linkConfirmed_ = true;
         }));
 }
 

@@ -17,6 +17,7 @@ using nlohmann::json;
 
 constexpr double kCardHeight = 170, kPortraitW = 140, kPortraitH = 150;
 constexpr double kMiniHeight = 110, kMiniPicture = 90;
+constexpr double kFlagW = 42, kFlagH = 28;
 constexpr double kIndicatorLingerMs = 500;
 constexpr int kPlacePictures = 10;
 constexpr std::array<const char*, kPlacePictures> kPlaceNames{"1st", "2nd", "3rd", "4th", "5th",
@@ -44,10 +45,13 @@ std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& 
     face->setScale(s, s);
     face->setReferencePoint(platform::ReferencePoint::BottomCenter);
     face->setPosition(0, kPortraitH / 2 - 8);
+    // A badge in the frame's top left corner, small enough to leave the face clear. The code comes with
+    // the server's record, so only a plain name makes a path.
     const auto nat = fighter.value("nationality", json());
-    if (nat.is_string())
-        if (auto flag = d.newImage(g.get(), "data/ui/flag/" + nat.get<std::string>() + ".png"))
-            flag->setPosition(-kPortraitW / 2 + 20, -kPortraitH / 2 + 14);
+    if (nat.is_string() && lib::IsPlainName(nat.get<std::string>()))
+        if (auto flag =
+                d.newImageRect(g.get(), "data/ui/flag/" + nat.get<std::string>() + ".png", kFlagW, kFlagH))
+            flag->setPosition(-kPortraitW / 2 + 8 + kFlagW / 2, -kPortraitH / 2 + 8 + kFlagH / 2);
     return g;
 }
 

@@ -3,9 +3,11 @@
 #include "battle/recruitfail.h"
 #include "battle/recruitsuccess.h"
 #include "battle/thinking.h"
+#include "friend/apprenticelistview.h"
 #include "friend/needspace.h"
 #include "lib/composetext.h"
 #include "lib/notificationdialog.h"
+#include "profile/rewards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +77,8 @@ struct BattleCheckIn::State {
     bool rivalRemove = false;
 };
 
-BattleCheckIn::BattleCheckIn(lib::GameGlobal& gg, game::Game& game)
-    : gg_(gg), game_(game), state_(std::make_shared<State>()), dialogs_(recruitDialogs(gg, game)) {}
+BattleCheckIn::BattleCheckIn(lib::GameGlobal& gg, game::Game& game, std::shared_ptr<RecruitDialogs> dialogs)
+    : gg_(gg), game_(game), state_(std::make_shared<State>()), dialogs_(std::move(dialogs)) {}
 
 BattleCheckIn::~BattleCheckIn() = default;
 
@@ -160,13 +162,8 @@ void BattleCheckIn::outOfBattlePoints(const std::string& type, const json& oppon
         if (!gg_.shop) return;
         gg_.shop->Open_SpiritDrinkBar([this, type, opponent] { attempt(type, opponent); });
     };
-    if (!gg_.Tutorial) return offer();
-    const bool fired = gg_.Tutorial->is("1stOutOfSpirit", [this, offer] {
-        const auto gift = gg_.gameValues.value("FirstOutOfSpiritReward", json());
-        if (gift.is_object()) game_.Player_TutorialGivingAway(gift);
-        notice(gg_, "You Got", offer);
-    });
-    if (!fired) offer();
+    profile::rewards::giftOnFirstShortage(gg_.gameValues, "1stOutOfSpirit", "FirstOutOfSpiritReward",
+                                          profile::rewards::gameGiftWays(gg_, game_), offer);
 }
 
 bool BattleCheckIn::hasSpace() {
@@ -223,7 +220,8 @@ namespace {
 
 class BattleRecruitDialogs final : public RecruitDialogs {
 public:
-    BattleRecruitDialogs(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
+    BattleRecruitDialogs(lib::GameGlobal& gg, game::Game& game, friends::ApprenticeListView& removalList)
+        : gg_(gg), game_(game), removalList_(removalList) {}
     // The fighter swings without a roll: the check-in rolls once the wait is over.
     void openThinking(double ms, Done onDone) override {
         const int swings =
@@ -239,18 +237,21 @@ public:
     void openNeedSpace(Done onYes, Done onNo) override {
         friends::openNeedSpace(gg_, game_, std::move(onYes), std::move(onNo));
     }
-    // Until the apprentice list exists the player frees no slot here, and the check that follows fails.
-    void openRemovalList(std::int64_t, Done onClosed) override { onClosed(); }
+    void openRemovalList(std::int64_t newcomerFPI, Done onClosed) override {
+        removalList_.createApprenticeListView(newcomerFPI, std::move(onClosed));
+    }
 
 private:
     lib::GameGlobal& gg_;
     game::Game& game_;
+    friends::ApprenticeListView& removalList_;
 };
 
 } // namespace
 
-std::unique_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game) {
-    return std::make_unique<BattleRecruitDialogs>(gg, game);
+std::shared_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game,
+                                               friends::ApprenticeListView& removalList) {
+    return std::make_shared<BattleRecruitDialogs>(gg, game, removalList);
 }
 
 } // namespace matchmaking

@@ -6,6 +6,10 @@
 #include "game/game.h"
 #include "lib/gameglobal.h"
 
+namespace friends {
+class ApprenticeListView;
+}
+
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,12 +37,14 @@ public:
     virtual void openRemovalList(std::int64_t newcomerFPI, Done onClosed) = 0;
 };
 
-// The battle's thinking, recruit-success and recruit-fail dialogs and the apprentice-slot dialogs.
-std::unique_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game);
+// The battle's thinking, recruit-success and recruit-fail dialogs and the apprentice-slot dialogs, the
+// removal list among them.
+std::shared_ptr<RecruitDialogs> recruitDialogs(lib::GameGlobal& gg, game::Game& game,
+                                               friends::ApprenticeListView& removalList);
 
 class BattleCheckIn {
 public:
-    BattleCheckIn(lib::GameGlobal& gg, game::Game& game);
+    BattleCheckIn(lib::GameGlobal& gg, game::Game& game, std::shared_ptr<RecruitDialogs> dialogs);
     ~BattleCheckIn();
     BattleCheckIn(const BattleCheckIn&) = delete;
     BattleCheckIn& operator=(const BattleCheckIn&) = delete;
@@ -57,7 +63,7 @@ public:
     // The recruit offer's two buttons, on the current ticket; both leave the offer open.
     void Convince(const nlohmann::json& fighter, const nlohmann::json& rewards);
     void Bribe(const nlohmann::json& fighter, const nlohmann::json& rewards);
-    void setRecruitDialogs(std::unique_ptr<RecruitDialogs> dialogs) { dialogs_ = std::move(dialogs); }
+    void setRecruitDialogs(std::shared_ptr<RecruitDialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
 private:
     struct State;
@@ -74,7 +80,7 @@ private:
     game::Game& game_;
     std::shared_ptr<State> state_;
     std::string lastStatus_;
-    std::unique_ptr<RecruitDialogs> dialogs_;
+    std::shared_ptr<RecruitDialogs> dialogs_;
 };
 
 } // namespace matchmaking

@@ -16,9 +16,10 @@ ChampionshipPrize::ChampionshipPrize(lib::GameGlobal& gg, FinishedChampionships 
     });
 }
 
-std::unique_ptr<ChampionshipPrize> ChampionshipPrize::forGame(lib::GameGlobal& gg, game::Game& game) {
+std::unique_ptr<ChampionshipPrize>
+ChampionshipPrize::forGame(lib::GameGlobal& gg, game::Game& game,
+                           std::shared_ptr<matchmaking::RecruitDialogs> dialogs) {
     auto dequeue = [&game] { return game.dequeueFinishedChampionship(); };
-    std::shared_ptr<matchmaking::RecruitDialogs> dialogs = matchmaking::recruitDialogs(gg, game);
     return std::make_unique<ChampionshipPrize>(
         gg, FinishedChampionships{dequeue, [&game] { return game.isPopUpSuppressed(); }},
         [&gg, &game, dequeue, dialogs](game::ChampionshipPrizePackage package, std::function<void()> onDone) {

@@ -7,6 +7,7 @@
 #include "lib/gameglobal.h"
 #include "lib/lifetime.h"
 #include "lib/ui.h"
+#include "matchmaking/checkin.h"
 #include "pane/popups.h"
 #include "platform/eventbus.h"
 #include "platform/timers.h"
@@ -29,8 +30,10 @@ public:
     static constexpr double kPollMs = 200;
 
     ChampionshipPrize(lib::GameGlobal& gg, FinishedChampionships waiting, FinalResultOpener open);
-    // On the model's queue, opening the battle modes' final result.
-    static std::unique_ptr<ChampionshipPrize> forGame(lib::GameGlobal& gg, game::Game& game);
+    // On the model's queue, opening the battle modes' final result, which recruits a prize apprentice
+    // through the dialogs (none: the apprentice is only offered to the model).
+    static std::unique_ptr<ChampionshipPrize> forGame(lib::GameGlobal& gg, game::Game& game,
+                                                      std::shared_ptr<matchmaking::RecruitDialogs> dialogs);
 
     bool polling() const { return static_cast<bool>(poll_); }
     bool chainOpen() const { return chainOpen_; }

@@ -88,7 +88,7 @@ MainMenu::MainMenu(lib::GameGlobal& gg, game::Game& game, MainMenuOptions option
             std::make_unique<LevelUpEffectModule>(gg, [skillPoints](std::function<void()> whenNoMore) {
                 skillPoints->newDialog({.whenNoMoreBonusPoint = std::move(whenNoMore)});
             });
-        popUps_.championship_prize = ChampionshipPrize::forGame(gg, game);
+        popUps_.championship_prize = ChampionshipPrize::forGame(gg, game, options.recruitDialogs);
     }
     buildDebugView(options);
 }

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace matchmaking {
+class RecruitDialogs;
+}
+
 namespace pane {
 
 struct MainMenuOptions {
@@ -27,6 +31,8 @@ struct MainMenuOptions {
     std::function<PopUpModules(lib::GameGlobal&)> loadPopUps;
     // The accessories' time-sale checker that the menu module sets; one that finds no sale when empty.
     std::shared_ptr<lib::TimeSaleChecker> saleChecker;
+    // The recruit dialogs through which a championship's prize apprentice joins.
+    std::shared_ptr<matchmaking::RecruitDialogs> recruitDialogs;
 };
 
 // The heads-up display that outlives scenes, installed once at start-up: the header (playerStatsView) and

@@ -109,4 +109,28 @@ std::shared_ptr<RewardBox> open(lib::GameGlobal& gg, game::Game& game, const std
     return box;
 }
 
+GiftWays gameGiftWays(lib::GameGlobal& gg, game::Game& game) {
+    return {.tutorial =
+                [&gg](std::string_view step, std::function<void()> continuation) {
+                    return gg.Tutorial && gg.Tutorial->is(step, std::move(continuation));
+                },
+            .giveAndShow =
+                [&gg, &game](const json& gift, std::function<void()> onClosed) {
+                    game.Player_TutorialGivingAway(gift);
+                    open(gg, game, gg.Localizer.localize("You Got"), gift, std::move(onClosed));
+                }};
+}
+
+void giftOnFirstShortage(const json& gameValues, std::string_view step, const std::string& giftKey,
+                         const GiftWays& ways, std::function<void()> then) {
+    // The tuning table is read when the gift is given: the server may have changed it meanwhile.
+    auto give = [&gameValues, giftKey, ways, then] {
+        const json gift = jf::member(gameValues, giftKey);
+        if (gift.is_object() && !gift.empty() && ways.giveAndShow) return ways.giveAndShow(gift, then);
+        if (then) then();
+    };
+    if (!ways.tutorial || !ways.tutorial(step, give))
+        if (then) then();
+}
+
 } // namespace profile::rewards

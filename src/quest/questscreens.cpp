@@ -13,17 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-// The tutorial's gift on the first shortage, shown as received, then the drink bar.
 void shortage(const Context& ctx, const char* step, const char* gift, std::function<void()> openBar) {
-    auto& gg = ctx.gg;
-    if (!gg.Tutorial) return openBar();
-    auto& game = ctx.game;
-    const bool fired = gg.Tutorial->is(step, [&gg, &game, gift, openBar] {
-        const auto bundle = gg.gameValues.value(gift, json());
-        if (bundle.is_object()) game.Player_TutorialGivingAway(bundle);
-        profile::rewards::open(gg, game, gg.Localizer.localize("You Got"), bundle, openBar);
-    });
-    if (!fired) openBar();
+    profile::rewards::giftOnFirstShortage(
+        ctx.gg.gameValues, step, gift, profile::rewards::gameGiftWays(ctx.gg, ctx.game), std::move(openBar));
 }
 
 } // namespace

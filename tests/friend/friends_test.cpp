@@ -163,6 +163,7 @@ TEST(FriendRanking, CountdownsShowHoursOnlyFromAnHour) {
 // ---- the screen through the App ----
 
 struct FriendsApp : StreetApp {
+    using StreetApp::StreetApp;
     std::string me = [this] {
         std::string s = *gg().uid.GetUID();
         for (auto& c : s)
@@ -260,12 +261,19 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     EXPECT_TRUE(s.text("Aiko Sato")) << "a later place, small";
     s.frames(30);
     EXPECT_TRUE(s.shot("friends_ranking.png"));
-    auto asked = [&] {
+    auto asked = [&](const char* command = "mmGetOpponents") {
         std::size_t n = 0;
         for (const auto& e : s.server->journal())
-            n += e.command == "mmGetOpponents";
+            n += e.command == command;
         return n;
     };
+    EXPECT_EQ(asked("fbUpdateInfo"), 1u) << "the first login links once; the ranking goes on from it";
+    std::size_t places = 0;
+    for (int k = 1; k <= 10; ++k)
+        places += !support::findImages(s.platform().display().stage(),
+                                       "data/ui/ranking_" + matchmaking::ordinalPlace(k) + ".png")
+                       .empty();
+    EXPECT_GE(places, 3u) << "the full cards shown show their places";
     const auto fetched = asked();
     EXPECT_EQ(fetched, 1u);
     // The same order again: no request.
@@ -328,6 +336,30 @@ TEST(FriendsScreen, ASmallCardFetchesItsFriendBehindASpinnerThatNeverOutlivesIt)
     card->group->removeSelf();
     card.reset();
     EXPECT_FALSE(lib::GetNativeActivityIndicatorMode(s.gg()));
+}
+
+TEST(FriendsScreen, TheDebugFriendListRanksWithLogoutBesideBack) {
+    FriendsApp s(true);
+    const auto social = nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
+    ASSERT_GT(gameserver::addSocialFriends(*s.board, *s.pool, social), 10u);
+    bool linked = false;
+    s.game().FB_Login([&](bool ok) { linked = ok; });
+    ASSERT_TRUE(s.until([&] { return linked; }));
+    s.go(friends::kFbTestScene);
+    ASSERT_EQ(s.scene(), friends::kFbTestScene);
+    ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
+    s.frames(30);
+    EXPECT_TRUE(s.shot("friends_fbtest.png"));
+    auto* logout = s.text("LOGOUT");
+    const auto backs = support::findImages(s.platform().display().stage(), "data/ui/back.png");
+    ASSERT_TRUE(logout);
+    ASSERT_FALSE(backs.empty());
+    const auto a = logout->contentBounds(), b = backs.front()->contentBounds();
+    EXPECT_TRUE(a.xMin >= b.xMax || b.xMin >= a.xMax || a.yMin >= b.yMax || b.yMin >= a.yMax)
+        << "BACK covers LOGOUT";
+    ASSERT_TRUE(s.tapText("LOGOUT"));
+    s.frames(5);
+    EXPECT_FALSE(s.game().Player_IsFBConnected());
 }
 
 } // namespace

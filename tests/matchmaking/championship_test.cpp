@@ -9,6 +9,7 @@
 #include "support/scriptedshop.h"
 #include "support/streetapp.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -367,6 +368,17 @@ TEST(ChampionshipInfo, ADayLongChampionshipOpensAtTheTickOfItsStart) {
     EXPECT_EQ(dialog->countdown->text(), "Remaining 0:00:00:00");
 }
 
+// A prize's rank item shows its name, the id passed through the localisation table.
+TEST(ChampionshipInfo, EveryRankItemHasAName) {
+    const auto read = [](const char* file) {
+        return json::parse(std::ifstream(support::sourceDir() / "data" / file));
+    };
+    const json texts = read("translations.json"), items = read("rankitem/rankitemServer.json");
+    for (const auto& [id, row] : items.items())
+        EXPECT_TRUE(texts.contains(id) && texts.at(id).value("US", "") != "") << id;
+    EXPECT_EQ(texts["box_000"]["US"], "Boxing Badge I");
+}
+
 // ---- the ticker ----
 
 TEST(ChampionshipTicker, RanksOnlyWhenShownAndEarnedAndUpdatingWhileUnknown) {
@@ -415,14 +427,6 @@ game::ChampionshipPrizePackage package(json info, json prizes, int* processed = 
     };
     p.processApprentice = [] {};
     return p;
-}
-
-// Taps the OK of the reward box on top.
-bool tapOk(StreetApp& s) {
-    const auto oks = support::findImages(s.platform().display().stage(), "data/ui/ok.png");
-    if (oks.empty()) return false;
-    s.tapObject(*oks.back());
-    return true;
 }
 
 TEST(FinalResult, SumsTheBundlesAndShowsOnlyTheAmounts) {
@@ -488,7 +492,7 @@ TEST(FinalResult, TwoPackagesOneAfterTheOtherAndOneOnDone) {
     EXPECT_EQ(done, 0);
     ASSERT_NE(s.text("Second Cup"), nullptr);
     EXPECT_NE(s.text("10"), nullptr) << "a score of 0 still pays 10 dollars";
-    ASSERT_TRUE(tapOk(s));
+    ASSERT_TRUE(s.tapOk());
     s.frames(60);
     EXPECT_EQ(processed, 2);
     EXPECT_EQ(done, 1);
@@ -544,11 +548,13 @@ TEST(FinalResult, ThePrizeApprenticeAsksForRoomOnlyWhenItIsNew) {
               matchmaking::finalresult::Recruit::Success);
 }
 
-TEST(FinalResult, AJoinedChampionshipFinishedOnTheServerPaysThroughThePrizePane) {
-    ChampionshipApp s;
+// Joins the Rookie Cup with the fighter "4975" in the pool (the prize apprentice of its first rank), scores
+// 120 points and lets the edition end: the final result is up. dollars: the player's before the end.
+void joinAndFinishTheRookieCup(ChampionshipApp& s, gameserver::ChampionshipBoard::Edition& cup,
+                               std::int64_t& dollars) {
     s.pool->upload("4975", support::streetFighter("4975", 3));
     s.setMoney(1000, 0);
-    const auto cup = s.edition(101);
+    cup = s.edition(101);
     ASSERT_TRUE(s.openList());
     ASSERT_TRUE(s.tapText("Rookie Cup("));
     s.frames(30);
@@ -561,10 +567,18 @@ TEST(FinalResult, AJoinedChampionshipFinishedOnTheServerPaysThroughThePrizePane)
     s.player().SetChampionshipScore(cup.id, 120);
     s.platform().scenes().gotoScene("scene_home");
     s.frames(30);
-    const auto dollars = s.record().dollar;
+    dollars = s.record().dollar;
     s.moveClocks(cup.expireMs - s.serverMs + 2 * 60'000);
     ASSERT_TRUE(s.until([&] { return s.text("Final Result") != nullptr; })) << "after the 15 s check";
     s.frames(60);
+}
+
+TEST(FinalResult, AJoinedChampionshipFinishedOnTheServerPaysThroughThePrizePane) {
+    ChampionshipApp s;
+    gameserver::ChampionshipBoard::Edition cup;
+    std::int64_t dollars = 0;
+    joinAndFinishTheRookieCup(s, cup, dollars);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(s.text("1/1"), nullptr) << "alone in the edition";
     EXPECT_NE(s.text("120pts."), nullptr);
     // The lines below the list's window are culled until scrolled to.
@@ -577,11 +591,58 @@ TEST(FinalResult, AJoinedChampionshipFinishedOnTheServerPaysThroughThePrizePane)
 
     // OK, then every dialog of the chain (promotion, recruit) until the apprentice has come.
     for (int i = 0; i < 12 && !s.game().Player_isApprentice(json("4975")); ++i) {
-        tapOk(s) || s.tapText("OK") || s.tapText("Next");
+        s.tapOk() || s.tapText("OK") || s.tapText("Next");
         s.frames(120);
     }
     EXPECT_TRUE(s.game().Player_isApprentice(json("4975")));
     EXPECT_GT(s.record().dollar, dollars + 4000);
+    EXPECT_EQ(s.game().Player_GetChampionshipStats(cup.id), "awarded");
+}
+
+// With every slot taken the prize apprentice asks for room: YES, one apprentice let go from the list, and the
+// prize apprentice joins; the roster, the money and the slots hold after a restart.
+TEST(FinalResult, APrizeApprenticeWithFullSlotsLandsOnceTheListHasFreedASlot) {
+    ChampionshipApp s;
+    s.game().Game_LockSavingToHDD(0);
+    s.fillSlotsWithPupils();
+    const auto slots = s.player().GetApprenticesFriendsStats();
+    auto roster = s.roster();
+    gameserver::ChampionshipBoard::Edition cup;
+    std::int64_t atEnd = 0;
+    joinAndFinishTheRookieCup(s, cup, atEnd);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string count =
+        "Apprentice " + std::to_string(slots.nApprentices) + "/" + std::to_string(slots.nMaxApprentices);
+    // OK, then the promotion, until the need-space question.
+    for (int i = 0; i < 8 && !s.text(count); ++i) {
+        s.tapOk() || s.tapText("OK") || s.tapText("Next");
+        s.frames(120);
+    }
+    ASSERT_TRUE(s.text(count)) << "the need-space question";
+    EXPECT_FALSE(s.game().Player_isApprentice(json("4975")));
+    ASSERT_TRUE(s.tapText("YES"));
+    s.frames(40);
+    EXPECT_TRUE(s.shot("finalresult_removallist.png"));
+    const auto dollars = s.record().dollar;
+    const json dismissed = s.firstToRemove();
+    s.dismissFromRemovalList(dismissed.value("name", ""));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(s.record().dollar, dollars + dismissed.value("sellingPrice", std::int64_t{0}))
+        << "the selling price";
+    s.confirmRecruitSuccess();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(s.game().Player_isApprentice(json("4975")));
+    roster.erase(std::find(roster.begin(), roster.end(), dismissed.value("uid", "")));
+    roster.push_back("4975");
+    std::sort(roster.begin(), roster.end());
+    EXPECT_EQ(s.roster(), roster);
+    const auto money = s.record().dollar;
+    s.frames(5); // the save passes
+
+    s.restart();
+    EXPECT_EQ(s.roster(), roster);
+    EXPECT_EQ(s.record().dollar, money);
+    EXPECT_EQ(s.player().GetApprenticesFriendsStats().nApprentices, slots.nMaxApprentices);
     EXPECT_EQ(s.game().Player_GetChampionshipStats(cup.id), "awarded");
 }
 

@@ -3,12 +3,15 @@
 // The App with fonts against the loopback game server, its message board and its fighter pool, the clocks
 // going together, and the ways a test plays it: frames, taps on texts, screenshots.
 
+#include "friend/apprenticelistview.h"
+#include "game/apprentice.h"
 #include "game/gamenet.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/postoffice.h"
 #include "support/appfixture.h"
 #include "support/loopbackgame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -29,7 +32,7 @@ inline json streetFighter(const std::string& uid, std::int64_t level) {
             {"name", "Ken " + uid},
             {"_level", level},
             {"_FPI", 100},
-            {"nationality", "jp"},
+            {"nationality", "japan"},
             {"team", {{{"id", "pc_kar"}, {"equippedAccessories", json::array()}}}},
             {"fightingSkills", {{"self", {{"Boxing", 20}, {"Karate", 10}}}}},
             {"physicalData", {{"self", {{"Stamina", 200}, {"Standing Strength", 20}, {"Defense", 0}}}}}};
@@ -118,6 +121,69 @@ struct StreetApp {
         }
         const auto st = p.GetApprenticesFriendsStats();
         return std::to_string(st.nApprentices) + "/" + std::to_string(st.nMaxApprentices);
+    }
+    // Every slot taken by apprentices with a look and skills ("Pupil 700", ...), so that their cards open.
+    void fillSlotsWithPupils() {
+        auto& p = app.game->model().player();
+        for (int i = 0;
+             p.GetApprenticesFriendsStats().nApprentices < p.GetApprenticesFriendsStats().nMaxApprentices;
+             ++i) {
+            auto fighter = streetFighter("70" + std::to_string(i), 5);
+            fighter["name"] = "Pupil 70" + std::to_string(i);
+            fighter["fightingSkills"]["self"]["Boxing"] = 40 + 10 * i;
+            p.AddApprentice(game::MakeApprentice(fighter, gg().gameValues));
+        }
+    }
+    // The apprentice the removal list shows first.
+    json firstToRemove() {
+        return friends::SortApprentices(game().Player_GetPlayerApprenticeList()).at(0);
+    }
+    // The apprentices' uids, sorted.
+    std::vector<std::string> roster() {
+        std::vector<std::string> uids;
+        for (const auto& a : game().Player_GetPlayerApprenticeList())
+            uids.push_back(a.value("uid", ""));
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    }
+    // From the open removal list: the apprentice's card, its Remove and the confirmation's OK.
+    void dismissFromRemovalList(const std::string& name) {
+        ASSERT_TRUE(app.game->removalList().box()) << "the removal list";
+        ASSERT_TRUE(tapText(name));
+        frames(40);
+        auto card = app.game->opponentCards().lastCard();
+        ASSERT_TRUE(card);
+        auto* remove = app.game->opponentCards().cardOf(*card)->getButton("Remove");
+        ASSERT_TRUE(remove);
+        tapObject(*remove->group);
+        frames(40);
+        ASSERT_TRUE(tapText("OK"));
+        frames(60);
+        EXPECT_FALSE(app.game->removalList().box()) << "the dismissal closes the list";
+    }
+    // Taps the OK picture of the box on top; false without one.
+    bool tapOk() {
+        const auto oks = support::findImages(platform().display().stage(), "data/ui/ok.png");
+        if (oks.empty()) return false;
+        tapObject(*oks.back());
+        return true;
+    }
+    // The recruit-success dialog, once its count has ended, confirmed.
+    void confirmRecruitSuccess() {
+        const auto button = [&] {
+            return support::findByName(platform().display(), "recruitsuccess.button");
+        };
+        ASSERT_TRUE(until([&] { return button() != nullptr; })) << "the recruit-success dialog";
+        frames(60 * 6);
+        ASSERT_TRUE(button());
+        tapObject(*button());
+        frames(60);
+    }
+    // A crash and a new start on the same folders, the player's files loaded as the start-up does.
+    void restart() {
+        app.restart();
+        support::configureClient(gg().GameServer, *server, *gg().uid.GetUID());
+        app.game->model().player().LoadPlayerFromHDD();
     }
     std::size_t fetches() const {
         std::size_t n = 0;
