@@ -49,15 +49,17 @@ BENCHMARK(BM_NewsTabOf300)->Unit(benchmark::kMillisecond);
 
 void BM_ApprenticeTabOf100(benchmark::State& state) {
     Game game("news");
-    // The list keeps no more than the rank has room for.
-    game.app->model().player()._SetMember({{"_nMaxApprentices", 100}});
+    // The list keeps no more than the rank has room for, and no rank has room for a hundred: this player's
+    // record is given that room.
+    auto& player = game.app->model().player();
+    const_cast<game::PlayerRecord&>(player.record())._nMaxApprentices = 100;
     for (int i = 0; i < 100; ++i) {
         game::ApprenticeRecord a;
         a.uid = "80" + std::to_string(i);
         a.name = "Apprentice " + std::to_string(i);
         a.upkeep = 10 * (i % 7);
         a.team = json::array({{{"id", "pc_box"}, {"equippedAccessories", json::array()}}});
-        game.app->model().player().AddApprentice(a);
+        player.AddApprentice(a);
     }
     auto& events = game.app->platform().events();
     game.app->platform().scenes().gotoScene(friends::kScene);

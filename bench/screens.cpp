@@ -4,7 +4,8 @@
 // to the return of the present at p50 and p99, the slowest frame and the frames over 16.7 ms; the main
 // thread's CPU per frame; the renderer the window chose; and the memory, all of it and the game's own (what
 // stays of it without the mapped driver and font files, which other programs share). Each frame is timed
-// by the game (FC_FRAME_LOG); a screen that never comes, or too few frames of it, breaks the premise.
+// by the game (FC_FRAME_LOG); a screen that never comes, or too few frames of it, breaks the premise. The
+// profile's first start, which downloads the content set, runs once before, headless and untimed.
 #include "premise.h"
 #include "process.h"
 
@@ -107,6 +108,12 @@ struct World {
         s["gameServerSecureUrl"] = "http://127.0.0.1:" + std::to_string(*gamePort);
         s["contentServerPort"] = *contentPort;
         std::ofstream(settings) << s.dump(2);
+        // The first start downloads the content set: done once, untimed, as a player's first day.
+        Child firstStart({FC_GAME_EXE, "--headless", "--frames", "3000", "--settings", settings.string(),
+                          "--documents", (folder / "documents").string(), "--temporary",
+                          (folder / "temporary").string()},
+                         {}, folder / "first.log");
+        if (firstStart.wait() != 0) error = "the first start failed";
     }
     ~World() {
         gameServer.reset();

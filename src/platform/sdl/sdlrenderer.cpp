@@ -225,6 +225,10 @@ struct SdlRenderer::Impl {
                             break;
                         }
                 }
+                // On a target in memory an opaque picture takes the target's format, for plain copies.
+                if (opaque && pixels && pixels->format->format != s->format->format)
+                    if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), pixels->format->format, 0)})
+                        s = std::move(same);
                 it->second.tex.reset(SDL_CreateTextureFromSurface(r, s.get()));
                 it->second.serial = ++textureSerial;
                 it->second.w = s->w;
@@ -483,7 +487,11 @@ struct SdlRenderer::Impl {
         const bool again = e.usedFrame != 0 && e.usedFrame + 1 == frame;
         e.usedFrame = frame;
         if (e.tex || !again) return e.tex.get();
-        TexturePtr copy(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        // An opaque picture in the target's own format is copied onto it as it is.
+        const Uint32 format =
+            t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        TexturePtr copy(SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (!copy) copy.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
         SDL_Texture* target = SDL_GetRenderTarget(r);
         if (!copy || SDL_SetRenderTarget(r, copy.get()) != 0) return nullptr;
         SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
@@ -679,20 +687,24 @@ struct SdlRenderer::Impl {
         SDL_RenderFlush(r);
         const bool lock = SDL_MUSTLOCK(&s);
         if (lock && SDL_LockSurface(&s) != 0) return false;
+        // Two channels at a time, each x / 255 as (x + 1 + ((x + 1) >> 8)) >> 8, exact for x up to 255 * 255.
         const std::uint32_t a = c.a, inva = 255 - a;
-        const std::uint32_t pr = c.r * a / 255, pg = c.g * a / 255, pb = c.b * a / 255;
-        const std::uint32_t keepAlpha = format == SDL_PIXELFORMAT_ARGB8888 ? 1 : 0;
+        const auto div255 = [](std::uint32_t v) {
+            v += 0x00010001u;
+            return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        };
+        const std::uint32_t rb = ((c.r * a / 255) << 16) | (c.b * a / 255);
+        const std::uint32_t ag = (a << 16) | (c.g * a / 255);
+        const std::uint32_t keep = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
         for (int y = box.y; y < box.y + box.h; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) +
                                                          static_cast<std::ptrdiff_t>(y) * s.pitch) +
                         box.x;
             for (int x = 0; x < box.w; ++x) {
                 const std::uint32_t px = row[x];
-                const std::uint32_t rr = inva * ((px >> 16) & 0xFF) / 255 + pr;
-                const std::uint32_t gg = inva * ((px >> 8) & 0xFF) / 255 + pg;
-                const std::uint32_t bb = inva * (px & 0xFF) / 255 + pb;
-                const std::uint32_t aa = (inva * (px >> 24) / 255 + a) * keepAlpha;
-                row[x] = (aa << 24) | (rr << 16) | (gg << 8) | bb;
+                const std::uint32_t low = div255((px & 0x00FF00FFu) * inva) + rb;
+                const std::uint32_t high = div255(((px >> 8) & 0x00FF00FFu) * inva) + ag;
+                row[x] = (low | (high << 8)) & keep;
             }
         }
         if (lock) SDL_UnlockSurface(&s);

@@ -9,11 +9,15 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <poll.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform::sdl {
 
@@ -119,6 +123,20 @@ std::vector<std::string> rendererOrder(std::string_view preference,
     return order;
 }
 
+namespace {
+
+// The GL implementation behind the current renderer, empty for none.
+std::string glRendererOfCurrentContext() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+} // namespace
+
 bool cpuRasteriser(std::string_view glRenderer) {
     std::string name(glRenderer);
     std::transform(name.begin(), name.end(), name.begin(),
@@ -159,7 +177,7 @@ struct Window::Impl {
             SDL_GetRendererInfo(renderer.get(), &info);
             rendererName = info.name;
             accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-            const std::string gl = accelerated ? glRenderer() : "";
+            const std::string gl = accelerated ? glRendererOfCurrentContext() : "";
             if (preference.empty() && cpuRasteriser(gl)) {
                 why = rendererName + " would draw on the CPU (" + gl + ")";
                 // A new window without GL, so that the driver's memory goes with the old one.
@@ -180,16 +198,6 @@ struct Window::Impl {
                                       o.width, o.height,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
         return window != nullptr;
-    }
-
-    // The GL implementation behind the current renderer, empty for none.
-    static std::string glRenderer() {
-        if (!SDL_GL_GetCurrentContext()) return {};
-        using GetString = const unsigned char* (*)(unsigned);
-        constexpr unsigned kGlRenderer = 0x1F01;
-        const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = get ? get(kGlRenderer) : nullptr;
-        return name ? reinterpret_cast<const char*>(name) : "";
     }
 
     std::string why; // why the renderer is not the one asked for, when it is not
@@ -284,15 +292,77 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
+namespace {
+
+// What GL the first accelerated render driver runs on, asked in a child process before this one opens the
+// video subsystem, so that a GL drawn on the CPU is never mapped here; none when the child cannot tell.
+std::optional<std::string> probeGl() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::nullopt; // a child would share our display connection
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string name = "?";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+            SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+            for (const std::string& driver : rendererOrder("", renderDrivers())) {
+                if (driver == "software" || !w) break;
+                if (SDL_CreateRenderer(w, driverIndex(driver), SDL_RENDERER_ACCELERATED)) {
+                    name = driver + "\n" + glRendererOfCurrentContext();
+                    break;
+                }
+            }
+        }
+        const ssize_t written = write(fds[1], name.data(), name.size());
+        _exit(written >= 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    std::string answer;
+    char buf[256];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    kill(pid, SIGKILL); // gone already, unless it hangs in a driver
+    waitpid(pid, nullptr, 0);
+    if (answer.empty() || answer == "?") return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& platform) {
     if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+    std::string preference = o.renderer;
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
+    std::string why;
+    if (preference.empty())
+        if (const auto gl = probeGl()) {
+            const auto cut = gl->find('\n');
+            const std::string driver = gl->substr(0, cut),
+                              name = cut == std::string::npos ? "" : gl->substr(cut + 1);
+            if (cpuRasteriser(name)) {
+                why = driver + " would draw on the CPU (" + name + ")";
+                preference = "software";
+            }
+        }
     auto impl = std::make_unique<Impl>();
+    impl->why = why;
     if (!impl->video.ok()) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return nullptr;
     }
-    std::string preference = o.renderer;
-    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
     if (!impl->openWindow(o) || !impl->makeRenderer(preference, o)) {
         std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
         return nullptr;
