@@ -10,6 +10,7 @@
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
 #include "premise.h"
+#include "process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +31,6 @@ nlohmann::json stats(std::initializer_list<std::pair<const char*, double>> value
     for (auto& [k, v] : values)
         j[k] = v;
     return j;
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Draws every frame into a surface of the window's size with SDL's software renderer.
@@ -180,9 +175,9 @@ void busiestFrames(benchmark::State& state, bool drawn) {
         alive += static_cast<double>(effects);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = threadCpuMs();
+        const double c0 = bench::threadCpuMs();
         fight.frame();
-        cpu.push_back(threadCpuMs() - c0);
+        cpu.push_back(bench::threadCpuMs() - c0);
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }

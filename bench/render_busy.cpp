@@ -32,13 +32,6 @@ struct Folder {
     ~Folder() { std::filesystem::remove_all(path); }
 };
 
-// CPU time of this thread: what drawing costs here, apart from the driver's own threads and waits.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // Draws each way in turn, `present` after each frame, and reports both and their ratio.
 template <class Present>
 void alternate(benchmark::State& state, BusyScene& scene, Present present) {
@@ -52,18 +45,18 @@ void alternate(benchmark::State& state, BusyScene& scene, Present present) {
     for (auto _ : state) {
         scene.animate();
         auto t0 = clock::now();
-        const double c0 = threadCpuMs();
+        const double c0 = bench::threadCpuMs();
         scene.drawTree();
         present();
         auto t1 = clock::now();
-        const double c1 = threadCpuMs();
+        const double c1 = bench::threadCpuMs();
         scene.drawDirect();
         present();
         auto t2 = clock::now();
         tree += t1 - t0;
         direct += t2 - t1;
         treeCpu += c1 - c0;
-        directCpu += threadCpuMs() - c1;
+        directCpu += bench::threadCpuMs() - c1;
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["tree_cpu_ms"] = treeCpu / runs;
@@ -142,7 +135,7 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
     std::string theirs;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = threadCpuMs();
+        const double c0 = bench::threadCpuMs();
         for (int i = 0; i < kFrames; ++i) {
             scene.animate();
             scene.drawTree();
@@ -150,7 +143,7 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
         }
         treeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
                   kFrames;
-        treeCpu += (threadCpuMs() - c0) / kFrames;
+        treeCpu += (bench::threadCpuMs() - c0) / kFrames;
         bench::Child game({love.string(), dir.path.string()}, {});
         const std::string out = game.readAll(120);
         const int code = game.wait();

@@ -261,7 +261,11 @@ const Screen kScreens[] = {
      {"--scene", "matchmaking.scene_matchmaking"},
      "matchmaking.scene_matchmaking",
      script({drag(320, 760, 320, 300), drag(320, 300, 320, 760)}, 40)},
-    {"fight", {"--scene", "battle.scene_battle4"}, "battle.scene_battle4", script({tap(320, 600)}, 6)},
+    // The first fight opens with a tip, closed by its right button; then blows are landed.
+    {"fight",
+     {"--scene", "battle.scene_battle4"},
+     "battle.scene_battle4",
+     script({tap(500, 577), tap(320, 600)}, 5)},
     {"shop",
      {"--scene", "shop.scene_shop"},
      "shop.scene_shop",
