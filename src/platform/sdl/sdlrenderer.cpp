@@ -660,12 +660,20 @@ struct SdlRenderer::Impl {
             } else if (outline.size() == 4) {
                 // A box: two triangles, along whose height a gradient runs exactly.
                 indices.insert(indices.end(), {base, base + 1, base + 3, base + 1, base + 2, base + 3});
-            } else {
+            } else if (blend == BlendMode::Normal) {
                 // Convex: slices between vertices, whose colours keep a gradient exact along y.
                 screenPoints.clear();
                 for (std::size_t k = 0; k < outline.size(); ++k)
                     screenPoints.push_back({verts[base + k].position.x, verts[base + k].position.y});
                 convexSlices(screenPoints, base, indices);
+            } else {
+                // A fan around the centre: SDL's software target draws a slice that is an upright box as
+                // a box, in the normal blend whatever the mode.
+                const int centre = static_cast<int>(verts.size());
+                vertex(m, b.center(), colorAt(b.center().y));
+                const int n = static_cast<int>(outline.size());
+                for (int i = 0; i < n; ++i)
+                    indices.insert(indices.end(), {centre, base + i, base + (i + 1) % n});
             }
         }
         if (s.strokeWidth() > 0) stroke(outline, true, s.strokeWidth() / 2, toSdl(s.strokeColor(), alpha), m);
