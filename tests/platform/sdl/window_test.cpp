@@ -220,9 +220,10 @@ TEST(AcceleratedWindow, DrawsInSoftwareWhereGlRunsOnTheCpuUnlessGlIsAsked) {
         const bool gl = std::string_view(asked) == "opengl";
         EXPECT_EQ(window->accelerated(), gl) << window->rendererReport();
         EXPECT_EQ(window->rendererName(), gl ? "opengl" : "software") << window->rendererReport();
-        if (!*asked)
+        if (!*asked) {
             EXPECT_THAT(window->rendererReport(),
                         ::testing::StartsWith("renderer: software (opengl would draw on the CPU ("));
+        }
     }
 }
 
