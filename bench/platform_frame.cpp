@@ -1,5 +1,6 @@
 // Cost of one frame of a busy tree, walked as a renderer walks it, and of a hit test through it.
 #include "platform/platform.h"
+#include "premise.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -87,9 +88,19 @@ struct BusyTree {
 };
 
 // A whole frame, the tree walked: it should cost the same per object at any size, and well under a
-// millisecond of CPU at 10,000 objects.
+// millisecond of CPU at 10,000 objects. At 2,000 objects it is a busy screen's: 200 tweens and 100 timers.
 void BM_FrameOfBusyTree(benchmark::State& state) {
-    BusyTree tree(static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(state.range(0));
+    BusyTree tree(n);
+    auto& p = *tree.platform;
+    const auto tweens = p.tweens().activeCount(), timers = p.timers().activeCount();
+    if (!bench::expect(state,
+                       p.display().objectCount() >= static_cast<std::size_t>(n) &&
+                           tweens == static_cast<std::size_t>(n / 10) &&
+                           timers == static_cast<std::size_t>(n / 20),
+                       "the tree holds " + std::to_string(p.display().objectCount()) + " objects, " +
+                           std::to_string(tweens) + " tweens and " + std::to_string(timers) + " timers"))
+        return;
     for (auto _ : state) {
         tree.clock->advanceFrames(1);
         tree.platform->step();
@@ -103,7 +114,7 @@ void BM_FrameOfBusyTree(benchmark::State& state) {
         benchmark::Counter(objects * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameOfBusyTree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOfBusyTree)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_HitTestBusyTree(benchmark::State& state) {
     BusyTree tree;
@@ -132,4 +143,4 @@ BENCHMARK(BM_HitTestAllListening)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

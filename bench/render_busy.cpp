@@ -1,10 +1,13 @@
 // The busy screen drawn through the display tree and, side by side on the same target, by hand-written SDL
 // calls for the same primitives: in software at 640 x 960 and in a window of that size with each of SDL's
-// renderers. Every variant first checks that the two frames differ in no pixel, then alternates them and
-// reports the ms per frame of each and their ratio. The window variants need an X display (scripts/bench
-// gives them a virtual one); without one they are skipped.
+// renderers. Every variant first checks that the two frames differ in no pixel (else it fails), then
+// alternates them and reports the ms per frame of each, their ratio and the main thread's CPU time of each.
+// The same scene drawn by LOVE, in turns with the tree in one run, and the gallery's memory follow. The
+// window variants need an X display (scripts/bench gives them a virtual one); without one they are skipped.
 #include "platform/sdl/busyscene.h"
 #include "platform/sdl/sdlutil.h"
+#include "premise.h"
+#include "process.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -13,9 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,39 +32,31 @@ struct Folder {
     ~Folder() { std::filesystem::remove_all(path); }
 };
 
-// CPU time of this thread: what drawing costs here, apart from the driver's own threads and waits.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // Draws each way in turn, `present` after each frame, and reports both and their ratio.
 template <class Present>
 void alternate(benchmark::State& state, BusyScene& scene, Present present) {
     using clock = std::chrono::steady_clock;
     const long differing = scene.differingPixels();
-    if (differing != 0) {
-        const std::string why = std::to_string(differing) + " pixels differ between the two ways";
-        return state.SkipWithError(why.c_str());
-    }
+    if (!bench::expect(state, differing == 0,
+                       std::to_string(differing) + " pixels differ between the two ways"))
+        return;
     clock::duration tree{}, direct{};
     double treeCpu = 0, directCpu = 0;
     for (auto _ : state) {
         scene.animate();
         auto t0 = clock::now();
-        const double c0 = threadCpuMs();
+        const double c0 = bench::threadCpuMs();
         scene.drawTree();
         present();
         auto t1 = clock::now();
-        const double c1 = threadCpuMs();
+        const double c1 = bench::threadCpuMs();
         scene.drawDirect();
         present();
         auto t2 = clock::now();
         tree += t1 - t0;
         direct += t2 - t1;
         treeCpu += c1 - c0;
-        directCpu += threadCpuMs() - c1;
+        directCpu += bench::threadCpuMs() - c1;
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["tree_cpu_ms"] = treeCpu / runs;
@@ -80,7 +73,7 @@ void alternate(benchmark::State& state, BusyScene& scene, Present present) {
 void BM_InSoftware(benchmark::State& state) {
     Folder dir;
     BusyScene scene(dir.path);
-    if (!scene.ok()) return state.SkipWithError("no software renderer or fonts");
+    if (!bench::expect(state, scene.ok(), "no software renderer or fonts")) return;
     alternate(state, scene, [] {});
 }
 BENCHMARK(BM_InSoftware)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -110,69 +103,96 @@ struct TestWindow {
 
 void BM_InWindow(benchmark::State& state, const char* driver) {
     TestWindow w(driver);
-    if (!w.renderer || w.name != driver) return state.SkipWithError("no X display or no such renderer");
+    if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
     Folder dir;
     BusyScene scene(dir.path, w.renderer.get());
-    if (!scene.ok()) return state.SkipWithError("no fonts");
+    if (!bench::expect(state, scene.ok(), "no fonts")) return;
     alternate(state, scene, [&] { SDL_RenderPresent(w.renderer.get()); });
 }
 BENCHMARK_CAPTURE(BM_InWindow, software, "software")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_InWindow, opengl, "opengl")->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_InWindow, opengles2, "opengles2")->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The game's widget gallery in a window for two seconds, drawn by the given renderer: the most memory it
-// held, all of it, the part of its own (anonymous) and the part mapped from files (libraries, shared with
-// other programs).
-struct Rss {
-    double total = 0, anon = 0, file = 0; // MiB
-};
-
-Rss sample(pid_t pid) {
-    Rss r;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        const auto mib = [&](const char* key, double& out) {
-            if (line.rfind(key, 0) == 0) out = std::stod(line.substr(std::strlen(key))) / 1024;
-        };
-        mib("VmRSS:", r.total);
-        mib("RssAnon:", r.anon);
-        mib("RssFile:", r.file);
-    }
-    return r;
-}
-
-void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
-    if (!std::getenv("DISPLAY")) return state.SkipWithError("no X display");
+// The busy scene in a window of the named driver against LOVE drawing the same scene in a window of the
+// same size, in turns within one run, so that both see the same machine: ms per frame of each, their ratio
+// and the CPU: this thread's for the tree, the whole process's for LOVE (its GL rasterises on threads of its
+// own). Skipped where LOVE is not installed.
+void BM_AgainstLove(benchmark::State& state, const char* driver) {
+    const auto love = bench::onPath("love");
+    if (love.empty()) return bench::skipped(state, "love is not installed (Debian package love)");
+    TestWindow w(driver);
+    if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
     Folder dir;
-    Rss most;
+    BusyScene scene(dir.path, w.renderer.get());
+    if (!bench::expect(state, scene.ok(), "no fonts")) return;
+    const long differing = scene.differingPixels();
+    if (!bench::expect(state, differing == 0,
+                       std::to_string(differing) + " pixels differ between the two ways"))
+        return;
+    constexpr int kFrames = 300;
+    scene.writeLoveGame(kFrames);
+    double treeMs = 0, treeCpu = 0, loveMs = 0, loveCpu = 0;
+    std::string theirs;
     for (auto _ : state) {
-        const std::string docs = (dir.path / "docs").string(), tmp = (dir.path / "tmp").string();
-        const std::string choice = std::string("FC_RENDERER=") + renderer;
-        std::vector<const char*> argv = {FC_GAME_EXE,  "--gallery",   "--frames",  "120",  "--documents",
-                                         docs.c_str(), "--temporary", tmp.c_str(), nullptr};
-        std::vector<const char*> env = {choice.c_str()};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "FC_RENDERER=", 12) != 0) env.push_back(*e);
-        env.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, FC_GAME_EXE, nullptr, nullptr, const_cast<char**>(argv.data()),
-                        const_cast<char**>(env.data())) != 0)
-            return state.SkipWithError("cannot start the game");
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            const Rss now = sample(pid);
-            if (now.total > most.total) most = now;
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = bench::threadCpuMs();
+        for (int i = 0; i < kFrames; ++i) {
+            scene.animate();
+            scene.drawTree();
+            SDL_RenderPresent(w.renderer.get());
+        }
+        treeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                  kFrames;
+        treeCpu += (bench::threadCpuMs() - c0) / kFrames;
+        bench::Child game({love.string(), dir.path.string()}, {});
+        const std::string out = game.readAll(120);
+        const int code = game.wait();
+        const auto at = out.find("love_ms=");
+        if (!bench::expect(state, code == 0 && at != std::string::npos, "love printed no timing: " + out))
+            return;
+        double ms = 0, cpu = 0;
+        char renderer[256] = {};
+        std::sscanf(out.c_str() + at, "love_ms=%lf love_cpu_ms=%lf renderer=%255[^\n]", &ms, &cpu, renderer);
+        loveMs += ms;
+        loveCpu += cpu;
+        theirs = renderer;
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["tree_ms"] = treeMs / runs;
+    state.counters["tree_cpu_ms"] = treeCpu / runs;
+    state.counters["love_ms"] = loveMs / runs;
+    state.counters["love_cpu_ms"] = loveCpu / runs;
+    state.counters["ratio"] = treeMs / loveMs;
+    state.SetLabel("love on " + theirs);
+}
+BENCHMARK_CAPTURE(BM_AgainstLove, software, "software")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_AgainstLove, opengl, "opengl")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The game's widget gallery in a window for two seconds, drawn by the given renderer (the window's own
+// choice for none): the most memory it held, all of it and the game's own, without the mapped driver and
+// font files (shared with other programs).
+void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
+    if (!std::getenv("DISPLAY")) return bench::skipped(state, "no X display");
+    Folder dir;
+    bench::Memory most;
+    for (auto _ : state) {
+        bench::Child game({FC_GAME_EXE, "--gallery", "--frames", "120", "--documents",
+                           (dir.path / "docs").string(), "--temporary", (dir.path / "tmp").string()},
+                          {std::string("FC_RENDERER=") + renderer}, dir.path / "game.log");
+        if (!bench::expect(state, game.started(), "cannot start the game")) return;
+        while (game.running()) {
+            const bench::Memory now = bench::memoryOf(game.pid());
+            if (now.resident > most.resident) most = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("the game failed");
     }
-    state.counters["rss_mib"] = most.total;
-    state.counters["anon_mib"] = most.anon;
-    state.counters["file_mib"] = most.file;
+    state.counters["rss_mib"] = most.resident;
+    state.counters["own_mib"] = most.own;
 }
-BENCHMARK_CAPTURE(BM_GalleryWindowMemory, accelerated, "")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_GalleryWindowMemory, chosen, "")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_GalleryWindowMemory, opengl, "opengl")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_GalleryWindowMemory, software, "software")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

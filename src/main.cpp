@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -152,7 +153,7 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
               const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
 #ifdef FC_HAVE_SDL
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
-    // For a driver that misbehaves: FC_RENDERER, else the setting, picks the renderer.
+    // FC_RENDERER, else the setting, picks the renderer; else the window takes the faster one.
     platform::sdl::WindowOptions windowOptions;
     if (auto v = env("FC_RENDERER"); v && !v->empty())
         windowOptions.renderer = *v;
@@ -161,9 +162,18 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     auto window = platform::sdl::Window::open(windowOptions, options);
     if (!window) return 1;
     app::App game(std::move(options), std::move(settings), appOptions(args));
+    game.gameGlobal().console.print(window->rendererReport());
     start(game, args);
+    // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
+    if (auto v = env("FC_FRAME_LOG"); v && !v->empty()) frameLog.reset(std::fopen(v->c_str(), "w"));
     window->run(
-        game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); });
+        game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
+        [&](const platform::sdl::Window::FrameTiming& t) {
+            if (frameLog)
+                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\n",
+                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs);
+        });
     return 0;
 #else
     (void)args, (void)settings, (void)dirs, (void)env, (void)script;

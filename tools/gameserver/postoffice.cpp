@@ -224,7 +224,7 @@ void PostOfficeBoard::setPublicMessages(const json& messages) {
                                    {"from", ""},
                                    {"from_name", textField(m, "from_name").value_or("")},
                                    {"data", std::move(data)}});
-        if (publicMessages_.size() >= kNewsKept) break;
+        if (publicMessages_.size() >= kPublicMessagesKept) break;
     }
 }
 

@@ -23,6 +23,8 @@ class PostOfficeBoard {
 public:
     static constexpr std::size_t kFriendCodeLength = 9;
     static constexpr std::size_t kNewsKept = 100;
+    // The operator's messages, which every feed carries after the player's own.
+    static constexpr std::size_t kPublicMessagesKept = 1000;
     // Friend requests, waiting awards and service tickets, each per player.
     static constexpr std::size_t kListKept = 100;
     static constexpr std::size_t kPlayersKept = 1000;

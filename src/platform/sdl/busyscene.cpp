@@ -6,7 +6,9 @@
 #include "platform/sdl/shapes.h"
 #include "platform/sdl/ttffonts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <random>
 #include <string>
@@ -107,7 +109,8 @@ struct BusyScene::Impl {
     std::vector<std::shared_ptr<Text>> textObjects;
 
     // The hand-written side.
-    TexturePtr background, sprite, scratch;
+    TexturePtr background, sprite, scratch, cover;
+    bool accelerated = false;
     struct TextDraw {
         TexturePtr tex;
         int w, h;
@@ -121,7 +124,8 @@ struct BusyScene::Impl {
     };
     std::vector<Mesh> meshes; // rounded rectangles, circles, gradients, stars and lines, in drawing order
     std::vector<std::uint8_t> maskCover;
-    std::vector<std::uint32_t> before, after;
+    SDL_Rect maskShown{}; // the box of the mask's pixels that show at all
+    std::vector<std::uint32_t> before;
 
     Impl(const std::filesystem::path& dir, SDL_Renderer* given) : folder(dir), target(given) {
         if (!target) {
@@ -130,6 +134,8 @@ struct BusyScene::Impl {
             target = own.get();
         }
         if (!target || !fonts) return;
+        SDL_RendererInfo info{};
+        accelerated = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
         IMG_SavePNG(makeSprite().get(), (folder / "sprite.png").c_str());
         IMG_SavePNG(makeBackground().get(), (folder / "background.png").c_str());
         IMG_SavePNG(makeMask().get(), (folder / "mask.png").c_str());
@@ -138,7 +144,7 @@ struct BusyScene::Impl {
         o.clock = std::make_unique<VirtualClock>();
         o.fonts = TtfFonts::provider(fonts);
         platform = std::make_unique<Platform>(std::move(o));
-        renderer = std::make_unique<SdlRenderer>(target, platform->dirs(), fonts);
+        renderer = std::make_unique<SdlRenderer>(target, platform->dirs(), fonts, surface.get());
         buildTree();
         buildDirect();
     }
@@ -235,7 +241,7 @@ struct BusyScene::Impl {
                 roundedBoxOutline({-25, -20, 25, 20}, 10, 1, outline);
             else
                 circleOutline(20, 1, outline);
-            Mesh& mesh = fan(m, outline, sdlColor(i % 3 == 1 ? kGreen : kBlue));
+            Mesh& mesh = slices(m, outline, sdlColor(i % 3 == 1 ? kGreen : kBlue));
             if (i % 3 == 1 && i % 2 == 0) stroke(mesh, m, outline, true);
         }
         for (int i = 0; i < kGradients; ++i) {
@@ -268,6 +274,13 @@ struct BusyScene::Impl {
             for (int x = 0; x < mask->w; ++x)
                 maskCover.push_back(
                     maskCoverage(static_cast<const std::uint32_t*>(mask->pixels)[y * mask->pitch / 4 + x]));
+        int x0 = 128, y0 = 128, x1 = -1, y1 = -1;
+        for (int k = 0; k < static_cast<int>(maskCover.size()); ++k)
+            if (maskCover[static_cast<std::size_t>(k)] > 0) {
+                x0 = std::min(x0, k % 128), x1 = std::max(x1, k % 128);
+                y0 = std::min(y0, k / 128), y1 = std::max(y1, k / 128);
+            }
+        maskShown = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
 
     void addText(const Text& t) {
@@ -295,14 +308,14 @@ struct BusyScene::Impl {
         mesh.v.push_back({{float(p.x), float(p.y)}, c, {0, 0}});
     }
 
-    Mesh& fan(const Affine& m, const std::vector<Point>& outline, SDL_Color c) {
+    Mesh& slices(const Affine& m, const std::vector<Point>& outline, SDL_Color c) {
         Mesh& mesh = meshes.emplace_back();
-        for (const Point& p : outline)
+        std::vector<Point> onScreen;
+        for (const Point& p : outline) {
             vertex(mesh, m, p, c);
-        vertex(mesh, m, {0, 0}, c);
-        const int n = static_cast<int>(outline.size());
-        for (int k = 0; k < n; ++k)
-            mesh.i.insert(mesh.i.end(), {n, k, (k + 1) % n});
+            onScreen.push_back({mesh.v.back().position.x, mesh.v.back().position.y});
+        }
+        convexSlices(onScreen, 0, mesh.i);
         return mesh;
     }
 
@@ -338,10 +351,12 @@ struct BusyScene::Impl {
                 SDL_SetTextureColorMod(t.tex.get(), c.r, c.g, c.b);
                 SDL_RenderCopy(target, t.tex.get(), nullptr, &dst);
             }
-        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+        // Opaque: plain fills.
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
         const SDL_Color red = sdlColor(kRed);
         SDL_SetRenderDrawColor(target, red.r, red.g, red.b, red.a);
         SDL_RenderFillRectsF(target, rects.data(), static_cast<int>(rects.size()));
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
         for (const Mesh& m : meshes)
             SDL_RenderGeometry(target, nullptr, m.v.data(), static_cast<int>(m.v.size()), m.i.data(),
                                static_cast<int>(m.i.size()));
@@ -351,30 +366,212 @@ struct BusyScene::Impl {
         SDL_RenderFlush(target);
     }
 
-    // The portrait drawn, then blended into what was there by the mask, pixel by pixel.
+    // The portrait drawn and kept where the mask shows it: on a target in memory over what was there,
+    // blended back pixel by pixel by the mask; on an accelerated one in a texture of its own, multiplied by
+    // the mask and laid over the target with premultiplied alpha.
     void drawPortrait(Point at) {
         const SDL_Rect area{int(at.x) - 64, int(at.y) - 64, 128, 128};
-        const auto read = [&](std::vector<std::uint32_t>& out) {
-            out.resize(128 * 128);
-            SDL_RenderReadPixels(target, &area, SDL_PIXELFORMAT_ARGB8888, out.data(), 128 * 4);
-        };
-        read(before);
-        SDL_RenderSetClipRect(target, &area);
         const SDL_FRect dst{float(at.x - 64), float(at.y - 64), 128, 128};
+        // A batched copy takes the texture's scale mode when it is carried out: the sprites before go first.
+        SDL_RenderFlush(target);
         SDL_SetTextureScaleMode(sprite.get(), SDL_ScaleModeLinear);
+        if (accelerated) return drawPortraitOffscreen(area);
+        SDL_Surface* s = surface ? surface.get() : SDL_GetWindowSurface(SDL_RenderGetWindow(target));
+        const auto px = [&](int k) -> std::uint32_t& {
+            return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                    (area.y + k / 128) * s->pitch)[area.x + k % 128];
+        };
+        before.resize(128 * 128);
+        for (int k = 0; k < 128 * 128; ++k)
+            before[static_cast<std::size_t>(k)] = px(k);
+        // Drawn only inside the box the mask shows at all.
+        const SDL_Rect shown{area.x + maskShown.x, area.y + maskShown.y, maskShown.w, maskShown.h};
+        SDL_RenderSetClipRect(target, &shown);
         SDL_RenderCopyF(target, sprite.get(), nullptr, &dst);
         SDL_RenderSetClipRect(target, nullptr);
-        read(after);
-        for (std::size_t k = 0; k < after.size(); ++k)
-            if (maskCover[k] != 255 && after[k] != before[k])
-                after[k] = maskedPixel(before[k], after[k], maskCover[k]);
+        SDL_RenderFlush(target);
+        for (int k = 0; k < 128 * 128; ++k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (maskCover[i] != 255 && px(k) != before[i])
+                px(k) = maskedPixel(before[i], px(k), maskCover[i]);
+        }
+    }
+
+    void drawPortraitOffscreen(const SDL_Rect& area) {
         if (!scratch) {
             scratch.reset(
-                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 128, 128));
-            SDL_SetTextureBlendMode(scratch.get(), SDL_BLENDMODE_NONE);
+                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 128, 128));
+            SDL_SetTextureBlendMode(scratch.get(), premultipliedOverMode());
+            SurfacePtr c(SDL_CreateRGBSurfaceWithFormat(0, 130, 130, 32, SDL_PIXELFORMAT_ARGB8888));
+            SDL_FillRect(c.get(), nullptr, 0x00FFFFFF);
+            for (int k = 0; k < 128 * 128; ++k)
+                static_cast<std::uint32_t*>(c->pixels)[(k / 128 + 1) * c->pitch / 4 + k % 128 + 1] =
+                    (std::uint32_t{maskCover[static_cast<std::size_t>(k)]} << 24) | 0xFFFFFFu;
+            cover.reset(SDL_CreateTextureFromSurface(target, c.get()));
+            SDL_SetTextureBlendMode(cover.get(), keepCoveredMode());
+            SDL_SetTextureScaleMode(cover.get(), SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(scratch.get(), SDL_ScaleModeNearest);
         }
-        SDL_UpdateTexture(scratch.get(), nullptr, after.data(), 128 * 4);
-        SDL_RenderCopy(target, scratch.get(), nullptr, &area);
+        const auto quad = [&](SDL_Texture* tex, float x0, float y0, float x1, float y1) {
+            const SDL_Color white{255, 255, 255, 255};
+            const SDL_Vertex v[4] = {{{x0, y0}, white, {0, 0}},
+                                     {{x1, y0}, white, {1, 0}},
+                                     {{x1, y1}, white, {1, 1}},
+                                     {{x0, y1}, white, {0, 1}}};
+            const int i[6] = {0, 1, 3, 1, 2, 3};
+            SDL_RenderGeometry(target, tex, v, 4, i, 6);
+        };
+        SDL_SetRenderTarget(target, scratch.get());
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(target, 0, 0, 0, 0);
+        SDL_RenderFillRect(target, nullptr);
+        const SDL_FRect inside{0, 0, 128, 128};
+        SDL_RenderCopyF(target, sprite.get(), nullptr, &inside);
+        quad(cover.get(), -1, -1, 129, 129);
+        SDL_SetRenderTarget(target, nullptr);
+        quad(scratch.get(), float(area.x), float(area.y), float(area.x + 128), float(area.y + 128));
+    }
+
+    // ---- the same scene for LOVE ----
+
+    void writeLoveGame(int frames) const {
+        // The mask with its coverage in every channel, for LOVE's premultiplied multiply.
+        SurfacePtr m(SDL_CreateRGBSurfaceWithFormat(0, 128, 128, 32, SDL_PIXELFORMAT_ARGB8888));
+        for (int k = 0; k < 128 * 128; ++k) {
+            const std::uint32_t c = maskCover[static_cast<std::size_t>(k)];
+            static_cast<std::uint32_t*>(m->pixels)[(k / 128) * m->pitch / 4 + k % 128] =
+                (c << 24) | (c << 16) | (c << 8) | c;
+        }
+        IMG_SavePNG(m.get(), (folder / "maskalpha.png").c_str());
+        const auto colour = [](const SDL_Color& c) {
+            return "{" + std::to_string(c.r / 255.0) + "," + std::to_string(c.g / 255.0) + "," +
+                   std::to_string(c.b / 255.0) + "," + std::to_string(c.a / 255.0) + "}";
+        };
+        std::string lua = "local FRAMES = " + std::to_string(frames) + "\nlocal sprites = {\n";
+        for (int g = 0; g < kGroups; ++g)
+            for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i) {
+                const Sprite& sp = sprites[static_cast<std::size_t>(i)];
+                lua += "{" + std::to_string(sp.x) + "," + std::to_string(sp.y) + "," +
+                       std::to_string(sp.angle) + "," + std::to_string(groupAt[g].x) + "," +
+                       std::to_string(groupAt[g].y) + "," +
+                       (g == kTranslucentGroup ? std::to_string(kTranslucentAlpha) : "1") + "},\n";
+            }
+        lua += "}\nlocal texts = {\n";
+        for (std::size_t t = 0; t < texts.size(); ++t) {
+            lua += "{\"" + textObjects[t]->text() + "\", {";
+            for (const auto& [dst, c] : texts[t].copies)
+                lua += "{" + std::to_string(dst.x) + "," + std::to_string(dst.y) + "," + colour(c) + "},";
+            lua += "}},\n";
+        }
+        lua += "}\nlocal rects = {\n";
+        for (const SDL_FRect& r : rects)
+            lua += "{" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," +
+                   std::to_string(r.h) + "},\n";
+        lua += "}\nlocal red = " + colour(sdlColor(kRed)) + "\nlocal meshes = {\n";
+        for (const Mesh& mesh : meshes) {
+            lua += "{{";
+            for (const SDL_Vertex& v : mesh.v)
+                lua += "{" + std::to_string(v.position.x) + "," + std::to_string(v.position.y) + ",0,0," +
+                       std::to_string(v.color.r / 255.0) + "," + std::to_string(v.color.g / 255.0) + "," +
+                       std::to_string(v.color.b / 255.0) + "," + std::to_string(v.color.a / 255.0) + "},";
+            lua += "},{";
+            for (int k : mesh.i)
+                lua += std::to_string(k + 1) + ",";
+            lua += "}},\n";
+        }
+        lua += "}\nlocal portraits = {";
+        for (const Point& p : kPortraits)
+            lua += "{" + std::to_string(p.x) + "," + std::to_string(p.y) + "},";
+        lua += "}\nlocal FONT = \"" + FontFiles{}.regular.string() + "\"\n";
+        lua += R"lua(
+local lg = love.graphics
+function love.run()
+  local bg = lg.newImage("background.png")
+  local nearest = lg.newImage("sprite.png")
+  nearest:setFilter("nearest", "nearest")
+  local smooth = lg.newImage("sprite.png")
+  smooth:setFilter("linear", "linear")
+  local mask = lg.newImage("maskalpha.png")
+  mask:setFilter("nearest", "nearest")
+  local canvas = lg.newCanvas(128, 128)
+  -- The game's own font file, from outside the game's folder.
+  local file = io.open(FONT, "rb")
+  local font = lg.newFont(love.filesystem.newFileData(file:read("*a"), "DejaVuSans.ttf"), 22)
+  file:close()
+  for _, t in ipairs(texts) do t.drawable = lg.newText(font, t[1]) end
+  for _, m in ipairs(meshes) do
+    m.mesh = lg.newMesh(m[1], "triangles", "static")
+    m.mesh:setVertexMap(m[2])
+  end
+  local function frame()
+    love.event.pump()
+    for name in love.event.poll() do if name == "quit" then return false end end
+    lg.origin()
+    lg.clear(0, 0, 0, 1)
+    lg.setBlendMode("replace", "alphamultiply")
+    lg.setColor(1, 1, 1, 1)
+    lg.draw(bg, 0, 0)
+    lg.setBlendMode("alpha", "alphamultiply")
+    for _, s in ipairs(sprites) do
+      lg.setColor(1, 1, 1, s[6])
+      if s[3] ~= 0 then
+        lg.draw(smooth, s[4] + s[1], s[5] + s[2], math.rad(s[3]), 1, 1, 32, 32)
+      else
+        lg.draw(nearest, s[4] + s[1] - 32, s[5] + s[2] - 32)
+      end
+    end
+    for _, t in ipairs(texts) do
+      for _, c in ipairs(t[2]) do
+        lg.setColor(c[3])
+        lg.draw(t.drawable, c[1], c[2])
+      end
+    end
+    lg.setColor(red)
+    for _, r in ipairs(rects) do lg.rectangle("fill", r[1], r[2], r[3], r[4]) end
+    lg.setColor(1, 1, 1, 1)
+    for _, m in ipairs(meshes) do lg.draw(m.mesh) end
+    for _, p in ipairs(portraits) do
+      lg.setCanvas(canvas)
+      lg.clear(0, 0, 0, 0)
+      lg.setBlendMode("alpha", "alphamultiply")
+      lg.draw(smooth, 0, 0, 0, 2, 2)
+      lg.setBlendMode("multiply", "premultiplied")
+      lg.draw(mask, 0, 0)
+      lg.setCanvas()
+      lg.setBlendMode("alpha", "premultiplied")
+      lg.draw(canvas, p[1] - 64, p[2] - 64)
+    end
+    lg.setBlendMode("alpha", "alphamultiply")
+    lg.present()
+    for _, s in ipairs(sprites) do
+      s[1] = s[1] > 600 and 32 or s[1] + 1
+      if s[3] ~= 0 then s[3] = s[3] + 1 end
+    end
+    return true
+  end
+  for _ = 1, 30 do frame() end
+  local t0, c0 = love.timer.getTime(), os.clock()
+  for _ = 1, FRAMES do if not frame() then break end end
+  local t1, c1 = love.timer.getTime(), os.clock()
+  local name, version, vendor, device = lg.getRendererInfo()
+  print(string.format("love_ms=%.4f love_cpu_ms=%.4f renderer=%s", (t1 - t0) * 1000 / FRAMES,
+                      (c1 - c0) * 1000 / FRAMES, device))
+  io.stdout:flush()
+  return function() return 0 end
+end
+)lua";
+        std::ofstream(folder / "main.lua") << lua;
+        std::ofstream(folder / "conf.lua") << R"lua(function love.conf(t)
+  t.window.title = "bench"
+  t.window.width = 640
+  t.window.height = 960
+  t.window.vsync = 0
+  t.modules.audio = false
+  t.modules.sound = false
+  t.modules.joystick = false
+  t.modules.physics = false
+end
+)lua";
     }
 
     void drawTree() {
@@ -417,6 +614,10 @@ void BusyScene::animate() {
 }
 std::size_t BusyScene::textRasterisations() const {
     return impl_->renderer ? impl_->renderer->textRasterisations() : 0;
+}
+
+void BusyScene::writeLoveGame(int frames) const {
+    impl_->writeLoveGame(frames);
 }
 
 long BusyScene::differingPixels() {

@@ -28,6 +28,10 @@ public:
     std::size_t textRasterisations() const;
     // Draws the frame each way and counts the pixels in which the two differ.
     long differingPixels();
+    // Writes into the folder (beside the pictures) a game for LOVE that draws the same scene, moving as
+    // animate() moves it, for `frames` frames after a few untimed ones, and prints one line:
+    // "love_ms=<wall ms per frame> love_cpu_ms=<process CPU ms per frame> renderer=<its GL>".
+    void writeLoveGame(int frames) const;
 
 private:
     struct Impl;

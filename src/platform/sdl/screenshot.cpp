@@ -67,7 +67,7 @@ struct Screenshotter::Impl {
         if (!surface) return false;
         target.reset(SDL_CreateSoftwareRenderer(surface.get()));
         if (!target) return false;
-        renderer = std::make_unique<SdlRenderer>(target.get(), dirs, fonts);
+        renderer = std::make_unique<SdlRenderer>(target.get(), dirs, fonts, surface.get());
         return true;
     }
 };

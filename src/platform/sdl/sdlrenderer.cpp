@@ -9,9 +9,11 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -71,12 +73,49 @@ struct TextureEntry {
     bool opaque = false;
     std::optional<FileStamp> stamp;
     std::uint64_t usedFrame = 0;
+    std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
+
+// A picture stretched once to the size it is drawn at on a software target.
+struct Stretched {
+    TexturePtr tex;
+    std::uint64_t usedFrame = 0;
+};
+using StretchKey = std::tuple<std::uint64_t, int, int, int, int, int, int>; // serial, source box, size
 
 struct MaskImage {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // 255 shows, 0 hides
     std::optional<FileStamp> stamp;
+    std::uint64_t usedFrame = 0;
+    std::uint64_t serial = 0; // which reading of the file, for the plans made from it
+    TexturePtr cover;         // the coverage as alpha, with a hidden border, for an accelerated target
+};
+
+bool same(const Affine& p, const Affine& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+
+bool same(const SDL_Rect& p, const SDL_Rect& q) {
+    return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+}
+
+// Where on a target a masked object shows, worked out once while the mask stays where it is: the box the
+// mask lets anything through, and in it the runs of pixels it does not let through whole, hidden or with
+// their coverage.
+struct MaskPlan {
+    std::weak_ptr<const DisplayObject> owner;
+    std::uint64_t image = 0;
+    Affine toScreen;
+    SDL_Rect area{};
+    SDL_Rect shown{};
+    struct Span {
+        int y = 0, x0 = 0, x1 = 0;
+        bool hidden = false;   // nothing shows: the backdrop stays
+        std::size_t cover = 0; // else the coverage of its pixels, from here in `covers`
+    };
+    std::vector<Span> spans;
+    std::vector<std::uint8_t> covers;
     std::uint64_t usedFrame = 0;
 };
 
@@ -114,10 +153,31 @@ struct SdlRenderer::Impl {
     TexturePtr scratch; // masked pixels go back to the target through it
     int scratchW = 0, scratchH = 0;
     std::vector<std::uint32_t> before, after;
+    // A software target is drawn into memory of ours (a surface given, or the window's): a mask is applied
+    // there in place. An accelerated one draws a masked object into a texture of its own, one per level of
+    // masks within masks, multiplies it by the mask and lays it over the target.
+    SDL_Surface* given = nullptr;
+    SDL_Surface* pixels = nullptr; // this frame's
+    std::unordered_map<const DisplayObject*, MaskPlan> maskPlans;
+    // A software target stretches a picture drawn scaled into two temporary surfaces at every draw: one
+    // drawn at the same size in two frames running is stretched once and then drawn as it is.
+    std::map<StretchKey, Stretched> stretched;
+    std::uint64_t textureSerial = 0;
+    std::uint64_t maskSerial = 0;
+    std::vector<std::uint8_t> coverScratch;
+    struct Offscreen {
+        TexturePtr tex;
+        int w = 0, h = 0;
+    };
+    std::vector<Offscreen> offscreens;
+    std::size_t maskDepth = 0;
+    bool offscreenMasks = false;
+    const SDL_BlendMode keepCovered = keepCoveredMode(), over = premultipliedOverMode(),
+                        addOver = premultipliedAddMode();
     // Per-shape scratch, kept to avoid allocations per frame.
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
-    std::vector<Point> outline, corners;
+    std::vector<Point> outline, corners, screenPoints;
     std::vector<SDL_Vertex> quadVerts;
     static inline const std::vector<int> kQuadIndices = {0, 1, 3, 1, 2, 3};
 
@@ -133,10 +193,11 @@ struct SdlRenderer::Impl {
         std::vector<int> indices;
     } batch;
 
-    Impl(SDL_Renderer* target, Directories d, std::shared_ptr<TtfFonts> f)
-        : r(target), dirs(std::move(d)), fonts(std::move(f)) {
+    Impl(SDL_Renderer* target, Directories d, std::shared_ptr<TtfFonts> f, SDL_Surface* surface)
+        : r(target), dirs(std::move(d)), fonts(std::move(f)), given(surface) {
         SDL_RendererInfo info{};
         batched = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        offscreenMasks = batched && SDL_RenderTargetSupported(r);
     }
 
     // ---- resources ----
@@ -164,7 +225,12 @@ struct SdlRenderer::Impl {
                             break;
                         }
                 }
+                // On a target in memory an opaque picture takes the target's format, for plain copies.
+                if (opaque && pixels && pixels->format->format != s->format->format)
+                    if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), pixels->format->format, 0)})
+                        s = std::move(same);
                 it->second.tex.reset(SDL_CreateTextureFromSurface(r, s.get()));
+                it->second.serial = ++textureSerial;
                 it->second.w = s->w;
                 it->second.h = s->h;
                 it->second.opaque = opaque;
@@ -174,7 +240,7 @@ struct SdlRenderer::Impl {
         return it->second.tex ? &it->second : nullptr;
     }
 
-    const MaskImage* maskImage(const std::string& path, BaseDirectory base) {
+    MaskImage* maskImage(const std::string& path, BaseDirectory base) {
         auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
         if (fresh) {
@@ -183,6 +249,7 @@ struct SdlRenderer::Impl {
         }
         if (fresh)
             if (SurfacePtr s = loadSurface(path, base)) {
+                it->second.serial = ++maskSerial;
                 it->second.w = s->w;
                 it->second.h = s->h;
                 it->second.coverage.resize(static_cast<std::size_t>(s->w) * s->h);
@@ -237,10 +304,15 @@ struct SdlRenderer::Impl {
     // (they are read again when next drawn). Every picture is looked at once a second, a sixtieth of them
     // each frame, so that many pictures make no hitch.
     void sweepCaches() {
-        if (frame % 60 == 0)
-            std::erase_if(texts, [&](const auto& kv) {
+        if (frame % 60 == 0) {
+            const auto gone = [&](const auto& kv) {
                 return kv.second.owner.expired() || kv.second.usedFrame + 600 < frame;
-            });
+            };
+            std::erase_if(texts, gone);
+            std::erase_if(maskPlans, gone);
+            // Gone with its picture, or no longer drawn at that size.
+            std::erase_if(stretched, [&](const auto& kv) { return kv.second.usedFrame + 60 < frame; });
+        }
         for (std::size_t n = (checks.size() + 59) / 60; n > 0 && !checks.empty(); --n) {
             if (checkCursor >= checks.size()) checkCursor = 0;
             if (stale(checks[checkCursor])) {
@@ -282,6 +354,10 @@ struct SdlRenderer::Impl {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(r, &ow, &oh);
         clips.assign(1, SDL_Rect{0, 0, ow, oh});
+        pixels = batched ? nullptr : given;
+        if (SDL_Window* w = batched || given ? nullptr : SDL_RenderGetWindow(r))
+            pixels = SDL_GetWindowSurface(w);
+        if (pixels && pixels->format->BytesPerPixel != 4) pixels = nullptr;
         const double s = d.scale();
         const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
         draw(d.stage(), screen, 1, BlendMode::Normal);
@@ -397,7 +473,37 @@ struct SdlRenderer::Impl {
         SDL_Texture* tex;
         int w, h;
         bool opaque;
+        std::uint64_t serial = 0; // a picture's, which may be kept stretched; none for texts
     };
+
+    // The picture stretched to w x h when it was drawn at that size in the frame before too; else none.
+    SDL_Texture* stretchedCopy(const TexView& t, const SDL_Rect& src, int w, int h) {
+        // Not for a picture blown up past twice the screen, mostly off it.
+        const SDL_Rect& screen = clips.front();
+        if (t.serial == 0 || w <= 0 || h <= 0 || (w == src.w && h == src.h) ||
+            static_cast<double>(w) * h > 2.0 * screen.w * screen.h)
+            return nullptr;
+        Stretched& e = stretched[{t.serial, src.x, src.y, src.w, src.h, w, h}];
+        const bool again = e.usedFrame != 0 && e.usedFrame + 1 == frame;
+        e.usedFrame = frame;
+        if (e.tex || !again) return e.tex.get();
+        // An opaque picture in the target's own format is copied onto it as it is.
+        const Uint32 format =
+            t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        TexturePtr copy(SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h));
+        if (!copy) copy.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        SDL_Texture* target = SDL_GetRenderTarget(r);
+        if (!copy || SDL_SetRenderTarget(r, copy.get()) != 0) return nullptr;
+        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.tex, 255);
+        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
+        SDL_RenderCopy(r, t.tex, &src, nullptr);
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetClipRect(r, &clips.back());
+        e.tex = std::move(copy);
+        return e.tex.get();
+    }
 
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
                      double alpha, BlendMode blend) {
@@ -419,10 +525,12 @@ struct SdlRenderer::Impl {
         if (upright) snapUpright(snapped);
         const SDL_ScaleMode scale = scaleFor(snapped, src);
         if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
-        if (SDL_SetTextureBlendMode(tex, mode) != 0) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_SetTextureScaleMode(tex, scale);
+        const auto prepare = [&](SDL_Texture* x, SDL_ScaleMode sm) {
+            if (SDL_SetTextureBlendMode(x, mode) != 0) SDL_SetTextureBlendMode(x, SDL_BLENDMODE_ADD);
+            SDL_SetTextureColorMod(x, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(x, c.a);
+            SDL_SetTextureScaleMode(x, sm);
+        };
         if (upright) {
             // The software target puts the box on whole pixels itself.
             const Point p = corners[0], q = corners[2];
@@ -430,12 +538,18 @@ struct SdlRenderer::Impl {
                 static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
                 static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};
             const int flip = (q.x < p.x ? SDL_FLIP_HORIZONTAL : 0) | (q.y < p.y ? SDL_FLIP_VERTICAL : 0);
-            if (flip == 0)
+            SDL_Texture* copy =
+                flip == 0 ? stretchedCopy(t, src, static_cast<int>(dst.w), static_cast<int>(dst.h)) : nullptr;
+            prepare(copy ? copy : tex, copy ? SDL_ScaleModeNearest : scale);
+            if (copy)
+                SDL_RenderCopyF(r, copy, nullptr, &dst);
+            else if (flip == 0)
                 SDL_RenderCopyF(r, tex, &src, &dst);
             else
                 SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
+        prepare(tex, scale);
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
             const Point c = m.apply(box.center());
@@ -459,7 +573,8 @@ struct SdlRenderer::Impl {
             src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
                    static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
         if (src.w <= 0 || src.h <= 0) return;
-        drawTexture({t->tex.get(), t->w, t->h, t->opaque}, src, img.localBox(), m, img.tint(), alpha, blend);
+        drawTexture({t->tex.get(), t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(),
+                    alpha, blend);
     }
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
@@ -521,11 +636,14 @@ struct SdlRenderer::Impl {
             const SDL_FRect rect{float(std::min(p.x, q.x)), float(std::min(p.y, q.y)),
                                  float(std::abs(q.x - p.x)), float(std::abs(q.y - p.y))};
             const SDL_Color c = toSdl(fill.color, alpha);
+            // An opaque colour laid over is a plain fill.
+            const SDL_BlendMode mode =
+                c.a == 255 && blend == BlendMode::Normal ? SDL_BLENDMODE_NONE : toSdl(blend);
             if (batched) {
                 const Point corners[4] = {p, {q.x, p.y}, q, {p.x, q.y}};
-                quad(nullptr, toSdl(blend), corners, {}, c);
-            } else {
-                if (SDL_SetRenderDrawBlendMode(r, toSdl(blend)) != 0)
+                quad(nullptr, mode, corners, {}, c);
+            } else if (!(mode == SDL_BLENDMODE_BLEND && pixels && blendBox(*pixels, rect, c))) {
+                if (SDL_SetRenderDrawBlendMode(r, mode) != 0)
                     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
                 SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
                 SDL_RenderFillRectF(r, &rect);
@@ -542,8 +660,15 @@ struct SdlRenderer::Impl {
             } else if (outline.size() == 4) {
                 // A box: two triangles, along whose height a gradient runs exactly.
                 indices.insert(indices.end(), {base, base + 1, base + 3, base + 1, base + 2, base + 3});
+            } else if (blend == BlendMode::Normal) {
+                // Convex: slices between vertices, whose colours keep a gradient exact along y.
+                screenPoints.clear();
+                for (std::size_t k = 0; k < outline.size(); ++k)
+                    screenPoints.push_back({verts[base + k].position.x, verts[base + k].position.y});
+                convexSlices(screenPoints, base, indices);
             } else {
-                // Convex: a fan around the centre, which keeps a gradient exact along y.
+                // A fan around the centre: SDL's software target draws a slice that is an upright box as
+                // a box, in the normal blend whatever the mode.
                 const int centre = static_cast<int>(verts.size());
                 vertex(m, b.center(), colorAt(b.center().y));
                 const int n = static_cast<int>(outline.size());
@@ -553,6 +678,45 @@ struct SdlRenderer::Impl {
         }
         if (s.strokeWidth() > 0) stroke(outline, true, s.strokeWidth() / 2, toSdl(s.strokeColor(), alpha), m);
         flush(blend);
+    }
+
+    // A translucent box over a target in memory: what SDL's software fill does, pixel for pixel, in a loop
+    // the compiler can vectorise. False for a pixel format it does not know.
+    bool blendBox(SDL_Surface& s, const SDL_FRect& f, SDL_Color c) {
+        const Uint32 format = s.format->format;
+        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        // Whole pixels, as the software renderer takes them.
+        SDL_Rect box{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
+                     std::max(static_cast<int>(f.h), 1)};
+        const SDL_Rect limit{0, 0, s.w, s.h};
+        SDL_Rect clipped{};
+        if (!SDL_IntersectRect(&box, &clips.back(), &clipped) || !SDL_IntersectRect(&clipped, &limit, &box))
+            return true;
+        SDL_RenderFlush(r);
+        const bool lock = SDL_MUSTLOCK(&s);
+        if (lock && SDL_LockSurface(&s) != 0) return false;
+        // Two channels at a time, each x / 255 as (x + 1 + ((x + 1) >> 8)) >> 8, exact for x up to 255 * 255.
+        const std::uint32_t a = c.a, inva = 255 - a;
+        const auto div255 = [](std::uint32_t v) {
+            v += 0x00010001u;
+            return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        };
+        const std::uint32_t rb = ((c.r * a / 255) << 16) | (c.b * a / 255);
+        const std::uint32_t ag = (a << 16) | (c.g * a / 255);
+        const std::uint32_t keep = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * s.pitch) +
+                        box.x;
+            for (int x = 0; x < box.w; ++x) {
+                const std::uint32_t px = row[x];
+                const std::uint32_t low = div255((px & 0x00FF00FFu) * inva) + rb;
+                const std::uint32_t high = div255(((px >> 8) & 0x00FF00FFu) * inva) + ag;
+                row[x] = (low | (high << 8)) & keep;
+            }
+        }
+        if (lock) SDL_UnlockSurface(&s);
+        return true;
     }
 
     void drawLine(const Line& line, const Affine& m, double alpha, BlendMode blend) {
@@ -580,6 +744,191 @@ struct SdlRenderer::Impl {
         const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(onScreen.yMax)));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        // Screen pixel -> mask image pixel.
+        const Affine maskToLocal{mask.xScale,
+                                 0,
+                                 0,
+                                 mask.yScale,
+                                 mask.x - mask.width * mask.xScale / 2,
+                                 mask.y - mask.height * mask.yScale / 2};
+        const Affine toScreen = m * maskToLocal;
+        MaskImage* image = maskImage(mask.path, mask.base);
+        // A mask that cannot be read or is squashed flat lets nothing through.
+        if (!image || !toScreen.invertible()) return;
+        if (pixels) return maskInPlace(*pixels, obj, m, alpha, blend, area, *image, toScreen);
+        if (offscreenMasks && maskOffscreen(obj, m, alpha, blend, area, *image, toScreen)) return;
+        maskByReadingBack(obj, m, alpha, blend, area, *image, toScreen);
+    }
+
+    const MaskPlan& maskPlan(const DisplayObject& obj, const MaskImage& image, const Affine& toScreen,
+                             const SDL_Rect& area) {
+        MaskPlan& p = maskPlans[&obj];
+        p.usedFrame = frame;
+        if (!p.owner.expired() && p.image == image.serial && same(p.toScreen, toScreen) && same(p.area, area))
+            return p;
+        p = MaskPlan{obj.weak_from_this(), image.serial, toScreen, area, {}, {}, {}, frame};
+        coverageOf(image, toScreen, area, coverScratch);
+        int sx0 = area.w, sy0 = area.h, sx1 = -1, sy1 = -1;
+        for (int y = 0; y < area.h; ++y)
+            for (int x = 0; x < area.w; ++x)
+                if (coverScratch[static_cast<std::size_t>(y) * area.w + x] > 0) {
+                    sx0 = std::min(sx0, x), sx1 = std::max(sx1, x);
+                    sy0 = std::min(sy0, y), sy1 = std::max(sy1, y);
+                }
+        if (sx1 < 0) return p;
+        p.shown = {area.x + sx0, area.y + sy0, sx1 - sx0 + 1, sy1 - sy0 + 1};
+        for (int y = sy0; y <= sy1; ++y) {
+            const std::uint8_t* row = coverScratch.data() + static_cast<std::size_t>(y) * area.w;
+            for (int x = sx0; x <= sx1;) {
+                if (row[x] == 255) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                bool hidden = true;
+                for (; x <= sx1 && row[x] != 255; ++x)
+                    hidden = hidden && row[x] == 0;
+                p.spans.push_back({area.y + y, area.x + start, area.x + x, hidden, p.covers.size()});
+                if (!hidden) p.covers.insert(p.covers.end(), row + start, row + x);
+            }
+        }
+        return p;
+    }
+
+    // The mask's coverage of every pixel of the area, row by row, sampled at the pixels' centres.
+    static void coverageOf(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
+                           std::vector<std::uint8_t>& out) {
+        out.assign(static_cast<std::size_t>(area.w) * area.h, 0);
+        const Affine inv = toScreen.inverse();
+        for (int y = 0; y < area.h; ++y) {
+            Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
+            for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b)
+                if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
+                    out[static_cast<std::size_t>(y) * area.w + x] =
+                        image.coverage[static_cast<std::size_t>(q.y) * image.w +
+                                       static_cast<std::size_t>(q.x)];
+        }
+    }
+
+    // On a target in memory: the object drawn inside the box its mask shows, with the backdrop kept of the
+    // pixels the mask does not show whole and blended back into them.
+    void maskInPlace(SDL_Surface& s, const DisplayObject& obj, const Affine& m, double alpha, BlendMode blend,
+                     const SDL_Rect& area, const MaskImage& image, const Affine& toScreen) {
+        const MaskPlan& plan = maskPlan(obj, image, toScreen, area);
+        if (plan.shown.w <= 0) return;
+        sendBatch();
+        SDL_RenderFlush(r);
+        const auto row = [&](int y) {
+            return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * s.pitch);
+        };
+        const bool lock = SDL_MUSTLOCK(&s);
+        if (lock && SDL_LockSurface(&s) != 0) return;
+        before.clear();
+        for (const auto& span : plan.spans)
+            before.insert(before.end(), row(span.y) + span.x0, row(span.y) + span.x1);
+        if (lock) SDL_UnlockSurface(&s);
+        clips.push_back(plan.shown);
+        SDL_RenderSetClipRect(r, &plan.shown);
+        drawContent(obj, m, alpha, blend);
+        sendBatch();
+        SDL_RenderFlush(r);
+        clips.pop_back();
+        SDL_RenderSetClipRect(r, &clips.back());
+        if (lock && SDL_LockSurface(&s) != 0) return;
+        const std::uint32_t* back = before.data();
+        for (const auto& span : plan.spans) {
+            std::uint32_t* out = row(span.y) + span.x0;
+            const auto n = static_cast<std::size_t>(span.x1 - span.x0);
+            if (span.hidden) {
+                std::copy(back, back + n, out);
+            } else {
+                const std::uint8_t* cover = plan.covers.data() + span.cover;
+                for (std::size_t k = 0; k < n; ++k)
+                    if (out[k] != back[k]) out[k] = maskedPixel(back[k], out[k], cover[k]);
+            }
+            back += n;
+        }
+        if (lock) SDL_UnlockSurface(&s);
+    }
+
+    // The mask's coverage as the alpha of a texture, with a border of one hidden pixel so that a box drawn
+    // with it hides what lies just outside the picture.
+    SDL_Texture* coverTexture(MaskImage& image) {
+        if (image.cover) return image.cover.get();
+        const int w = image.w + 2, h = image.h + 2;
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!s) return nullptr;
+        SDL_FillRect(s.get(), nullptr, 0x00FFFFFF);
+        for (int y = 0; y < image.h; ++y) {
+            auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y + 1) * s->pitch);
+            for (int x = 0; x < image.w; ++x)
+                out[x + 1] =
+                    (std::uint32_t{image.coverage[static_cast<std::size_t>(y) * image.w + x]} << 24) |
+                    0xFFFFFFu;
+        }
+        image.cover.reset(SDL_CreateTextureFromSurface(r, s.get()));
+        return image.cover.get();
+    }
+
+    // On an accelerated target: the object drawn into a texture of the area's size, multiplied there by the
+    // mask, and laid over the target with premultiplied alpha. False when the target cannot do it.
+    bool maskOffscreen(const DisplayObject& obj, const Affine& m, double alpha, BlendMode blend,
+                       const SDL_Rect& area, MaskImage& image, const Affine& toScreen) {
+        if (offscreens.size() <= maskDepth) offscreens.resize(maskDepth + 1);
+        Offscreen& o = offscreens[maskDepth];
+        if (!o.tex || o.w < area.w || o.h < area.h) {
+            o.w = std::max(o.w, area.w);
+            o.h = std::max(o.h, area.h);
+            o.tex.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, o.w, o.h));
+        }
+        SDL_Texture* cover = coverTexture(image);
+        if (!o.tex || !cover || SDL_SetTextureBlendMode(cover, keepCovered) != 0 ||
+            SDL_SetTextureBlendMode(o.tex.get(), over) != 0) {
+            offscreenMasks = false;
+            return false;
+        }
+        sendBatch();
+        SDL_Texture* parent = SDL_GetRenderTarget(r);
+        if (SDL_SetRenderTarget(r, o.tex.get()) != 0) {
+            offscreenMasks = false;
+            return false;
+        }
+        const SDL_Rect used{0, 0, area.w, area.h};
+        SDL_RenderSetClipRect(r, &used);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderFillRect(r, &used);
+        clips.push_back(used);
+        const Affine shift{1, 0, 0, 1, -static_cast<double>(area.x), -static_cast<double>(area.y)};
+        ++maskDepth;
+        drawContent(obj, shift * m, alpha, blend);
+        --maskDepth;
+        const Affine toTexture = shift * toScreen;
+        const double w = image.w, h = image.h;
+        const Point maskCorners[4] = {toTexture.apply({-1, -1}), toTexture.apply({w + 1, -1}),
+                                      toTexture.apply({w + 1, h + 1}), toTexture.apply({-1, h + 1})};
+        const SDL_FPoint whole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        quad(cover, keepCovered, maskCorners, whole, {255, 255, 255, 255}, SDL_ScaleModeNearest);
+        sendBatch();
+        clips.pop_back();
+        SDL_SetRenderTarget(r, parent);
+        SDL_RenderSetClipRect(r, &clips.back());
+        const auto x0 = static_cast<double>(area.x), y0 = static_cast<double>(area.y);
+        const Point at[4] = {{x0, y0}, {x0 + area.w, y0}, {x0 + area.w, y0 + area.h}, {x0, y0 + area.h}};
+        const float u = static_cast<float>(area.w) / static_cast<float>(o.w),
+                    v = static_cast<float>(area.h) / static_cast<float>(o.h);
+        const SDL_FPoint part[4] = {{0, 0}, {u, 0}, {u, v}, {0, v}};
+        quad(o.tex.get(), blend == BlendMode::Add ? addOver : over, at, part, {255, 255, 255, 255},
+             SDL_ScaleModeNearest);
+        // The texture is drawn into again by the next masked object of this level.
+        sendBatch();
+        return true;
+    }
+
+    void maskByReadingBack(const DisplayObject& obj, const Affine& m, double alpha, BlendMode blend,
+                           const SDL_Rect& area, const MaskImage& image, const Affine& toScreen) {
         sendBatch();
         readPixels(area, before);
         clips.push_back(area);
@@ -589,30 +938,10 @@ struct SdlRenderer::Impl {
         clips.pop_back();
         SDL_RenderSetClipRect(r, &clips.back());
         readPixels(area, after);
-
-        // Screen pixel -> mask image pixel.
-        const Affine maskToLocal{mask.xScale,
-                                 0,
-                                 0,
-                                 mask.yScale,
-                                 mask.x - mask.width * mask.xScale / 2,
-                                 mask.y - mask.height * mask.yScale / 2};
-        const Affine toScreen = m * maskToLocal;
-        const MaskImage* image = maskImage(mask.path, mask.base);
-        const bool usable = image && toScreen.invertible();
-        const Affine inv = usable ? toScreen.inverse() : Affine{};
-        for (int y = 0; y < area.h; ++y) {
-            Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
-            for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b) {
-                std::uint32_t& out = after[static_cast<std::size_t>(y) * area.w + x];
-                const std::uint32_t back = before[static_cast<std::size_t>(y) * area.w + x];
-                unsigned cover = 0;
-                if (usable && q.x >= 0 && q.y >= 0 && q.x < image->w && q.y < image->h)
-                    cover = image->coverage[static_cast<std::size_t>(q.y) * image->w +
-                                            static_cast<std::size_t>(q.x)];
-                if (cover != 255 && out != back) out = maskedPixel(back, out, cover);
-            }
-        }
+        coverageOf(image, toScreen, area, coverScratch);
+        for (std::size_t k = 0; k < after.size(); ++k)
+            if (coverScratch[k] != 255 && after[k] != before[k])
+                after[k] = maskedPixel(before[k], after[k], coverScratch[k]);
         writePixels(area, after);
     }
 
@@ -631,8 +960,9 @@ struct SdlRenderer::Impl {
     }
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
-    : impl_(std::make_unique<Impl>(target, std::move(dirs), std::move(fonts))) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts,
+                         SDL_Surface* surface)
+    : impl_(std::make_unique<Impl>(target, std::move(dirs), std::move(fonts), surface)) {}
 
 SdlRenderer::~SdlRenderer() = default;
 

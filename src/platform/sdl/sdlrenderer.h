@@ -7,17 +7,22 @@
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace platform::sdl {
 
 class TtfFonts;
 
 // Draws the display tree with an SDL renderer: the window's, or a software one for screenshots. Images are
-// loaded once per file, texts rasterised once per change (DisplayObject::version), masks applied per pixel.
+// loaded once per file, texts rasterised once per change (DisplayObject::version). Masks never read the
+// target back: on a software target they are applied in its memory, on an accelerated one in a texture of
+// their own.
 class SdlRenderer final : public Renderer {
 public:
-    // The SDL renderer must outlive this object; textures made here belong to it.
-    SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts);
+    // The SDL renderer must outlive this object; textures made here belong to it. `surface` is what a
+    // software renderer made on a surface draws into (a software window's is found by itself).
+    SdlRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts,
+                SDL_Surface* surface = nullptr);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

@@ -53,6 +53,23 @@ private:
     bool ok_;
 };
 
+// The blend modes of a mask on an accelerated target: what is drawn keeps of the target only the share of the
+// source's alpha (a mask's coverage); a premultiplied picture laid over the target, or added to it.
+inline SDL_BlendMode keepCoveredMode() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD);
+}
+inline SDL_BlendMode premultipliedOverMode() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+inline SDL_BlendMode premultipliedAddMode() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
 // A surface in the one pixel format the renderer works in.
 inline SurfacePtr toArgb(SurfacePtr s) {
     if (!s || s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;

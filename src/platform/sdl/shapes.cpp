@@ -136,6 +136,28 @@ void roundedBoxOutline(const Bounds& b, double radius, double pixelsPerUnit, std
     arc(out, {b.xMax - radius, b.yMin + radius}, radius, 270, steps);
 }
 
+void convexSlices(const std::vector<Point>& outline, int base, std::vector<int>& out) {
+    const int n = static_cast<int>(outline.size());
+    if (n < 3) return;
+    int top = 0;
+    for (int i = 1; i < n; ++i)
+        if (outline[i].y < outline[top].y ||
+            (outline[i].y == outline[top].y && outline[i].x < outline[top].x))
+            top = i;
+    // Down the two sides at once, always taking the higher of their next vertices.
+    int l = top, r = (top + 1) % n;
+    for (int k = 0; k < n - 2; ++k) {
+        const int nl = (l + n - 1) % n, nr = (r + 1) % n;
+        if (outline[nl].y < outline[nr].y) {
+            out.insert(out.end(), {base + l, base + r, base + nl});
+            l = nl;
+        } else {
+            out.insert(out.end(), {base + l, base + r, base + nr});
+            r = nr;
+        }
+    }
+}
+
 void shapeOutline(const Shape& s, double pixelsPerUnit, std::vector<Point>& out) {
     using K = DisplayObject::Kind;
     switch (s.kind()) {

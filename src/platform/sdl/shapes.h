@@ -18,6 +18,11 @@ void shapeOutline(const Shape& shape, double pixelsPerUnit, std::vector<Point>& 
 void circleOutline(double radius, double pixelsPerUnit, std::vector<Point>& out);
 void roundedBoxOutline(const Bounds& box, double radius, double pixelsPerUnit, std::vector<Point>& out);
 
+// Triangles of a convex outline (either winding) as indices counted from `base`, appended to `out`: slices
+// from the top vertex down both sides, so that each triangle is as flat as the outline allows. A software
+// target fills a triangle by scanning its bounding box, which slices keep small where a fan does not.
+void convexSlices(const std::vector<Point>& outline, int base, std::vector<int>& out);
+
 // Ear clipping of a simple polygon (either winding) into triangles of vertex indices, appended to `out`.
 void triangulate(const std::vector<Point>& poly, std::vector<int>& out);
 

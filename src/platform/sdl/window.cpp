@@ -6,12 +6,18 @@
 #include "platform/sdl/ttffonts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
+#include <poll.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform::sdl {
 
@@ -97,6 +103,12 @@ int driverIndex(const std::string& name) {
     return -1;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 std::vector<std::string> rendererOrder(std::string_view preference,
@@ -111,6 +123,35 @@ std::vector<std::string> rendererOrder(std::string_view preference,
     return order;
 }
 
+namespace {
+
+// The GL implementation behind the current renderer, empty for none.
+std::string glRendererOfCurrentContext() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+} // namespace
+
+bool cpuRasteriser(std::string_view glRenderer) {
+    std::string name(glRenderer);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+std::string rendererReport(std::string_view name, std::string_view why) {
+    std::string line = "renderer: " + std::string(name);
+    if (!why.empty()) line += " (" + std::string(why) + ")";
+    return line;
+}
+
 struct Window::Impl {
     SubsystemGuard video{SDL_INIT_VIDEO};
     WindowPtr window;
@@ -119,11 +160,13 @@ struct Window::Impl {
     bool accelerated = false;
     WindowRenderer* drawing = nullptr; // the platform owns it
 
-    // The first renderer of the order that can be made.
-    bool makeRenderer(const std::string& preference) {
+    // The first renderer of the order that can be made; for no preference, software in place of a GL that
+    // draws on the CPU.
+    bool makeRenderer(const std::string& preference, const WindowOptions& o) {
         // Few state changes and draw calls are what make an accelerated frame cheap.
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-        for (const std::string& name : rendererOrder(preference, renderDrivers())) {
+        const auto order = rendererOrder(preference, renderDrivers());
+        for (const std::string& name : order) {
             const bool software = name == "software";
             // A software frame goes to the window by shared memory, not through a texture of another driver.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, software ? "0" : "1");
@@ -134,10 +177,30 @@ struct Window::Impl {
             SDL_GetRendererInfo(renderer.get(), &info);
             rendererName = info.name;
             accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+            const std::string gl = accelerated ? glRendererOfCurrentContext() : "";
+            if (preference.empty() && cpuRasteriser(gl)) {
+                why = rendererName + " would draw on the CPU (" + gl + ")";
+                // A new window without GL, so that the driver's memory goes with the old one.
+                renderer.reset();
+                window.reset();
+                if (!openWindow(o)) return false;
+                return makeRenderer("software", o);
+            }
+            if (why.empty() && name != order.front()) why = order.front() + " could not be made";
             return true;
         }
         return false;
     }
+
+    bool openWindow(const WindowOptions& o) {
+        // Hidden until it has its renderer, so that a window made again for another renderer never shows.
+        window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      o.width, o.height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+        return window != nullptr;
+    }
+
+    std::string why; // why the renderer is not the one asked for, when it is not
     bool pressed = false;
     bool suspended = false;
     std::map<SDL_Keycode, Key> down; // keys whose press went out as a phone key
@@ -229,21 +292,82 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
+namespace {
+
+// What GL the first accelerated render driver runs on, asked in a child process before this one opens the
+// video subsystem, so that a GL drawn on the CPU is never mapped here; none when the child cannot tell.
+std::optional<std::string> probeGl() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::nullopt; // a child would share our display connection
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string name = "?";
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+            SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+            for (const std::string& driver : rendererOrder("", renderDrivers())) {
+                if (driver == "software" || !w) break;
+                if (SDL_CreateRenderer(w, driverIndex(driver), SDL_RENDERER_ACCELERATED)) {
+                    name = driver + "\n" + glRendererOfCurrentContext();
+                    break;
+                }
+            }
+        }
+        const ssize_t written = write(fds[1], name.data(), name.size());
+        _exit(written >= 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+    std::string answer;
+    char buf[256];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        answer.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    kill(pid, SIGKILL); // gone already, unless it hangs in a driver
+    waitpid(pid, nullptr, 0);
+    if (answer.empty() || answer == "?") return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& platform) {
     if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
+    std::string preference = o.renderer;
+    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
+    std::string why;
+    if (preference.empty())
+        if (const auto gl = probeGl()) {
+            const auto cut = gl->find('\n');
+            const std::string driver = gl->substr(0, cut),
+                              name = cut == std::string::npos ? "" : gl->substr(cut + 1);
+            if (cpuRasteriser(name)) {
+                why = driver + " would draw on the CPU (" + name + ")";
+                preference = "software";
+            }
+        }
     auto impl = std::make_unique<Impl>();
+    impl->why = why;
     if (!impl->video.ok()) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return nullptr;
     }
-    impl->window.reset(SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        o.width, o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    std::string preference = o.renderer;
-    if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
-    if (!impl->window || !impl->makeRenderer(preference)) {
+    if (!impl->openWindow(o) || !impl->makeRenderer(preference, o)) {
         std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
         return nullptr;
     }
+    SDL_ShowWindow(impl->window.get());
     SDL_StartTextInput();
     auto fonts = TtfFonts::open();
     if (fonts) platform.fonts = TtfFonts::provider(fonts);
@@ -262,6 +386,10 @@ const std::string& Window::rendererName() const {
 
 bool Window::accelerated() const {
     return impl_->accelerated;
+}
+
+std::string Window::rendererReport() const {
+    return sdl::rendererReport(impl_->rendererName, impl_->why);
 }
 
 void Window::pumpEvents(Platform& platform) {
@@ -313,14 +441,18 @@ void Window::simulate(const Simulated& s) {
 }
 
 void Window::run(Platform& platform, long frames, const std::function<void()>& step,
-                 const std::function<bool()>& done) {
+                 const std::function<bool()>& done, const std::function<void(const FrameTiming&)>& timed) {
     using namespace std::chrono;
     const auto frame = duration_cast<steady_clock::duration>(duration<double, std::milli>(kFrameMs));
     auto next = steady_clock::now();
     if (impl_->drawing) impl_->drawing->watch(&platform.nativeUi());
     for (long n = 0; frames < 0 || n < frames; ++n) {
+        const auto start = steady_clock::now();
+        const double cpu = threadCpuMs();
         pumpEvents(platform);
         step();
+        if (timed)
+            timed({duration<double, std::milli>(steady_clock::now() - start).count(), threadCpuMs() - cpu});
         if (done()) break;
         next += frame;
         const auto now = steady_clock::now();

@@ -15,8 +15,9 @@ struct WindowOptions {
     int width = 480; // the 640 x 960 content area at three quarters
     int height = 720;
     std::string videoDriver; // SDL's choice when empty; tests pass "dummy"
-    // "software", an SDL render driver's name ("opengl", "opengles2", ...), or empty for the first
-    // accelerated one (SDL_RENDER_DRIVER, when set, names it). Whatever cannot be made falls back to the next
+    // "software", an SDL render driver's name ("opengl", "opengles2", ...), or empty for the faster one: the
+    // first accelerated driver, unless its GL is drawn on the CPU (see cpuRasteriser), where software is
+    // faster (SDL_RENDER_DRIVER, when set, names one). Whatever cannot be made falls back to the next
     // accelerated driver, then to software.
     std::string renderer;
 };
@@ -29,6 +30,15 @@ struct RenderDriver {
 // The render drivers to try, in order, for a renderer option (see WindowOptions::renderer).
 std::vector<std::string> rendererOrder(std::string_view preference,
                                        const std::vector<RenderDriver>& available);
+
+// Whether a GL implementation, by the name it gives (GL_RENDERER), rasterises on the CPU: Mesa's llvmpipe,
+// softpipe and classic software rasteriser, SwiftShader. There SDL's own software renderer draws faster and
+// maps no driver.
+bool cpuRasteriser(std::string_view glRenderer);
+
+// The console's line for the renderer the window draws with and, when it is not the one asked for or the
+// first accelerated one, why.
+std::string rendererReport(std::string_view name, std::string_view why);
 
 // The desktop window: it draws the platform's display every frame, letterboxed into a window of any size, and
 // turns the mouse into a touch, Escape into the back key, F1 into the menu key, + and - into the volume keys
@@ -46,6 +56,8 @@ public:
     // The render driver the window draws with.
     const std::string& rendererName() const;
     bool accelerated() const;
+    // The console's line for it (see rendererReport).
+    std::string rendererReport() const;
 
     // Moves the events that arrived into the platform's input.
     void pumpEvents(Platform& platform);
@@ -59,10 +71,16 @@ public:
         std::string text; // a key name or typed text
     };
     void simulate(const Simulated& event);
+    // What one frame cost, from the first event poll to the return of the present: the time that passed and
+    // the main thread's CPU time.
+    struct FrameTiming {
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
     // Runs frames in real time, 60 a second: events, then `step`, until `done` answers true or `frames`
-    // frames have run (-1: no limit).
+    // frames have run (-1: no limit). `timed`, when given, hears what each frame cost.
     void run(Platform& platform, long frames, const std::function<void()>& step,
-             const std::function<bool()>& done);
+             const std::function<bool()>& done, const std::function<void(const FrameTiming&)>& timed = {});
 
 private:
     struct Impl;

@@ -166,6 +166,48 @@ TEST_F(RendererTest, MaskShowsWhiteAndHidesBlackAndOutside) {
     EXPECT_THAT(moved.at(425, 480), near(kBlue));
 }
 
+// The mask is applied in the target's memory and its plan kept while it stays: a soft edge blends, what the
+// masked object draws anew shows in the next frame, a mask turned with its group turns, and a mask inside a
+// masked group hides within what the outer one shows.
+TEST_F(RendererTest, SoftMasksBlendTurnAndNestAcrossFrames) {
+    // Coverage rising from 0 on the left to 255 on the right.
+    writeImage(resources.path() / "ramp.png", 256, 100, [](int x, int) {
+        const auto v = static_cast<std::uint32_t>(x);
+        return 0xFF000000u | (v << 16) | (v << 8) | v;
+    });
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kBlue);
+    auto group = d().newGroup();
+    group->setPosition(320, 480);
+    auto content = d().newRect(group.get(), -200, -200, 400, 400);
+    content->setFillColor(kRed);
+    ASSERT_TRUE(group->setMask("ramp.png"));
+    const Picture p = frame();
+    EXPECT_THAT(p.at(192 + 2, 480), near(kBlue, 4));
+    EXPECT_THAT(p.at(320, 480), near({128, 0, 127, 255}, 4));
+    EXPECT_THAT(p.at(447, 480), near(kRed, 4));
+    EXPECT_THAT(p.at(320, 540), near(kBlue)); // below the mask picture
+
+    content->setFillColor(kGreen);
+    EXPECT_THAT(frame().at(447, 480), near(kGreen, 4));
+
+    group->setRotation(90); // the ramp now rises from top to bottom
+    const Picture turned = frame();
+    EXPECT_THAT(turned.at(320, 480 - 126), near(kBlue, 4));
+    EXPECT_THAT(turned.at(320, 480 + 126), near(kGreen, 4));
+
+    // Both masks show their left halves: the outer 270..320, the inner 245..295.
+    group->setRotation(0);
+    ASSERT_TRUE(group->setMask("mask.png"));
+    auto inner = d().newGroup(group.get());
+    inner->setPosition(-25, 0);
+    d().newRect(inner.get(), -50, -50, 100, 100)->setFillColor(kWhite);
+    ASSERT_TRUE(inner->setMask("mask.png"));
+    const Picture nested = frame();
+    EXPECT_THAT(nested.at(285, 480), near(kWhite));
+    EXPECT_THAT(nested.at(305, 480), near(kGreen));
+    EXPECT_THAT(nested.at(260, 480), near(kBlue));
+}
+
 TEST_F(RendererTest, RotationTurnsAboutTheReferencePoint) {
     auto centred = d().newRect(nullptr, 220, 90, 200, 20); // centre at (320, 100)
     centred->setFillColor(kRed);

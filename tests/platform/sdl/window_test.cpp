@@ -7,8 +7,10 @@
 #include "support/process.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unistd.h>
 
@@ -128,6 +130,23 @@ TEST(WindowRenderer, OrderPutsTheChosenThenAcceleratedDriversBeforeSoftware) {
     EXPECT_EQ(sdl::rendererOrder("", {{"software", false}}), std::vector<std::string>{"software"});
 }
 
+TEST(WindowRenderer, GlDrawnOnTheCpuIsKnownByItsName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases)
+        EXPECT_EQ(sdl::cpuRasteriser(name), cpu) << name;
+    EXPECT_EQ(sdl::rendererReport("opengl", ""), "renderer: opengl");
+    EXPECT_EQ(sdl::rendererReport("software", "opengl would draw on the CPU (llvmpipe)"),
+              "renderer: software (opengl would draw on the CPU (llvmpipe))");
+}
+
 TEST(WindowRenderer, WithoutAnAcceleratedRendererTheWindowDrawsInSoftware) {
     // The dummy video driver has no accelerated renderer to give, even when one is asked for by name.
     for (const char* asked : {"", "opengl", "software"}) {
@@ -137,6 +156,9 @@ TEST(WindowRenderer, WithoutAnAcceleratedRendererTheWindowDrawsInSoftware) {
         EXPECT_EQ(window->rendererName(), "software") << asked;
         EXPECT_FALSE(window->accelerated()) << asked;
         EXPECT_TRUE(o.renderer) << asked;
+        EXPECT_EQ(window->rendererReport(),
+                  *asked == 's' ? "renderer: software" : "renderer: software (opengl could not be made)")
+            << asked;
     }
 }
 
@@ -161,19 +183,47 @@ TEST(GameWindow, RunsUnderXvfbAndExitsCleanly) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// The simulator's console names the renderer the game's window chose, and why.
+TEST(GameWindow, TheSimulatorsConsoleNamesTheRenderer) {
+    const auto xvfbRun = onPath("xvfb-run");
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+    support::TempDir dir{"fc-xvfb"};
+    std::ifstream base(support::sourceDir() / "config" / "settings.json");
+    auto values = nlohmann::json::parse(base, nullptr, false);
+    ASSERT_TRUE(values.is_object());
+    values["environment"] = "simulator";
+    std::ofstream(dir.path() / "settings.json") << values.dump();
+    const auto r = support::runProgram(
+        {xvfbRun.string(), "-a", "-s", "-screen 0 1280x1024x24", FC_GAME_EXE, "--frames", "5", "--settings",
+         (dir.path() / "settings.json").string(), "--documents", (dir.path() / "docs").string(),
+         "--temporary", (dir.path() / "tmp").string()},
+        {"ASAN_OPTIONS=detect_leaks=0",
+         "FC_SETTINGS=", "FC_RENDERER=", "SDL_RENDER_DRIVER=", "HOME=" + dir.path().string()},
+        support::sourceDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    // Xvfb's GL is Mesa's, drawn on the CPU.
+    EXPECT_THAT(r.output, ::testing::HasSubstr("renderer: software (opengl would draw on the CPU ("));
+}
+
 // Run again, on their own, under a virtual X server whose GL is Mesa's (see WindowRenderer.UnderXvfb).
 bool underXvfb() {
     return std::getenv("FC_TEST_UNDER_XVFB") != nullptr;
 }
 
-TEST(AcceleratedWindow, PicksTheAcceleratedRendererUnlessSoftwareIsAsked) {
+// Xvfb's GL is Mesa's on the CPU: the window draws in software unless a GL driver is asked for by name.
+TEST(AcceleratedWindow, DrawsInSoftwareWhereGlRunsOnTheCpuUnlessGlIsAsked) {
     if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
-    for (const char* asked : {"", "software"}) {
+    for (const char* asked : {"", "software", "opengl"}) {
         PlatformOptions o;
         auto window = sdl::Window::open({.renderer = asked}, o);
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->accelerated(), !*asked) << window->rendererName();
-        EXPECT_EQ(window->rendererName() == "software", !!*asked) << window->rendererName();
+        const bool gl = std::string_view(asked) == "opengl";
+        EXPECT_EQ(window->accelerated(), gl) << window->rendererReport();
+        EXPECT_EQ(window->rendererName(), gl ? "opengl" : "software") << window->rendererReport();
+        if (!*asked) {
+            EXPECT_THAT(window->rendererReport(),
+                        ::testing::StartsWith("renderer: software (opengl would draw on the CPU ("));
+        }
     }
 }
 
