@@ -1,3 +1,4 @@
+#include "httpserver/intake.h"
 #include "httpserver/program.h"
 #include "httpserver/server.h"
 #include "support/rawhttp.h"
@@ -216,6 +217,29 @@ TEST(HttpServer, ADelayedAnswerHoldsUpNoOtherAndShutdownCutsItShort) {
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(slow.get(), ""); // closed without an answer
+}
+
+// What the intake waits for before a thread sees the request.
+TEST(HttpServer, TheIntakeKnowsWhenARequestHasArrived) {
+    const std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::pair<std::string, Arrival> cases[] = {
+        {"GET / HTTP/1.1\r\nHost: t\r\n", Arrival::Coming},
+        {"GET / HTTP/1.1\r\nHost: t\r\n\r\n", Arrival::Whole},
+        {"POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nhell", Arrival::Coming},
+        {"POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nhello", Arrival::Whole},
+        {"POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", Arrival::HandOn}, // too large: refused
+        {"POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", Arrival::HandOn},
+        {"POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", Arrival::HandOn},
+        {chunked + "5\r\nhel", Arrival::Coming},
+        {chunked + "5;ext=1\r\nhello\r\n0\r\n", Arrival::Coming},
+        {chunked + "5\r\nhello\r\n0\r\n\r\n", Arrival::Whole},
+        {chunked + "5\r\nhello\r\n0\r\nTrailer: t\r\n\r\n", Arrival::Whole},
+        {chunked + "zz\r\n", Arrival::HandOn},
+        {chunked + "ffffffffffffffff\r\n", Arrival::Coming},
+        {"GET / HTTP/1.1\r\nX: " + std::string(2000, 'a'), Arrival::HandOn}, // a head past the cap
+    };
+    for (const auto& [received, expected] : cases)
+        EXPECT_EQ(arrival(received, 2000, 1000), expected) << received.substr(0, 80);
 }
 
 TEST(HttpServer, ProgramsTakePortsOfDigitsUpTo65535) {
