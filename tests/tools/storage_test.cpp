@@ -119,7 +119,7 @@ struct Boards {
     }
 };
 
-constexpr std::int64_t kNewYearMs = 1767225600000; // 2026-01-01 00:00 UTC
+constexpr std::int64_t kFirstOf2026Ms = 1767225600000; // 2026-01-01 00:00 UTC
 
 TEST(LoopbackStorage, EveryBoardKeepsWhatItWasToldAcrossARestart) {
     OnDisk d;
@@ -133,12 +133,12 @@ TEST(LoopbackStorage, EveryBoardKeepsWhatItWasToldAcrossARestart) {
         b.post("android_a", "awAddAwards", {{"uid", "android_b"}, {"skey", 1}, {"info", {{"dollar", 5}}}});
         ticket = b.board->addServiceTicket("android_b", {{"note", "sorry"}});
         b.pool->upload("android_a", {{"name", "Kim"}, {"_level", 4}});
-        const json list = b.cup("android_a", "chGetList", {{"level", 1}}, kNewYearMs);
+        const json list = b.cup("android_a", "chGetList", {{"level", 1}}, kFirstOf2026Ms);
         EXPECT_EQ(list[0]["name"], "Rookie Cup");
         EXPECT_EQ(list[0]["nTimes"], 1) << "the first edition this server holds";
         cup = list[0]["id"];
         EXPECT_EQ(
-            b.cup("android_a", "chUpdateScore", {{"championshipID", cup}, {"score", 40}}, kNewYearMs + 60000),
+            b.cup("android_a", "chUpdateScore", {{"championshipID", cup}, {"score", 40}}, kFirstOf2026Ms + 60000),
             "ok");
         EXPECT_EQ(b.message(b.goldUsage.run(
                       {.command = "guAddUsage",
@@ -156,9 +156,9 @@ TEST(LoopbackStorage, EveryBoardKeepsWhatItWasToldAcrossARestart) {
     EXPECT_GT(b.board->addServiceTicket("android_b", {{"note", "again"}}), ticket) << "ticket ids go on";
     EXPECT_EQ((*b.pool->fighter("android_a"))["name"], "Kim");
     const json results =
-        b.cup("android_a", "chGetRankAndScores", {{"championshipIDs", {cup}}}, kNewYearMs + 120000);
+        b.cup("android_a", "chGetRankAndScores", {{"championshipIDs", {cup}}}, kFirstOf2026Ms + 120000);
     EXPECT_EQ(results.at(0)["score"], 40);
-    const json later = b.cup("android_a", "chGetList", {{"level", 1}}, kNewYearMs + 3600000);
+    const json later = b.cup("android_a", "chGetList", {{"level", 1}}, kFirstOf2026Ms + 3600000);
     EXPECT_EQ(later[0]["nTimes"], 2) << "counted on from the first edition held";
     EXPECT_EQ(b.goldUsage.usages("android_a").size(), 1u);
 }
