@@ -137,9 +137,9 @@ TEST(LoopbackStorage, EveryBoardKeepsWhatItWasToldAcrossARestart) {
         EXPECT_EQ(list[0]["name"], "Rookie Cup");
         EXPECT_EQ(list[0]["nTimes"], 1) << "the first edition this server holds";
         cup = list[0]["id"];
-        EXPECT_EQ(
-            b.cup("android_a", "chUpdateScore", {{"championshipID", cup}, {"score", 40}}, kFirstOf2026Ms + 60000),
-            "ok");
+        EXPECT_EQ(b.cup("android_a", "chUpdateScore", {{"championshipID", cup}, {"score", 40}},
+                        kFirstOf2026Ms + 60000),
+                  "ok");
         EXPECT_EQ(b.message(b.goldUsage.run(
                       {.command = "guAddUsage",
                        .userId = "android_a",
