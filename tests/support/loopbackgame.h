@@ -5,7 +5,10 @@
 #include "support/harness.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -19,5 +22,15 @@ void configureClient(lib::GameServer& client, const gameserver::GameServer& serv
                      std::string_view uid = "Android_Test0001");
 // The same for a loopback server on that host and port, of this process or another.
 void configureClient(lib::GameServer& client, const std::string& host, int port, std::string_view uid);
+
+// "cmd=COMMAND@16&userid=UID&data=DATA" with the key's signature, as the game posts it.
+std::string signedRequest(const std::string& command, const std::string& uid, const std::string& data,
+                          const std::string& key);
+// The messages of a reply, each [name, value], when its signature holds.
+std::optional<std::vector<nlohmann::json>> verifiedLines(const std::string& body, const std::string& key);
+
+// The record the game makes of a Google purchase of "goldbarsx120_20" (120 gold and 20 bonus) with that order
+// id, signed by the stand-in store with the key.
+nlohmann::json googleReceiptRecord(const std::string& order, const std::string& key);
 
 } // namespace support

@@ -118,9 +118,9 @@ std::optional<std::uint16_t> BackgroundProgram::readListeningPort(double seconds
     return httpserver::parsePort(std::string_view(*line).substr(kPrefix.size()));
 }
 
-int BackgroundProgram::stop() {
+int BackgroundProgram::stop(int signal) {
     if (!exitCode_) {
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

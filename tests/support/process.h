@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,8 +37,8 @@ public:
     // The port of a loopback server program's first line, "listening on 127.0.0.1:PORT"; none when another
     // line or none comes in time.
     std::optional<std::uint16_t> readListeningPort(double seconds = 10);
-    // Terminates it and answers its exit code (-1 when it did not exit normally).
-    int stop();
+    // Ends it with the signal and answers its exit code (-1 when it did not exit normally).
+    int stop(int signal = SIGTERM);
 
 private:
     BackgroundProgram(pid_t pid, int out) : pid_(pid), out_(out) {}

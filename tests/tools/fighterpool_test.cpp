@@ -98,8 +98,14 @@ TEST(LoopbackFighterPool, PagesWalkALevelWindowAndSayWhenItEnds) {
     // Levels 10 to 14: 125 bots of the pool's own.
     const json first = p.page(10, 14, 0);
     ASSERT_EQ(first.size(), 9u);
-    EXPECT_EQ(first[0]["_level"], 10);
     EXPECT_EQ(p.page(10, 14, 0), first) << "the same order every time";
+    // A level-12 player's "Higher" tab: every page shows the levels of the window, not one level at a time.
+    for (std::int64_t offset = 0; offset < 45; offset += 9) {
+        std::set<std::int64_t> levels;
+        for (const auto& f : p.page(13, 17, offset))
+            levels.insert(f["_level"].get<std::int64_t>());
+        EXPECT_GE(levels.size(), 3u) << "page at " << offset;
+    }
     EXPECT_EQ(p.page(10, 14, 108).size(), 9u);
     EXPECT_EQ(p.page(10, 14, 117).size(), 10u) << "one more at the end of the window";
     EXPECT_EQ(p.page(10, 14, 125), first) << "past the end it starts again";
@@ -115,6 +121,12 @@ TEST(LoopbackFighterPool, PagesWalkALevelWindowAndSayWhenItEnds) {
     EXPECT_EQ(seen.size(), 126u) << "every bot and the other player";
     EXPECT_FALSE(seen.contains("android_me")) << "never the asker";
 
+    std::set<std::string> names;
+    for (std::int64_t level = 1; level <= gameserver::StandInBots::kMaxLevel; ++level)
+        for (const auto& bot : gameserver::StandInBots().botsOfLevel(level))
+            names.insert(bot["name"].get<std::string>());
+    EXPECT_EQ(names.size(), gameserver::StandInBots::kMaxLevel * gameserver::StandInBots::kPerLevel)
+        << "every bot has a name of its own";
     const auto bots = gameserver::StandInBots().botsOfLevel(10);
     ASSERT_EQ(bots.size(), 25u);
     for (const auto& bot : bots) {

@@ -32,23 +32,7 @@ std::string signedBody(const std::string& text, const std::string& key) {
     return text + "&key=" + platform::hmacSha256Hex(key, text);
 }
 
-// The reply's messages when its signature holds.
-std::optional<std::vector<json>> verifiedLines(const std::string& body, const std::string& key) {
-    if (body.size() < 64) return std::nullopt;
-    const std::string rest = body.substr(64);
-    if (body.substr(0, 64) != platform::hmacSha256Hex(key, rest)) return std::nullopt;
-    std::vector<json> lines;
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        const auto end = rest.find('\n', start);
-        const std::string line =
-            rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty()) lines.push_back(platform::parseJson(line).value_or(json("not json")));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
+using support::verifiedLines;
 
 TEST(LoopbackGameServer, VerifiesRequestsAsTheWireCarriesThem) {
     support::Harness h;
@@ -216,8 +200,10 @@ TEST(LoopbackGameServer, WhatItKeepsIsBoundedAndTheOldestGoesFirst) {
 #ifdef FC_GAMESERVER_EXE
 TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
     const std::string settings = (support::sourceDir() / "config" / "settings.json").string();
-    auto program =
-        support::BackgroundProgram::start({FC_GAMESERVER_EXE, "--settings", settings, "--port", "0"});
+    support::TempDir dir;
+    const std::string database = (dir.path() / "gameserver.db").string();
+    auto program = support::BackgroundProgram::start(
+        {FC_GAMESERVER_EXE, "--settings", settings, "--database", database, "--port", "0"});
     ASSERT_TRUE(program);
     const auto listening = program->readListeningPort();
     ASSERT_TRUE(listening);
@@ -247,6 +233,9 @@ TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
 
     EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--port", "x"}).exitCode, 2);
     EXPECT_EQ(support::runProgram({FC_GAMESERVER_EXE, "--settings", "/nonexistent.json"}).exitCode, 1);
+    const auto held = support::runProgram({FC_GAMESERVER_EXE, "--settings", settings, "--database", "/"});
+    EXPECT_EQ(held.exitCode, 1) << "no database there";
+    EXPECT_NE(held.output.find("cannot open the database"), std::string::npos) << held.output;
 }
 #endif
 

@@ -1,5 +1,7 @@
+#include "httpserver/intake.h"
 #include "httpserver/program.h"
 #include "httpserver/server.h"
+#include "support/rawhttp.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,27 +18,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int connectTo(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using support::readToEnd;
 
-std::string readToEnd(int fd) {
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-        got.append(buf, static_cast<std::size_t>(n));
-    return got;
+int connectTo(std::uint16_t port) {
+    return support::connectLoopback(port);
 }
 
 // Sends the parts with a pause between them and reads until the server closes.
@@ -120,11 +106,11 @@ TEST(HttpServer, ATricklingClientLosesItsConnectionAtTheRequestDeadline) {
     EXPECT_FALSE(answer.ends_with("late")) << "the handler never saw it";
 }
 
-// A fixed pool and a cap on connections: those past the cap are turned away at once, the others wait their
-// turn and are served.
-TEST(HttpServer, ConnectionsPastTheCapAreTurnedAwayAndTheRestServed) {
+// A fixed pool and a cap on the requests it holds: those past the cap are answered 503 at once with a hint
+// when to try again, the others wait their turn and are served.
+TEST(HttpServer, RequestsPastTheCapAreTurnedAwayAndTheRestServed) {
     auto server = Server::start([](const Request&) { return Response{.body = "served", .delay = 400ms}; },
-                                {.threads = 2, .maxConnections = 3});
+                                {.threads = 2, .maxQueued = 3});
     ASSERT_TRUE(server);
     const auto port = server->port();
     std::vector<std::future<std::string>> kept;
@@ -133,16 +119,88 @@ TEST(HttpServer, ConnectionsPastTheCapAreTurnedAwayAndTheRestServed) {
             std::async(std::launch::async, [port] { return rawExchange(port, {"GET / HTTP/1.1\r\n\r\n"}); }));
         std::this_thread::sleep_for(50ms);
     }
-    const int fd = connectTo(port);
-    ASSERT_GE(fd, 0);
     const auto start = std::chrono::steady_clock::now();
-    const std::string refused = readToEnd(fd);
-    ::close(fd);
-    EXPECT_TRUE(refused.starts_with("HTTP/1.1 503 ")) << refused;
+    const auto refused = support::exchange(port, "GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_NE(refused->head.find("Retry-After: 1\r\n"), std::string::npos) << refused->head;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms) << "at once";
     for (auto& answer : kept)
         EXPECT_TRUE(answer.get().ends_with("served"));
     EXPECT_TRUE(rawExchange(port, {"GET / HTTP/1.1\r\n\r\n"}).ends_with("served")) << "room again";
+}
+
+// As many descriptors as the system lets this process have; the clients and the server share them.
+std::size_t openFilesAllowed() {
+    httpserver::raiseOpenFileLimit();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// Slow clients that send part of a request and then nothing hold connections, never the threads: a client
+// that sends its request whole is answered at once, also when there are more slow ones than are held.
+TEST(HttpServer, AGoodClientIsAnsweredWithinASecondWhileSlowClientsHoldConnections) {
+    struct Case {
+        std::size_t slow;
+        std::size_t maxHeld;
+    };
+    const std::size_t room = (openFilesAllowed() - 100) / 2;
+    for (const Case c : {Case{std::min<std::size_t>(2000, room), 4096}, Case{300, 64}}) {
+        SCOPED_TRACE(c.slow);
+        auto server = Server::start([](const Request&) { return Response{.body = "served"}; },
+                                    {.threads = 2, .maxHeld = c.maxHeld, .requestDeadline = 30s});
+        ASSERT_TRUE(server);
+        std::vector<int> slow;
+        const std::string part = "POST / HTTP/1.1\r\nContent-Length: 100\r\n\r\nonly a part";
+        for (std::size_t i = 0; i < c.slow; ++i) {
+            const int fd = connectTo(server->port());
+            ASSERT_GE(fd, 0) << i;
+            ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+        for (int i = 0; i < 3; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto answer = support::exchange(server->port(), "GET / HTTP/1.1\r\n\r\n");
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->body, "served");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        }
+        for (int fd : slow)
+            ::close(fd);
+    }
+}
+
+// 500 requests at once: each is answered, by its handler or by 503 with a hint; none loses its connection.
+TEST(HttpServer, ABurstIsAnsweredWholeOrWith503AndNoConnectionIsDropped) {
+    auto server = Server::start([](const Request&) { return Response{.body = "served", .delay = 20ms}; },
+                                {.threads = 4, .maxQueued = 16});
+    ASSERT_TRUE(server);
+    constexpr std::size_t kBurst = 500;
+    std::vector<int> fds;
+    const std::string request = "POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello";
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        const int fd = connectTo(server->port());
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    for (int fd : fds)
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::size_t served = 0, busy = 0, dropped = 0;
+    for (int fd : fds) {
+        const auto answer = support::parseAnswer(readToEnd(fd));
+        ::close(fd);
+        if (answer && answer->status == 200 && answer->body == "served")
+            ++served;
+        else if (answer && answer->status == 503 && answer->head.find("Retry-After: 1") != std::string::npos)
+            ++busy;
+        else
+            ++dropped;
+    }
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_GT(served, 0u);
+    EXPECT_GT(busy, 0u) << "more than the pool holds";
+    EXPECT_EQ(served + busy, kBurst);
 }
 
 TEST(HttpServer, ADelayedAnswerHoldsUpNoOtherAndShutdownCutsItShort) {
@@ -159,6 +217,29 @@ TEST(HttpServer, ADelayedAnswerHoldsUpNoOtherAndShutdownCutsItShort) {
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(slow.get(), ""); // closed without an answer
+}
+
+// What the intake waits for before a thread sees the request.
+TEST(HttpServer, TheIntakeKnowsWhenARequestHasArrived) {
+    const std::string chunked = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::pair<std::string, Arrival> cases[] = {
+        {"GET / HTTP/1.1\r\nHost: t\r\n", Arrival::Coming},
+        {"GET / HTTP/1.1\r\nHost: t\r\n\r\n", Arrival::Whole},
+        {"POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nhell", Arrival::Coming},
+        {"POST / HTTP/1.1\r\ncontent-length: 5\r\n\r\nhello", Arrival::Whole},
+        {"POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n", Arrival::HandOn}, // too large: refused
+        {"POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n", Arrival::HandOn},
+        {"POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n", Arrival::HandOn},
+        {chunked + "5\r\nhel", Arrival::Coming},
+        {chunked + "5;ext=1\r\nhello\r\n0\r\n", Arrival::Coming},
+        {chunked + "5\r\nhello\r\n0\r\n\r\n", Arrival::Whole},
+        {chunked + "5\r\nhello\r\n0\r\nTrailer: t\r\n\r\n", Arrival::Whole},
+        {chunked + "zz\r\n", Arrival::HandOn},
+        {chunked + "ffffffffffffffff\r\n", Arrival::Coming},
+        {"GET / HTTP/1.1\r\nX: " + std::string(2000, 'a'), Arrival::HandOn}, // a head past the cap
+    };
+    for (const auto& [received, expected] : cases)
+        EXPECT_EQ(arrival(received, 2000, 1000), expected) << received.substr(0, 80);
 }
 
 TEST(HttpServer, ProgramsTakePortsOfDigitsUpTo65535) {

@@ -1,5 +1,6 @@
 #include "gameserver/receipts.h"
 #include "platform/storereceipts.h"
+#include "support/loopbackgame.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,8 @@ constexpr const char* kKey = "loopback-receipt-key";
 const json kGold = {{"google", {{"goldbarsx120_20", {{"enabled", true}}}}},
                     {"samsung", {{"000001000003", {{"enabled", true}, {"identifier", "goldbarsx120_20"}}}}}};
 
-// The record the game makes of a Google purchase.
 json googleRecord(const std::string& order, const std::string& key = kKey) {
-    const auto r =
-        platform::makeStandInReceipt({"google", "goldbarsx120_20", "token-" + order, order, 5}, key);
-    return {{"identifier", "google_" + order},
-            {"productIdentifier", "goldbarsx120_20"},
-            {"receipt", r.receipt},
-            {"signature", r.signature},
-            {"date", "5"},
-            {"realGoldsToGet", 120},
-            {"bonusGoldsToGet", 20},
-            {"store", "google"}};
+    return support::googleReceiptRecord(order, key);
 }
 
 // The result and the RECEIPTRESULT of a reply, "-" for none.

@@ -35,11 +35,13 @@ constexpr std::array<Base, 4> kRoster{{
 constexpr std::array<std::string_view, 12> kNationalities{
     "brazil",      "canada", "france",         "germany", "japan", "mexico", "russian_federation",
     "south_korea", "spain",  "united_kingdom", "us",      "world"};
-constexpr std::array<std::string_view, 16> kNames{
-    "Alvarez, Marco T.", "Brandt, Lena K.",  "Castillo, Rosa M.",  "Dubois, Henri P.",
-    "Eriksen, Sven A.",  "Fujita, Ken R.",   "Gomez, Lucia F.",    "Hale, Derek J.",
-    "Ivanova, Nadia S.", "Jung, Min H.",     "Kowalski, Piotr W.", "Laurent, Claire B.",
-    "Moreau, Yann D.",   "Nakamura, Aoi E.", "Okafor, Chidi N.",   "Petrov, Ilya V."};
+constexpr std::array<std::string_view, 16> kSurnames{
+    "Alvarez", "Brandt", "Castillo", "Dubois",  "Eriksen", "Fujita",   "Gomez",  "Hale",
+    "Ivanova", "Jung",   "Kowalski", "Laurent", "Moreau",  "Nakamura", "Okafor", "Petrov"};
+constexpr std::array<std::string_view, 16> kGivenNames{"Marco", "Lena",  "Rosa",  "Henri", "Sven",  "Ken",
+                                                       "Lucia", "Derek", "Nadia", "Min",   "Piotr", "Claire",
+                                                       "Yann",  "Aoi",   "Chidi", "Ilya"};
+constexpr std::string_view kInitials = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // Single-skill styles put most points into their skill; the two group styles spread them over a group.
 struct Style {
@@ -73,7 +75,17 @@ json zeros(const auto& names) {
     return statMap(names, std::vector<int>(names.size(), 0));
 }
 
-json bot(Rng& rng, std::int64_t level, const std::string& uid) {
+// A name of its own for every bot: neighbours differ in the surname, and no two of the
+// kSurnames x kGivenNames x kInitials bots share one.
+std::string nameOf(std::int64_t number) {
+    const auto i = static_cast<std::size_t>(number - 1);
+    const std::size_t people = kSurnames.size() * kGivenNames.size();
+    return std::string(kSurnames[i % kSurnames.size()]) + ", " +
+           std::string(kGivenNames[(i / kSurnames.size()) % kGivenNames.size()]) + " " +
+           kInitials[(i / people) % kInitials.size()] + ".";
+}
+
+json bot(Rng& rng, std::int64_t level, std::int64_t number) {
     const Base& base = kRoster[draw(rng, 0, kRoster.size() - 1)];
     const Style& style = kStyles[draw(rng, 0, kStyles.size() - 1)];
 
@@ -99,8 +111,8 @@ json bot(Rng& rng, std::int64_t level, const std::string& uid) {
     }
 
     json fighter = {
-        {"uid", uid},
-        {"name", std::string(kNames[draw(rng, 0, kNames.size() - 1)])},
+        {"uid", std::to_string(number)},
+        {"name", nameOf(number)},
         {"_level", level},
         {"rank", rankFor(rng, level)},
         {"nationality", std::string(kNationalities[draw(rng, 0, kNationalities.size() - 1)])},
@@ -124,6 +136,10 @@ double part(const json& fighter, const char* group, const char* kind, std::strin
 
 } // namespace
 
+static_assert(StandInBots::kPerLevel * StandInBots::kMaxLevel <=
+                  static_cast<std::int64_t>(kSurnames.size() * kGivenNames.size() * kInitials.size()),
+              "a name for every bot");
+
 std::int64_t fightingPower(const json& fighter) {
     if (!fighter.is_object()) return 0;
     double skills = 0, physical = 0;
@@ -140,7 +156,7 @@ std::vector<json> StandInBots::botsOfLevel(std::int64_t level) const {
     if (level < 1 || level > kMaxLevel) return out;
     Rng rng(static_cast<std::uint64_t>(level) * 7919u + 20130710u);
     for (std::int64_t i = 0; i < kPerLevel; ++i)
-        out.push_back(bot(rng, level, std::to_string((level - 1) * kPerLevel + i + 1)));
+        out.push_back(bot(rng, level, (level - 1) * kPerLevel + i + 1));
     return out;
 }
 

@@ -21,7 +21,8 @@ public:
 // The server's own bots until the game's bot generator fills the pool: kPerLevel fighters of every level
 // from 1 to kMaxLevel, made the way the generator makes them (a rank drawn from the level, a base character,
 // skill points spread by a fighting style, physical values trained by a share) from a small built-in
-// roster. The same level always gives the same bots; user ids run from 1 in level order.
+// roster. The same level always gives the same bots; user ids run from 1 in level order, and every bot has a
+// name of its own.
 class StandInBots final : public BotSource {
 public:
     static constexpr std::int64_t kPerLevel = 25;

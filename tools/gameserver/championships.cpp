@@ -12,6 +12,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kMinuteMs = 60'000;
+constexpr std::string_view kHeld = "championship";          // id -> {id, expire}, the editions with scores
+constexpr std::string_view kFirstEditions = "firstEdition"; // series -> n
 
 const json& member(const json& data, const char* key) {
     static const json none;
@@ -141,8 +143,8 @@ const std::vector<ChampionshipSeries>& defaultChampionshipSeries() {
 }
 
 ChampionshipBoard::ChampionshipBoard(std::shared_ptr<FighterPool> pool,
-                                     std::vector<ChampionshipSeries> series)
-    : pool_(std::move(pool)), series_(std::move(series)) {}
+                                     std::vector<ChampionshipSeries> series, std::shared_ptr<Storage> storage)
+    : pool_(std::move(pool)), series_(std::move(series)), storage_(std::move(storage)) {}
 
 const CommandTable<ChampionshipBoard>& ChampionshipBoard::table() {
     static const CommandTable<ChampionshipBoard> commands = {
@@ -160,9 +162,10 @@ const std::vector<std::string>& ChampionshipBoard::commands() {
 }
 
 CommandReply ChampionshipBoard::run(const CommandRequest& request) {
-    std::lock_guard lock(mutex_);
-    forgetOld(request.receivedMs);
-    return table().run(*this, request);
+    return inTransaction(*storage_, [&] {
+        forgetOld(request.receivedMs);
+        return table().run(*this, request);
+    });
 }
 
 // ---- the schedule ----
@@ -214,46 +217,65 @@ std::vector<ChampionshipBoard::Edition> ChampionshipBoard::previous(std::int64_t
     return out;
 }
 
+std::string ChampionshipBoard::scoresKind(std::int64_t id) {
+    return "championshipScores/" + std::to_string(id);
+}
+
+// An edition's scores go a week after its end, with the bots drawn for it.
 void ChampionshipBoard::forgetOld(std::int64_t nowMs) {
-    std::erase_if(scores_, [&](const auto& entry) { return entry.second.expireMs < nowMs - kKeptMs; });
+    for (const auto& [key, held] : storage_->all(kHeld)) {
+        if (whole(member(held, "expire")).value_or(0) >= nowMs - kKeptMs) continue;
+        const std::string kind = scoresKind(whole(member(held, "id")).value_or(0));
+        for (const auto& [uid, score] : storage_->all(kind))
+            storage_->erase(kind, uid);
+        storage_->erase(kHeld, key);
+    }
+    std::erase_if(bots_, [&](const auto& entry) { return entry.second.expireMs < nowMs - kKeptMs; });
 }
 
 // ---- scores and ranks ----
 
-ChampionshipBoard::Scores& ChampionshipBoard::scoresOf(const Edition& e) {
-    Scores& s = scores_[e.id];
+std::map<std::string, std::int64_t> ChampionshipBoard::playersOf(std::int64_t id) {
+    std::map<std::string, std::int64_t> out;
+    for (const auto& [uid, score] : storage_->all(scoresKind(id)))
+        out[uid] = whole(score).value_or(0);
+    return out;
+}
+
+// Drawn from the edition's id, so that the same edition always has the same bots.
+const std::vector<ChampionshipBoard::Bot>& ChampionshipBoard::botsOf(const Edition& e) {
+    auto [it, drawn] = bots_.try_emplace(e.id);
+    EditionBots& s = it->second;
     s.expireMs = e.expireMs;
-    if (!s.bots) {
+    if (drawn) {
         std::mt19937_64 rng(static_cast<std::uint64_t>(e.id));
         auto draw = [&](std::int64_t a, std::int64_t b) {
             return std::uniform_int_distribution<std::int64_t>(a, b)(rng);
         };
         const auto scale = static_cast<std::int64_t>(std::ceil(std::sqrt(e.series->durationMin / 60.0)));
-        s.bots.emplace();
-        for (std::size_t tries = 0; s.bots->size() < kBotsPerEdition && tries < 5 * kBotsPerEdition;
-             ++tries) {
+        for (std::size_t tries = 0; s.bots.size() < kBotsPerEdition && tries < 5 * kBotsPerEdition; ++tries) {
             const auto bots = pool_->botsOfLevel(draw(1, 60));
             if (bots.empty()) continue;
             const json& bot =
                 bots[static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(bots.size()) - 1))];
             const json& uid = member(bot, "uid");
             const bool taken =
-                std::any_of(s.bots->begin(), s.bots->end(), [&](const Bot& b) { return uid == b.uid; });
-            if (uid.is_string() && !taken) s.bots->push_back({uid.get<std::string>(), draw(8, 80) * scale});
+                std::any_of(s.bots.begin(), s.bots.end(), [&](const Bot& b) { return uid == b.uid; });
+            if (uid.is_string() && !taken) s.bots.push_back({uid.get<std::string>(), draw(8, 80) * scale});
         }
     }
-    return s;
+    return s.bots;
 }
 
 std::vector<ChampionshipBoard::Entry> ChampionshipBoard::entries(const Edition& e, std::int64_t nowMs) {
-    Scores& s = scoresOf(e);
+    const auto players = playersOf(e.id);
     const double elapsed = std::clamp(
         static_cast<double>(nowMs - e.startMs) / static_cast<double>(e.expireMs - e.startMs), 0.0, 1.0);
     std::vector<Entry> out;
-    for (const auto& [uid, score] : s.players)
+    for (const auto& [uid, score] : players)
         out.push_back({uid, score, false});
-    for (const auto& bot : *s.bots)
-        if (!s.players.contains(bot.uid))
+    for (const auto& bot : botsOf(e))
+        if (!players.contains(bot.uid))
             out.push_back({bot.uid, static_cast<std::int64_t>(std::floor(bot.finalScore * elapsed)), true});
     return out;
 }
@@ -268,7 +290,7 @@ json ChampionshipBoard::record(const Edition& e, const std::string& uid, std::in
     const ChampionshipSeries& s = *e.series;
     json r = {{"id", e.id},
               {"name", s.name},
-              {"nTimes", positiveMod(e.n, kIdFactor) + 1},
+              {"nTimes", editionCount(e)},
               {"icon", s.cdnIcon},
               {"cdnIcon", s.cdnIcon},
               {"skills", s.skills},
@@ -279,13 +301,23 @@ json ChampionshipBoard::record(const Edition& e, const std::string& uid, std::in
               {"battlePoint", s.battlePoint},
               {"prize", s.prize},
               {"extra_params", s.extraParams}};
-    auto it = scores_.find(e.id);
-    if (it != scores_.end() && it->second.players.contains(uid)) {
+    if (const auto mine = storage_->get(scoresKind(e.id), uid)) {
         const auto all = entries(e, nowMs);
-        r["rank"] = rankOf(all, it->second.players.at(uid), uid);
+        r["rank"] = rankOf(all, whole(*mine).value_or(0), uid);
         r["num_people"] = all.size();
     }
     return r;
+}
+
+// The series' first edition that this server held counts 1.
+std::int64_t ChampionshipBoard::editionCount(const Edition& e) {
+    const std::string series = std::to_string(e.series->series);
+    auto first = storage_->get(kFirstEditions, series);
+    if (!first || !first->is_number_integer()) {
+        first = e.n;
+        storage_->put(kFirstEditions, series, e.n);
+    }
+    return std::max<std::int64_t>(e.n - first->get<std::int64_t>() + 1, 1);
 }
 
 // ---- the commands ----
@@ -295,12 +327,9 @@ CommandReply ChampionshipBoard::getList(const CommandRequest& r) {
     json list = json::array();
     for (const auto& e : current(r.receivedMs))
         if (level >= e.series->minLevel) list.push_back(record(e, r.userId, r.receivedMs));
-    for (const auto& e : previous(r.receivedMs)) {
-        auto it = scores_.find(e.id);
-        if (e.expireMs >= r.receivedMs - kListEndedMs && it != scores_.end() &&
-            it->second.players.contains(r.userId))
+    for (const auto& e : previous(r.receivedMs))
+        if (e.expireMs >= r.receivedMs - kListEndedMs && storage_->get(scoresKind(e.id), r.userId))
             list.push_back(record(e, r.userId, r.receivedMs));
-    }
     return {.messages = {{"CHAMPIONSHIPLIST", std::move(list)}}};
 }
 
@@ -319,12 +348,12 @@ CommandReply ChampionshipBoard::updateScore(const CommandRequest& r) {
     const auto e = edition(*id, r.receivedMs);
     if (!e || r.receivedMs > e->expireMs + kGraceMs) return {.result = "championship_expired"};
     if (*score > 0 && r.receivedMs < e->startMs) return {.result = "championship_not_started"};
-    Scores& s = scoresOf(*e);
-    if (!s.players.contains(r.userId) && s.players.size() >= kPlayersPerEdition)
-        return {.result = "championship_full"};
+    const std::string kind = scoresKind(e->id);
+    const auto mine = storage_->get(kind, r.userId);
+    if (!mine && storage_->count(kind) >= kPlayersPerEdition) return {.result = "championship_full"};
     // Points once won stay: joining again does not take them away.
-    auto& mine = s.players[r.userId];
-    mine = std::max(mine, *score);
+    storage_->put(kind, r.userId, std::max(mine ? whole(*mine).value_or(0) : 0, *score));
+    storage_->put(kHeld, std::to_string(e->id), {{"id", e->id}, {"expire", e->expireMs}});
     return {};
 }
 
@@ -337,13 +366,12 @@ CommandReply ChampionshipBoard::getRankAndScores(const CommandRequest& r) {
         const auto e = id ? edition(*id, r.receivedMs) : std::nullopt;
         if (!e || results.size() >= kMaxList) continue;
         const auto all = entries(*e, r.receivedMs);
-        const auto& players = scores_[e->id].players;
-        const auto mine = players.find(r.userId);
-        const bool joined = mine != players.end();
+        const auto mine = storage_->get(scoresKind(e->id), r.userId);
+        const std::int64_t score = mine ? whole(*mine).value_or(0) : 0;
         results.push_back({{"championshipID", e->id},
-                           {"rank", joined ? rankOf(all, mine->second, r.userId) : 0},
+                           {"rank", mine ? rankOf(all, score, r.userId) : 0},
                            {"num_people", all.size()},
-                           {"score", joined ? mine->second : 0}});
+                           {"score", score}});
     }
     return {.messages = {{"CHAMPIONSHIPRESULTS", std::move(results)}}};
 }
@@ -359,9 +387,8 @@ CommandReply ChampionshipBoard::getOpponentList(const CommandRequest& r) {
     const auto max = static_cast<std::size_t>(
         std::clamp<std::int64_t>(whole(member(r.data, "max")).value_or(9), 0, kMaxList));
     auto all = entries(*e, r.receivedMs);
-    const auto& players = scores_[e->id].players;
-    const std::int64_t mine =
-        players.contains(r.userId) ? players.at(r.userId) : whole(member(filter, "myScore")).value_or(0);
+    const auto kept = storage_->get(scoresKind(e->id), r.userId);
+    const std::int64_t mine = whole(kept ? *kept : member(filter, "myScore")).value_or(0);
     if (tab != 1)
         std::erase_if(all,
                       [&](const Entry& x) { return x.uid == r.userId || (tab == 2) != (x.score > mine); });
@@ -381,7 +408,8 @@ CommandReply ChampionshipBoard::getOpponentList(const CommandRequest& r) {
 
 std::shared_ptr<ChampionshipBoard> registerChampionships(GameServer& server,
                                                          std::shared_ptr<FighterPool> pool) {
-    auto board = std::make_shared<ChampionshipBoard>(std::move(pool));
+    auto board =
+        std::make_shared<ChampionshipBoard>(std::move(pool), defaultChampionshipSeries(), server.storage());
     registerBoard(server, board);
     return board;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -36,9 +35,10 @@ struct ChampionshipSeries {
 // The series the loopback server runs.
 const std::vector<ChampionshipSeries>& defaultChampionshipSeries();
 
-// The championships on their schedule, with the scores of the players who joined and of bots of the
-// fighter pool, whose scores grow with the time that has passed of the edition up to their final score.
-// Ranks are competition ranks by score: 1 + the number of entries with a higher score.
+// The championships on their schedule, with the scores of the players who joined, kept in the server's
+// storage, and of bots of the fighter pool, whose scores grow with the time that has passed of the edition up
+// to their final score. Ranks are competition ranks by score: 1 + the number of entries with a higher score.
+// Editions are counted (`nTimes`) from the first of its series that the server held.
 class ChampionshipBoard {
 public:
     static constexpr std::int64_t kIdFactor = 10'000'000;
@@ -53,7 +53,8 @@ public:
     static constexpr std::int64_t kKeptMs = 7LL * 24 * 3600 * 1000;
 
     ChampionshipBoard(std::shared_ptr<FighterPool> pool,
-                      std::vector<ChampionshipSeries> series = defaultChampionshipSeries());
+                      std::vector<ChampionshipSeries> series = defaultChampionshipSeries(),
+                      std::shared_ptr<Storage> storage = memoryStorage());
 
     static const std::vector<std::string>& commands();
     CommandReply run(const CommandRequest& request);
@@ -82,10 +83,9 @@ private:
         std::string uid;
         std::int64_t finalScore = 0;
     };
-    struct Scores {
+    struct EditionBots {
         std::int64_t expireMs = 0;
-        std::map<std::string, std::int64_t> players;
-        std::optional<std::vector<Bot>> bots; // drawn at the first look
+        std::vector<Bot> bots;
     };
     static const CommandTable<ChampionshipBoard>& table();
 
@@ -95,9 +95,13 @@ private:
     CommandReply getRankAndScores(const CommandRequest& r);
     CommandReply getOpponentList(const CommandRequest& r);
 
+    // Everything below runs inside a transaction of the storage, which also guards the members.
+    static std::string scoresKind(std::int64_t id);
+    std::map<std::string, std::int64_t> playersOf(std::int64_t id);
+    const std::vector<Bot>& botsOf(const Edition& e);
     // The players' entries and the bots', with the bots' scores at that time.
-    Scores& scoresOf(const Edition& e);
     std::vector<Entry> entries(const Edition& e, std::int64_t nowMs);
+    std::int64_t editionCount(const Edition& e);
     static std::int64_t rankOf(const std::vector<Entry>& entries, std::int64_t score,
                                const std::string& self);
     nlohmann::json record(const Edition& e, const std::string& uid, std::int64_t nowMs);
@@ -105,8 +109,8 @@ private:
 
     std::shared_ptr<FighterPool> pool_;
     std::vector<ChampionshipSeries> series_;
-    std::mutex mutex_;
-    std::map<std::int64_t, Scores> scores_; // by championship id
+    std::shared_ptr<Storage> storage_;
+    std::map<std::int64_t, EditionBots> bots_; // by championship id, drawn at the first look
 };
 
 std::shared_ptr<ChampionshipBoard> registerChampionships(GameServer& server,

@@ -61,6 +61,19 @@ std::int64_t levelOf(const json& fighter) {
     return whole(member(fighter, "_level")).value_or(0);
 }
 
+constexpr std::string_view kKind = "fighter"; // user id -> {fighter, own}
+
+// The user id hashed (FNV-1a) and scrambled (the finaliser of SplitMix64), so that ids that differ in their
+// last digit land far apart: an order fixed for good that has nothing to do with the level.
+std::uint64_t mixKey(std::string_view uid) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : uid)
+        h = (h ^ c) * 1099511628211ull;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+    return h ^ (h >> 31);
+}
+
 } // namespace
 
 json publicFighter(const json& info) {
@@ -72,8 +85,14 @@ json publicFighter(const json& info) {
 }
 
 FighterPool::FighterPool(std::shared_ptr<const BotSource> bots,
-                         std::function<std::optional<std::string>(const std::string&)> codeOwner)
-    : bots_(std::move(bots)), codeOwner_(std::move(codeOwner)) {}
+                         std::function<std::optional<std::string>(const std::string&)> codeOwner,
+                         std::shared_ptr<Storage> storage)
+    : bots_(std::move(bots)), codeOwner_(std::move(codeOwner)), storage_(std::move(storage)) {
+    storage_->transaction([&] {
+        for (const auto& [uid, kept] : storage_->all(kKind))
+            levels_[uid] = levelOf(member(kept, "fighter"));
+    });
+}
 
 const CommandTable<FighterPool>& FighterPool::table() {
     static const CommandTable<FighterPool> commands = {
@@ -89,43 +108,46 @@ const std::vector<std::string>& FighterPool::commands() {
 }
 
 CommandReply FighterPool::run(const CommandRequest& request) {
-    return table().run(*this, request);
+    return inTransaction(*storage_, [&] { return table().run(*this, request); });
 }
 
 void FighterPool::upload(const std::string& userId, const json& info) {
     json record = publicFighter(info);
     record["uid"] = userId;
-    std::lock_guard lock(mutex_);
-    players_.insert(userId);
-    put(userId, std::move(record));
+    storage_->transaction([&] { put(userId, std::move(record), true); });
 }
 
 std::optional<json> FighterPool::fighter(const std::string& userId) {
-    std::lock_guard lock(mutex_);
-    const json* f = find(lower(userId));
-    if (!f) return std::nullopt;
-    return *f;
-}
-
-std::vector<json> FighterPool::botsOfLevel(std::int64_t level) {
-    std::lock_guard lock(mutex_);
-    makeLevel(level);
-    std::vector<json> out;
-    for (const auto& bot : bots_->botsOfLevel(level))
-        if (auto uid = userIdOf(member(bot, "uid")))
-            if (const json* f = find(*uid)) out.push_back(*f);
+    std::optional<json> out;
+    storage_->transaction([&] { out = find(lower(userId)); });
     return out;
 }
 
-void FighterPool::put(const std::string& uid, json record) {
-    auto [it, made] = uploads_.insert_or_assign(uid, std::move(record));
-    if (!made) return;
-    uploadsByAge_.push_back(uid);
-    if (uploadsByAge_.size() > kUploadsKept) {
-        players_.erase(uploadsByAge_.front());
-        uploads_.erase(uploadsByAge_.front());
-        uploadsByAge_.pop_front();
+std::vector<json> FighterPool::botsOfLevel(std::int64_t level) {
+    std::vector<json> out;
+    storage_->transaction([&] {
+        makeLevel(level);
+        for (const auto& bot : bots_->botsOfLevel(level))
+            if (auto uid = userIdOf(member(bot, "uid")))
+                if (auto f = find(*uid)) out.push_back(std::move(*f));
+    });
+    return out;
+}
+
+void FighterPool::put(const std::string& uid, json record, bool own) {
+    const bool made = !levels_.contains(uid);
+    levels_[uid] = levelOf(record);
+    storage_->put(kKind, uid, {{"fighter", std::move(record)}, {"own", own}});
+    if (!made || levels_.size() <= kUploadsKept) return;
+    if (const auto oldest = storage_->oldestKey(kKind)) {
+        storage_->erase(kKind, *oldest);
+        levels_.erase(*oldest);
     }
+}
+
+bool FighterPool::ownFighter(const std::string& uid) {
+    const auto kept = storage_->get(kKind, uid);
+    return kept && member(*kept, "own") == json(true);
 }
 
 void FighterPool::makeLevel(std::int64_t level) {
@@ -134,11 +156,14 @@ void FighterPool::makeLevel(std::int64_t level) {
         if (auto uid = userIdOf(member(bot, "uid"))) made_.emplace(*uid, publicFighter(bot));
 }
 
-const json* FighterPool::find(const std::string& uid) {
-    if (auto it = uploads_.find(uid); it != uploads_.end()) return &it->second;
+std::optional<json> FighterPool::find(const std::string& uid) {
+    if (levels_.contains(uid))
+        if (auto kept = storage_->get(kKind, uid); kept && kept->contains("fighter"))
+            return std::move((*kept)["fighter"]);
     if (auto level = bots_->levelOf(uid)) makeLevel(*level);
     auto it = made_.find(uid);
-    return it == made_.end() ? nullptr : &it->second;
+    if (it == made_.end()) return std::nullopt;
+    return it->second;
 }
 
 json FighterPool::byUserIds(const json& ids, std::size_t max) {
@@ -147,33 +172,30 @@ json FighterPool::byUserIds(const json& ids, std::size_t max) {
     for (const auto& id : ids) {
         if (out.size() >= max) break;
         if (auto uid = userIdOf(id))
-            if (const json* f = find(*uid)) out.push_back(*f);
+            if (auto f = find(*uid)) out.push_back(std::move(*f));
     }
     return out;
 }
 
-// Uploads and bots of the levels, in level order and then by user id, without the asker.
-std::vector<const json*> FighterPool::window(std::int64_t levelMin, std::int64_t levelMax,
+// The uploads and bots of the levels without the asker, in an order that mixes the levels, so that every page
+// shows the whole window; the same fighters always come in the same order.
+std::vector<std::string> FighterPool::window(std::int64_t levelMin, std::int64_t levelMax,
                                              const std::string& asker) {
-    std::vector<const json*> out;
+    std::vector<std::string> out;
     if (levelMin > levelMax) return out;
     for (std::int64_t level = std::max<std::int64_t>(levelMin, 1); level <= std::min(levelMax, kMaxLevel);
          ++level)
         makeLevel(level);
-    auto take = [&](const std::map<std::string, json>& fighters, bool shadowed) {
-        for (const auto& [uid, f] : fighters) {
-            const std::int64_t level = levelOf(f);
-            if (uid != asker && level >= levelMin && level <= levelMax &&
-                !(shadowed && uploads_.contains(uid)))
-                out.push_back(&f);
-        }
+    auto inWindow = [&](const std::string& uid, std::int64_t level) {
+        return uid != asker && level >= levelMin && level <= levelMax;
     };
-    take(uploads_, false);
-    take(made_, true); // an uploaded bot stands in for the pool's own of its id
-    std::sort(out.begin(), out.end(), [](const json* a, const json* b) {
-        const auto la = levelOf(*a), lb = levelOf(*b);
-        if (la != lb) return la < lb;
-        return member(*a, "uid").dump() < member(*b, "uid").dump();
+    for (const auto& [uid, level] : levels_)
+        if (inWindow(uid, level)) out.push_back(uid);
+    for (const auto& [uid, f] : made_) // an uploaded bot stands in for the pool's own of its id
+        if (inWindow(uid, levelOf(f)) && !levels_.contains(uid)) out.push_back(uid);
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        const auto ka = mixKey(a), kb = mixKey(b);
+        return ka != kb ? ka < kb : a < b;
     });
     return out;
 }
@@ -181,27 +203,28 @@ std::vector<const json*> FighterPool::window(std::int64_t levelMin, std::int64_t
 CommandReply FighterPool::getOpponents(const CommandRequest& r) {
     const json& filter = member(r.data, "filter");
     const std::size_t max = pageSize(member(r.data, "max"));
-    std::lock_guard lock(mutex_);
     if (member(filter, "bOnlyRivals") == json(true))
         return {.messages = {{"OPPONENTLIST", byUserIds(member(filter, "rivals"), max)}}};
 
     const auto levelMin = whole(member(filter, "level_min")).value_or(1);
     const auto levelMax = whole(member(filter, "level_max")).value_or(levelMin);
     const auto fighters = window(levelMin, levelMax, r.userId);
-    json page = json::array();
+    std::vector<std::string> uids;
     const std::size_t n = fighters.size();
     if (n <= max) {
-        for (const json* f : fighters)
-            page.push_back(*f);
+        uids = fighters;
     } else {
         const auto offset =
             static_cast<std::size_t>(std::max<std::int64_t>(whole(member(filter, "offset")).value_or(0), 0)) %
             n;
         for (std::size_t k = 0; k < max; ++k)
-            page.push_back(*fighters[(offset + k) % n]);
+            uids.push_back(fighters[(offset + k) % n]);
         // The end of the window: one more tells the game to start again from the first page.
-        if (offset + max >= n) page.push_back(*fighters[(offset + max) % n]);
+        if (offset + max >= n) uids.push_back(fighters[(offset + max) % n]);
     }
+    json page = json::array();
+    for (const auto& uid : uids)
+        if (auto f = find(uid)) page.push_back(std::move(*f));
     return {.messages = {{"OPPONENTLIST", std::move(page)}}};
 }
 
@@ -209,14 +232,12 @@ CommandReply FighterPool::getByPlayerId(const CommandRequest& r) {
     const json& code = member(r.data, "playerID");
     if (!code.is_string()) return clientError();
     const auto owner = codeOwner_(lower(code.get<std::string>()));
-    std::lock_guard lock(mutex_);
-    const json* f = owner ? find(*owner) : nullptr;
+    auto f = owner ? find(*owner) : std::nullopt;
     if (!f) return {.result = "player_not_found"};
-    return {.messages = {{"OPPONENTINFO", *f}}};
+    return {.messages = {{"OPPONENTINFO", std::move(*f)}}};
 }
 
 CommandReply FighterPool::getFriends(const CommandRequest& r) {
-    std::lock_guard lock(mutex_);
     return {.messages = {{"FRIENDLIST", byUserIds(member(member(r.data, "filter"), "friends"), kMaxPage)}}};
 }
 
@@ -226,29 +247,35 @@ CommandReply FighterPool::debugUpdatePlayerInfos(const CommandRequest& r) {
     const json& infos = member(r.data, "infos");
     if (!ids.is_array() || !infos.is_array() || ids.size() != infos.size() || ids.size() > kMaxDebugBatch)
         return clientError();
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const auto uid = userIdOf(ids[i]);
-        if (!uid || !infos[i].is_object() || players_.contains(*uid) ||
-            platform::writeJson(infos[i]).size() > PostOfficeBoard::kValueBytes)
-            continue;
-        json record = publicFighter(infos[i]);
-        record["uid"] = *uid;
-        put(*uid, std::move(record));
-    }
-    return {};
+    return inTransaction(*storage_, [&] {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const auto uid = userIdOf(ids[i]);
+            if (!uid || !infos[i].is_object() || ownFighter(*uid) ||
+                platform::writeJson(infos[i]).size() > PostOfficeBoard::kValueBytes)
+                continue;
+            json record = publicFighter(infos[i]);
+            record["uid"] = *uid;
+            put(*uid, std::move(record), false);
+        }
+        return CommandReply{};
+    });
 }
 
 std::shared_ptr<FighterPool> registerFighterPool(GameServer& server, std::shared_ptr<PostOfficeBoard> board,
                                                  std::shared_ptr<const BotSource> bots) {
     auto pool = std::make_shared<FighterPool>(
-        std::move(bots), [board](const std::string& code) { return board->ownerOfCode(code); });
+        std::move(bots), [board](const std::string& code) { return board->ownerOfCode(code); },
+        server.storage());
     registerBoard(server, pool);
-    server.registerCommand("updatePlayerInfo", [board, pool](const CommandRequest& r) {
-        CommandReply reply = board->run(r);
-        if (reply.result == json("ok")) pool->upload(r.userId, member(r.data, "info"));
-        return reply;
-    });
+    server.registerCommand("updatePlayerInfo",
+                           [board, pool, storage = server.storage()](const CommandRequest& r) {
+                               return inTransaction(*storage, [&] {
+                                   CommandReply reply = board->run(r);
+                                   if (reply.result == json("ok"))
+                                       pool->upload(r.userId, member(r.data, "info"));
+                                   return reply;
+                               });
+                           });
     return pool;
 }
 

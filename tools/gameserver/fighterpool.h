@@ -4,11 +4,9 @@
 #include "gameserver/gameserver.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -23,10 +21,10 @@ class PostOfficeBoard;
 // codes or social links.
 nlohmann::json publicFighter(const nlohmann::json& info);
 
-// The fighters that players meet: every player's last upload and the bots, by user id (lower case for
-// players, as the game sends its own). Street-fight pages walk the fighters of a level window in a fixed
-// order; a page that reaches the end of the window carries one fighter more than asked, which tells the game
-// to start again at offset 0.
+// The fighters that players meet: every player's last upload, kept in the server's storage, and the bots, by
+// user id (lower case for players, as the game sends its own). Street-fight pages walk the fighters of a
+// level window in a fixed order that mixes its levels; a page that reaches the end of the window carries one
+// fighter more than asked, which tells the game to start again at offset 0.
 class FighterPool {
 public:
     static constexpr std::size_t kUploadsKept = 20000;
@@ -37,7 +35,8 @@ public:
 
     // Players' friend codes are the message board's.
     FighterPool(std::shared_ptr<const BotSource> bots,
-                std::function<std::optional<std::string>(const std::string& code)> codeOwner);
+                std::function<std::optional<std::string>(const std::string& code)> codeOwner,
+                std::shared_ptr<Storage> storage = memoryStorage());
 
     // The commands the pool answers.
     static const std::vector<std::string>& commands();
@@ -60,19 +59,19 @@ private:
     CommandReply getByPlayerId(const CommandRequest& r);
     CommandReply getFriends(const CommandRequest& r);
 
-    void put(const std::string& uid, nlohmann::json record);
+    // Everything below runs inside a transaction of the storage, which also guards the members.
+    // `own`: a player's upload of their own fighter, which no debug upload replaces.
+    void put(const std::string& uid, nlohmann::json record, bool own);
+    bool ownFighter(const std::string& uid);
     void makeLevel(std::int64_t level);
-    const nlohmann::json* find(const std::string& uid);
+    std::optional<nlohmann::json> find(const std::string& uid);
     nlohmann::json byUserIds(const nlohmann::json& ids, std::size_t max);
-    std::vector<const nlohmann::json*> window(std::int64_t levelMin, std::int64_t levelMax,
-                                              const std::string& asker);
+    std::vector<std::string> window(std::int64_t levelMin, std::int64_t levelMax, const std::string& asker);
 
     std::shared_ptr<const BotSource> bots_;
     std::function<std::optional<std::string>(const std::string&)> codeOwner_;
-    std::mutex mutex_;
-    std::map<std::string, nlohmann::json> uploads_;
-    std::deque<std::string> uploadsByAge_; // oldest first
-    std::set<std::string> players_;        // ids that uploaded their own fighter
+    std::shared_ptr<Storage> storage_;
+    std::map<std::string, std::int64_t> levels_; // of the uploads kept
     std::map<std::string, nlohmann::json> made_;
     std::set<std::int64_t> levelsMade_;
 };

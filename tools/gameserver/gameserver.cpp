@@ -45,6 +45,12 @@ CommandReply invalidRequest() {
 
 } // namespace
 
+CommandReply inTransaction(Storage& storage, const std::function<CommandReply()>& command) {
+    CommandReply reply;
+    if (!storage.transaction([&] { reply = command(); })) return CommandReply{.result = "SERVER_ERROR"};
+    return reply;
+}
+
 std::optional<Keys> keysFrom(const platform::Settings& settings) {
     auto request = settings.text("gameServerRequestKey");
     auto response = settings.text("gameServerResponseKey");
@@ -89,6 +95,7 @@ std::unique_ptr<GameServer> GameServer::start(Options options) {
 }
 
 GameServer::GameServer(Options options) : options_(std::move(options)) {
+    if (!options_.storage) options_.storage = memoryStorage();
     if (!options_.clockMs) {
         options_.clockMs = [] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -221,7 +228,7 @@ httpserver::Response GameServer::handle(const httpserver::Request& http) {
     entry.fault = takeFault(entry.command, delay);
     keep(entry, verified);
 
-    CommandReply reply = run(request);
+    CommandReply reply = inTransaction(*options_.storage, [&] { return run(request); });
     std::vector<Message> lines;
     {
         std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameserver/storage.h"
 #include "httpserver/server.h"
 #include "platform/settings.h"
 
@@ -48,6 +49,10 @@ struct CommandReply {
 };
 
 using CommandHandler = std::function<CommandReply(const CommandRequest&)>;
+
+// The reply of `command` run in one transaction of the storage; "SERVER_ERROR" when its changes could not be
+// kept, since then none of them were.
+CommandReply inTransaction(Storage& storage, const std::function<CommandReply()>& command);
 
 // The commands a board answers, each by one of its member functions.
 template <class Board>
@@ -105,13 +110,17 @@ struct Options {
     Keys keys;
     // The server's clock in Unix ms, read when a request arrives and when its reply leaves.
     std::function<std::int64_t()> clockMs;
+    // Where the boards keep what they are told; in memory when none is given.
+    std::shared_ptr<Storage> storage;
 };
 
 // A game server on 127.0.0.1 that speaks the game's protocol: it undoes the percent-encoding of the body,
 // tests the request's signature, hands the command to the handler registered for it and signs the reply.
 // "requestNTP" and "anPushLog" are built in; other commands are registered by whoever needs them. A request
 // that fails its signature, does not parse or names no known command gets "system_invalid_request".
-// Everything here may be called from any thread while the server runs.
+// Each command runs in one transaction of the storage, kept before its reply is sent; a command whose changes
+// could not be kept answers "SERVER_ERROR". Everything here may be called from any thread while the server
+// runs.
 class GameServer {
 public:
     // None when the port cannot be had.
@@ -122,6 +131,7 @@ public:
 
     std::uint16_t port() const { return http_->port(); }
     std::string host() const { return "127.0.0.1"; }
+    const std::shared_ptr<Storage>& storage() const { return options_.storage; }
 
     // Replaces any handler of that command.
     void registerCommand(const std::string& name, CommandHandler handler);

@@ -1,8 +1,10 @@
 // The loopback game server for playing on one machine:
-//   fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] [--publicmessages FILE]
-//                 [--socialfriends FILE] [--debug]
+//   fc_gameserver [--settings FILE] [--database FILE] [--port PORT] [--gamevalues FILE]
+//                 [--publicmessages FILE] [--socialfriends FILE] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
-// prints "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of
+// keeps what it is told in the database file (gameserver.db beside the settings unless --database names
+// another; made on the first start), prints "listening on 127.0.0.1:PORT" and serves until it is interrupted
+// or terminated. It keeps a pool of
 // fighters (players' uploads and bots), runs championships, keeps the players' reported changes of gold and
 // checks gold receipts of the stand-in store against the gold products of the tuning table
 // (data/gamevalues.json of the working folder unless --gamevalues gives one); --debug also answers the debug
@@ -16,6 +18,7 @@
 #include "gameserver/postoffice.h"
 #include "gameserver/receipts.h"
 #include "gameserver/socialfriends.h"
+#include "gameserver/storage.h"
 #include "httpserver/program.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -29,6 +32,7 @@ namespace {
 
 struct Args {
     std::optional<std::filesystem::path> settings;
+    std::optional<std::filesystem::path> database;
     std::optional<std::uint16_t> port;
     std::filesystem::path gameValues = "data/gamevalues.json";
     std::optional<std::filesystem::path> publicMessages;
@@ -43,6 +47,8 @@ Args parseArgs(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--settings" && i + 1 < argc) {
             a.settings = argv[++i];
+        } else if (arg == "--database" && i + 1 < argc) {
+            a.database = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             a.port = httpserver::parsePort(argv[++i]);
             a.ok = a.ok && a.port;
@@ -79,8 +85,9 @@ nlohmann::json goldProducts(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
-        std::fprintf(stderr, "usage: fc_gameserver [--settings FILE] [--port PORT] [--gamevalues FILE] "
-                             "[--publicmessages FILE] [--socialfriends FILE] [--debug]\n");
+        std::fprintf(stderr,
+                     "usage: fc_gameserver [--settings FILE] [--database FILE] [--port PORT] "
+                     "[--gamevalues FILE] [--publicmessages FILE] [--socialfriends FILE] [--debug]\n");
         return 2;
     }
     const char* fromEnv = std::getenv(platform::kSettingsEnvironmentVariable);
@@ -97,8 +104,17 @@ int main(int argc, char** argv) {
     const auto port =
         args.port.value_or(static_cast<std::uint16_t>(settings->port("gameServerPort").value_or(0)));
 
+    const auto databasePath = args.database.value_or(path.parent_path() / "gameserver.db");
+    auto database = gameserver::openStorage(databasePath);
+    if (!database.storage) {
+        std::fprintf(stderr, "cannot open the database %s: %s\n", databasePath.c_str(),
+                     database.error.c_str());
+        return 1;
+    }
+
     httpserver::StopSignals stop;
-    auto server = gameserver::GameServer::start({.port = port, .keys = *keys});
+    httpserver::raiseOpenFileLimit();
+    auto server = gameserver::GameServer::start({.port = port, .keys = *keys, .storage = database.storage});
     if (!server) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
         return 1;

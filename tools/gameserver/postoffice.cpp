@@ -69,7 +69,20 @@ json mergeAwards(const std::vector<json>& awards) {
     return block;
 }
 
+constexpr std::string_view kPlayers = "player";
+constexpr std::string_view kCodes = "friendCode";       // code -> user id
+constexpr std::string_view kSocialLinks = "socialLink"; // social id -> user id
+constexpr std::string_view kCounters = "counter";
+constexpr std::string_view kTicketCounter = "serviceTicket";
+
+std::vector<json> listOf(const json& record, const char* key) {
+    const json* v = field(record, key);
+    return v && v->is_array() ? std::vector<json>(v->begin(), v->end()) : std::vector<json>{};
+}
+
 } // namespace
+
+PostOfficeBoard::PostOfficeBoard(std::shared_ptr<Storage> storage) : storage_(std::move(storage)) {}
 
 const CommandTable<PostOfficeBoard>& PostOfficeBoard::table() {
     static const CommandTable<PostOfficeBoard> commands = {
@@ -95,102 +108,130 @@ const std::vector<std::string>& PostOfficeBoard::commands() {
 }
 
 CommandReply PostOfficeBoard::run(const CommandRequest& request) {
-    std::lock_guard lock(mutex_);
-    return table().run(*this, request);
+    return inTransaction(*storage_, [&] { return table().run(*this, request); });
 }
 
 std::int64_t PostOfficeBoard::addServiceTicket(const std::string& userId, const json& info, int status) {
-    std::lock_guard lock(mutex_);
-    const std::int64_t id = nextTicketId_++;
-    auto& tickets = player(lower(userId)).tickets;
-    tickets.push_back({id, status, info});
-    keepNewest(tickets, kListKept);
+    std::int64_t id = 0;
+    storage_->transaction([&] {
+        const auto next = storage_->get(kCounters, kTicketCounter);
+        id = next && next->is_number_integer() ? next->get<std::int64_t>() : 1;
+        storage_->put(kCounters, kTicketCounter, id + 1);
+        const std::string uid = lower(userId);
+        Player p = read(uid);
+        p.tickets.push_back({id, status, info});
+        keepNewest(p.tickets, kListKept);
+        write(uid, p);
+    });
     return id;
 }
 
 std::optional<int> PostOfficeBoard::ticketStatus(const std::string& userId, std::int64_t ticketId) const {
-    std::lock_guard lock(mutex_);
-    auto p = players_.find(lower(userId));
-    if (p == players_.end()) return std::nullopt;
-    for (const auto& t : p->second.tickets)
+    for (const auto& t : read(lower(userId)).tickets)
         if (t.id == ticketId) return t.status;
     return std::nullopt;
 }
 
 std::optional<json> PostOfficeBoard::playerInfo(const std::string& userId) const {
-    std::lock_guard lock(mutex_);
-    auto p = players_.find(lower(userId));
-    if (p == players_.end() || p->second.info.is_null()) return std::nullopt;
-    return p->second.info;
+    Player p = read(lower(userId));
+    if (p.info.is_null()) return std::nullopt;
+    return p.info;
 }
 
 std::vector<json> PostOfficeBoard::news(const std::string& userId) const {
-    std::lock_guard lock(mutex_);
-    auto p = players_.find(lower(userId));
-    return p == players_.end() ? std::vector<json>{} : p->second.news;
+    return read(lower(userId)).news;
 }
 
 std::optional<std::string> PostOfficeBoard::friendCode(const std::string& userId) const {
-    std::lock_guard lock(mutex_);
-    auto p = players_.find(lower(userId));
-    if (p == players_.end() || p->second.friendCode.empty()) return std::nullopt;
-    return p->second.friendCode;
+    Player p = read(lower(userId));
+    if (p.friendCode.empty()) return std::nullopt;
+    return p.friendCode;
 }
 
 std::optional<std::string> PostOfficeBoard::ownerOfCode(const std::string& code) const {
-    std::lock_guard lock(mutex_);
-    auto owner = codeOwners_.find(lower(code));
-    if (owner == codeOwners_.end()) return std::nullopt;
-    return owner->second;
+    const auto owner = storage_->get(kCodes, lower(code));
+    if (!owner || !owner->is_string()) return std::nullopt;
+    return owner->get<std::string>();
 }
 
-PostOfficeBoard::Player& PostOfficeBoard::player(const std::string& userId) {
-    auto [it, made] = players_.try_emplace(userId);
-    if (!made) return it->second;
-    playersByAge_.push_back(userId);
-    if (playersByAge_.size() > kPlayersKept) {
-        const auto oldest = players_.find(playersByAge_.front());
-        codeOwners_.erase(oldest->second.friendCode);
-        players_.erase(oldest);
-        playersByAge_.pop_front();
-    }
-    return it->second;
+PostOfficeBoard::Player PostOfficeBoard::read(const std::string& userId) const {
+    Player p;
+    const auto kept = storage_->get(kPlayers, userId);
+    if (!kept || !kept->is_object()) return p;
+    p.kept = true;
+    p.info = kept->value("info", json());
+    p.news = listOf(*kept, "news");
+    p.friendRequests = listOf(*kept, "friendRequests");
+    p.awards = listOf(*kept, "awards");
+    for (const auto& t : listOf(*kept, "tickets"))
+        if (t.is_object())
+            p.tickets.push_back(
+                {t.value("id", std::int64_t{0}), t.value("status", 0), t.value("info", json())});
+    p.friendCode = platform::stringMember(*kept, "friendCode");
+    p.fbid = platform::stringMember(*kept, "fbid");
+    return p;
+}
+
+void PostOfficeBoard::write(const std::string& userId, const Player& p) {
+    json tickets = json::array();
+    for (const auto& t : p.tickets)
+        tickets.push_back({{"id", t.id}, {"status", t.status}, {"info", t.info}});
+    storage_->put(kPlayers, userId,
+                  {{"info", p.info},
+                   {"news", p.news},
+                   {"friendRequests", p.friendRequests},
+                   {"awards", p.awards},
+                   {"tickets", std::move(tickets)},
+                   {"friendCode", p.friendCode},
+                   {"fbid", p.fbid}});
+    if (p.kept || storage_->count(kPlayers) <= kPlayersKept) return;
+    // The player seen first goes, with the code and the social link that name them.
+    const auto oldest = storage_->oldestKey(kPlayers);
+    if (!oldest) return;
+    const Player gone = read(*oldest);
+    if (!gone.friendCode.empty()) storage_->erase(kCodes, gone.friendCode);
+    if (!gone.fbid.empty()) storage_->erase(kSocialLinks, gone.fbid);
+    storage_->erase(kPlayers, *oldest);
 }
 
 // Letters and digits that cannot be read as one another.
-const std::string& PostOfficeBoard::codeOf(const std::string& userId) {
+std::string PostOfficeBoard::codeOf(const std::string& userId) {
     static constexpr std::string_view kAlphabet = "abcdefghjkmnpqrstuvwxyz23456789";
-    Player& me = player(userId);
+    Player me = read(userId);
     while (me.friendCode.empty()) {
         std::string code;
         std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
         for (std::size_t i = 0; i < kFriendCodeLength; ++i)
             code += kAlphabet[pick(codes_)];
-        if (codeOwners_.emplace(code, userId).second) me.friendCode = code;
+        if (storage_->get(kCodes, code)) continue;
+        storage_->put(kCodes, code, userId);
+        me.friendCode = code;
+        write(userId, me);
     }
     return me.friendCode;
 }
 
 std::string PostOfficeBoard::senderName(const std::string& userId) const {
-    auto p = players_.find(userId);
-    if (p == players_.end()) return "";
-    const auto name = textField(p->second.info, "name");
+    const auto name = textField(read(userId).info, "name");
     return name.value_or("");
 }
 
 void PostOfficeBoard::deliver(const std::string& to, const std::string& from, std::int64_t timeMs,
                               json data) {
-    auto& news = player(to).news;
-    news.insert(
-        news.begin(),
+    Player p = read(to);
+    p.news.insert(
+        p.news.begin(),
         json{{"time", timeMs}, {"from", from}, {"from_name", senderName(from)}, {"data", std::move(data)}});
-    if (news.size() > kNewsKept) news.resize(kNewsKept);
+    if (p.news.size() > kNewsKept) p.news.resize(kNewsKept);
+    write(to, p);
 }
 
 CommandReply PostOfficeBoard::updatePlayerInfo(const CommandRequest& r) {
     const json* info = field(r.data, "info");
     if (!info || !info->is_object() || tooLarge(*info)) return clientError();
-    player(r.userId).info = *info;
+    Player p = read(r.userId);
+    p.info = *info;
+    write(r.userId, p);
     return {};
 }
 
@@ -204,14 +245,15 @@ CommandReply PostOfficeBoard::postMessage(const CommandRequest& r) {
 }
 
 CommandReply PostOfficeBoard::getMessages(const CommandRequest& r) {
-    json news = player(r.userId).news;
+    json news = read(r.userId).news;
+    std::lock_guard lock(publicMutex_);
     for (const auto& message : publicMessages_)
         news.push_back(message);
     return {.messages = {{"NEWS", std::move(news)}}};
 }
 
 void PostOfficeBoard::setPublicMessages(const json& messages) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(publicMutex_);
     publicMessages_.clear();
     if (!messages.is_array()) return;
     for (const auto& m : messages) {
@@ -233,21 +275,21 @@ CommandReply PostOfficeBoard::getFriendCode(const CommandRequest& r) {
 }
 
 CommandReply PostOfficeBoard::getFriendRequests(const CommandRequest& r) {
-    return {.messages = {{"FRIENDREQUESTS", player(r.userId).friendRequests}}};
+    return {.messages = {{"FRIENDREQUESTS", read(r.userId).friendRequests}}};
 }
 
 CommandReply PostOfficeBoard::requestFriend(const CommandRequest& r) {
     const auto code = textField(r.data, "fcode");
     if (!code) return clientError();
-    auto owner = codeOwners_.find(lower(*code));
-    if (owner == codeOwners_.end() || owner->second == r.userId) return {.result = "fcode_not_found"};
-    const std::string target = owner->second;
-    auto& requests = player(target).friendRequests;
-    std::erase_if(requests, [&](const json& q) { return q.value("id", "") == r.userId; });
-    requests.push_back({{"id", r.userId}, {"name", senderName(r.userId)}, {"time", r.receivedMs}});
-    keepNewest(requests, kListKept);
-    deliver(target, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", "requested"}});
-    return {.messages = {{"FRIENDID", target}}};
+    const auto target = ownerOfCode(*code);
+    if (!target || *target == r.userId) return {.result = "fcode_not_found"};
+    Player p = read(*target);
+    std::erase_if(p.friendRequests, [&](const json& q) { return q.value("id", "") == r.userId; });
+    p.friendRequests.push_back({{"id", r.userId}, {"name", senderName(r.userId)}, {"time", r.receivedMs}});
+    keepNewest(p.friendRequests, kListKept);
+    write(*target, p);
+    deliver(*target, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", "requested"}});
+    return {.messages = {{"FRIENDID", *target}}};
 }
 
 CommandReply PostOfficeBoard::updateFriendRequest(const CommandRequest& r) {
@@ -255,9 +297,10 @@ CommandReply PostOfficeBoard::updateFriendRequest(const CommandRequest& r) {
     const json* stats = field(r.data, "stats");
     if (!friendId || !stats) return clientError();
     const std::string from = lower(*friendId);
-    auto& requests = player(r.userId).friendRequests;
-    if (std::erase_if(requests, [&](const json& q) { return q.value("id", "") == from; }) == 0)
+    Player p = read(r.userId);
+    if (std::erase_if(p.friendRequests, [&](const json& q) { return q.value("id", "") == from; }) == 0)
         return {.result = "request_not_found"};
+    write(r.userId, p);
     deliver(from, r.userId, r.receivedMs, {{"type", "FriendRequest"}, {"stats", *stats}});
     return {};
 }
@@ -266,9 +309,17 @@ CommandReply PostOfficeBoard::updateSocialLink(const CommandRequest& r) {
     const auto fbid = textField(r.data, "fbid");
     if (!fbid || fbid->empty()) return clientError();
     // One social account belongs to one player.
-    for (auto& [uid, other] : players_)
-        if (other.fbid == *fbid) other.fbid.clear();
-    player(r.userId).fbid = *fbid;
+    if (const auto owner = storage_->get(kSocialLinks, *fbid);
+        owner && owner->is_string() && *owner != r.userId) {
+        Player other = read(owner->get<std::string>());
+        other.fbid.clear();
+        write(owner->get<std::string>(), other);
+    }
+    Player p = read(r.userId);
+    if (!p.fbid.empty() && p.fbid != *fbid) storage_->erase(kSocialLinks, p.fbid);
+    p.fbid = *fbid;
+    write(r.userId, p);
+    storage_->put(kSocialLinks, *fbid, r.userId);
     return {};
 }
 
@@ -278,12 +329,12 @@ CommandReply PostOfficeBoard::activeSocialFriends(const CommandRequest& r) {
     json list = json::array();
     for (const auto& fbid : *fbids) {
         if (!fbid.is_string()) continue;
-        for (const auto& [uid, other] : players_)
-            if (uid != r.userId && other.fbid == fbid.get<std::string>())
-                list.push_back(
-                    {{"id", uid},
-                     {"fbid", other.fbid},
-                     {"_fpi", other.info.is_object() ? other.info.value("_FPI", json(0)) : json(0)}});
+        const auto owner = storage_->get(kSocialLinks, fbid.get<std::string>());
+        if (!owner || !owner->is_string() || *owner == r.userId) continue;
+        const Player other = read(owner->get<std::string>());
+        list.push_back({{"id", *owner},
+                        {"fbid", other.fbid},
+                        {"_fpi", other.info.is_object() ? other.info.value("_FPI", json(0)) : json(0)}});
     }
     return {.messages = {{"FBFRIENDLIST", std::move(list)}}};
 }
@@ -296,17 +347,20 @@ CommandReply PostOfficeBoard::addAwards(const CommandRequest& r) {
         return clientError();
     json award = *info;
     award["skey"] = *skey;
-    auto& awards = player(lower(*uid)).awards;
-    awards.push_back(std::move(award));
-    keepNewest(awards, kListKept);
+    const std::string to = lower(*uid);
+    Player p = read(to);
+    p.awards.push_back(std::move(award));
+    keepNewest(p.awards, kListKept);
+    write(to, p);
     return {};
 }
 
 CommandReply PostOfficeBoard::redeemAwards(const CommandRequest& r) {
-    auto& awards = player(r.userId).awards;
-    if (awards.empty()) return {};
-    CommandReply reply{.messages = {{"AWARDREDEMPTION", mergeAwards(awards)}}};
-    awards.clear();
+    Player p = read(r.userId);
+    if (p.awards.empty()) return {};
+    CommandReply reply{.messages = {{"AWARDREDEMPTION", mergeAwards(p.awards)}}};
+    p.awards.clear();
+    write(r.userId, p);
     return reply;
 }
 
@@ -314,7 +368,7 @@ CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
     const json* redeemedToo = field(r.data, "bGetRedeemed");
     const bool all = redeemedToo && redeemedToo->is_boolean() && redeemedToo->get<bool>();
     json list = json::array();
-    for (const auto& t : player(r.userId).tickets)
+    for (const auto& t : read(r.userId).tickets)
         if (all || t.status == 0)
             list.push_back(
                 {{"sticket_id", t.id}, {"status", t.status}, {"info", platform::writeJson(t.info)}});
@@ -324,16 +378,18 @@ CommandReply PostOfficeBoard::checkTickets(const CommandRequest& r) {
 CommandReply PostOfficeBoard::redeemTicket(const CommandRequest& r) {
     const json* id = field(r.data, "ticketID");
     if (!id || !id->is_number_integer()) return clientError();
-    for (auto& t : player(r.userId).tickets)
+    Player p = read(r.userId);
+    for (auto& t : p.tickets)
         if (t.id == id->get<std::int64_t>() && t.status == 0) {
             t.status = 1;
+            write(r.userId, p);
             return {};
         }
     return {.result = "ticket_not_open"};
 }
 
 std::shared_ptr<PostOfficeBoard> registerPostOffice(GameServer& server) {
-    auto board = std::make_shared<PostOfficeBoard>();
+    auto board = std::make_shared<PostOfficeBoard>(server.storage());
     registerBoard(server, board);
     return board;
 }

@@ -3,8 +3,6 @@
 #include "gameserver/gameserver.h"
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -15,10 +13,10 @@
 
 namespace gameserver {
 
-// What the server keeps behind the message board, friend codes, social links, awards and service tickets,
-// for as long as it runs: a code, a message or a ticket made by one request is there for the next. User ids
-// are kept in lower case, as the game sends its own. Everything kept is bounded, the oldest dropped first, so
-// a long session holds its memory.
+// What the server keeps behind the message board, friend codes, social links, awards and service tickets, in
+// its storage: a code, a message or a ticket made by one request is there for the next, also after a restart.
+// User ids are kept in lower case, as the game sends its own. Everything kept is bounded, the oldest dropped
+// first, so that a flood of players fills no disk. Only requests that change something write.
 class PostOfficeBoard {
 public:
     static constexpr std::size_t kFriendCodeLength = 9;
@@ -32,6 +30,8 @@ public:
     static constexpr std::size_t kValueBytes = 64 * 1024;
     // Each amount of an award; beyond it, or below 0, the award is a client error.
     static constexpr std::int64_t kMaxAwardAmount = 1'000'000'000;
+
+    explicit PostOfficeBoard(std::shared_ptr<Storage> storage = memoryStorage());
 
     // The commands the board answers.
     static const std::vector<std::string>& commands();
@@ -58,6 +58,7 @@ private:
         nlohmann::json info;
     };
     struct Player {
+        bool kept = false;                // in the storage already
         nlohmann::json info;              // the last upload
         std::vector<nlohmann::json> news; // newest first
         std::vector<nlohmann::json> friendRequests;
@@ -82,19 +83,18 @@ private:
     CommandReply checkTickets(const CommandRequest& r);
     CommandReply redeemTicket(const CommandRequest& r);
 
-    // The player's record, made when it is missing; the player seen first goes when there are too many.
-    Player& player(const std::string& userId);
-    const std::string& codeOf(const std::string& userId);
+    // The player's record, an empty one when there is none.
+    Player read(const std::string& userId) const;
+    // Keeps the record; a new player makes the player seen first go when there are too many.
+    void write(const std::string& userId, const Player& p);
+    std::string codeOf(const std::string& userId);
     std::string senderName(const std::string& userId) const;
     void deliver(const std::string& to, const std::string& from, std::int64_t timeMs, nlohmann::json data);
 
-    mutable std::mutex mutex_;
-    std::map<std::string, Player> players_;
-    std::deque<std::string> playersByAge_; // oldest first
-    std::map<std::string, std::string> codeOwners_;
+    std::shared_ptr<Storage> storage_;
+    std::mutex publicMutex_;
     std::vector<nlohmann::json> publicMessages_; // as the feed carries them
-    std::int64_t nextTicketId_ = 1;
-    std::mt19937 codes_{20130710};
+    std::mt19937 codes_{std::random_device{}()};
 };
 
 // Registers the board's commands with the server, which keeps the board alive with them.

@@ -32,11 +32,13 @@ CommandReply invalidReceipt() {
     return CommandReply{.result = "invalid_receipt"};
 }
 
+constexpr std::string_view kKind = "receipt";
+
 } // namespace
 
-ReceiptBoard::ReceiptBoard(std::string receiptKey, json goldLists)
-    : key_(std::move(receiptKey)), goldLists_(goldLists.is_object() ? std::move(goldLists) : json::object()) {
-}
+ReceiptBoard::ReceiptBoard(std::string receiptKey, json goldLists, std::shared_ptr<Storage> storage)
+    : key_(std::move(receiptKey)), goldLists_(goldLists.is_object() ? std::move(goldLists) : json::object()),
+      storage_(std::move(storage)) {}
 
 const CommandTable<ReceiptBoard>& ReceiptBoard::table() {
     static const CommandTable<ReceiptBoard> commands = {
@@ -51,8 +53,7 @@ const std::vector<std::string>& ReceiptBoard::commands() {
 }
 
 CommandReply ReceiptBoard::run(const CommandRequest& request) {
-    std::lock_guard lock(mutex_);
-    return table().run(*this, request);
+    return inTransaction(*storage_, [&] { return table().run(*this, request); });
 }
 
 void ReceiptBoard::loseMarks(int count) {
@@ -66,10 +67,16 @@ void ReceiptBoard::answerErrors(int count) {
 }
 
 std::optional<ReceiptBoard::Entry> ReceiptBoard::entry(const std::string& identifier) const {
-    std::lock_guard lock(mutex_);
-    const auto it = receipts_.find(identifier);
-    if (it == receipts_.end()) return std::nullopt;
-    return it->second;
+    const auto kept = storage_->get(kKind, identifier);
+    if (!kept || !kept->is_object()) return std::nullopt;
+    return Entry{platform::stringMember(*kept, "user"),
+                 platform::stringMember(*kept, "state") == "redeemed" ? State::Redeemed : State::Accepted};
+}
+
+void ReceiptBoard::keep(const std::string& identifier, const Entry& entry) {
+    storage_->put(
+        kKind, identifier,
+        {{"user", entry.userId}, {"state", entry.state == State::Redeemed ? "redeemed" : "accepted"}});
 }
 
 std::size_t ReceiptBoard::checks() const {
@@ -101,42 +108,48 @@ bool ReceiptBoard::verified(const json& record) const {
 }
 
 CommandReply ReceiptBoard::check(const CommandRequest& r) {
-    ++checks_;
+    {
+        std::lock_guard lock(mutex_);
+        ++checks_;
+    }
     if (!verified(r.data)) return invalidReceipt();
-    if (errors_ > 0) {
-        --errors_;
-        return verdict("error");
+    {
+        std::lock_guard lock(mutex_);
+        if (errors_ > 0) {
+            --errors_;
+            return verdict("error");
+        }
     }
     const std::string id = platform::stringMember(r.data, "identifier");
     const std::string user = lower(r.userId);
-    auto it = receipts_.find(id);
-    if (it == receipts_.end()) {
-        receipts_[id] = Entry{user, State::Accepted};
-        byAge_.push_back(id);
-        while (byAge_.size() > kReceiptsKept) {
-            receipts_.erase(byAge_.front());
-            byAge_.pop_front();
-        }
+    const auto kept = entry(id);
+    if (!kept) {
+        keep(id, Entry{user, State::Accepted});
         return verdict("ok");
     }
-    if (it->second.userId != user) return verdict("refused");
-    return verdict(it->second.state == State::Redeemed ? "redeemed" : "ok");
+    if (kept->userId != user) return verdict("refused");
+    return verdict(kept->state == State::Redeemed ? "redeemed" : "ok");
 }
 
 CommandReply ReceiptBoard::mark(const CommandRequest& r) {
     const std::string id = r.data.is_object() ? platform::stringMember(r.data, "identifier") : "";
-    auto it = receipts_.find(id);
-    if (it == receipts_.end() || it->second.userId != lower(r.userId)) return invalidReceipt();
-    if (lostMarks_ > 0) {
-        --lostMarks_;
-        return CommandReply{};
+    auto kept = entry(id);
+    if (!kept || kept->userId != lower(r.userId)) return invalidReceipt();
+    {
+        std::lock_guard lock(mutex_);
+        if (lostMarks_ > 0) {
+            --lostMarks_;
+            return CommandReply{};
+        }
     }
-    it->second.state = State::Redeemed;
+    kept->state = State::Redeemed;
+    keep(id, *kept);
     return CommandReply{};
 }
 
 std::shared_ptr<ReceiptBoard> registerReceipts(GameServer& server, std::string receiptKey, json goldLists) {
-    auto board = std::make_shared<ReceiptBoard>(std::move(receiptKey), std::move(goldLists));
+    auto board =
+        std::make_shared<ReceiptBoard>(std::move(receiptKey), std::move(goldLists), server.storage());
     registerBoard(server, board);
     return board;
 }

@@ -3,8 +3,6 @@
 #include "gameserver/gameserver.h"
 
 #include <cstddef>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,20 +12,19 @@
 
 namespace gameserver {
 
-// What the server keeps of the gold receipts it was shown, for as long as it runs. "iapCheckReceipt" tests a
+// What the server keeps of the gold receipts it was shown, for good. "iapCheckReceipt" tests a
 // receipt record ({identifier, productIdentifier, receipt, signature, date, realGoldsToGet,
 // bonusGoldsToGet, store}) with the stand-in store's key, checks its gold against the product's name, and
 // answers RECEIPTRESULT: "ok" for a new receipt or one this user was already given, "redeemed" once this user
 // marked it with "iapMarkReceiptRedeemed", "refused" for another user's. A receipt that does not verify is
-// refused with the result "invalid_receipt".
+// refused with the result "invalid_receipt". No receipt is ever forgotten: one store transaction is gold
+// for one player once.
 class ReceiptBoard {
 public:
-    // The receipts kept; the oldest go first.
-    static constexpr std::size_t kReceiptsKept = 100000;
-
     // `goldLists` is the product table's "gold": per store, product id -> entry (with the gold name in
     // "identifier" for samsung and tizen). An empty key verifies nothing.
-    ReceiptBoard(std::string receiptKey, nlohmann::json goldLists);
+    ReceiptBoard(std::string receiptKey, nlohmann::json goldLists,
+                 std::shared_ptr<Storage> storage = memoryStorage());
 
     static const std::vector<std::string>& commands();
     CommandReply run(const CommandRequest& request);
@@ -52,17 +49,19 @@ private:
     CommandReply mark(const CommandRequest& r);
     bool verified(const nlohmann::json& record) const;
 
+    void keep(const std::string& identifier, const Entry& entry);
+
     std::string key_;
     nlohmann::json goldLists_;
-    mutable std::mutex mutex_;
-    std::map<std::string, Entry> receipts_;
-    std::deque<std::string> byAge_;
+    std::shared_ptr<Storage> storage_;
+    mutable std::mutex mutex_; // of the switches and the count, always taken inside a transaction or alone
     int lostMarks_ = 0;
     int errors_ = 0;
     std::size_t checks_ = 0;
 };
 
-// Registers the board's commands with the server, which keeps the board alive with them.
+// Registers the board's commands with the server, which keeps the board alive with them; it keeps the
+// receipts in the server's storage.
 std::shared_ptr<ReceiptBoard> registerReceipts(GameServer& server, std::string receiptKey,
                                                nlohmann::json goldLists);
 

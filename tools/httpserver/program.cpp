@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace httpserver {
 
@@ -16,6 +17,13 @@ StopSignals::StopSignals() {
 void StopSignals::wait() {
     int received = 0;
     sigwait(&set_, &received);
+}
+
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::optional<std::uint16_t> parsePort(std::string_view text) {

@@ -19,6 +19,10 @@ private:
     sigset_t set_;
 };
 
+// Lets the program open as many descriptors as the system allows it, so that its server can hold as many
+// slow connections as it is set to.
+void raiseOpenFileLimit();
+
 // A port given on the command line: decimal digits from 0 (any free port) to 65535; none for anything else.
 std::optional<std::uint16_t> parsePort(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "httpserver/server.h"
 
+#include "httpserver/intake.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -25,9 +28,9 @@
 
 namespace httpserver {
 
-namespace {
+using namespace std::chrono_literals;
 
-using SteadyClock = std::chrono::steady_clock;
+namespace {
 
 // A request line and headers larger than this are not read.
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
@@ -65,18 +68,22 @@ std::pair<std::string, int> address(const sockaddr_storage& addr) {
     return {text, ntohs(in.sin_port)};
 }
 
-// One connection's socket as the library reads and writes it. Reading stops at the request's deadline, at a
-// byte cap and when the server stops, so a client that trickles a byte every few seconds holds its thread
-// no longer than the deadline; writing has a deadline of its own from the first byte.
+// One connection's socket as the library reads and writes it, starting with what the intake read of it.
+// Reading stops at the request's deadline, at a byte cap and when the server stops, so that a request
+// handed on unfinished holds its thread no longer than the deadline; writing has a deadline of its own from
+// the first byte.
 class ConnectionStream final : public httplib::Stream {
 public:
-    ConnectionStream(int fd, int wakeFd, const ServerOptions& options)
-        : fd_(fd), wakeFd_(wakeFd), readUntil_(SteadyClock::now() + options.requestDeadline),
-          readCap_(kMaxHeadBytes + options.maxBodyBytes), answerTime_(options.answerDeadline) {}
+    ConnectionStream(Arrived arrived, int wakeFd, const ServerOptions& options)
+        : fd_(arrived.fd), wakeFd_(wakeFd), readUntil_(arrived.deadline),
+          readCap_(kMaxHeadBytes + options.maxBodyBytes), answerTime_(options.answerDeadline),
+          buffer_(std::move(arrived.received)), received_(buffer_.size()), whole_(arrived.whole) {}
 
     // Nothing more reaches the client: the connection is closed without an answer.
     void drop() { dropped_ = true; }
     bool dropped() const { return dropped_; }
+    // The request arrived whole and the parser took all of it: no more input is to come.
+    bool readToItsEnd() const { return whole_ && offset_ == buffer_.size(); }
 
     bool is_readable() const override {
         return offset_ < buffer_.size() || waitFor(fd_, POLLIN, wakeFd_, readUntil_) == Wait::Ready;
@@ -151,17 +158,16 @@ private:
     std::string buffer_;
     std::size_t offset_ = 0;
     std::size_t received_ = 0;
+    bool whole_;
     bool dropped_ = false;
 };
 
-// A fixed pool of threads with a cap on the connections it holds; a connection beyond the cap goes to
-// `overflow` on the accepting thread.
-class BoundedPool final : public httplib::TaskQueue {
+// A fixed pool of threads with a cap on the requests it holds, being served or waiting for a thread.
+class BoundedPool {
 public:
     using Job = std::function<void()>;
 
-    BoundedPool(std::size_t threads, std::size_t cap, std::function<void(Job)> overflow)
-        : cap_(cap), overflow_(std::move(overflow)) {
+    BoundedPool(std::size_t threads, std::size_t cap) : cap_(cap) {
         try {
             for (std::size_t i = 0; i < threads; ++i)
                 threads_.emplace_back([this] { work(); });
@@ -169,22 +175,21 @@ public:
         }
         if (threads_.empty()) cap_ = 0;
     }
-    ~BoundedPool() override { shutdown(); }
+    ~BoundedPool() { shutdown(); }
+    BoundedPool(const BoundedPool&) = delete;
+    BoundedPool& operator=(const BoundedPool&) = delete;
 
-    void enqueue(Job fn) override {
-        {
-            std::lock_guard lock(mutex_);
-            if (jobs_.size() + busy_ < cap_) {
-                jobs_.push_back(std::move(fn));
-                wake_.notify_one();
-                return;
-            }
-        }
-        overflow_(std::move(fn));
+    // False, and the job not taken, when the pool is full.
+    bool submit(Job& fn) {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || jobs_.size() + busy_ >= cap_) return false;
+        jobs_.push_back(std::move(fn));
+        wake_.notify_one();
+        return true;
     }
 
-    // Serves what is queued (each job closes its socket) and joins the threads.
-    void shutdown() override {
+    // Runs what is queued (each job closes its socket) and joins the threads.
+    void shutdown() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -213,7 +218,6 @@ private:
     }
 
     std::size_t cap_;
-    std::function<void(Job)> overflow_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
@@ -222,16 +226,33 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The library's accept loop hands each connection on through its task queue; this one runs the hand-over at
+// once, on the accepting thread, and the hand-over gives the socket to the intake.
+class AtOnce final : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
 // Closing with unread input would reset the connection and could destroy the answer before the client reads
-// it, so the rest of the input is read and dropped until the client closes (for a second at most).
-void finishGracefully(int fd, int wakeFd) {
+// it, so input that may still come (of a request the parser refused before its end) is read and dropped
+// until the client closes, for `wait` at most.
+void finishGracefully(int fd, int wakeFd, std::chrono::milliseconds wait) {
     ::shutdown(fd, SHUT_WR);
-    const auto until = SteadyClock::now() + std::chrono::seconds(1);
+    const auto until = SteadyClock::now() + wait;
     char sink[4096];
     while (waitFor(fd, POLLIN, wakeFd, until) == Wait::Ready) {
         const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
     }
+}
+
+// No more connections are held than half the descriptors the process may open: the rest is for everything
+// else it does.
+std::size_t heldAtMost() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return std::max<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 2, 1);
 }
 
 Request fromLibrary(const httplib::Request& in) {
@@ -253,7 +274,15 @@ Request fromLibrary(const httplib::Request& in) {
 class Server::Impl final : public httplib::Server {
 public:
     Impl(httpserver::Handler handler, ServerOptions options, int wakeRead, int wakeWrite)
-        : handler_(std::move(handler)), options_(options), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {
+        : handler_(std::move(handler)), options_(options), wakeRead_(wakeRead), wakeWrite_(wakeWrite),
+          pool_(options.threads, options.maxQueued),
+          intake_(std::in_place,
+                  IntakeOptions{.maxHeadBytes = kMaxHeadBytes,
+                                .maxBodyBytes = options.maxBodyBytes,
+                                .maxHeld = std::min(options.maxHeld, heldAtMost()),
+                                .maxHeldBytes = options.maxHeldBytes,
+                                .deadline = options.requestDeadline},
+                  wakeRead, [this](Arrived arrived) { handOn(std::move(arrived)); }) {
         // The library's default also sets SO_REUSEPORT, which would let a second server share the port.
         set_socket_options([](socket_t sock) {
             const int one = 1;
@@ -261,14 +290,8 @@ public:
         });
         set_payload_max_length(options_.maxBodyBytes);
         set_keep_alive_max_count(1);
-        new_task_queue = [this] {
-            // The library takes ownership of the queue and deletes it when it stops listening.
-            return new BoundedPool(options_.threads, options_.maxConnections, [this](BoundedPool::Job job) {
-                refusingThread_ = std::this_thread::get_id();
-                job();
-                refusingThread_ = std::thread::id();
-            });
-        };
+        // The library takes ownership of the queue and deletes it when it stops listening.
+        new_task_queue = [] { return new AtOnce; };
         const httplib::Server::Handler serve = [this](const httplib::Request& req, httplib::Response& res) {
             answer(req, res);
         };
@@ -287,6 +310,8 @@ public:
             stop();
             listenThread_.join();
         }
+        intake_.reset();
+        pool_.shutdown();
         ::close(wakeRead_);
         ::close(wakeWrite_);
     }
@@ -302,6 +327,9 @@ public:
             bound = 0;
         if (bound <= 0) return std::nullopt;
         ::fcntl(svr_sock_, F_SETFD, FD_CLOEXEC);
+        // The library's queue of connections not yet accepted is short; a burst of clients must not find it
+        // full, so it takes what the system allows.
+        ::listen(svr_sock_, SOMAXCONN);
         listenThread_ = std::thread([this] {
             listen_after_bind();
             listenEnded_ = true;
@@ -315,13 +343,25 @@ public:
 private:
     bool process_and_close_socket(socket_t sock) override {
         ::fcntl(sock, F_SETFD, FD_CLOEXEC); // programs that tests start must not hold the connection open
-        if (refusingThread_.load() == std::this_thread::get_id()) {
-            refuse(sock);
-            return false;
-        }
         const int one = 1;
         ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ConnectionStream stream(sock, wakeRead_, options_);
+        if (intake_)
+            intake_->add(sock);
+        else
+            ::close(sock);
+        return true;
+    }
+
+    // A request has arrived: a thread serves it, or it is answered 503 at once when all are taken.
+    void handOn(Arrived arrived) {
+        const int fd = arrived.fd;
+        BoundedPool::Job job = [this, a = std::move(arrived)]() mutable { serve(std::move(a)); };
+        if (!pool_.submit(job)) refuse(fd);
+    }
+
+    void serve(Arrived arrived) {
+        const int sock = arrived.fd;
+        ConnectionStream stream(std::move(arrived), wakeRead_, options_);
         bool closed = true;
         const bool answered = process_request(stream, true, closed, [&](httplib::Request& req) {
             std::lock_guard lock(streamsMutex_);
@@ -331,16 +371,18 @@ private:
             std::lock_guard lock(streamsMutex_);
             std::erase_if(streams_, [&](const auto& entry) { return entry.second == &stream; });
         }
-        if (answered && !stream.dropped()) finishGracefully(sock, wakeRead_);
+        // A request read to its end frees its thread at once; one cut short waits for its client a while.
+        if (answered && !stream.dropped())
+            finishGracefully(sock, wakeRead_, stream.readToItsEnd() ? 0ms : 1000ms);
         ::close(sock);
-        return answered;
     }
 
-    static void refuse(int sock) {
-        static constexpr std::string_view kBusy =
-            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    // The request was read, so closing after the answer loses nothing of it.
+    void refuse(int sock) {
+        static constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
+                                                  "Content-Length: 0\r\nConnection: close\r\n\r\n";
         (void)::send(sock, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::shutdown(sock, SHUT_RDWR);
+        finishGracefully(sock, wakeRead_, 0ms);
         ::close(sock);
     }
 
@@ -380,9 +422,10 @@ private:
     std::mutex handlerMutex_;
     std::mutex streamsMutex_;
     std::map<const httplib::Request*, ConnectionStream*> streams_;
-    std::atomic<std::thread::id> refusingThread_{};
     std::atomic<bool> listenEnded_ = false;
     std::thread listenThread_;
+    BoundedPool pool_;
+    std::optional<Intake> intake_; // gone first on shutdown: nothing is handed on after it
 };
 
 std::string Request::header(std::string_view name) const {
