@@ -134,7 +134,7 @@ json Player::GetPlayerMainStats() const {
         {"_level", r._level},
         {"_expToNextRatio", jf::numberJson(r._expToNextRatio)},
         {"bonusPoints", r.bonusPoints},
-        {"gold", money::add(r.gold, r.gold_real)},
+        {"gold", r.gold + r.gold_real}, // each within the cap: the sum is exact
         {"FPI", r._FPI},
         {"MaxFPI", r._MaxFPI},
         {"money",

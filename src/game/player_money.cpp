@@ -27,6 +27,11 @@ constexpr DrinkField kDrinks[] = {
     {Drink::Rage, &PlayerRecord::RageDrink, "rage"},
 };
 
+// Each kind of gold stays within [0, kMax], so their sum is exact.
+std::int64_t heldGold(const PlayerRecord& r) {
+    return r.gold + r.gold_real;
+}
+
 const DrinkField& drinkField(Drink drink) {
     for (const auto& d : kDrinks)
         if (d.drink == drink) return d;
@@ -110,7 +115,7 @@ std::int64_t Player::CheckDollar(std::int64_t amount) const {
 }
 
 std::int64_t Player::CheckGold(std::int64_t amount) const {
-    return money::sub(money::add(record_->gold, record_->gold_real), amount);
+    return money::sub(heldGold(*record_), amount);
 }
 
 std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::string>& reason, bool bought) {
@@ -120,7 +125,7 @@ std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::st
         std::int64_t& kind = bought ? r.gold_real : r.gold;
         change = money::sub(money::add(kind, change), kind);
     }
-    const std::int64_t total = money::add(money::add(r.gold, r.gold_real), change);
+    const std::int64_t total = money::add(heldGold(r), change);
     if (change == 0 || total < 0) return total;
     const std::string why = reason.value_or("unknown");
     if (change > 0) {

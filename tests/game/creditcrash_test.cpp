@@ -76,9 +76,13 @@ struct World {
             return json();
         }
         EXPECT_EQ(result.exitCode, 0) << result.output;
-        const auto start = result.output.rfind('{');
-        return start == std::string::npos ? json()
-                                          : platform::parseJson(result.output.substr(start)).value_or(json());
+        // The last line.
+        std::string_view out = result.output;
+        while (!out.empty() && out.back() == '\n')
+            out.remove_suffix(1);
+        const auto line = out.rfind('\n');
+        return platform::parseJson(out.substr(line == std::string_view::npos ? 0 : line + 1))
+            .value_or(json());
     }
     // 1000 dollars from an award, and the clock ten minutes into the edition, ready to join.
     void funded() {
