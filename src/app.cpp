@@ -65,7 +65,7 @@ public:
     void suppressPopUp(bool flag) override { game_.suppressPopUp(flag); }
     void LoadPlayerFromHDD() override {
         player_.LoadPlayerFromHDD();
-        game_.ReplayServiceTicketCredits();
+        game_.ReplayJournaledCredits();
     }
     std::optional<std::string> Player_GetFriendCode() override { return game_.Player_GetFriendCode(); }
     void ReloadFriendCode(std::function<void(const std::optional<std::string>&)> callback) override {

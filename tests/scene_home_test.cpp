@@ -172,6 +172,26 @@ TEST_F(Home, LevelUpsPlayOneAfterAnotherAndKeepTheMusicVolume) {
     EXPECT_EQ(done, 2);
 }
 
+// A new fighter's first level-up, through the model: its energy maximum already lies above the level's row,
+// so the summary names the battle points alone, and the header keeps the full maximum.
+TEST_F(Home, TheFirstLevelUpShowsOnlyTheMaximumThatRose) {
+    gg().Tutorial->is("1stLevelUp");
+    gg().Tutorial->forceCloseDialogBox();
+    advanceMs(600);
+    const double energy = player().record().stamina.maximum();
+    ASSERT_EQ(player().UpdateExp(15), 1);
+    auto& effect = *game->header().popUps().level_upEffect;
+    effect.onLevelUp({});
+    advanceMs(5000);
+    ASSERT_EQ(openBoxes(), 1);
+    EXPECT_TRUE(support::findTexts(platform().display(), "Max Energy").empty());
+    EXPECT_FALSE(support::findTexts(platform().display(), "Max Battle Point").empty());
+    EXPECT_FALSE(support::findTexts(platform().display(), " +1").empty());
+    EXPECT_TRUE(shot("levelup_first.png"));
+    EXPECT_EQ(player().record().stamina.maximum(), energy);
+    ASSERT_TRUE(tapOk());
+}
+
 // From the summary the player spends every point in the skill-point dialog: the commit takes the points
 // and raises the skills, and having no point left closes the summary and ends the run.
 TEST_F(Home, ALevelUpLeadsThroughTheSummaryToTheSkillPointDialog) {

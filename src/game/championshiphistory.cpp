@@ -122,14 +122,28 @@ std::string ChampionshipHistoryMap::GetStats(std::int64_t id) const {
 }
 
 void ChampionshipHistoryMap::AddEarned(std::int64_t id, const json& prizes) {
+    if (addEarned(id, prizes)) save();
+}
+
+void ChampionshipHistoryMap::Award(std::int64_t id, const json& rows) {
+    json* entry = entryOf(id);
+    if (!entry) return;
+    if (rows.is_array())
+        for (const auto& row : rows)
+            addEarned(id, row);
+    (*entry)["stats"] = "awarded";
+    save();
+}
+
+bool ChampionshipHistoryMap::addEarned(std::int64_t id, const json& prizes) {
     auto it = entries_.find(seriesKey(id));
-    if (it == entries_.end() || !prizes.is_object()) return;
+    if (it == entries_.end() || !prizes.is_object()) return false;
     json& earned = (*it)["earned"];
     if (!earned.is_object()) earned = json::object();
     for (const auto& [key, value] : prizes.items())
         earned[key] =
             jf::numberJson(jf::numberOr(earned, key, 0) + (value.is_number() ? value.get<double>() : 1));
-    save();
+    return true;
 }
 
 } // namespace game

@@ -36,6 +36,8 @@ public:
     virtual std::string GetStats(std::int64_t id) const = 0;
     // Adds every prize to the series' totals: numbers by their value, anything else (a glove) as 1.
     virtual void AddEarned(std::int64_t id, const nlohmann::json& prizes) = 0;
+    // Each row's prizes to the totals and the state "awarded", in one write.
+    virtual void Award(std::int64_t id, const nlohmann::json& rows) = 0;
 };
 
 // The history on its signed file, written after every change.
@@ -56,8 +58,10 @@ public:
     void SetStats(std::int64_t id, const std::string& stats) override;
     std::string GetStats(std::int64_t id) const override;
     void AddEarned(std::int64_t id, const nlohmann::json& prizes) override;
+    void Award(std::int64_t id, const nlohmann::json& rows) override;
 
 private:
+    bool addEarned(std::int64_t id, const nlohmann::json& prizes);
     // The series entry when it is this id's.
     nlohmann::json* entryOf(std::int64_t id);
     const nlohmann::json* entryOf(std::int64_t id) const;

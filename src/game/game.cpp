@@ -121,6 +121,12 @@ bool Game::ApplyReward(const json& bundle, const std::string& sourceTag) {
     return booked;
 }
 
+void Game::setProbe(std::function<void(std::string_view point)> probe) {
+    probe_ = probe;
+    player().setProbe(probe);
+    gg_.postOffice.setProbe(std::move(probe));
+}
+
 double Game::randomFraction() {
     return std::uniform_real_distribution<double>(0, 1)(gg_.random);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -268,7 +269,9 @@ public:
     std::int64_t GetMaximumExp() const;
     // A shipped table that the views show (moveClient, modeClient, ranktitleClient, rankitemClient,
     // businessClient, ...); an empty object for any other name.
-    const Json& displayTable(const std::string& name) const { return model_.displayTable(name); }
+    const Json& displayTable(const std::string& name) const {
+        return model_.displayTable(name);
+    }
     // When the app last went to the background; none before it has.
     std::optional<std::int64_t> GetLastEndedTime() const;
     void GetOpponentsByUIDs(const std::vector<Json>& uids, ListCallback callback);
@@ -314,8 +317,11 @@ public:
     CheckIn Matchmaking_CheckIntoBattle(const std::string& battleType, const Json& opponent);
     // {"apprentice"} when the beaten opponent offers to join; none otherwise and for a stale ticket.
     std::optional<Json> Matchmaking_CheckOutBattle(const Json& ticketId, const Json& result);
+    // Rolled once per ticket, and not after the booking: a later call answers true once the opponent was
+    // recruited, else the first roll.
     bool Matchmaking_ConvinceOpponent(const Json& ticketId);
-    // 0 when paid, else the missing gold; none for a stale ticket.
+    // 0 when paid, else the missing gold; none for a stale ticket. Paid once per ticket: 0 without paying
+    // once the opponent was recruited, and none after the booking.
     std::optional<std::int64_t> Matchmaking_BribeOpponent(const Json& ticketId);
     std::optional<std::string> Matchmaking_GetTips(const Json& ticketId, const Json& result);
     // The booked bundle; a ticket pays once, so a second call answers the same bundle and books nothing.
@@ -368,7 +374,9 @@ public:
     void connectReceipts(IapReceipts* receipts) {
         receipts_ = receipts;
     }
-    // 0 when bought, else the missing gold.
+    // 0 when bought, else the missing gold; kPurchaseRefused, with nothing changed, for a price below 0 or
+    // a count of 0 or less.
+    static constexpr std::int64_t kPurchaseRefused = -1;
     std::int64_t Shop_Money(std::int64_t amount, std::int64_t price);
     std::int64_t Shop_StaminaDrink(std::int64_t count, std::int64_t price);
     std::int64_t Shop_SpiritDrink(std::int64_t count, std::int64_t price);
@@ -400,9 +408,12 @@ public:
     void CheckAndRedeemAwards(std::function<void(const std::optional<Json>&)> callback);
     // Redeems the open service tickets and books their gold later, when the server answers.
     void CheckAndRedeemServiceTickets();
-    // Books again the ticket credits that the record's file may lack (a crash before its write); after every
-    // load of the record.
-    void ReplayServiceTicketCredits();
+    // Books again the ticket and award credits that the record's file may lack (a crash before its write);
+    // after every load of the record.
+    void ReplayJournaledCredits();
+    // The named points on the way of a championship entry, a prize and an award, for the crash tests that
+    // stop the app there; the record and the message board report theirs through it too.
+    void setProbe(std::function<void(std::string_view point)> probe);
     // Whether the debug entries do anything: in the simulator only.
     bool debugEnabled() const;
     void Debug_GiveRankingItem(const std::string& id) {
@@ -436,10 +447,16 @@ private:
         gg_.Log.log(cls, fields);
     }
     double randomFraction();
-    // Spends the price and then delivers; 0, or the missing gold with nothing changed.
-    std::int64_t buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver);
+    // Delivers and then spends the price; 0, else the missing gold or kPurchaseRefused with nothing changed.
+    std::int64_t buyWithGold(std::int64_t count, std::int64_t price, const char* reason,
+                             const std::function<bool()>& deliver);
     // A redeemed service ticket's gold, as free gold with the ticket's note as the reason, once per ticket.
     void creditServiceTicket(const Json& ticketId, const Json& info);
+    // A redeemed award's dollars, once per credit; true when they were credited now.
+    bool creditAward(const Json& creditId, const Json& award);
+    void probe(std::string_view point) const {
+        if (probe_) probe_(point);
+    }
     std::int64_t drawTicketId(const Json& previous);
 
     // The estimate of what beating the opponent in that battle type pays, as the opponent card shows it.
@@ -474,6 +491,7 @@ private:
     platform::TimerHandle loginTick_;
     // Finished championships whose prizes wait, oldest first, each once.
     std::deque<std::int64_t> finished_;
+    std::function<void(std::string_view)> probe_;
     IapReceipts* receipts_ = nullptr;
     lib::Lifetime lifetime_;
 };

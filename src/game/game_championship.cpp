@@ -35,7 +35,8 @@ std::optional<PurchaseResult> Game::Championship_Join(const json& championship,
     auto answer = [callback](int code) {
         if (callback) callback(code);
     };
-    if (id && player().GetChampionshipStats(*id) == "joined") {
+    // A fee paid before a stop holds the entry until the history shows it: nothing is charged again.
+    if (id && (player().GetChampionshipStats(*id) == "joined" || player().HasChampionshipCredit(*id))) {
         answer(0);
         return std::nullopt;
     }
@@ -48,11 +49,9 @@ std::optional<PurchaseResult> Game::Championship_Join(const json& championship,
     model_.championship().Join(*id, lifetime_.guard([this, id = *id, championship, fee, answer](bool ok) {
         // The fee was checked when the player asked; it is checked again now that it is due.
         if (!ok || entryShortfall(fee)) return answer(-2);
-        player().JoinChampionship(id, championship);
-        if (const std::int64_t dollars = jf::integerOr(fee, "dollar", 0); dollars > 0)
-            player().UpdateDollar(0, dollars);
-        if (const std::int64_t gold = jf::integerOr(fee, "gold", 0); gold > 0)
-            player().UpdateGold(-gold, "championship_entry");
+        probe("join_accepted");
+        player().PayChampionshipEntry(id, championship, jf::integerOr(fee, "dollar", 0),
+                                      jf::integerOr(fee, "gold", 0));
         answer(0);
     }));
     return PurchaseResult{};
@@ -124,17 +123,20 @@ json Game::CalcChampionshipPrizes(const json& championship) {
     return prizes;
 }
 
+// The record takes the prizes and their mark in one write; the history and the gloves follow it.
 void Game::ApplyChampionshipPrizes(const json& prizes, std::int64_t id) {
+    json earnedRows = json::array();
+    std::vector<json> gloves;
     for (const auto& prize : prizes) {
         ApplyReward(prize, "Championship");
         json earned = prize;
         for (const char* key : kRowKeys)
             earned.erase(key);
         if (prize.contains("glove")) earned["glove"] = 1;
-        player().AddChampionshipEarned(id, earned);
-        if (const json* glove = jf::find(prize, "glove"))
-            ApplyReward({{"accessory", *glove}}, "Championship");
+        earnedRows.push_back(std::move(earned));
+        if (const json* glove = jf::find(prize, "glove")) gloves.push_back(*glove);
     }
+    player().BookChampionshipPrize(id, earnedRows, gloves);
 }
 
 // ---- finished championships ----
@@ -163,7 +165,8 @@ std::optional<ChampionshipPrizePackage> Game::dequeueFinishedChampionship() {
     while (!finished_.empty()) {
         const std::int64_t id = finished_.front();
         const auto entry = championshipEntry(id);
-        if (!entry || jf::text(*entry, "stats") != "finished") {
+        // A prize booked before a stop is not offered again while its history catches up.
+        if (!entry || jf::text(*entry, "stats") != "finished" || player().HasChampionshipCredit(id)) {
             finished_.pop_front();
             continue;
         }
@@ -182,8 +185,9 @@ std::optional<ChampionshipPrizePackage> Game::dequeueFinishedChampionship() {
             const auto it = std::find(finished_.begin(), finished_.end(), id);
             if (it == finished_.end()) return;
             finished_.erase(it);
+            if (player().HasChampionshipCredit(id)) return;
+            probe("prize_taken");
             ApplyChampionshipPrizes(prizes, id);
-            player().SetChampionshipStats(id, "awarded");
         });
         package.processApprentice = lifetime_.guard([this, apprentices = package.apprentices] {
             if (!apprentices.empty()) ApplyReward({{"apprentice", apprentices[0]}}, "Championship");

@@ -21,12 +21,21 @@ std::optional<json> Game::Player_ReceiveAchievement(const std::string& id) {
 }
 
 void Game::CheckAndRedeemAwards(std::function<void(const std::optional<json>&)> callback) {
-    gg_.postOffice.RedeemAwards(lifetime_.guard([this, callback](const std::optional<json>& award) {
-        const json* dollar = award ? jf::find(*award, "dollar") : nullptr;
-        const auto dollars = dollar ? jf::toInteger(*dollar) : std::nullopt;
-        const bool credited = dollars && *dollars > 0 && player().UpdateDollar(*dollars, 0) >= 0;
-        if (callback) callback(credited ? award : std::nullopt);
-    }));
+    gg_.postOffice.RedeemAwards(
+        lifetime_.guard([this, callback](const std::optional<json>& award, const json& creditId) {
+            const bool credited = award && creditAward(creditId, *award);
+            if (callback) callback(credited ? award : std::nullopt);
+        }));
+}
+
+// Only a positive whole number of dollars, once per credit id.
+bool Game::creditAward(const json& creditId, const json& award) {
+    const json* dollar = jf::find(award, "dollar");
+    const auto dollars = dollar ? jf::wholeNumber(*dollar) : std::nullopt;
+    if (!dollars || *dollars <= 0) return false;
+    const bool credited = player().CreditAward(jf::idText(creditId), *dollars);
+    probe("award_credited");
+    return credited;
 }
 
 void Game::CheckAndRedeemServiceTickets() {
@@ -34,9 +43,10 @@ void Game::CheckAndRedeemServiceTickets() {
         lifetime_.guard([this](const json& id, const json& info) { creditServiceTicket(id, info); }));
 }
 
-void Game::ReplayServiceTicketCredits() {
+void Game::ReplayJournaledCredits() {
     gg_.postOffice.ReplayServiceTicketCredits(
         [this](const json& id, const json& info) { creditServiceTicket(id, info); });
+    gg_.postOffice.ReplayAwardCredits([this](const json& id, const json& award) { creditAward(id, award); });
 }
 
 // Only positive whole amounts, as numbers or decimal digits: anything else would take gold or break the sum.

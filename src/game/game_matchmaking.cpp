@@ -346,7 +346,11 @@ void Game::recruit(json t, const char* kind, bool success) {
         if (!info["reward"].is_object()) info["reward"] = json::object();
         info["reward"]["apprentice"] = std::move(apprentice);
     }
-    if (std::string_view(kind) == "convince") info["ableToConvince"] = success;
+    if (std::string_view(kind) == "convince") {
+        info["ableToConvince"] = success;
+        t["_convinced"] = success;
+    }
+    if (success) t["_recruited"] = true;
     log("recruit", {{"varchar:etype", kind},
                     {"int:r_result", success ? 1 : 0},
                     {"varchar:op_uid", jf::idText(jf::member(info, "uid"))},
@@ -356,9 +360,14 @@ void Game::recruit(json t, const char* kind, bool success) {
     player().SetMatchmakingTicket(t);
 }
 
+// As a booking, once per ticket: a recruited opponent is not paid for again, a convince roll is not rolled
+// again, and after the booking neither is tried. A failed roll still leaves the bribe.
 bool Game::Matchmaking_ConvinceOpponent(const json& ticketId) {
     auto t = ticket(ticketId);
     if (!t) return false;
+    if (jf::flag(*t, "_recruited") == true) return true;
+    if (const auto rolled = jf::flag(*t, "_convinced")) return *rolled;
+    if (jf::find(*t, "_booked")) return false;
     const bool convinced = getChanceToConvinceOpponent() > randomFraction();
     recruit(std::move(*t), "convince", convinced);
     return convinced;
@@ -367,6 +376,8 @@ bool Game::Matchmaking_ConvinceOpponent(const json& ticketId) {
 std::optional<std::int64_t> Game::Matchmaking_BribeOpponent(const json& ticketId) {
     auto t = ticket(ticketId);
     if (!t) return std::nullopt;
+    if (jf::flag(*t, "_recruited") == true) return 0;
+    if (jf::find(*t, "_booked")) return std::nullopt;
     const std::int64_t total =
         player().UpdateGold(-getCostForBribe(jf::member(*t, "opponentInfo")), "apprentice_bribe");
     if (total < 0) return -total;

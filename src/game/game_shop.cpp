@@ -29,31 +29,38 @@ bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const js
     return false;
 }
 
-std::int64_t Game::buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver) {
-    const std::int64_t balance = player().UpdateGold(-price, reason);
-    if (balance < 0) return -balance;
-    deliver();
+// Refused before anything is spent: a price below 0 would pay the player and a count of 0 or less would
+// take the gold for nothing. The gold goes only once the goods are there.
+std::int64_t Game::buyWithGold(std::int64_t count, std::int64_t price, const char* reason,
+                               const std::function<bool()>& deliver) {
+    if (count <= 0 || price < 0) return kPurchaseRefused;
+    if (const std::int64_t left = player().CheckGold(price); left < 0) return -left;
+    if (!deliver()) return kPurchaseRefused;
+    player().UpdateGold(-price, reason);
     return 0;
 }
 
 std::int64_t Game::Shop_Money(std::int64_t amount, std::int64_t price) {
-    return buyWithGold(price, "shop_dollar", [&] { player().UpdateDollar(amount, 0, "shop"); });
+    return buyWithGold(amount, price, "shop_dollar",
+                       [&] { return player().UpdateDollar(amount, 0, "shop") >= 0; });
 }
 
 std::int64_t Game::Shop_StaminaDrink(std::int64_t count, std::int64_t price) {
-    return buyWithGold(price, "staminadrink", [&] { player().UpdateStaminaDrink(count, "shop"); });
+    return buyWithGold(count, price, "staminadrink",
+                       [&] { return player().UpdateStaminaDrink(count, "shop"); });
 }
 
 std::int64_t Game::Shop_SpiritDrink(std::int64_t count, std::int64_t price) {
-    return buyWithGold(price, "spiritdrink", [&] { player().UpdateSpiritDrink(count, "shop"); });
+    return buyWithGold(count, price, "spiritdrink",
+                       [&] { return player().UpdateSpiritDrink(count, "shop"); });
 }
 
 std::int64_t Game::Shop_HPDrink(std::int64_t count, std::int64_t price) {
-    return buyWithGold(price, "hpdrink", [&] { player().UpdateHPDrink(count, "shop"); });
+    return buyWithGold(count, price, "hpdrink", [&] { return player().UpdateHPDrink(count, "shop"); });
 }
 
 std::int64_t Game::Shop_RageDrink(std::int64_t count, std::int64_t price) {
-    return buyWithGold(price, "ragedrink", [&] { player().UpdateRageDrink(count, "shop"); });
+    return buyWithGold(count, price, "ragedrink", [&] { return player().UpdateRageDrink(count, "shop"); });
 }
 
 bool Game::Use_StaminaDrink() {

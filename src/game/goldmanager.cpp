@@ -150,12 +150,18 @@ bool GoldManager::truncateTo(std::size_t size) {
     const auto name = historyName();
     const auto text = name ? env_.files.read(*name, BaseDirectory::Documents) : std::nullopt;
     if (!text) return false;
-    // Written aside and moved into place, so that a crash here leaves the old file or the new one.
+    // Written aside, on the disk, and only then moved into place, so that a crash or a power cut here leaves
+    // the old file or the new one, never an empty one.
     const std::string temporary = *name + ".tmp";
     const std::string kept = text->substr(0, std::min(size, text->size()));
-    if (env_.files.write(temporary, BaseDirectory::Documents, kept) != kept.size() ||
-        !env_.files.rename(temporary, *name, BaseDirectory::Documents))
+    auto writer = env_.files.openWrite(temporary, BaseDirectory::Documents);
+    const bool written = writer && writer->write(kept) == kept.size() && writer->sync();
+    writer.reset();
+    if (!written || !env_.files.rename(temporary, *name, BaseDirectory::Documents)) {
+        env_.files.remove(temporary, BaseDirectory::Documents);
         return false;
+    }
+    env_.files.syncFolder(*name, BaseDirectory::Documents);
     fileSize_ = kept.size();
     endsInNewLine_ = kept.empty() || kept.back() == '\n';
     return true;

@@ -2,6 +2,7 @@
 
 #include "game/fighterrecord.h"
 #include "game/jsonfields.h"
+#include "game/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +134,7 @@ json Player::GetPlayerMainStats() const {
         {"_level", r._level},
         {"_expToNextRatio", jf::numberJson(r._expToNextRatio)},
         {"bonusPoints", r.bonusPoints},
-        {"gold", r.gold + r.gold_real},
+        {"gold", r.gold + r.gold_real}, // each within the cap: the sum is exact
         {"FPI", r._FPI},
         {"MaxFPI", r._MaxFPI},
         {"money",
@@ -332,7 +333,13 @@ bool Player::SavePlayerSession() {
     else
         retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
     dirty_ = 0;
+    if (*written) afterRecordWritten();
     return true;
+}
+
+void Player::afterRecordWritten() {
+    // Held writes wrote nothing: what the marks keep is not in the file.
+    if (!env_.storage.writesHeld()) settleChampionshipCredits();
 }
 
 std::optional<bool> Player::writeSession() {
@@ -349,7 +356,9 @@ std::optional<bool> Player::writeSession() {
     if (!name) return std::nullopt;
     if (!env_.storage.save(*name, copy)) return false;
     // Held writes wrote nothing: what the journal keeps is not in the file.
-    if (!env_.storage.writesHeld()) nb_.requests.RecordWritten();
+    if (env_.storage.writesHeld()) return true;
+    if (probe_) probe_("record_written");
+    nb_.requests.RecordWritten();
     return true;
 }
 
@@ -362,6 +371,7 @@ bool Player::WriteRecordNow() {
     r.rankitem.saveIfDue();
     if (writesPending() || writeSession() != true) return false;
     dirty_ = 0;
+    afterRecordWritten();
     return true;
 }
 
@@ -405,6 +415,8 @@ void Player::DetectUploadChanges() {
 
 json Player::uploadPayload() {
     auto& r = *record_;
+    // The power goes with the skills it is computed from: a change uploads before the next second's update.
+    updateFightingPower();
     json team = json::array();
     for (const auto& member : r.team)
         team.push_back(member.data().toJson());
@@ -509,6 +521,8 @@ void Player::LoadPlayerFromHDD() {
     env_.services.setNotifications();
     r._bToBeUploadedToServer = true;
     loadedFor_ = env_.services.GetUID();
+    // The marks of a file that was read are on the disk: what a stop kept from the history follows now.
+    settleChampionshipCredits();
     if (isFBConnected())
         FB_Login(lifetime_.guard([this](bool ok) {
             if (ok) FB_GetFriendList({});
@@ -586,18 +600,21 @@ std::int64_t Player::UpdateDollar(std::int64_t income, std::int64_t expense,
                                   const std::optional<std::string>& reason) {
     auto& r = *record_;
     if (income < 0 || expense < 0) return -1;
-    const std::int64_t change = income - expense;
-    const std::int64_t balance = r.dollar + change;
+    // A balance stops at the cap.
+    const std::int64_t balance = money::add(r.dollar, money::sub(income, expense));
+    const std::int64_t change = balance - r.dollar;
     if (balance < 0) return balance;
     // The money report counts what was booked, not what was refused.
-    if (r.AccumulatedIncomeForThisPeriod) *r.AccumulatedIncomeForThisPeriod += income;
-    if (r.AccumulatedExpenditureForThisPeriod) *r.AccumulatedExpenditureForThisPeriod += expense;
+    if (r.AccumulatedIncomeForThisPeriod)
+        *r.AccumulatedIncomeForThisPeriod = money::add(*r.AccumulatedIncomeForThisPeriod, income);
+    if (r.AccumulatedExpenditureForThisPeriod)
+        *r.AccumulatedExpenditureForThisPeriod = money::add(*r.AccumulatedExpenditureForThisPeriod, expense);
     r.dollar = balance;
     if (change < 0)
-        r.spend["dollar"] = jf::integerOr(r.spend, "dollar", 0) - change;
+        r.spend["dollar"] = money::sub(jf::integerOr(r.spend, "dollar", 0), change);
     else
         checkAchievements();
-    nb_.apprentices.UpdateBudget(record_->dollar + record_->business->income());
+    nb_.apprentices.UpdateBudget(money::add(record_->dollar, record_->business->income()));
     record_->expenditure = nb_.apprentices.GetCurrentUpkeep();
     env_.events.dispatch("MoneyFlowChanged");
     if (reason && change > 0) logItem("accquire_item", "dollar", change, *reason);

@@ -30,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,8 @@ public:
     // id; false, and nothing changes, when that ticket has paid before.
     bool CreditServiceTicket(const std::string& ticketId, const std::vector<std::int64_t>& gold,
                              const std::optional<std::string>& note);
+    // An award's dollars, once per credit id; false, and nothing changes, when that credit has paid before.
+    bool CreditAward(const std::string& creditId, std::int64_t dollars);
     // Writes the record now, save lock or not, once it was loaded (a credit must not wait for the save pass);
     // false when it was not written.
     bool WriteRecordNow();
@@ -400,6 +403,18 @@ public:
     // The open championships with the prize apprentices made; none on failure.
     void Championship_GetList(std::function<void(const std::optional<nlohmann::json>& list)> callback);
     void JoinChampionship(std::int64_t id, const nlohmann::json& championship);
+    // The entry fee and a mark of the entry go into the record, which is written at once; the history
+    // shows the championship joined only after that write, and again after a stop, so a fee is never paid
+    // without the entry nor an entry had without the fee.
+    void PayChampionshipEntry(std::int64_t id, const nlohmann::json& championship, std::int64_t dollars,
+                              std::int64_t gold);
+    // The same for a prize booked into the record: the mark carries what the series' totals gain (one row
+    // per prize) and the prize gloves, which join the inventory after the write; then the history says
+    // "awarded".
+    void BookChampionshipPrize(std::int64_t id, const nlohmann::json& earned,
+                               const std::vector<nlohmann::json>& gloves);
+    // Whether a fee or a prize of that championship is in the record but not yet in the history.
+    bool HasChampionshipCredit(std::int64_t id) const;
     nlohmann::json GetChampionshipInfo() const { return record_->championships->GetList(); }
     void SetChampionshipScore(std::int64_t id, std::int64_t score);
     std::int64_t GetChampionshipScore(std::int64_t id) const { return record_->championships->GetScore(id); }
@@ -500,6 +515,10 @@ public:
     // never reaches them.
     void Demo_OverwriteMe(const nlohmann::json& fighter);
 
+    // The named points after a write of the record ("record_written") and after its championship marks
+    // reached the history ("credits_settled"), for the crash tests that stop the app there.
+    void setProbe(std::function<void(std::string_view point)> probe) { probe_ = std::move(probe); }
+
     // For tests and the debug menu.
     int dirtyCount() const { return dirty_; }
     int saveLock() const { return saveLock_; }
@@ -547,6 +566,10 @@ private:
     std::unique_ptr<PlayerRecord> freshRecord() const;
     void replaceRecord(std::unique_ptr<PlayerRecord> record);
     bool SavePlayerSession();
+    // What follows a write of the record that reached the disk.
+    void afterRecordWritten();
+    void settleChampionshipCredits();
+    bool ownsPrizeGlove(const nlohmann::json& glove) const;
     // None without a user id; else whether the file was written.
     std::optional<bool> writeSession();
     void DetectUploadChanges();
@@ -598,6 +621,7 @@ private:
     SummaryCache current_;
     SummaryCache maximum_;
 
+    std::function<void(std::string_view)> probe_;
     std::vector<platform::Subscription> events_;
     // Answers of the server and the social network may come after the player code is gone.
     lib::Lifetime lifetime_;

@@ -1,6 +1,7 @@
 // Meters, currencies, drinks and the rage gauge on the player record.
 
 #include "game/jsonfields.h"
+#include "game/money.h"
 #include "game/player.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ constexpr DrinkField kDrinks[] = {
     {Drink::HP, &PlayerRecord::HPDrink, "stamina"},
     {Drink::Rage, &PlayerRecord::RageDrink, "rage"},
 };
+
+// Each kind of gold stays within [0, kMax], so their sum is exact.
+std::int64_t heldGold(const PlayerRecord& r) {
+    return r.gold + r.gold_real;
+}
 
 const DrinkField& drinkField(Drink drink) {
     for (const auto& d : kDrinks)
@@ -93,8 +99,9 @@ bool Player::UpdateBonusBattlePoint(std::int64_t amount) {
 }
 
 bool Player::changeCount(std::int64_t& count, std::int64_t change) {
-    if (count + change < 0) return false;
-    count += change;
+    const std::int64_t after = money::add(count, change);
+    if (after < 0) return false;
+    count = after;
     MarkDirty();
     return true;
 }
@@ -104,16 +111,21 @@ bool Player::UpdateBattleTicket(std::int64_t change) {
 }
 
 std::int64_t Player::CheckDollar(std::int64_t amount) const {
-    return record_->dollar - amount;
+    return money::sub(record_->dollar, amount);
 }
 
 std::int64_t Player::CheckGold(std::int64_t amount) const {
-    return record_->gold + record_->gold_real - amount;
+    return money::sub(heldGold(*record_), amount);
 }
 
 std::int64_t Player::UpdateGold(std::int64_t change, const std::optional<std::string>& reason, bool bought) {
     auto& r = *record_;
-    const std::int64_t total = r.gold + r.gold_real + change;
+    if (change > 0) {
+        // A gain stops at the cap; the ledger books what arrived.
+        std::int64_t& kind = bought ? r.gold_real : r.gold;
+        change = money::sub(money::add(kind, change), kind);
+    }
+    const std::int64_t total = money::add(heldGold(r), change);
     if (change == 0 || total < 0) return total;
     const std::string why = reason.value_or("unknown");
     if (change > 0) {
@@ -160,6 +172,15 @@ bool Player::CreditServiceTicket(const std::string& ticketId, const std::vector<
     for (const std::int64_t amount : gold)
         if (amount > 0) UpdateGold(amount, note);
     rememberCredited(ids, ticketId);
+    MarkDirty();
+    return true;
+}
+
+bool Player::CreditAward(const std::string& creditId, std::int64_t dollars) {
+    auto& ids = record_->creditedAwards;
+    if (std::find(ids.begin(), ids.end(), creditId) != ids.end()) return false;
+    if (UpdateDollar(dollars, 0) < 0) return false;
+    rememberCredited(ids, creditId);
     MarkDirty();
     return true;
 }

@@ -1,6 +1,7 @@
 // Experience, levels, skill points and rank items on the player record.
 
 #include "game/jsonfields.h"
+#include "game/money.h"
 #include "game/player.h"
 
 namespace game {
@@ -18,7 +19,7 @@ std::int64_t Player::CalcExpReward(std::int64_t exp) const {
 }
 
 std::int64_t Player::IsGoingToLevelUp(std::int64_t gain) const {
-    return tables_.growth.GetLevelFromExp(record_->exp + gain) - record_->_level;
+    return tables_.growth.GetLevelFromExp(money::add(record_->exp, gain)) - record_->_level;
 }
 
 int Player::UpdateExp(std::int64_t gain) {
@@ -27,30 +28,32 @@ int Player::UpdateExp(std::int64_t gain) {
     MarkDirty();
     const std::int64_t d = IsGoingToLevelUp(gain);
     if (d <= 0) {
-        r.exp += gain;
+        r.exp = money::add(r.exp, gain);
         UpdateFull();
         return 0;
     }
     const std::int64_t oldLevel = r._level;
-    const GrowthRow* before = tables_.growth.GetParams(oldLevel);
     const GrowthRow* after = tables_.growth.GetParams(oldLevel + d);
     const GrowthRow none;
-    const GrowthRow& from = before ? *before : none;
     const GrowthRow& to = after ? *after : none;
+    // A level-up never lowers a maximum (a new fighter starts above the table's first rows), and the
+    // pop-up announces what really changes.
+    const double stamina = std::max(r.stamina.base, to.energy);
+    const double battlePoint = std::max(r.battlePoint.base, to.battlepoint);
     const std::int64_t points = d * jf::integerOr(env_.gameValues, "BaseBonusPoint", 0);
     // The pop-up reads the old level and values: the record changes after the event.
     env_.events.dispatch(
         "game_level_up",
         {{"level", oldLevel},
          {"deltas",
-          {{"dStamina", jf::floorToInt(to.energy) - jf::floorToInt(from.energy)},
-           {"dBattlePoint", jf::floorToInt(to.battlepoint) - jf::floorToInt(from.battlepoint)},
+          {{"dStamina", jf::floorToInt(stamina) - jf::floorToInt(r.stamina.base)},
+           {"dBattlePoint", jf::floorToInt(battlePoint) - jf::floorToInt(r.battlePoint.base)},
            {"dBonusPoint", points},
            {"dLevel", d}}}});
     env_.services.log("levelup", {{"int:pl_lvl", oldLevel + d}, {"int:pl_rnk", GetCurrentRank()}});
-    r.stamina.UpdateBase(to.energy);
-    r.battlePoint.UpdateBase(to.battlepoint);
-    r.exp = std::min(r.exp + gain, tables_.growth.GetMaximumExp());
+    r.stamina.UpdateBase(stamina);
+    r.battlePoint.UpdateBase(battlePoint);
+    r.exp = std::min(money::add(r.exp, gain), tables_.growth.GetMaximumExp());
     UpdateFull();
     UpdateStamina(kFill);
     UpdateBattlePoint(kFill);

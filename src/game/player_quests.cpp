@@ -3,6 +3,8 @@
 #include "game/jsonfields.h"
 #include "game/player.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace jf = jsonfields;
@@ -198,6 +200,63 @@ void Player::JoinChampionship(std::int64_t id, const json& championship) {
     record_->championships->Join(id, championship);
     env_.services.setNotifications();
     env_.services.log("championship", {{"varchar:etype", "start"}, {"text:chp_id", id}});
+}
+
+void Player::PayChampionshipEntry(std::int64_t id, const json& championship, std::int64_t dollars,
+                                  std::int64_t gold) {
+    if (dollars > 0) UpdateDollar(0, dollars);
+    if (gold > 0) UpdateGold(-gold, "championship_entry");
+    record_->championshipCredits[std::to_string(id)] = {{"join", championship}};
+    MarkDirty();
+    WriteRecordNow();
+}
+
+void Player::BookChampionshipPrize(std::int64_t id, const json& earned, const std::vector<json>& gloves) {
+    // Each glove is marked with its place among the prizes, so that it joins the inventory once.
+    json marked = json::array();
+    for (const auto& glove : gloves) {
+        json g = glove;
+        g["prizeOf"] = std::to_string(id) + "/" + std::to_string(marked.size());
+        marked.push_back(std::move(g));
+    }
+    record_->championshipCredits[std::to_string(id)] = {{"prize", {{"earned", earned}, {"gloves", marked}}}};
+    MarkDirty();
+    WriteRecordNow();
+}
+
+bool Player::HasChampionshipCredit(std::int64_t id) const {
+    return record_->championshipCredits.contains(std::to_string(id));
+}
+
+bool Player::ownsPrizeGlove(const json& glove) const {
+    const json& mark = jf::member(glove, "prizeOf");
+    if (mark.is_null()) return false;
+    const auto& owned = record_->accessories.GetInventory();
+    return std::any_of(owned.begin(), owned.end(),
+                       [&](const json& a) { return jf::member(a, "prizeOf") == mark; });
+}
+
+// Only once the record with the marks is on the disk: each step tests whether it was taken before a stop.
+void Player::settleChampionshipCredits() {
+    json& credits = record_->championshipCredits;
+    if (!credits.is_object() || credits.empty()) return;
+    auto& history = *record_->championships;
+    for (const auto& [key, credit] : credits.items()) {
+        const auto id = jf::integerOrText(json(key));
+        if (!id) continue;
+        if (const json* join = jf::find(credit, "join"); join && !history.GetInfo(*id))
+            JoinChampionship(*id, *join);
+        if (const json* prize = jf::find(credit, "prize")) {
+            const json& gloves = jf::member(*prize, "gloves");
+            if (gloves.is_array())
+                for (const auto& glove : gloves)
+                    if (!ownsPrizeGlove(glove)) AddAccessory(glove, false);
+            if (history.GetStats(*id) == "finished") history.Award(*id, jf::member(*prize, "earned"));
+        }
+    }
+    if (probe_) probe_("credits_settled");
+    credits = json::object();
+    MarkDirty();
 }
 
 void Player::SetChampionshipScore(std::int64_t id, std::int64_t score) {

@@ -59,6 +59,11 @@ std::int64_t PlayerGrowth::GetMaximumExp() const {
 ExpProgress PlayerGrowth::GetExpProgress(std::int64_t exp) const {
     ExpProgress p;
     p.level = GetLevelFromExp(exp);
+    // The last level leads nowhere: its bar is full.
+    if (!rows_.empty() && p.level >= highestLevel()) {
+        p.expToNextRatio = 1;
+        return p;
+    }
     const GrowthRow* row = GetParams(p.level);
     const std::int64_t span = row ? row->dExp : 0;
     p.expToNext = std::max<std::int64_t>(0, GetBaseExpFromLevel(p.level + 1) - exp);

@@ -1,6 +1,7 @@
 #include "game/playerrecord.h"
 
 #include "game/jsonfields.h"
+#include "game/money.h"
 #include "lib/util.h"
 
 #include <algorithm>
@@ -68,27 +69,29 @@ bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// The plain fields of the file form, by kind.
+// The plain fields of the file form, by kind. Amounts of money and things owned are brought into the
+// range the model's sums keep them in, whatever the file says.
 struct IntegerField {
     const char* key;
     std::int64_t PlayerRecord::*member;
+    bool amount = false;
 };
 constexpr IntegerField kIntegers[] = {
     {"playSec", &PlayerRecord::playSec},
-    {"exp", &PlayerRecord::exp},
-    {"dollar", &PlayerRecord::dollar},
-    {"gold", &PlayerRecord::gold},
-    {"gold_real", &PlayerRecord::gold_real},
-    {"battleTicket", &PlayerRecord::battleTicket},
+    {"exp", &PlayerRecord::exp, true},
+    {"dollar", &PlayerRecord::dollar, true},
+    {"gold", &PlayerRecord::gold, true},
+    {"gold_real", &PlayerRecord::gold_real, true},
+    {"battleTicket", &PlayerRecord::battleTicket, true},
     {"gymLevel", &PlayerRecord::gymLevel},
-    {"staminaDrink", &PlayerRecord::staminaDrink},
-    {"spiritDrink", &PlayerRecord::spiritDrink},
-    {"halfSpiritDrink", &PlayerRecord::halfSpiritDrink},
-    {"HPDrink", &PlayerRecord::HPDrink},
-    {"RageDrink", &PlayerRecord::RageDrink},
-    {"bonusPoints", &PlayerRecord::bonusPoints},
+    {"staminaDrink", &PlayerRecord::staminaDrink, true},
+    {"spiritDrink", &PlayerRecord::spiritDrink, true},
+    {"halfSpiritDrink", &PlayerRecord::halfSpiritDrink, true},
+    {"HPDrink", &PlayerRecord::HPDrink, true},
+    {"RageDrink", &PlayerRecord::RageDrink, true},
+    {"bonusPoints", &PlayerRecord::bonusPoints, true},
     {"lastUpdatedTime", &PlayerRecord::lastUpdatedTime},
-    {"expenditure", &PlayerRecord::expenditure},
+    {"expenditure", &PlayerRecord::expenditure, true},
     {"bribedApprentice", &PlayerRecord::bribedApprentice},
     {"boughtAccessories", &PlayerRecord::boughtAccessories},
     {"NoCriticalInARow", &PlayerRecord::NoCriticalInARow},
@@ -115,7 +118,7 @@ constexpr JsonField kRecords[] = {
     {"GoldReserve", &PlayerRecord::GoldReserve}, {"spend", &PlayerRecord::spend},
     {"quests", &PlayerRecord::quests},           {"trainings", &PlayerRecord::trainings},
     {"limitbreak", &PlayerRecord::limitbreak},   {"winlose", &PlayerRecord::winlose},
-    {"rivals", &PlayerRecord::rivals, true},
+    {"rivals", &PlayerRecord::rivals, true},     {"championshipCredits", &PlayerRecord::championshipCredits},
 };
 
 // Values written only while they are set (not null); a stored null unsets them.
@@ -143,6 +146,7 @@ constexpr QueueField kQueues[] = {
     {"unlockedAccessoryQueue", &PlayerRecord::unlockedAccessoryQueue},
     {"creditedReceipts", &PlayerRecord::creditedReceipts},
     {"creditedTickets", &PlayerRecord::creditedTickets},
+    {"creditedAwards", &PlayerRecord::creditedAwards},
 };
 
 void readTextList(const json& merged, const char* key, std::vector<std::string>& out) {
@@ -342,8 +346,10 @@ void PlayerRecord::applyStored(const json& file) {
     name = jf::text(m, "name").value_or(name);
     if (auto it = m.find("uid"); it != m.end()) uid = *it;
     if (m.contains("fcode")) fcode = jf::text(m, "fcode");
-    for (const auto& f : kIntegers)
-        this->*f.member = jf::integerOr(m, f.key, this->*f.member);
+    for (const auto& f : kIntegers) {
+        const std::int64_t v = jf::integerOr(m, f.key, this->*f.member);
+        this->*f.member = f.amount ? money::clamp(v) : v;
+    }
     for (const auto& f : kNumbers)
         this->*f.member = jf::numberOr(m, f.key, this->*f.member);
     for (const auto& f : kRecords)

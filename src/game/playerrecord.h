@@ -148,6 +148,11 @@ struct PlayerRecord {
     std::vector<std::string> creditedReceipts;
     // The ids of the service tickets whose gold was credited, oldest first, so that a replay pays none twice.
     std::vector<std::string> creditedTickets;
+    // The same for the credit ids of redeemed awards.
+    std::vector<std::string> creditedAwards;
+    // Championship id -> {join: the championship} or {prize: {earned: [row], gloves: [glove]}}: an entry fee
+    // or a prize paid into this record that the championship history (its own file) may not show yet.
+    nlohmann::json championshipCredits = nlohmann::json::object();
 
     // Fields that appear at run time.
     bool bSavedOnce = false;

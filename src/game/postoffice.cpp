@@ -255,18 +255,25 @@ void PostOffice::SendAwards(const std::string& userId, const json& info, Done ca
          [answer](bool ok, const auto&) { answer(ok); });
 }
 
-void PostOffice::RedeemAwards(ValueCallback callback) {
-    if (locked()) return callback(std::nullopt);
+void PostOffice::RedeemAwards(AwardCallback callback) {
+    if (locked()) return callback(std::nullopt, json());
     if (lastAwardRedemption_ && now() - *lastAwardRedemption_ < kAwardIntervalSec)
-        return callback(std::nullopt);
+        return callback(std::nullopt, json());
     send("awRedeemAwards", json::object(), [this, callback = std::move(callback)](bool ok, const auto&) {
         lastAwardRedemption_ = now();
         // A block is handed out at most once.
         auto block = std::exchange(award_, std::nullopt);
         if (!ok || !block || !block->is_object() || block->value("skey", json()) == lastAwardKey_)
-            return callback(std::nullopt);
+            return callback(std::nullopt, json());
         lastAwardKey_ = block->value("skey", json());
-        callback(block);
+        // Keys are drawn by the senders and may come again; the credit id is the journal's own.
+        const json creditId = lib::GetRandomString(env_.random, 32);
+        if (Journal* j = journal()) {
+            j->credits.push_back({creditId, *block, true, CreditKind::Award});
+            saveJournal(*j);
+        }
+        if (probe_) probe_("award_journaled");
+        callback(block, creditId);
     });
 }
 
@@ -307,14 +314,23 @@ void PostOffice::redeemTicket(const json& ticket, const TicketCallback& callback
 }
 
 void PostOffice::ReplayServiceTicketCredits(const TicketCallback& callback) {
+    replay(CreditKind::Ticket, callback);
+}
+
+void PostOffice::ReplayAwardCredits(const TicketCallback& callback) {
+    replay(CreditKind::Award, callback);
+}
+
+void PostOffice::replay(CreditKind kind, const TicketCallback& callback) {
     Journal* j = journal();
     if (!j) return;
     // The callback may save the record, which changes the journal: each credit is marked just before it goes.
     const std::vector<Credit> credits = j->credits;
     for (const auto& credit : credits) {
+        if (credit.kind != kind) continue;
         if (Journal* now = journal())
             for (auto& c : now->credits)
-                if (c.ticketId == credit.ticketId) c.handed = true;
+                if (c.kind == kind && c.ticketId == credit.ticketId) c.handed = true;
         callback(credit.ticketId, credit.info);
     }
 }
@@ -335,16 +351,21 @@ PostOffice::Journal* PostOffice::journal() {
     journal_ = Journal{.file = file, .credits = {}};
     const auto stored = env_.files.load(file);
     if (stored && stored->is_object() && stored->contains("credits") && (*stored)["credits"].is_array())
-        for (const auto& c : (*stored)["credits"])
-            if (c.is_object() && c.contains("sticket_id") && c.contains("info") && c["info"].is_object())
+        for (const auto& c : (*stored)["credits"]) {
+            if (!c.is_object() || !c.contains("info") || !c["info"].is_object()) continue;
+            if (c.contains("sticket_id"))
                 journal_->credits.push_back({c["sticket_id"], c["info"]});
+            else if (c.contains("award"))
+                journal_->credits.push_back({c["award"], c["info"], false, CreditKind::Award});
+        }
     return &*journal_;
 }
 
 void PostOffice::saveJournal(const Journal& journal) {
     json credits = json::array();
     for (const auto& c : journal.credits)
-        credits.push_back({{"sticket_id", c.ticketId}, {"info", c.info}});
+        credits.push_back(
+            {{c.kind == CreditKind::Award ? "award" : "sticket_id", c.ticketId}, {"info", c.info}});
     if (!env_.files.save(journal.file, json{{"credits", credits}}))
         env_.console.print("service ticket credits: the journal could not be written");
 }

@@ -80,6 +80,10 @@ public:
     using FriendsCallback = std::function<void(const std::optional<std::vector<FBFriendEntry>>& friends)>;
     // A redeemed service ticket: its id and its decoded info, {ticketInfo: [{type, amount}], note}.
     using TicketCallback = std::function<void(const nlohmann::json& ticketId, const nlohmann::json& info)>;
+    // A redeemed award block and the id of its credit in the journal; none (and a null id) when there is
+    // none.
+    using AwardCallback =
+        std::function<void(const std::optional<nlohmann::json>& award, const nlohmann::json& creditId)>;
 
     // Registers the handlers of the board's messages.
     explicit PostOffice(PostOfficeEnv env);
@@ -112,8 +116,11 @@ public:
 
     // "awAddAwards": an award for another user, under a fresh random key.
     void SendAwards(const std::string& userId, const nlohmann::json& info, Done callback = {});
-    // The waiting award block, at most once per 3600 s, and never the same block twice.
-    void RedeemAwards(ValueCallback callback);
+    // The waiting award block, at most once per 3600 s, and never the same block twice. The server forgets
+    // a block it hands out, so the block goes to the credit journal, under a credit id of its own, before it
+    // is handed on, and stays there until ServiceTicketCreditsSaved: ReplayAwardCredits hands it again
+    // after a stop.
+    void RedeemAwards(AwardCallback callback);
 
     void RedeemServiceTicket(const nlohmann::json& ticketId, Done callback);
     // Redeems every open ticket and hands each one redeemed to the callback, once. A redeemed ticket is kept
@@ -121,8 +128,9 @@ public:
     // loses nothing: ReplayServiceTicketCredits hands it again.
     void CheckServiceTickets(TicketCallback callback);
     // Hands every credit of the journal to the callback; the record calls it each time it has been loaded
-    // from its file, with the function that credits a ticket.
+    // from its file, with the function that credits a ticket (an award).
     void ReplayServiceTicketCredits(const TicketCallback& callback);
+    void ReplayAwardCredits(const TicketCallback& callback);
     // The record calls it after each successful write of its file: the credits handed out until then are in
     // that file and leave the journal.
     void ServiceTicketCreditsSaved();
@@ -132,12 +140,16 @@ public:
 
     // Empties the news list and forgets the last stats upload and award redemption.
     void ClearCache();
+    // The named points of an award's way ("award_journaled"), for a crash test that stops the app there.
+    void setProbe(std::function<void(std::string_view point)> probe) { probe_ = std::move(probe); }
 
 private:
+    enum class CreditKind { Ticket, Award };
     struct Credit {
-        nlohmann::json ticketId;
+        nlohmann::json ticketId; // the ticket's id, or the award's credit id
         nlohmann::json info;
         bool handed = false; // to the record in this run
+        CreditKind kind = CreditKind::Ticket;
     };
     struct Journal {
         std::string file;
@@ -154,6 +166,7 @@ private:
     void nextFriend(const std::shared_ptr<FriendWalk>& walk);
     Journal* journal();
     void saveJournal(const Journal& journal);
+    void replay(CreditKind kind, const TicketCallback& callback);
 
     PostOfficeEnv env_;
     nlohmann::json news_ = nlohmann::json::array();
@@ -168,6 +181,7 @@ private:
     std::optional<std::int64_t> lastAwardRedemption_;
     nlohmann::json lastAwardKey_ = -1;
     std::optional<Journal> journal_;
+    std::function<void(std::string_view)> probe_;
     std::vector<platform::Subscription> handlers_;
     // Answers of the game server and the social network may come after the board is gone.
     lib::Lifetime lifetime_;

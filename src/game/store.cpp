@@ -1,6 +1,7 @@
 #include "game/store.h"
 
 #include "game/jsonfields.h"
+#include "game/money.h"
 #include "lib/googleiab2_5.h"
 #include "lib/samsungstore.h"
 #include "lib/util.h"
@@ -209,7 +210,7 @@ void Store::onTransaction(const platform::StoreEvent& event) {
         const auto name = goldName(t.productIdentifier);
         if (const auto gold = name ? platform::readGoldProductName(*name) : std::nullopt) {
             const std::int64_t amount = gold->amount;
-            const std::int64_t total = gold->amount + gold->bonus;
+            const std::int64_t total = money::add(gold->amount, gold->bonus);
             const bool kept = game_.Shop_Gold_WithCheck(
                 gold->amount, gold->bonus, t.toJson(),
                 lifetime_.guard([this, t, amount, total](const std::string& verdict) {
@@ -286,9 +287,17 @@ Store::ItemStatus Store::purchaseItem(const std::string& category, const std::st
         if (callback) callback({{"state", "failed"}});
         return {};
     }
-    const std::int64_t units = jf::integerOr(entry, "amount", 0) + jf::integerOr(entry, "bonus", 0);
-    const std::int64_t missing = (game_.*(kind->buy))(units, jf::integerOr(entry, "price", 0));
+    // The table can come from the server: a row without a price, or with one the facade refuses, sells
+    // nothing.
+    const std::int64_t units =
+        money::add(jf::integerOr(entry, "amount", 0), jf::integerOr(entry, "bonus", 0));
+    const auto price = jf::integer(entry, "price");
+    const std::int64_t missing = price ? (game_.*(kind->buy))(units, *price) : Game::kPurchaseRefused;
     if (missing > 0) return {"Not enough gold", missing};
+    if (missing < 0) {
+        if (callback) callback({{"state", "failed"}});
+        return {};
+    }
     if (callback) callback({{"state", "purchased"}, {kind->rewardKey, units}});
     return {};
 }

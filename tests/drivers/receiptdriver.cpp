@@ -6,7 +6,6 @@
 // alive, it runs until nothing is pending, unfinished or under way and prints one JSON line:
 // {"settled", "gold", "gold_real", "pending", "unfinished"}; the exit code is 0 when it settled.
 #include "platform/json.h"
-#include "platform/settings.h"
 #include "support/harness.h"
 #include "support/shoprun.h"
 
@@ -16,74 +15,30 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-struct Args {
-    support::ShopPlace place;
-    std::optional<std::string> buy;
-    std::optional<std::string> killAt;
-    bool ok = true;
-};
-
-Args parse(int argc, char** argv) {
-    Args a;
-    a.place.dirs.resource = support::sourceDir();
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value) {
-            a.ok = false;
-            break;
-        }
-        ++i;
-        if (arg == "--documents")
-            a.place.dirs.documents = value;
-        else if (arg == "--temporary")
-            a.place.dirs.temporary = value;
-        else if (arg == "--ledger")
-            a.place.ledger = value;
-        else if (arg == "--port")
-            a.place.serverPort = static_cast<std::uint16_t>(std::stoi(value));
-        else if (arg == "--target")
-            a.place.target = value;
-        else if (arg == "--buy")
-            a.buy = value;
-        else if (arg == "--kill-at")
-            a.killAt = value;
-        else
-            a.ok = false;
-    }
-    return a;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    Args args = parse(argc, argv);
-    auto settings = platform::loadSettingsOrReport(support::sourceDir() / "config" / "settings.json");
-    if (!args.ok || !settings || args.place.serverPort == 0) {
+    const auto args = support::parseDriverArguments(argc, argv);
+    if (!args) {
         std::fprintf(stderr,
                      "usage: fc_receiptdriver --documents DIR --temporary DIR --ledger FILE --port PORT "
                      "[--target STORE] [--buy PRODUCT] [--kill-at POINT]\n");
         return 2;
     }
-    args.place.settings = std::move(*settings);
-    args.place.receiptKey = args.place.settings.text("storeReceiptKey").value_or("");
+    const auto buy = args->get("buy");
 
-    support::ShopRun run(args.place);
-    auto kill = [at = args.killAt](std::string_view point) {
+    support::ShopRun run(args->place);
+    auto kill = [at = args->get("kill-at")](std::string_view point) {
         if (at && point == *at) std::raise(SIGKILL);
     };
     run.game->iapReceipts().setProbe(kill);
     run.game->store().setProbe(kill);
     run.startUp();
-    if (args.buy) run.buy(*args.buy);
+    if (buy) run.buy(*buy);
 
     // A tenth of a second of the game's time per step, so that the ticker's pauses pass quickly.
     const bool settled = run.until(
         [&] {
             const auto& server = run.gg().GameServer;
-            return (!args.buy || !run.results.empty()) && run.game->iapReceipts().Pending().empty() &&
+            return (!buy || !run.results.empty()) && run.game->iapReceipts().Pending().empty() &&
                    run.store->unfinished().empty() && !server.busy() && server.queued() == 0;
         },
         60, 6);

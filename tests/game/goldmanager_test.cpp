@@ -194,6 +194,43 @@ TEST(GoldLedger, AGoldChangeAndItsLineAreBothKeptOrNeither) {
     EXPECT_EQ(f.model().goldLedger().lineCount(), 2);
 }
 
+TEST(GoldLedger, ARepairedHistoryIsOnTheDiskBeforeItReplacesTheOldOne) {
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(syncFails ? "the sync fails" : "the sync succeeds");
+        FacadeFixture f;
+        auto& g = f.game();
+        g.UpdateGold(40, "reward_quest");
+        saved(f);
+        // The record is not written after the next change: its line is one too many at the next start.
+        const std::string session = "savedsession_" + f.net.uid() + ".json";
+        f.net.app.files->failOpenForWriting(session + ".tmp");
+        f.net.app.files->failOpenForWriting(session);
+        g.UpdateGold(5, "reward_quest");
+        f.frames(2);
+        const std::string history = historyFile(f);
+        const std::string before = historyText(f);
+
+        f.net.restart();
+        std::vector<std::string> syncs;
+        f.net.app.files->onSync([&](std::string_view what, std::string_view name) {
+            syncs.push_back(std::string(what) + " " + std::string(name));
+        });
+        if (syncFails) f.net.app.files->failSync(history + ".tmp");
+        f.net.app.game->platform().events().dispatch("rightAfterUIDLoaded");
+        f.player().LoadPlayerFromHDD();
+        EXPECT_FALSE(f.net.app.files->exists(history + ".tmp", BaseDirectory::Documents));
+        if (syncFails) {
+            EXPECT_EQ(historyText(f), before) << "the old file stays";
+            continue;
+        }
+        const std::string text = historyText(f);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        const auto synced = std::find(syncs.begin(), syncs.end(), "file " + history + ".tmp");
+        ASSERT_NE(synced, syncs.end());
+        EXPECT_NE(std::find(synced, syncs.end(), "folder " + history), syncs.end());
+    }
+}
+
 // ---- the shop and the drinks ----
 
 TEST(Shop, EachPurchaseSpendsItsGoldWithItsReasonOrAnswersTheShortfall) {

@@ -48,15 +48,14 @@ TEST_F(LevelsTest, ProgressStaysWithinTheLevel) {
     EXPECT_EQ(part.level, 3);
     EXPECT_EQ(part.expToNext, 20);
     EXPECT_DOUBLE_EQ(part.expToNextRatio, 1.0 / 3);
-    const auto last = growth.GetExpProgress(maxExp);
-    EXPECT_EQ(last.level, growth.highestLevel());
-    EXPECT_EQ(last.expToNextRatio, 0);
-    for (std::int64_t exp : {maxExp + 1, maxExp * 2}) {
+    // The last level leads nowhere: its bar is full from the start and stays full.
+    for (std::int64_t exp : {maxExp, maxExp + 1, maxExp * 2}) {
         const auto p = growth.GetExpProgress(exp);
-        EXPECT_GE(p.expToNext, 0) << exp;
-        EXPECT_GE(p.expToNextRatio, 0) << exp;
-        EXPECT_LE(p.expToNextRatio, 1) << exp;
+        EXPECT_EQ(p.level, growth.highestLevel()) << exp;
+        EXPECT_EQ(p.expToNext, 0) << exp;
+        EXPECT_EQ(p.expToNextRatio, 1) << exp;
     }
+    EXPECT_LT(growth.GetExpProgress(maxExp - 1).expToNextRatio, 1);
 }
 
 TEST_F(LevelsTest, TinyTables) {

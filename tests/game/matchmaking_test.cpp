@@ -264,6 +264,45 @@ TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
     EXPECT_EQ(f.log.of("recruit").size(), 2u);
 }
 
+TEST(StreetFight, ARecruitIsPaidForAndRolledOncePerTicket) {
+    FacadeFixture f;
+    auto& game = f.game();
+    f.values()["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
+    f.player().UpdateGold(100, "test");
+    const json opponent = fighter("3003", 3, 50);
+    const std::int64_t cost = game.getCostForBribe(opponent);
+    ASSERT_GT(cost, 0);
+
+    // A second tap, a convince after the bribe and a call after the booking pay nothing more.
+    const auto bribed = checkIn(f, "SF", opponent);
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(bribed), 0);
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(bribed), 0);
+    EXPECT_TRUE(game.Matchmaking_ConvinceOpponent(bribed));
+    ASSERT_TRUE(game.Matchmaking_GetRewards(bribed, won()));
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(bribed), 0);
+    EXPECT_EQ(f.record().gold, 100 - cost);
+    EXPECT_EQ(f.log.of("recruit").size(), 1u);
+
+    // Booked without a recruit: neither a bribe nor a roll comes after.
+    const auto booked = checkIn(f, "SF", opponent);
+    ASSERT_TRUE(game.Matchmaking_GetRewards(booked, won()));
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(booked), std::nullopt);
+    EXPECT_FALSE(game.Matchmaking_ConvinceOpponent(booked));
+    EXPECT_EQ(f.record().gold, 100 - cost);
+    EXPECT_EQ(f.log.of("recruit").size(), 1u);
+
+    // A failed roll stands, and the bribe is still there to try.
+    f.values()["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", 0}}});
+    const auto failed = checkIn(f, "SF", opponent);
+    EXPECT_FALSE(game.Matchmaking_ConvinceOpponent(failed));
+    f.values()["ChanceToConvince"] = json::array({{{"tillLevel", 9999}, {"chance", 1}}});
+    EXPECT_FALSE(game.Matchmaking_ConvinceOpponent(failed)) << "not rolled again";
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(failed), 0);
+    EXPECT_EQ(f.record().gold, 100 - 2 * cost);
+    EXPECT_TRUE(game.Matchmaking_ConvinceOpponent(failed));
+    EXPECT_EQ(f.log.of("recruit").size(), 3u);
+}
+
 TEST(StreetFight, ARematchIsOfferedUntilTheOpponentHasBeenBeatenFourTimes) {
     FacadeFixture f;
     const json opponent = fighter("3003", 3, 50);

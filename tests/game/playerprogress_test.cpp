@@ -16,10 +16,14 @@ TEST(PlayerProgress, ExperienceRaisesLevelsWithTheirGains) {
         std::optional<json> deltas; // of the one level-up event
     } cases[] = {
         {"within the level", 0, 14, 0, 1, std::nullopt},
+        // A new fighter's 15 energy is above the rows of levels 2 and 3: the maximum stays and no gain is
+        // announced.
         {"one level", 0, 15, 1, 2,
-         json{{"dStamina", 3}, {"dBattlePoint", 1}, {"dBonusPoint", 3}, {"dLevel", 1}}},
+         json{{"dStamina", 0}, {"dBattlePoint", 1}, {"dBonusPoint", 3}, {"dLevel", 1}}},
         {"two levels at once", 0, 30, 1, 3,
-         json{{"dStamina", 5}, {"dBattlePoint", 1}, {"dBonusPoint", 6}, {"dLevel", 2}}},
+         json{{"dStamina", 0}, {"dBattlePoint", 1}, {"dBonusPoint", 6}, {"dLevel", 2}}},
+        {"past the starting maximum", 0, 105, 1, 5,
+         json{{"dStamina", 2}, {"dBattlePoint", 2}, {"dBonusPoint", 12}, {"dLevel", 4}}},
     };
     for (const auto& c : cases) {
         PlayerFixture f;
@@ -47,11 +51,11 @@ TEST(PlayerProgress, ExperienceRaisesLevelsWithTheirGains) {
         EXPECT_EQ(f.services.logsOf("levelup"),
                   (std::vector<json>{{{"int:pl_lvl", c.level}, {"int:pl_rnk", 1}}}))
             << c.what;
-        // The new bases, smaller than the starting 15 or not, and both meters full.
-        const auto* row = f.growth.GetParams(c.level);
-        EXPECT_EQ(r.stamina.maximum(), row->energy) << c.what;
-        EXPECT_EQ(r.stamina.val, row->energy) << c.what;
-        EXPECT_EQ(r.battlePoint.val, row->battlepoint) << c.what;
+        // The maxima rise by what was announced, never fall, and both meters are full.
+        EXPECT_EQ(r.stamina.maximum(), 15 + (*c.deltas)["dStamina"].get<double>()) << c.what;
+        EXPECT_EQ(r.stamina.val, r.stamina.maximum()) << c.what;
+        EXPECT_EQ(r.battlePoint.maximum(), 5 + (*c.deltas)["dBattlePoint"].get<double>()) << c.what;
+        EXPECT_EQ(r.battlePoint.val, r.battlePoint.maximum()) << c.what;
         EXPECT_EQ(r.bonusPoints, (*c.deltas)["dBonusPoint"]) << c.what;
     }
 }

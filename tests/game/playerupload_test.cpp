@@ -10,27 +10,44 @@
 using gameserver::Fault;
 using nlohmann::json;
 
-TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
-    support::Harness h;
-    auto server = support::startLoopbackGameServer(h);
-    const auto board = gameserver::registerPostOffice(*server);
-    lib::GameGlobal gg(h.platform(), h.settings());
-    support::configureClient(gg.GameServer, *server);
-    game::PostOfficePlayerRequests requests{gg.postOffice, gg.GameServer};
+namespace {
 
+// The player code against the loopback server's message board.
+struct UploadRig {
+    support::Harness h;
+    std::unique_ptr<gameserver::GameServer> server = support::startLoopbackGameServer(h);
+    std::shared_ptr<gameserver::PostOfficeBoard> board = gameserver::registerPostOffice(*server);
+    lib::GameGlobal gg{h.platform(), h.settings()};
+    game::PostOfficePlayerRequests requests{gg.postOffice, gg.GameServer};
     gametest::PlayerFixture f;
-    f.requests = &requests;
-    f.sessionFile() = {{"name", "Ken"}};
-    auto& p = f.started();
-    const auto sent = [&] {
+
+    UploadRig() {
+        support::configureClient(gg.GameServer, *server);
+        f.requests = &requests;
+        f.sessionFile() = {{"name", "Ken"}};
+    }
+    std::size_t sent() const {
         std::size_t n = 0;
         for (const auto& entry : server->journal())
             n += entry.command == "updatePlayerInfo" ? 1 : 0;
         return n;
-    };
-    const auto settle = [&] {
+    }
+    void settle() {
         h.framesUntil([&] { return !gg.GameServer.busy() && gg.GameServer.queued() == 0; });
-    };
+    }
+};
+
+} // namespace
+
+TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
+    UploadRig rig;
+    auto& h = rig.h;
+    auto& server = rig.server;
+    auto& board = rig.board;
+    auto& f = rig.f;
+    auto& p = f.started();
+    const auto sent = [&] { return rig.sent(); };
+    const auto settle = [&] { rig.settle(); };
 
     f.events.dispatch("onHomeSceneEntered");
     ASSERT_TRUE(h.framesUntil([&] { return sent() == 1; }));
@@ -65,4 +82,28 @@ TEST(PlayerUpload, TheFighterGoesUpOncePerChangeAndAgainAfterARefusal) {
     EXPECT_EQ((*kept)["name"], "Ken");
     EXPECT_EQ((*kept)["fightingSkills"]["self"]["Boxing"], 2);
     EXPECT_EQ((*kept)["uid"], "android_test0001"); // set at the load, before any one-second update
+}
+
+TEST(PlayerUpload, ARaisedSkillGoesUpWithTheFightingPowerItGives) {
+    UploadRig rig;
+    auto& p = rig.f.started();
+    rig.f.events.dispatch("onHomeSceneEntered");
+    ASSERT_TRUE(rig.h.framesUntil([&] { return rig.sent() == 1; }));
+    rig.settle();
+    p.MarkDirty();
+    p.onFrame(); // the snapshot
+    const std::int64_t before = p.record()._FPI;
+
+    // Uploaded by the save pass, before any one-second update has computed the power again.
+    rig.h.clock().shiftWallClock(301'000);
+    p.UpdateBaseFightingSkills({{"Boxing", 40}});
+    p.MarkDirty();
+    p.onFrame();
+    ASSERT_TRUE(rig.h.framesUntil([&] { return rig.sent() == 2; }));
+    rig.settle();
+    const auto kept = rig.board->playerInfo("android_test0001");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)["fightingSkills"]["self"]["Boxing"], 40);
+    EXPECT_GT((*kept)["_FPI"].get<std::int64_t>(), before);
+    EXPECT_EQ((*kept)["_FPI"], p.record()._FPI);
 }

@@ -99,7 +99,11 @@ TEST(PostOffice, WhileTheAccountIsLockedTheRefusingWrappersAnswerAtOnceAndSendNo
              po.SendAwards("android_x", {{"dollar", 5}}, keep(a));
          },
          false, nullptr},
-        {"RedeemAwards", [&](auto& po, auto& a) { po.RedeemAwards(keepOptional(a)); }, json(), nullptr},
+        {"RedeemAwards",
+         [&](auto& po, auto& a) {
+             po.RedeemAwards([keep = keepOptional(a)](const auto& award, const json&) { keep(award); });
+         },
+         json(), nullptr},
         {"GetCurrentNews", [&](auto& po, auto& a) { (void)po.GetCurrentNews(keepOptional(a)); }, std::nullopt,
          "mbGetMessages"},
         {"GetFrinedCode",
@@ -362,7 +366,8 @@ TEST(PostOffice, AwardsAreRedeemedOnceAnHourAndEachBlockOnlyOnce) {
 
     std::vector<json> blocks;
     auto redeem = [&] {
-        rig.po.RedeemAwards([&](const std::optional<json>& block) { blocks.push_back(some(block)); });
+        rig.po.RedeemAwards(
+            [&](const std::optional<json>& block, const json&) { blocks.push_back(some(block)); });
         rig.app.settle();
         return blocks.back();
     };

@@ -34,13 +34,13 @@ void writeFolder(const fs::path& dir, const Folder& files) {
 // released; answers the gold the record holds once that is written and read back.
 std::int64_t goldAfterStart(FacadeFixture& f) {
     f.restart();
-    f.game().ReplayServiceTicketCredits();
+    f.game().ReplayJournaledCredits();
     f.game().CheckAndRedeemServiceTickets();
     EXPECT_TRUE(f.settle());
     f.game().Game_LockSavingToHDD(0);
     f.frames(3);
     f.restart();
-    f.game().ReplayServiceTicketCredits();
+    f.game().ReplayJournaledCredits();
     return f.record().gold;
 }
 

@@ -1,15 +1,18 @@
 #include "support/shoprun.h"
 
 #include "platform/clock.h"
+#include "platform/settings.h"
 #include "support/harness.h"
 #include "support/loopbackgame.h"
+
+#include <string_view>
 
 namespace support {
 
 ShopRun::ShopRun(const ShopPlace& p) : place(p) {
     platform::PlatformOptions o;
     o.dirs = place.dirs;
-    auto c = std::make_unique<platform::VirtualClock>();
+    auto c = std::make_unique<platform::VirtualClock>(place.wallStartMs);
     clock = c.get();
     o.clock = std::move(c);
     auto f = std::make_unique<platform::FaultyFiles>(o.dirs);
@@ -38,6 +41,7 @@ void ShopRun::startUp() {
     game->platform().events().dispatch("rightAfterUIDLoaded");
     g.Log.attach(&log);
     player().LoadPlayerFromHDD();
+    game->game().ReplayJournaledCredits();
     player().LockSavingToHDD(0);
     game->iapReceipts().StartCheckingPendingItems();
     game->store().Init_Shop();
@@ -62,6 +66,40 @@ bool ShopRun::until(const std::function<bool()>& done, double realSeconds, int f
 
 bool ShopRun::quiet() {
     return until([this] { return !gg().GameServer.busy() && gg().GameServer.queued() == 0; });
+}
+
+std::optional<std::string> DriverArguments::get(const std::string& name) const {
+    const auto it = more.find(name);
+    return it == more.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<DriverArguments> parseDriverArguments(int argc, char** argv) {
+    DriverArguments a;
+    a.place.dirs.resource = sourceDir();
+    for (int i = 1; i < argc; i += 2) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc || !name.starts_with("--")) return std::nullopt;
+        const std::string value = argv[i + 1];
+        if (name == "--documents")
+            a.place.dirs.documents = value;
+        else if (name == "--temporary")
+            a.place.dirs.temporary = value;
+        else if (name == "--ledger")
+            a.place.ledger = value;
+        else if (name == "--port")
+            a.place.serverPort = static_cast<std::uint16_t>(std::stoi(value));
+        else if (name == "--target")
+            a.place.target = value;
+        else if (name == "--wall-ms")
+            a.place.wallStartMs = std::stoll(value);
+        else
+            a.more[std::string(name.substr(2))] = value;
+    }
+    auto settings = platform::loadSettingsOrReport(sourceDir() / "config" / "settings.json");
+    if (!settings || a.place.serverPort == 0) return std::nullopt;
+    a.place.settings = std::move(*settings);
+    a.place.receiptKey = a.place.settings.text("storeReceiptKey").value_or("");
+    return a;
 }
 
 } // namespace support

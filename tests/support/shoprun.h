@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/quorvik.h"
 #include "platform/store.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ struct ShopPlace {
     std::string receiptKey;
     std::uint16_t serverPort = 0;
     bool simulator = false;
+    // Where the game's virtual wall clock starts, so that a run can begin where the server's clock stands.
+    std::int64_t wallStartMs = platform::VirtualClock::kDefaultWallStartMs;
 };
 
 // One run of the game in a place: an App on a virtual clock, real sockets to the place's server and the
@@ -43,8 +47,8 @@ struct ShopRun {
     game::Player& player() { return game->model().player(); }
     std::string uid() { return *gg().uid.GetUID(); }
 
-    // What the start-up does for the shop: the user id and the player's files, then the pending receipts'
-    // ticker and then the store.
+    // What the start-up does for the shop: the user id and the player's files with the journal's credits,
+    // then the pending receipts' ticker and then the store.
     void startUp();
     // A gold purchase whose answer goes to `results`.
     void buy(const std::string& product);
@@ -66,5 +70,17 @@ struct ShopRun {
     std::unique_ptr<app::App> game;
     std::vector<Result> results;
 };
+
+// The command line of a driver program that the crash tests kill and start again: the place from
+// --documents, --temporary and --port and, when given, --ledger, --target and --wall-ms, with the source
+// tree's settings and receipt key; every other "--name value" pair by its name.
+struct DriverArguments {
+    ShopPlace place;
+    std::map<std::string, std::string> more;
+
+    std::optional<std::string> get(const std::string& name) const;
+};
+// None when a value is missing, no port is given or the settings do not load.
+std::optional<DriverArguments> parseDriverArguments(int argc, char** argv);
 
 } // namespace support
