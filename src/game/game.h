@@ -268,7 +268,9 @@ public:
     std::int64_t GetMaximumExp() const;
     // A shipped table that the views show (moveClient, modeClient, ranktitleClient, rankitemClient,
     // businessClient, ...); an empty object for any other name.
-    const Json& displayTable(const std::string& name) const { return model_.displayTable(name); }
+    const Json& displayTable(const std::string& name) const {
+        return model_.displayTable(name);
+    }
     // When the app last went to the background; none before it has.
     std::optional<std::int64_t> GetLastEndedTime() const;
     void GetOpponentsByUIDs(const std::vector<Json>& uids, ListCallback callback);
@@ -368,6 +370,8 @@ public:
     void connectReceipts(IapReceipts* receipts) {
         receipts_ = receipts;
     }
+    // The gold (bought and bonus) of the packs that are paid for and wait for the server's verdict.
+    std::int64_t Shop_GetPendingGold() const;
     // 0 when bought, else the missing gold.
     std::int64_t Shop_Money(std::int64_t amount, std::int64_t price);
     std::int64_t Shop_StaminaDrink(std::int64_t count, std::int64_t price);

@@ -29,6 +29,14 @@ bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const js
     return false;
 }
 
+std::int64_t Game::Shop_GetPendingGold() const {
+    std::int64_t gold = 0;
+    if (receipts_)
+        for (const auto& [id, record] : receipts_->Pending())
+            gold += record.realGoldsToGet + record.bonusGoldsToGet;
+    return gold;
+}
+
 std::int64_t Game::buyWithGold(std::int64_t price, const char* reason, const std::function<void()>& deliver) {
     const std::int64_t balance = player().UpdateGold(-price, reason);
     if (balance < 0) return -balance;
