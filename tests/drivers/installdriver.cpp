@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "support/harness.h"
+#include "support/process.h"
 
 #include <csignal>
 #include <cstdio>
@@ -28,27 +29,13 @@ struct Args {
 Args parse(int argc, char** argv) {
     Args a;
     a.dirs.resource = support::sourceDir();
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value) {
-            a.ok = false;
-            break;
-        }
-        ++i;
-        if (arg == "--documents")
-            a.dirs.documents = value;
-        else if (arg == "--temporary")
-            a.dirs.temporary = value;
-        else if (arg == "--settings")
-            a.settings = value;
-        else if (arg == "--kill-at")
-            a.killAt = value;
-        else if (arg == "--kill-after")
-            a.killAfter = std::stoi(value);
-        else
-            a.ok = false;
-    }
+    a.ok =
+        support::readOptions(argc, argv,
+                             {{"--documents", [&](const std::string& v) { a.dirs.documents = v; }},
+                              {"--temporary", [&](const std::string& v) { a.dirs.temporary = v; }},
+                              {"--settings", [&](const std::string& v) { a.settings = v; }},
+                              {"--kill-at", [&](const std::string& v) { a.killAt = v; }},
+                              {"--kill-after", [&](const std::string& v) { a.killAfter = std::stoi(v); }}});
     return a;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "support/harness.h"
+#include "support/process.h"
 #include "support/shoprun.h"
 
 #include <csignal>
@@ -28,31 +29,16 @@ struct Args {
 Args parse(int argc, char** argv) {
     Args a;
     a.place.dirs.resource = support::sourceDir();
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value) {
-            a.ok = false;
-            break;
-        }
-        ++i;
-        if (arg == "--documents")
-            a.place.dirs.documents = value;
-        else if (arg == "--temporary")
-            a.place.dirs.temporary = value;
-        else if (arg == "--ledger")
-            a.place.ledger = value;
-        else if (arg == "--port")
-            a.place.serverPort = static_cast<std::uint16_t>(std::stoi(value));
-        else if (arg == "--target")
-            a.place.target = value;
-        else if (arg == "--buy")
-            a.buy = value;
-        else if (arg == "--kill-at")
-            a.killAt = value;
-        else
-            a.ok = false;
-    }
+    auto& p = a.place;
+    a.ok = support::readOptions(
+        argc, argv,
+        {{"--documents", [&](const std::string& v) { p.dirs.documents = v; }},
+         {"--temporary", [&](const std::string& v) { p.dirs.temporary = v; }},
+         {"--ledger", [&](const std::string& v) { p.ledger = v; }},
+         {"--port", [&](const std::string& v) { p.serverPort = static_cast<std::uint16_t>(std::stoi(v)); }},
+         {"--target", [&](const std::string& v) { p.target = v; }},
+         {"--buy", [&](const std::string& v) { a.buy = v; }},
+         {"--kill-at", [&](const std::string& v) { a.killAt = v; }}});
     return a;
 }
 
