@@ -357,7 +357,9 @@ TEST(StartUp, AServerThatNeverAnswersEndsInTheDialogWithinSeconds) {
         SCOPED_TRACE(gameServer ? "game server" : "content service");
         StartupFixture f;
         // With the friend code stored, only the clock asks the game server before the content stage.
-        if (!gameServer) ASSERT_TRUE(f.untilScene("scene_title"));
+        if (!gameServer) {
+            ASSERT_TRUE(f.untilScene("scene_title"));
+        }
         SilentServer silent;
         ASSERT_NE(silent.port(), 0);
         json changes = {{"startupTimeoutMs", 2500}};
@@ -380,7 +382,9 @@ TEST(StartUp, AServerThatNeverAnswersEndsInTheDialogWithinSeconds) {
         EXPECT_GE(waited, 3 * 2500) << "each of the three attempts waits its time";
         EXPECT_LT(waited, 10000);
         EXPECT_EQ(f.scene(), "scene_init");
-        if (!gameServer) EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:CID_CODEERR");
+        if (!gameServer) {
+            EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:CID_CODEERR");
+        }
     }
 
     // Once the start-up is left, a request waits as long as the transport lets it.
@@ -452,7 +456,9 @@ TEST(StartUp, ARosterWithNobodyToChooseIsRefusedWithTheDownloadDialog) {
         EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:LGG_ROSTER");
         EXPECT_TRUE(shownText(f, "RETRY"));
         f.frames(20);
-        if (what == cases[0].first) EXPECT_TRUE(support::saveShot(f.platform(), "startup_roster_refused"));
+        if (what == cases[0].first) {
+            EXPECT_TRUE(support::saveShot(f.platform(), "startup_roster_refused"));
+        }
         EXPECT_EQ(f.scene(), "scene_init");
 
         ContentCopy good;

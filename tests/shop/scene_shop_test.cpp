@@ -156,13 +156,20 @@ TEST(SceneShop, APaidPackWhoseCheckFailsShowsAsWaitingAndASecondOneIsAskedFirst)
     t.ms(400);
     EXPECT_EQ(t.run.store->charges().size(), 1u);
 
-    // The server answers again: the ticker credits the waiting pack once, and the line goes.
-    ASSERT_TRUE(t.run.until([&] { return t.run.goldReal() == 55; }, 30, 6));
-    EXPECT_EQ(t.run.goldFree(), 5);
-    t.frames(1);
-    EXPECT_FALSE(t.hasText("Waiting for the server"));
-    EXPECT_TRUE(t.hasText("Owned:60"));
-    EXPECT_EQ(t.run.store->charges().size(), 1u);
+    // The server answers again: the first tick of the next start credits the waiting pack once, and the
+    // line is gone.
+    t.run.game.reset();
+    support::ShopRun next(t.world.place());
+    next.startUp();
+    ASSERT_TRUE(next.until([&] { return next.goldReal() == 55; }));
+    EXPECT_EQ(next.goldFree(), 5);
+    next.gg().Tutorial.reset();
+    next.game->platform().scenes().gotoScene(kShop, {});
+    next.frames(30);
+    const auto& display = next.game->platform().display();
+    EXPECT_TRUE(support::findTexts(display, "Waiting for the server").empty());
+    EXPECT_FALSE(support::findTexts(display, "Owned:60").empty());
+    EXPECT_EQ(next.store->charges().size(), 1u);
 }
 
 TEST(SceneShop, ItemDialogShot) {
