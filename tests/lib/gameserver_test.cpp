@@ -167,10 +167,10 @@ TEST(GameServer, WithoutAnErrorHandlerTheThirdFailureReachesTheCallback) {
 // attempt: the third reaches the callback as a failure and the late answers are dropped. Without one, a slow
 // answer is waited for.
 TEST(GameServer, ARequestPastItsTimeOutFailsLikeANetworkError) {
-    Rig rig;
+    ServerRig rig;
     rig.server->addFault({.fault = Fault::Slow, .times = 3, .command = "echo", .delay = 1500ms});
     rig.client.SetRequestTimeout(1000);
-    Answer late;
+    ServerAnswer late;
     const double start = rig.h.clock().nowMs();
     rig.client.send("echo", json{{"n", 1}}, rig.into(late));
     ASSERT_TRUE(rig.wait(late));
@@ -182,7 +182,7 @@ TEST(GameServer, ARequestPastItsTimeOutFailsLikeANetworkError) {
 
     rig.client.SetRequestTimeout(std::nullopt);
     rig.server->addFault({.fault = Fault::Slow, .times = 1, .command = "echo", .delay = 300ms});
-    Answer slow;
+    ServerAnswer slow;
     rig.client.send("echo", json{{"n", 2}}, rig.into(slow));
     ASSERT_TRUE(rig.wait(slow));
     EXPECT_EQ(slow.result, json("ok"));

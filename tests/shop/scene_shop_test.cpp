@@ -164,7 +164,7 @@ TEST(SceneShop, APaidPackWhoseCheckFailsShowsAsWaitingAndASecondOneIsAskedFirst)
     ASSERT_TRUE(next.until([&] { return next.goldReal() == 55; }));
     EXPECT_EQ(next.goldFree(), 5);
     next.gg().Tutorial.reset();
-    next.game->platform().scenes().gotoScene(kShop, {});
+    next.game->platform().scenes().gotoScene(kShop, platform::SceneOptions{});
     next.frames(30);
     const auto& display = next.game->platform().display();
     EXPECT_TRUE(support::findTexts(display, "Waiting for the server").empty());
