@@ -218,7 +218,8 @@ void App::configurePlatform() {
 
 void App::registerScenes(const AppOptions& options) {
     auto& gg = *gameGlobal_;
-    StartupOptions startup{.captions = captionsOf(settings_)};
+    StartupOptions startup{.captions = captionsOf(settings_),
+                           .requestTimeoutMs = StartupOptions::requestTimeoutFrom(settings_)};
     if (options.scene && platform_.device().isSimulator()) startup.sceneAfterStartup = options.scene;
     registerSceneInit(gg, *startup_, std::move(startup));
     registerSceneTitle(gg, *startup_, captionsOf(settings_), [this] { fighterReport_->arm(); });

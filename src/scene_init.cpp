@@ -63,6 +63,9 @@ public:
         run_ = std::make_unique<lib::Lifetime>();
         gg.GameServer.SetErrorHandler(nullptr);
         gg.GameServer.SetFatalErrorHandler([&gg = gg](const json& notice) { showSystemNotice(gg, notice); });
+        // A server that takes the connection and never answers ends in the dialog within seconds.
+        gg.GameServer.SetRequestTimeout(options_.requestTimeoutMs);
+        gg.downloadManager.SetRequestTimeout(options_.requestTimeoutMs);
         runner_ = gg.engine.onEnterFrame([this](double) { runOneStage(); });
     }
 
@@ -73,6 +76,8 @@ public:
         loadingIcon_.reset();
         gg.GameServer.SetErrorHandler(
             [&gg = gg](const lib::GameServer::Resume& resume) { return onRunTimeNetworkError(gg, resume); });
+        gg.GameServer.SetRequestTimeout(std::nullopt);
+        gg.downloadManager.SetRequestTimeout(std::nullopt);
         model_.Game_LockSavingToHDD(0);
         model_.suppressPopUp(false);
     }
@@ -176,9 +181,10 @@ private:
 
     void contentArrived(const std::optional<lib::DownloadResult>& result) {
         profile::LoadGameGlobals(gg, gg.folders.cdnDataBaseLocation);
-        // Content that fails its signatures is no content: it is fetched again, not kept.
-        if (!gg.clientAccessoryData || !gg.clientCharacterBase || !gg.presetHead) {
-            gg.downloadManager.RefuseInstalledContent("LGG_SIG");
+        // Content that fails its signatures, or that no fighter can be made from, is no content: it is
+        // fetched again, not kept.
+        if (const auto problem = profile::CheckGameGlobals(gg, gg.folders.cdnDataBaseLocation)) {
+            gg.downloadManager.RefuseInstalledContent(*problem);
             return contentFailed();
         }
         done_ = true;
@@ -246,6 +252,13 @@ private:
 };
 
 } // namespace
+
+std::optional<double> StartupOptions::requestTimeoutFrom(const platform::Settings& settings) {
+    const auto ms = settings.integer("startupTimeoutMs");
+    if (!ms) return kStartupTimeoutMs;
+    if (*ms <= 0) return std::nullopt;
+    return static_cast<double>(*ms);
+}
 
 void registerSceneInit(lib::GameGlobal& gg, StartupModel& model, StartupOptions options) {
     auto shared = std::make_shared<const StartupOptions>(std::move(options));

@@ -2,6 +2,7 @@
 
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
+#include "platform/settings.h"
 #include "startupmodel.h"
 
 #include <functional>
@@ -21,6 +22,13 @@ struct StartupOptions {
     Captions captions;
     // Where the start-up leads in place of the title (the simulator's --scene), when it is registered.
     std::optional<std::string> sceneAfterStartup;
+    // How long each request of the start-up (game server, content manifest and file list) waits for its
+    // answer before it counts as failed; none leaves the wait to the transport.
+    std::optional<double> requestTimeoutMs = kStartupTimeoutMs;
+
+    static constexpr double kStartupTimeoutMs = 2500;
+    // The build setting "startupTimeoutMs" (0 for none), else the default.
+    static std::optional<double> requestTimeoutFrom(const platform::Settings& settings);
 };
 
 // Registers "scene_init", the first screen: ten stages, one per frame, bring the app from a bare context to

@@ -4,9 +4,15 @@
 #include "lib/downloadmanager.h"
 #include "support/startupfixture.h"
 
+#include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -307,6 +313,242 @@ TEST(StartUp, TheSimulatorOpensTheSceneAskedForInPlaceOfTheTitle) {
         const std::string expected = simulator ? "news.scene_news" : "scene_title";
         EXPECT_TRUE(f.untilScene(expected)) << f.scene();
     }
+}
+
+namespace fs = std::filesystem;
+
+// Takes connections into its backlog and never answers them.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd_, 64) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// The servers' settings with these changes.
+platform::Settings settingsWith(const StartupFixture& f, const json& changes) {
+    json j = json::parse(f.servers.settingsText);
+    j.update(changes);
+    return std::get<platform::Settings>(platform::Settings::fromText(j.dump()));
+}
+
+// A server that takes the connection and never answers: the start-up's three attempts give up within
+// seconds of the game's clock and end in the dialog; the requests of play keep the transport's wait.
+TEST(StartUp, AServerThatNeverAnswersEndsInTheDialogWithinSeconds) {
+    for (bool gameServer : {true, false}) {
+        SCOPED_TRACE(gameServer ? "game server" : "content service");
+        StartupFixture f;
+        // With the friend code stored, only the clock asks the game server before the content stage.
+        if (!gameServer) {
+            ASSERT_TRUE(f.untilScene("scene_title"));
+        }
+        SilentServer silent;
+        ASSERT_NE(silent.port(), 0);
+        json changes = {{"startupTimeoutMs", 2500}};
+        if (gameServer) {
+            changes["gameServerPort"] = silent.port();
+            changes["gameServerSecureUrl"] = "http://127.0.0.1:" + std::to_string(silent.port());
+        } else {
+            changes["contentServerPort"] = silent.port();
+        }
+        f.restartWith(settingsWith(f, changes));
+        // Counted from the user id, after the sounds, whose preloading takes real time.
+        std::optional<double> start;
+        auto uid = f.platform().events().subscribe("rightAfterUIDLoaded", [&](const json&) {
+            if (!start) start = f.clock->nowMs();
+        });
+        const char* text = gameServer ? "Network Access Error" : "ERROR CODE:";
+        ASSERT_TRUE(f.framesUntil([&] { return shownText(f, text) != nullptr; }, 30)) << text;
+        ASSERT_TRUE(start);
+        const double waited = f.clock->nowMs() - *start;
+        EXPECT_GE(waited, 3 * 2500) << "each of the three attempts waits its time";
+        EXPECT_LT(waited, 10000);
+        EXPECT_EQ(f.scene(), "scene_init");
+        if (!gameServer) {
+            EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:CID_CODEERR");
+        }
+    }
+
+    // Once the start-up is left, a request waits as long as the transport lets it.
+    StartupFixture f;
+    ASSERT_TRUE(f.untilScene("scene_title"));
+    SilentServer silent;
+    f.gg().GameServer.setServerAddress("127.0.0.1", silent.port());
+    std::optional<bool> answer;
+    f.gg().gtimer.UpdateClock([&](bool ok) { answer = ok; });
+    f.frames(15 * 60);
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(shownText(f, "Network Access Error"));
+}
+
+// The records of a class, still in the log's buffer or already uploaded to the server.
+std::vector<json> logged(StartupFixture& f, const std::string& cls) {
+    auto out = records(f.gg(), cls);
+    for (const auto& r : f.servers.game->pushedLogs())
+        if (r.value("event", "") == "tarvo:" + cls) out.push_back(r);
+    return out;
+}
+
+// The size of the served archive that holds the file.
+std::int64_t archiveSizeOf(StartupFixture& f, const std::string& file) {
+    std::ifstream in(f.servers.contentRoot() / content::fileListPath("r1"), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (const auto& e : json::parse(text.substr(0, text.size() - 32)))
+        for (const auto& name : e["files"])
+            if (e["dir"].get<std::string>() + name.get<std::string>() == file) return e["arcSize"];
+    return -1;
+}
+
+// A copy of the repository's content set, to change before it is packed.
+struct ContentCopy {
+    support::TempDir dir{"fc-content-copy"};
+    ContentCopy() { fs::copy(support::sourceDir() / "content", dir.path(), fs::copy_options::recursive); }
+    void edit(const std::string& file, const std::function<void(json&)>& change) {
+        const fs::path p = dir.path() / file;
+        json value = json::parse(std::ifstream(p));
+        change(value);
+        std::ofstream(p, std::ios::trunc) << value.dump(2);
+    }
+    void serve(StartupFixture& f) {
+        ASSERT_FALSE(
+            content::pack(dir.path(), f.servers.contentRoot(), content::saltsFrom(f.servers.settings)));
+    }
+};
+
+// Signed content of which no fighter can be made is refused like damaged content, and fetched again.
+TEST(StartUp, ARosterWithNobodyToChooseIsRefusedWithTheDownloadDialog) {
+    const std::pair<const char*, std::function<void(ContentCopy&)>> cases[] = {
+        {"an empty roster",
+         [](ContentCopy& c) {
+             c.edit("data/characters/baseCharactersServer.json", [](json& v) { v = json::object(); });
+         }},
+        {"nobody selectable", [](ContentCopy& c) {
+             c.edit("data/characters/baseCharactersClient.json", [](json& v) {
+                 for (auto& [id, entry] : v.items())
+                     entry["selectable"] = false;
+             });
+         }}};
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        StartupFixture f;
+        ContentCopy bad;
+        change(bad);
+        bad.serve(f);
+        ASSERT_TRUE(f.framesUntil([&] { return shownText(f, "ERROR CODE:") != nullptr; }));
+        EXPECT_EQ(shownText(f, "ERROR CODE:")->text(), "ERROR CODE:LGG_ROSTER");
+        EXPECT_TRUE(shownText(f, "RETRY"));
+        f.frames(20);
+        if (what == cases[0].first) {
+            EXPECT_TRUE(support::saveShot(f.platform(), "startup_roster_refused"));
+        }
+        EXPECT_EQ(f.scene(), "scene_init");
+
+        ContentCopy good;
+        good.serve(f);
+        ASSERT_TRUE(tapButton(f, "RETRY"));
+        ASSERT_TRUE(f.untilScene("scene_title"));
+        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 4u);
+    }
+}
+
+// An installed file that was removed, cut or written over is found at the next start and its archive fetched
+// again through the download dialog; the game is whole afterwards.
+TEST(StartUp, ADamagedContentFileIsFetchedAgainAtTheNextStart) {
+    const auto cut = [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); };
+    const auto overwrite = [](const fs::path& p) {
+        std::fstream io(p, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(static_cast<std::streamoff>(fs::file_size(p) / 2));
+        io.put('#'); // the same size, other bytes
+    };
+    const auto removeIt = [](const fs::path& p) { fs::remove(p); };
+    const std::tuple<const char*, std::string, std::function<void(const fs::path&)>> cases[] = {
+        {"removed", "data/characters/character_list.json", removeIt},
+        {"cut", "data/characters/serverAccessories.json", cut},
+        {"written over", "data/characters/baseCharactersServer.json", overwrite},
+        {"a character's file written over", "data/image/char/ray/portraits.json", overwrite},
+    };
+    for (const auto& [what, file, damage] : cases) {
+        SCOPED_TRACE(what);
+        StartupFixture f;
+        ASSERT_TRUE(f.untilScene("scene_title"));
+        const fs::path installed = f.h.dirs().documents / file;
+        const std::string whole = platform::readWholeFile(installed).value_or("");
+        ASSERT_FALSE(whole.empty());
+        const int archives = f.servers.contentRequests(".arc");
+        damage(installed);
+
+        f.restart();
+        ASSERT_TRUE(f.framesUntil([&] { return shownText(f, "Downloading") != nullptr; }));
+        ASSERT_TRUE(f.untilScene("scene_title"));
+        EXPECT_EQ(f.servers.contentRequests(".arc"), archives + 1) << "only the damaged file's archive";
+        EXPECT_EQ(platform::readWholeFile(installed), whole);
+        auto& gg = f.gg();
+        // The download of the one archive, through the download dialog of the start-up.
+        const auto dlc = logged(f, "dlc");
+        EXPECT_TRUE(std::any_of(dlc.begin(), dlc.end(), [&](const json& r) {
+            return r.value("varchar:dlc_result", "") == "OK" &&
+                   r.value("int:dlc_size", std::int64_t{0}) == archiveSizeOf(f, file);
+        }));
+        const auto found = logged(f, "downloadmanager");
+        EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                [&](const json& r) {
+                                    return r.value("varchar:error", "") == "CIF_DAMAGED" &&
+                                           r.value("varchar:file", "") == file;
+                                }),
+                  1);
+        // The whole game: the context's tables, the roster and the accessory database.
+        EXPECT_TRUE(gg.clientAccessoryData && gg.clientCharacterBase && gg.presetHead);
+        EXPECT_EQ(gg.Accessories.size(), 4u);
+        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 4u);
+        EXPECT_FALSE(f.game->model().accessories().GetDefaultAccessories("pc_box").empty());
+    }
+}
+
+// The player's files are never written through a link that leads out of the documents folder: a record
+// that is a link is replaced by a file of its own, and a save into a linked folder fails.
+TEST(StartUp, NoSaveFollowsALinkOutOfTheDocumentsFolder) {
+    StartupFixture f;
+    ASSERT_TRUE(f.untilScene("scene_title"));
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    auto& gg = f.gg();
+    const fs::path docs = f.h.dirs().documents;
+    const std::string session = sessionFile(gg);
+    fs::remove(docs / session);
+    fs::create_symlink(outside.path() / "victim", docs / session);
+    fs::create_directory_symlink(outside.path(), docs / "out");
+
+    auto& player = f.game->model().player();
+    player.SetName("Ken");
+    f.frames(2);
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(docs / session));
+    EXPECT_EQ(gg.json.load(session).value_or(json())["name"], "Ken");
+
+    EXPECT_FALSE(gg.json.save("out/settings.json", json{{"a", 1}}));
+    EXPECT_FALSE(gg.engine.files().makeDirectory("out/folder", platform::BaseDirectory::Documents));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(outside.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"victim"});
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 namespace game {
 
+// The downloaded tables of the roster and of the accessory database, below the content base.
+inline constexpr const char* kBaseCharactersServerFile = "data/characters/baseCharactersServer.json";
+inline constexpr const char* kServerAccessoriesFile = "data/characters/serverAccessories.json";
+
 // The base roster the player chooses a look from: base character id -> fighter record, made from the
 // downloaded base character table the first time it is asked for and kept for the run.
 class BaseCharacters {

@@ -374,6 +374,8 @@ public:
     void connectReceipts(IapReceipts* receipts) {
         receipts_ = receipts;
     }
+    // The gold (bought and bonus) of the packs that are paid for and wait for the server's verdict.
+    std::int64_t Shop_GetPendingGold() const;
     // 0 when bought, else the missing gold; kPurchaseRefused, with nothing changed, for a price below 0 or
     // a count of 0 or less.
     static constexpr std::int64_t kPurchaseRefused = -1;

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/iapreceipts.h"
 #include "game/jsonfields.h"
+#include "game/money.h"
 
 namespace game {
 
@@ -27,6 +28,14 @@ bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const js
                                           std::move(callback));
     if (callback) callback("error");
     return false;
+}
+
+std::int64_t Game::Shop_GetPendingGold() const {
+    std::int64_t gold = 0;
+    if (receipts_)
+        for (const auto& [id, record] : receipts_->Pending())
+            gold = money::add(gold, money::add(record.realGoldsToGet, record.bonusGoldsToGet));
+    return gold;
 }
 
 // Refused before anything is spent: a price below 0 would pay the player and a count of 0 or less would

@@ -19,9 +19,6 @@ std::optional<nlohmann::json> downloaded(lib::GameGlobal& gg, const char* name) 
     return gg.json.load(name, gg.folders.cdnDataBaseLocation, gg.contentSalt);
 }
 
-constexpr const char* kServerAccessoriesFile = "data/characters/serverAccessories.json";
-constexpr const char* kBaseCharactersServerFile = "data/characters/baseCharactersServer.json";
-
 // The player as the tip rules read it.
 class PlayerTips final : public TipsPlayer {
 public:

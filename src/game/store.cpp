@@ -64,6 +64,8 @@ std::unique_ptr<platform::StoreAdapter> adapterFor(lib::GameGlobal& gg) {
 std::string transactionStateOf(std::string_view verdict) {
     if (verdict == "ok") return "purchased";
     if (verdict == "duplicated" || verdict == "on_checking" || verdict == "redeemed") return "cancelled";
+    // The store has charged the pack and its receipt waits for the server, which credits it later.
+    if (verdict == "error") return "pending";
     return "failed";
 }
 

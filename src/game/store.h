@@ -17,7 +17,8 @@
 namespace game {
 
 // The transaction state a receipt verdict leaves: "purchased" for "ok", "cancelled" for "duplicated",
-// "on_checking" and "redeemed", "failed" for everything else.
+// "on_checking" and "redeemed", "pending" for "error" (charged, its check failed on the network, credited
+// once the server accepts it), "failed" for everything else.
 std::string transactionStateOf(std::string_view verdict);
 
 // The one place where the game meets the phone's store: the product lists (gold packs priced by the store,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace lib {
 
@@ -57,6 +58,20 @@ std::optional<std::vector<std::uint64_t>> wholeNumbers(const json& v) {
         out.push_back(*n);
     }
     return out;
+}
+
+// The hex MD5 of a documents file read a chunk at a time; none when it does not open.
+std::optional<std::string> digestOf(platform::Files& files, const std::string& name) {
+    auto reader = files.openRead(name, BaseDirectory::Documents);
+    if (!reader) return std::nullopt;
+    platform::Md5 md5;
+    for (std::string piece; !(piece = reader->read(kChunkBytes)).empty();)
+        md5.update(piece);
+    return md5.hex();
+}
+
+std::string parentOf(const std::string& name) {
+    return std::filesystem::path(name).parent_path().generic_string();
 }
 
 // The HTTP status, or "ERR" when no answer came.
@@ -205,25 +220,41 @@ struct DownloadManager::FileSet {
     }
 };
 
-// Unpacks one archive file by file, a slice of about 30 ms per frame.
+// What an archive puts where, from its entry of the file list.
+struct DownloadManager::ArchiveFiles {
+    std::string dir;
+    std::vector<std::string> files; // below dir
+    std::vector<std::uint64_t> sizes;
+    std::optional<std::vector<std::string>> digests; // as the file list gives them, when it does
+    std::vector<std::string> folders;
+};
+
+// Unpacks one archive file by file, a slice of about 30 ms per frame. Every file and the folders that hold
+// them reach the disk itself before the archive counts as unpacked, so that the installed record, written
+// after, never names a file that a power cut could leave short.
 class DownloadManager::Unpacker {
 public:
     Unpacker(DownloadManager& owner, std::unique_ptr<platform::FileReader> reader, std::string tmpName,
-             std::string dir, std::vector<std::string> files, std::vector<std::uint64_t> sizes)
-        : owner_(owner), reader_(std::move(reader)), tmpName_(std::move(tmpName)), dir_(std::move(dir)),
-          files_(std::move(files)), sizes_(std::move(sizes)) {}
+             ArchiveFiles archive)
+        : owner_(owner), reader_(std::move(reader)), tmpName_(std::move(tmpName)),
+          archive_(std::move(archive)) {}
 
     // None while files remain; else whether every file was written in full.
     std::optional<bool> runSlice() {
         const double start = owner_.config_.sliceClockMs();
-        while (next_ < files_.size()) {
+        const auto& names = archive_.files;
+        while (next_ < names.size()) {
             if (!unpackOne()) return end(false);
             ++next_;
-            if (next_ < files_.size() && owner_.config_.sliceClockMs() - start > kSliceMs)
-                return std::nullopt;
+            if (next_ < names.size() && owner_.config_.sliceClockMs() - start > kSliceMs) return std::nullopt;
         }
+        if (!syncFolders()) return end(false);
+        owner_.probe("archive_synced");
         return end(true);
     }
+
+    // The digests of the files as written, in file order.
+    const std::vector<std::string>& digests() const { return written_; }
 
     platform::Subscription tick;
 
@@ -236,8 +267,9 @@ private:
 
     bool unpackOne() {
         auto& files = owner_.platform_.files();
-        const std::string name = dir_ + files_[next_];
-        std::uint64_t left = sizes_[next_];
+        const std::string name = archive_.dir + archive_.files[next_];
+        const std::uint64_t size = archive_.sizes[next_];
+        std::uint64_t left = size;
         // A file of no bytes reads nothing and is simply created.
         std::string piece = left ? reader_->read(std::min<std::uint64_t>(left, kChunkBytes)) : std::string();
         if (left && piece.empty()) {
@@ -246,27 +278,48 @@ private:
         }
         auto writer = files.openWrite(name, BaseDirectory::Documents);
         if (!writer) return owner_.writeFailed("WBF_F0", name);
+        platform::Md5 md5;
         std::uint64_t position = 0;
         while (!piece.empty()) {
             const std::size_t wrote = writer->write(piece);
+            md5.update(std::string_view(piece).substr(0, wrote));
             position += wrote;
             left -= piece.size();
             if (wrote != piece.size() || left == 0) break;
             piece = reader_->read(std::min<std::uint64_t>(left, kChunkBytes));
         }
+        owner_.probe("file_written");
+        const bool synced = position == size && writer->sync();
         writer.reset();
         files.setExcludedFromBackup(name, true);
-        if (position != sizes_[next_]) return owner_.writeFailed("WBF_SDM", name);
+        if (position != size) return owner_.writeFailed("WBF_SDM", name);
+        if (!synced) return owner_.writeFailed("WBF_SYNC", name);
+        std::string digest = md5.hex();
+        if (archive_.digests && (*archive_.digests)[next_] != digest)
+            return owner_.writeFailed("WBF_DIG", name);
+        written_.push_back(std::move(digest));
+        return true;
+    }
+
+    // The folders' entries: those of the files, and those of the folders made for them.
+    bool syncFolders() {
+        std::map<std::string, std::string> inFolder; // a folder -> a name whose entry it holds
+        for (const auto& f : archive_.files)
+            inFolder.emplace(parentOf(archive_.dir + f), archive_.dir + f);
+        for (const auto& folder : archive_.folders)
+            inFolder.emplace(parentOf(folder), folder);
+        for (const auto& [folder, name] : inFolder)
+            if (!owner_.platform_.files().syncFolder(name, BaseDirectory::Documents))
+                return owner_.writeFailed("WBF_SYNC", folder);
         return true;
     }
 
     DownloadManager& owner_;
     std::unique_ptr<platform::FileReader> reader_;
     std::string tmpName_;
-    std::string dir_;
-    std::vector<std::string> files_;
-    std::vector<std::uint64_t> sizes_;
+    ArchiveFiles archive_;
     std::size_t next_ = 0;
+    std::vector<std::string> written_;
 };
 
 // ---- the manager ----
@@ -333,13 +386,23 @@ void DownloadManager::pump() {
         };
     const std::uint64_t id = request.id;
     const auto file = platform_.files().path(request.tmpFilename, BaseDirectory::Temporary);
-    transfers_[id] = platform_.http().download(
-        std::move(http), file.value_or(std::filesystem::path()),
-        [this, request = std::move(request)](const platform::HttpResponse& response) mutable {
-            transfers_.erase(request.id);
-            finished(std::move(request), response);
-        },
-        std::move(progress));
+    const bool small = !request.onProgress;
+    auto shared = std::make_shared<Request>(std::move(request));
+    // Whichever comes first, the answer or the deadline, ends the transfer and drops the other.
+    auto end = [this, shared](const platform::HttpResponse& response) {
+        const auto keep = shared;
+        transfers_.erase(keep->id);
+        finished(std::move(*keep), response);
+    };
+    Transfer& transfer = transfers_[id];
+    transfer.http = platform_.http().download(std::move(http), file.value_or(std::filesystem::path()), end,
+                                              std::move(progress));
+    if (small && requestTimeoutMs_)
+        transfer.deadline = platform_.timers().performWithDelay(*requestTimeoutMs_, [end] {
+            end(platform::HttpResponse{.isError = true,
+                                       .failure = platform::HttpFailure::Timeout,
+                                       .errorText = "no answer in time"});
+        });
 }
 
 void DownloadManager::finished(Request request, const platform::HttpResponse& response) {
@@ -402,6 +465,7 @@ void DownloadManager::CheckIfAnythingToDownload(OnChecked callback) {
         if (!root) setError("CLI_R0");
         if (!downloads || !downloads->is_array()) setError("CLI_D0");
         if (!root || !downloads || !downloads->is_array()) return callback("error");
+        forgetDamaged(*downloads);
         for (const auto& entry : *downloads)
             if (!isInstalled(entry)) return callback(*root);
         callback("up_to_date");
@@ -486,23 +550,31 @@ void DownloadManager::archiveArrived(const std::shared_ptr<FileSet>& set, std::s
         files.remove(outcome.tmpName, BaseDirectory::Temporary);
         setError(*code);
         record("RequestByFilespec", *code, {{"varchar:url", outcome.url}});
-        return unpackEnded(set, index, false);
+        return unpackEnded(set, index, false, {});
     }
     const auto folders = texts(field(entry, "folders")).value_or(std::vector<std::string>());
+    // The files about to be written over are no longer the ones an older record vouches for.
+    if (const auto arc = *jf::text(entry, "arc"); installed_.contains(arc)) {
+        installed_.erase(arc);
+        saveInstalled();
+    }
     RemoveDirs(files, BaseDirectory::Documents, folders);
     MkDirs(files, BaseDirectory::Documents, folders);
     auto reader = files.openRead(outcome.tmpName, BaseDirectory::Temporary);
-    if (!reader) return unpackEnded(set, index, false);
-    auto unpacker = std::make_unique<Unpacker>(
-        *this, std::move(reader), outcome.tmpName, jf::text(entry, "dir").value_or(""),
-        *texts(field(entry, "files")), *wholeNumbers(field(entry, "sizes")));
+    if (!reader) return unpackEnded(set, index, false, {});
+    ArchiveFiles archive{jf::text(entry, "dir").value_or(""), *texts(field(entry, "files")),
+                         *wholeNumbers(field(entry, "sizes")), texts(field(entry, "digests")), folders};
+    auto unpacker = std::make_unique<Unpacker>(*this, std::move(reader), outcome.tmpName, std::move(archive));
     Unpacker* raw = unpacker.get();
     raw->tick = platform_.onEnterFrame([this, raw, set, index](double) {
         const auto success = raw->runSlice();
         if (!success) return;
-        const auto keep = set; // the lambda goes with its unpacker
+        // The lambda goes with its unpacker.
+        const auto keep = set;
+        const auto at = index;
+        const auto digests = raw->digests();
         unpackers_.remove_if([raw](const auto& u) { return u.get() == raw; });
-        unpackEnded(keep, index, *success);
+        unpackEnded(keep, at, *success, digests);
     });
     unpackers_.push_back(std::move(unpacker));
 }
@@ -518,8 +590,10 @@ std::optional<std::string> DownloadManager::refuseEntry(const json& entry, const
     const json* foldersField = jf::find(entry, "folders");
     const auto folders = foldersField ? texts(*foldersField) : std::optional<std::vector<std::string>>({});
     const auto arcSize = wholeNumber(field(entry, "arcSize"));
+    const json* digestsField = jf::find(entry, "digests");
+    const auto digests = digestsField ? texts(*digestsField) : std::nullopt;
     if (!jf::text(entry, "arc") || !dir || !names || !sizes || names->size() != sizes->size() || !folders ||
-        !arcSize)
+        !arcSize || (digestsField && (!digests || digests->size() != names->size())))
         return "RBF_ENTRY";
     const auto safe = [&](const std::string& path) {
         return IsPlainRelativePath(path) && IsContentPath(path) &&
@@ -532,12 +606,13 @@ std::optional<std::string> DownloadManager::refuseEntry(const json& entry, const
     return std::nullopt;
 }
 
-void DownloadManager::unpackEnded(const std::shared_ptr<FileSet>& set, std::size_t index, bool success) {
+void DownloadManager::unpackEnded(const std::shared_ptr<FileSet>& set, std::size_t index, bool success,
+                                  const std::vector<std::string>& digests) {
     ++set->ended;
     // An unpacking that was running when another archive failed still completes its archive; only the
     // caller hears nothing more.
     if (success) {
-        install(set->entries[index]);
+        install(set->entries[index], digests);
         ++set->installed;
     }
     if (set->ended < set->entries.size()) return;
@@ -560,10 +635,46 @@ bool DownloadManager::isInstalled(const json& entry) const {
            field(*stored, "dir") == field(entry, "dir");
 }
 
-void DownloadManager::install(const json& entry) {
+// The record keeps what the archive wrote, so that every start can tell whether the files are still whole.
+void DownloadManager::install(const json& entry, const std::vector<std::string>& digests) {
     installed_[*jf::text(entry, "arc")] = {
-        {"crc", field(entry, "crc")}, {"arcSize", field(entry, "arcSize")}, {"dir", field(entry, "dir")}};
+        {"crc", field(entry, "crc")},     {"arcSize", field(entry, "arcSize")}, {"dir", field(entry, "dir")},
+        {"files", field(entry, "files")}, {"sizes", field(entry, "sizes")},     {"digests", digests}};
     saveInstalled();
+    probe("record_written");
+}
+
+std::optional<std::string> DownloadManager::damagedFile(const json& stored) {
+    const auto dir = jf::text(stored, "dir").value_or("");
+    const auto names = texts(field(stored, "files"));
+    const auto sizes = wholeNumbers(field(stored, "sizes"));
+    const auto digests = texts(field(stored, "digests"));
+    // A record of an older build, which kept no list: what it installed cannot be told.
+    if (!names || !sizes || !digests || names->size() != sizes->size() || names->size() != digests->size())
+        return std::string();
+    auto& files = platform_.files();
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        const std::string name = dir + (*names)[i];
+        // The size first, so that a cut file costs no reading.
+        if (files.size(name, BaseDirectory::Documents) != (*sizes)[i] ||
+            digestOf(files, name) != (*digests)[i])
+            return name;
+    }
+    return std::nullopt;
+}
+
+void DownloadManager::forgetDamaged(const json& downloads) {
+    bool forgot = false;
+    for (const auto& entry : downloads) {
+        if (!isInstalled(entry)) continue;
+        const std::string arc = *jf::text(entry, "arc");
+        const auto damaged = damagedFile(installed_[arc]);
+        if (!damaged) continue;
+        installed_.erase(arc);
+        forgot = true;
+        record("CheckIfAnythingToDownload", "CIF_DAMAGED", {{"varchar:file", *damaged}});
+    }
+    if (forgot) saveInstalled();
 }
 
 void DownloadManager::saveInstalled() {

@@ -117,6 +117,8 @@ public:
     DownloadManager(const DownloadManager&) = delete;
     DownloadManager& operator=(const DownloadManager&) = delete;
 
+    // Installed archives whose files are no longer as installed (missing, cut, written over: their sizes
+    // and digests differ from the installed record's) are forgotten first, so that they count as new.
     void CheckIfAnythingToDownload(OnChecked callback);
     void DownloadAll(const std::string& folder, OnProgress onProgress, OnDone onDone);
     // Downloads and unpacks every entry that is not installed. onDone(true, result) when all succeeded,
@@ -132,10 +134,20 @@ public:
     void SetCDNInfo(std::string root, std::optional<std::string> protocolForInfo = std::nullopt,
                     std::optional<std::string> protocolForData = std::nullopt);
     void SetNDownloadsAtOnce(int n);
+    // While set, a manifest or file list whose answer has not come that many ms (of the app's clock) after
+    // its request started is dropped and counts as a failed attempt; archives keep the transport's wait.
+    // The start-up sets it, so that a service that takes the connection and never answers ends in the
+    // error dialog within seconds.
+    void SetRequestTimeout(std::optional<double> ms) { requestTimeoutMs_ = ms; }
+    // The named points of an install ("file_written" after each file's bytes, "archive_synced" once its
+    // files and folders are on the disk, "record_written" once the installed record names it), for a
+    // crash test that stops the app there.
+    void setProbe(std::function<void(std::string_view point)> probe) { probe_ = std::move(probe); }
     // The code of the last failure ("CID_CODE404", "DCJ_SIG", "RBF_CODEERR", "WBF_SDM", ...), "CID" put in
     // front of the code before after each good manifest. An archive refused unwritten sets "RBF_ENTRY" (its
     // record is malformed or a path would leave the documents directory) or "RBF_SIZE" (its length is not
-    // its arcSize).
+    // its arcSize); one whose file differs from the digest of the file list sets "WBF_DIG", and one whose
+    // files could not be synced to the disk "WBF_SYNC".
     const std::string& GetLastError() const { return lastError_; }
 
     const ContentEndpoint& manifestEndpoint() const { return manifestEndpoint_; }
@@ -147,7 +159,12 @@ private:
     struct Outcome;
     struct Request;
     struct FileSet;
+    struct ArchiveFiles;
     class Unpacker;
+    struct Transfer {
+        platform::HttpHandle http;
+        platform::TimerHandle deadline;
+    };
     using OnFinished = std::function<void(const Outcome&)>;
 
     void queue(std::string url, int retries, OnFinished onFinished,
@@ -166,9 +183,16 @@ private:
     void archiveFailed(const std::shared_ptr<FileSet>& set, const Outcome& outcome);
     void archiveArrived(const std::shared_ptr<FileSet>& set, std::size_t index, const Outcome& outcome);
     std::optional<std::string> refuseEntry(const nlohmann::json& entry, const std::string& tmpName);
-    void unpackEnded(const std::shared_ptr<FileSet>& set, std::size_t index, bool success);
-    void install(const nlohmann::json& entry);
+    void unpackEnded(const std::shared_ptr<FileSet>& set, std::size_t index, bool success,
+                     const std::vector<std::string>& digests);
+    void install(const nlohmann::json& entry, const std::vector<std::string>& digests);
+    // The first file of an installed archive that is not as installed ("" when the record lists none).
+    std::optional<std::string> damagedFile(const nlohmann::json& stored);
+    void forgetDamaged(const nlohmann::json& downloads);
     void saveInstalled();
+    void probe(std::string_view point) const {
+        if (probe_) probe_(point);
+    }
 
     platform::Platform& platform_;
     JsonFiles& json_;
@@ -184,7 +208,9 @@ private:
     int inFlight_ = 0;
     std::uint64_t nextId_ = 1;
     platform::Subscription pumpTick_;
-    std::map<std::uint64_t, platform::HttpHandle> transfers_;
+    std::map<std::uint64_t, Transfer> transfers_;
+    std::optional<double> requestTimeoutMs_;
+    std::function<void(std::string_view)> probe_;
     std::list<std::unique_ptr<Unpacker>> unpackers_;
 };
 

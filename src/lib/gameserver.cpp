@@ -192,9 +192,22 @@ void GameServer::post(ServerRequest request) {
     current_ = std::move(request);
     post_ = platform_.http().post(url, std::move(headers), std::move(body),
                                   [this](const platform::HttpResponse& r) { onReply(r); });
+    deadline_ = timeoutMs_ ? platform_.timers().performWithDelay(*timeoutMs_, [this] { onDeadline(); })
+                           : platform::TimerHandle{};
+}
+
+void GameServer::onDeadline() {
+    if (!current_) return;
+    post_.cancel();
+    platform::HttpResponse late;
+    late.isError = true;
+    late.failure = platform::HttpFailure::Timeout;
+    late.errorText = "no answer in time";
+    onReply(late);
 }
 
 void GameServer::onReply(const platform::HttpResponse& response) {
+    deadline_.cancel();
     ServerRequest request = std::move(*current_);
     current_.reset();
     if (request.bCanceled) return;

@@ -88,6 +88,11 @@ public:
     [[nodiscard]] std::vector<platform::Subscription> addHandlers(std::map<std::string, Handler> handlers);
 
     void SetErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    // While set, a request whose answer has not come that many ms (of the app's clock) after it was posted
+    // is dropped and counts as a network failure, retried like one; the start-up sets it, so that a server
+    // that takes the connection and never answers ends in its dialog within seconds. None leaves the wait to
+    // the transport. A request keeps the time-out it was posted with.
+    void SetRequestTimeout(std::optional<double> ms) { timeoutMs_ = ms; }
     void SetFatalErrorHandler(FatalHandler handler) { fatalHandler_ = std::move(handler); }
 
     // Stored in lower case.
@@ -133,6 +138,7 @@ private:
     void pump();
     void post(ServerRequest request);
     void onReply(const platform::HttpResponse& response);
+    void onDeadline();
     void handleMessages(ServerRequest& request, std::string_view lines, platform::HttpResponse reply);
     Retry retryRule(ServerRequest& request);
     void resume(const std::shared_ptr<HoldTicket>& ticket, int moreAttempts);
@@ -154,6 +160,8 @@ private:
     bool disabled_ = false;
     RequestId nextId_ = 0;
     platform::HttpHandle post_;
+    std::optional<double> timeoutMs_;
+    platform::TimerHandle deadline_; // of the request in flight
 
     // Answers given without sending, delivered by the next pump.
     struct Deferred {

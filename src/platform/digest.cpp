@@ -25,6 +25,28 @@ std::string md5Hex(std::string_view data) {
     return digestHex(data, EVP_md5());
 }
 
+struct Md5::Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Md5::Md5() : context_(std::make_unique<Context>()) {}
+Md5::~Md5() = default;
+
+void Md5::update(std::string_view bytes) {
+    if (context_->ok && !bytes.empty())
+        context_->ok = EVP_DigestUpdate(context_->ctx, bytes.data(), bytes.size()) == 1;
+}
+
+std::string Md5::hex() {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int len = 0;
+    if (!context_->ok || EVP_DigestFinal_ex(context_->ctx, out.data(), &len) != 1) return {};
+    context_->ok = false;
+    return hexEncode({reinterpret_cast<const char*>(out.data()), len});
+}
+
 std::string sha1Hex(std::string_view data) {
     return digestHex(data, EVP_sha1());
 }

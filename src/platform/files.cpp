@@ -155,9 +155,22 @@ std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) c
     return dirs_.resolve(name, base);
 }
 
-std::optional<fs::path> Files::writablePath(std::string_view name, BaseDirectory base) const {
+// A link inside the app's directory may lead anywhere; what the app writes stays inside. The folders on the
+// way are followed, and the entry itself too for the operations that go through it (an open, a new time);
+// a rename or a removal moves or drops a link, never what it points to.
+std::optional<fs::path> Files::writablePath(std::string_view name, BaseDirectory base, Entry entry) const {
     if (base == BaseDirectory::Resource || name.empty()) return std::nullopt;
-    return path(name, base);
+    auto p = path(name, base);
+    if (!p) return std::nullopt;
+    std::error_code ec;
+    const fs::path top = fs::weakly_canonical(dirs_.root(base), ec);
+    if (ec) return std::nullopt;
+    const fs::path at = entry == Entry::Followed ? fs::weakly_canonical(*p, ec)
+                                                 : fs::weakly_canonical(p->parent_path(), ec) / p->filename();
+    if (ec) return std::nullopt;
+    const fs::path rel = at.lexically_relative(top);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
+    return p;
 }
 
 std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory base) {
@@ -170,7 +183,7 @@ std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory
 }
 
 std::unique_ptr<FileWriter> Files::openWrite(std::string_view name, BaseDirectory base, WriteMode mode) {
-    auto p = writablePath(name, base);
+    auto p = writablePath(name, base, Entry::Followed);
     if (!p) return nullptr;
     FilePtr f(std::fopen(p->c_str(), mode == WriteMode::Append ? "ab" : "wb"));
     if (!f) return nullptr;
@@ -244,7 +257,7 @@ std::optional<std::int64_t> Files::modificationTime(std::string_view name, BaseD
 }
 
 bool Files::setModificationTime(std::string_view name, BaseDirectory base, std::int64_t seconds) {
-    auto p = writablePath(name, base);
+    auto p = writablePath(name, base, Entry::Followed);
     if (!p) return false;
     const std::chrono::sys_seconds sys{std::chrono::seconds(seconds)};
     std::error_code ec;
@@ -279,7 +292,7 @@ bool Files::remove(std::string_view name, BaseDirectory base) {
 }
 
 bool Files::makeDirectory(std::string_view name, BaseDirectory base) {
-    auto p = writablePath(name, base);
+    auto p = writablePath(name, base, Entry::Followed);
     if (!p) return false;
     std::error_code ec;
     fs::create_directory(*p, ec);

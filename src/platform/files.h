@@ -56,7 +56,8 @@ enum class WriteMode { Replace, Append };
 
 // File storage in the app's three directories. Names are relative to a directory and may hold sub-folders;
 // a name that is absolute or climbs out with ".." has no path, so every operation on it fails. The resource
-// directory is read-only.
+// directory is read-only. No write, new folder, rename or removal follows a symbolic link out of its
+// directory: it fails instead.
 class Files {
 public:
     explicit Files(Directories dirs) : dirs_(std::move(dirs)) {}
@@ -104,7 +105,10 @@ public:
     bool excludedFromBackup(std::string_view name) const;
 
 private:
-    std::optional<std::filesystem::path> writablePath(std::string_view name, BaseDirectory base) const;
+    enum class Entry { Moved, Followed };
+    // None for a name whose write would land outside the directory through a symbolic link.
+    std::optional<std::filesystem::path> writablePath(std::string_view name, BaseDirectory base,
+                                                      Entry entry = Entry::Moved) const;
 
     Directories dirs_;
     std::set<std::string, std::less<>> excludedFromBackup_;

@@ -1,5 +1,10 @@
 #include "profile/globalvalues.h"
 
+#include "game/basecharacters.h"
+#include "game/jsonfields.h"
+
+#include <algorithm>
+
 namespace profile {
 
 using nlohmann::json;
@@ -51,6 +56,24 @@ void LoadGameGlobals(lib::GameGlobal& target, BaseDirectory base) {
     }
     for (const auto& file : kSharedFiles)
         target.*file.field = load(file.name, base);
+}
+
+std::optional<std::string> CheckGameGlobals(lib::GameGlobal& target, BaseDirectory base) {
+    auto load = [&](const char* name) { return target.json.load(name, base, target.contentSalt); };
+    const auto list = load(kCharacterListFile);
+    const auto roster = load(game::kBaseCharactersServerFile);
+    const bool shared = std::all_of(std::begin(kSharedFiles), std::end(kSharedFiles),
+                                    [&](const SharedFile& f) { return (target.*f.field).has_value(); });
+    if (!list || !list->is_array() || !shared || !roster || !roster->is_object() ||
+        !load(game::kServerAccessoriesFile))
+        return "LGG_SIG";
+    // Signed content can still be unplayable: a roster of which nobody can be chosen.
+    const json& client = *target.clientCharacterBase;
+    for (const auto& item : roster->items())
+        if (game::jsonfields::flag(game::jsonfields::member(client, item.key()), "selectable")
+                .value_or(false))
+            return std::nullopt;
+    return "LGG_ROSTER";
 }
 
 } // namespace profile

@@ -3,6 +3,9 @@
 #include "lib/gameglobal.h"
 #include "platform/directories.h"
 
+#include <optional>
+#include <string>
+
 namespace profile {
 
 // The downloaded character data's files, relative to the content base.
@@ -16,5 +19,11 @@ inline constexpr const char* kPresetHeadFile = "data/presethead.json";
 // the shared accessory, base-character and face-preset tables. Files are signed with the content salt; one
 // that is missing or damaged leaves its entry or field absent. Earlier per-folder entries are dropped.
 void LoadGameGlobals(lib::GameGlobal& target, platform::BaseDirectory base);
+
+// Why the loaded content cannot be played, if it cannot: "LGG_SIG" when the character list, a shared table
+// or one of the model's two tables (the accessory database, the base roster) is missing or fails its
+// signature, "LGG_ROSTER" when the roster offers no character to choose, which would leave the fighter's
+// creation with nobody and no way on. Call it after LoadGameGlobals with the same base.
+std::optional<std::string> CheckGameGlobals(lib::GameGlobal& target, platform::BaseDirectory base);
 
 } // namespace profile

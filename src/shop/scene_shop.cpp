@@ -1,6 +1,7 @@
 #include "shop/scene_shop.h"
 
 #include "game/jsonfields.h"
+#include "lib/formattext.h"
 #include "lib/markuptext.h"
 #include "lib/util.h"
 #include "pane/shortcutmenu.h"
@@ -77,12 +78,21 @@ std::string SceneShop::countLine(const std::string& own) {
            lib::FormatNumberWithComma(gg.Localizer, static_cast<double>(n), 0);
 }
 
+// The gold that paid packs will bring once the server answers; empty while none waits.
+std::string SceneShop::pendingLine() {
+    const std::int64_t gold = game_.Shop_GetPendingGold();
+    if (gold <= 0) return {};
+    return lib::format(gg.Localizer.localize("shop_pending_gold"),
+                       {lib::FormatNumberWithComma(gg.Localizer, static_cast<double>(gold), 0)});
+}
+
 void SceneShop::buildList(int tab) {
     if (list_) {
         list_->cleanUp();
         list_->group->removeSelf();
     }
     counts_.clear();
+    pending_.reset();
     items_ = rowsOf(tab);
     auto& d = gg.engine.display();
     json data = json::array();
@@ -113,6 +123,11 @@ void SceneShop::buildList(int tab) {
             auto count = d.newText(row.get(), {.text = countLine(*it.own), .fontSize = 26});
             lib::placeBox(*count, ReferencePoint::TopRight, w - 24, 18);
             counts_.push_back(count);
+        }
+        if (it.own == "gold") {
+            pending_ =
+                d.newText(row.get(), {.text = pendingLine(), .fontSize = 22, .color = {255, 230, 120, 255}});
+            lib::placeBox(*pending_, ReferencePoint::TopRight, w - 24, 50);
         }
         auto over = d.newRect(row.get(), 0, 0, w, kRowHeight);
         over->setFillColor({255, 255, 255, 60});
@@ -145,6 +160,11 @@ void SceneShop::refreshCounts() {
             if (counts_[k]->text() != line) counts_[k]->setText(line);
             ++k;
         }
+    if (!pending_) return;
+    if (const auto line = pendingLine(); pending_->text() != line) {
+        pending_->setText(line);
+        lib::placeBox(*pending_, ReferencePoint::TopRight, gg.engine.display().contentWidth() - 24, 50);
+    }
 }
 
 void SceneShop::badgePass() {

@@ -2,7 +2,8 @@
 
 // The shop screen "shop.scene_shop": three tabs of rows (resources, drinks, misc), each row opening its
 // purchase dialog or screen, with the owned count kept up every frame and the limited-time badges of rows
-// and tabs kept up every second. The scene parameter `tab` (1 to 3) picks the tab shown.
+// and tabs kept up every second. The scene parameter `tab` (1 to 3) picks the tab shown. The gold row also
+// shows the gold of paid packs whose receipts wait for the server.
 
 #include "game/game.h"
 #include "game/store.h"
@@ -56,6 +57,7 @@ private:
     void refreshCounts();
     void badgePass();
     std::string countLine(const std::string& own);
+    std::string pendingLine();
     void reactivate();
 
     game::Game& game_;
@@ -66,6 +68,7 @@ private:
     std::shared_ptr<lib::ListView> list_;
     std::vector<ShopItem> items_;
     std::vector<std::shared_ptr<platform::Text>> counts_; // one per row with a count, in row order
+    std::shared_ptr<platform::Text> pending_;             // the gold row's gold that waits for the server
     double listTop_ = 0;
     platform::Subscription frames_;
     platform::TimerHandle badges_;

@@ -1,6 +1,8 @@
 #include "shop/shop.h"
 
 #include "game/jsonfields.h"
+#include "lib/confirmationdialog.h"
+#include "lib/formattext.h"
 #include "lib/markuptext.h"
 #include "lib/notificationdialog.h"
 #include "lib/tableView2.h"
@@ -457,11 +459,7 @@ void Shop::onGoldList(const std::string& state, const json& offers, std::int64_t
                 closeDialog(*dialog, onCancel);
                 return;
             }
-            const auto answer = store_.purchaseGold(
-                *id, lifetime_.guard([this, onDone](const platform::StoreTransaction& t, std::int64_t gold) {
-                    onGoldOutcome(t, gold, onDone);
-                }));
-            if (answer == "pending") showBusy();
+            buyGold(*id, onDone);
         };
         goldDialog_ = openOffers("gold", icon("Gold"), true, minimum, offers, select);
     }
@@ -470,21 +468,49 @@ void Shop::onGoldList(const std::string& state, const json& offers, std::int64_t
         samsungNotice("SumsungInAppPurchasing", "UpgradeSumsungInAppPurchasing");
 }
 
+// A pack bought while another one's receipt still waits for the server is bought only when the player says
+// so: the first one is paid, and it is credited once the server answers.
+void Shop::buyGold(const std::string& id, Callback onDone) {
+    auto buy = lifetime_.guard([this, id, onDone] {
+        const auto answer = store_.purchaseGold(
+            id, lifetime_.guard([this, onDone](const platform::StoreTransaction& t, std::int64_t gold) {
+                onGoldOutcome(t, gold, onDone);
+            }));
+        if (answer == "pending") showBusy();
+    });
+    const std::int64_t waiting = game_.Shop_GetPendingGold();
+    if (waiting <= 0) return buy();
+    auto& d = gg_.engine.display();
+    auto text = d.newText(
+        nullptr,
+        {.text = lib::format(localize("shop_pending_confirm"),
+                             {lib::FormatNumberWithComma(gg_.Localizer, static_cast<double>(waiting), 0)}),
+         .width = 0.8 * d.contentWidth(),
+         .fontSize = 36,
+         .align = platform::TextAlign::Center});
+    lib::confirmationdialog::open(gg_, text, {{"Yes", buy}, {"No", {}}});
+}
+
 void Shop::onGoldOutcome(const platform::StoreTransaction& t, std::int64_t gold, Callback onDone) {
     hideBusy();
     auto dialog = goldDialog_.lock();
     if (!dialog || dialog->closing) return;
     goldDialog_.reset();
     closeDialog(*dialog, lifetime_.guard([this, state = t.state, gold, onDone] {
+        auto& d = gg_.engine.display();
+        const auto tell = [&](const char* key, double fontSize) {
+            lib::notificationdialog::open(gg_, d.newText(nullptr, {.text = localize(key),
+                                                                   .width = 0.8 * d.contentWidth(),
+                                                                   .fontSize = fontSize,
+                                                                   .align = platform::TextAlign::Center}));
+        };
         if (state == "purchased") {
             profile::rewards::open(gg_, game_, localize("You Got"), {{"gold", gold}}, onDone);
         } else if (state == "failed") {
-            auto& d = gg_.engine.display();
-            auto text = d.newText(nullptr, {.text = localize("Transaction_Error"),
-                                            .width = 0.8 * d.contentWidth(),
-                                            .fontSize = 60,
-                                            .align = platform::TextAlign::Center});
-            lib::notificationdialog::open(gg_, text);
+            tell("Transaction_Error", 60);
+        } else if (state == "pending") {
+            // Paid and kept: the player must not take it for lost and buy again.
+            tell("Transaction_Pending", 40);
         } else if (state == "iap upgrade needed") {
             samsungNotice("SumsungInAppPurchasing", "NoSumsungInAppPurchasing");
         }

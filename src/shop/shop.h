@@ -116,6 +116,7 @@ private:
     void openGold(std::int64_t minimum, Callback onDone, Callback onCancel);
     void onGoldList(const std::string& state, const nlohmann::json& offers, std::int64_t minimum,
                     Callback onDone, Callback onCancel);
+    void buyGold(const std::string& id, Callback onDone);
     void onGoldOutcome(const platform::StoreTransaction& t, std::int64_t gold, Callback onDone);
     void openBar(const BarKind& kind, Callback onDone);
     void useFromBar(const BarKind& kind, Callback onDone, bool shopWhenNone);

@@ -78,14 +78,14 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
          "error",
          true,
          false,
-         "failed",
+         "pending",
          {}},
         {"no RECEIPTRESULT",
          [](ShopWorld& w) { w.scriptCheck("ok", std::nullopt); },
          "error",
          true,
          false,
-         "failed",
+         "pending",
          {}},
         {"dropped reply",
          [](ShopWorld& w) {
@@ -95,7 +95,7 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
          "error",
          true,
          false,
-         "failed",
+         "pending",
          {}},
         {"server failure",
          [](ShopWorld& w) {
@@ -105,7 +105,7 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
          "error",
          true,
          false,
-         "failed",
+         "pending",
          {}},
     };
     for (const auto& row : rows) {
@@ -222,7 +222,7 @@ TEST(IapReceipts, AReceiptThatCannotBeWrittenStaysWithTheStore) {
         run.files->failOpenForWriting(lib::JsonFiles::temporaryName(run.receiptFile()));
         run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
-        EXPECT_EQ(run.results[0].transaction.state, "failed");
+        EXPECT_EQ(run.results[0].transaction.state, "pending");
         EXPECT_TRUE(run.game->iapReceipts().Pending().empty());
         EXPECT_EQ(run.store->unfinished().size(), 1u) << "not finished";
         EXPECT_EQ(w.board->checks(), 0u);
@@ -245,7 +245,7 @@ TEST(IapReceipts, AFailedCheckIsCreditedByTheTickerOfTheNextStart) {
         run.startUp();
         run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
-        EXPECT_EQ(run.results[0].transaction.state, "failed");
+        EXPECT_EQ(run.results[0].transaction.state, "pending");
         EXPECT_EQ(run.goldReal(), 0);
     }
     ShopRun run(w.place());
@@ -270,7 +270,7 @@ TEST(IapReceipts, AnUnansweredCheckTimesOutAndTheLateReplyIsIgnored) {
     run.startUp();
     run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
-    EXPECT_EQ(run.results[0].transaction.state, "failed");
+    EXPECT_EQ(run.results[0].transaction.state, "pending");
     ASSERT_TRUE(run.quiet()); // the late reply has come and gone
     EXPECT_EQ(run.goldReal(), 0);
     EXPECT_EQ(run.game->iapReceipts().Pending().size(), 1u);
@@ -325,7 +325,7 @@ TEST(IapReceipts, ACheckOfAnEarlierUserIsLeftToThatUser) {
     };
     switchTo("_2");
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
-    EXPECT_EQ(run.results[0].transaction.state, "failed");
+    EXPECT_EQ(run.results[0].transaction.state, "pending");
     EXPECT_EQ(run.goldReal(), 0) << "nothing for the other user";
     EXPECT_TRUE(run.game->iapReceipts().Pending().empty());
     EXPECT_EQ(run.gg().json.load(std::string(game::IapReceipts::kFilePrefix) + first + ".json")->size(), 1u);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 using nlohmann::json;
 using platform::BaseDirectory;
@@ -192,8 +193,7 @@ TEST(DownloadManager, InstallsOnceThenFetchesOnlyWhatChanged) {
     EXPECT_EQ(rig.check(), "up_to_date");
     EXPECT_EQ(rig.requested(), std::vector<std::string>{kManifest});
 
-    // A changed archive replaces only its own files: a local change to the other archive's file stays.
-    ASSERT_TRUE(rig.h.files().write("data/characters/character_list.json", Docs, "local"));
+    // A changed archive replaces only its own files.
     rig.writeSource("data/image/char/a/accessories.json", R"({"hair": {"x1": 11, "y1": 20}})");
     rig.pack();
     rig.server->clearRequests();
@@ -206,7 +206,27 @@ TEST(DownloadManager, InstallsOnceThenFetchesOnlyWhatChanged) {
     EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kCharA, kFileList}));
     EXPECT_EQ(rig.store.load("data/image/char/a/accessories.json", Docs, rig.contentSalt())->at("hair")["x1"],
               11);
-    EXPECT_EQ(rig.docs("data/characters/character_list.json"), "local");
+
+    // An installed file changed on the device is no longer the archive's: it is fetched again.
+    ASSERT_TRUE(rig.h.files().write("data/characters/character_list.json", Docs, "local"));
+    rig.server->clearRequests();
+    rig.restart();
+    Answer repaired = rig.update();
+    EXPECT_TRUE(repaired.success);
+    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kCommon, kFileList}));
+    EXPECT_EQ(rig.records("CheckIfAnythingToDownload"), std::vector<std::string>{"CIF_DAMAGED"});
+    EXPECT_EQ(rig.store.load("data/characters/character_list.json", Docs, rig.contentSalt()),
+              json::parse(R"(["a"])"));
+
+    // A record of an older build, which lists no files, cannot vouch for them: its archive is fetched again.
+    json old = rig.store.load(lib::kDownloadInfoFile).value();
+    for (const char* key : {"files", "sizes", "digests"})
+        old["common.arc"].erase(key);
+    ASSERT_TRUE(rig.store.save(lib::kDownloadInfoFile, old));
+    rig.server->clearRequests();
+    rig.restart();
+    EXPECT_TRUE(rig.update().success);
+    EXPECT_EQ(rig.requested(), (std::vector<std::string>{kManifest, kCommon, kFileList}));
 
     // Forgetting the installed archives fetches every one again.
     rig.dm->ResetAllCachedFiles();
@@ -335,6 +355,7 @@ TEST(DownloadManager, UnpackingFailuresKeepTheArchiveUninstalled) {
              rig.editFileList([&](json& e) {
                  charA(e)["files"].push_back("extra.json");
                  charA(e)["sizes"].push_back(10);
+                 charA(e)["digests"].push_back("");
              });
          },
          "GCU_BUFU",
@@ -347,6 +368,16 @@ TEST(DownloadManager, UnpackingFailuresKeepTheArchiveUninstalled) {
          "WBF_SDM",
          {acc, png, icon},
          "writeBinFile"}, // the last one short
+        {"a file's bytes are not the file list's",
+         [&](Rig& rig) { rig.editFileList([&](json& e) { charA(e)["digests"][1] = std::string(32, '0'); }); },
+         "WBF_DIG",
+         {acc, png},
+         "writeBinFile"},
+        {"a file does not reach the disk",
+         [&](Rig& rig) { rig.h.files().failSync(png); },
+         "WBF_SYNC",
+         {acc, png},
+         "writeBinFile"},
         {"a file cannot be opened for writing",
          [&](Rig& rig) { rig.h.files().failOpenForWriting(acc); },
          "WBF_F0",
@@ -382,6 +413,41 @@ TEST(DownloadManager, UnpackingFailuresKeepTheArchiveUninstalled) {
         rig.restart();
         EXPECT_EQ(rig.check(), "r1");
     }
+}
+
+// Every file of an archive and the folders that hold them reach the disk before the installed record that
+// names them, so that a power cut never leaves the record vouching for a file that is not there.
+TEST(DownloadManager, FilesAreSyncedBeforeTheRecordThatNamesThem) {
+    Rig rig;
+    std::set<std::string> files, folders;
+    std::vector<std::string> unsynced;
+    int recordSyncs = 0;
+    rig.h.files().onSync([&](std::string_view what, std::string_view name) {
+        if (what == "folder") {
+            folders.insert(fs::path(name).parent_path().generic_string());
+            return;
+        }
+        if (name != lib::JsonFiles::temporaryName(lib::kDownloadInfoFile)) {
+            files.emplace(name);
+            return;
+        }
+        ++recordSyncs;
+        // What the record about to reach the disk names.
+        const std::string text = rig.h.files().read(name, Docs).value_or("");
+        const json record = json::parse(text.substr(0, text.size() - 32));
+        for (const auto& item : record.items()) {
+            const std::string dir = item.value()["dir"];
+            for (const auto& f : item.value()["files"]) {
+                const std::string path = dir + f.get<std::string>();
+                if (!files.contains(path)) unsynced.push_back(path);
+                if (!folders.contains(fs::path(path).parent_path().generic_string()))
+                    unsynced.push_back(path + "/..");
+            }
+        }
+    });
+    EXPECT_TRUE(rig.update().success);
+    EXPECT_EQ(recordSyncs, 2);
+    EXPECT_TRUE(unsynced.empty()) << unsynced.front();
 }
 
 // Every file below a folder, relative to it.

@@ -163,6 +163,34 @@ TEST(GameServer, WithoutAnErrorHandlerTheThirdFailureReachesTheCallback) {
     EXPECT_TRUE(a.reply.isError);
 }
 
+// With a time-out, a request whose answer does not come in time (of the app's clock) counts as a failed
+// attempt: the third reaches the callback as a failure and the late answers are dropped. Without one, a slow
+// answer is waited for.
+TEST(GameServer, ARequestPastItsTimeOutFailsLikeANetworkError) {
+    ServerRig rig;
+    rig.server->addFault({.fault = Fault::Slow, .times = 3, .command = "echo", .delay = 1500ms});
+    rig.client.SetRequestTimeout(1000);
+    ServerAnswer late;
+    const double start = rig.h.clock().nowMs();
+    rig.client.send("echo", json{{"n", 1}}, rig.into(late));
+    ASSERT_TRUE(rig.wait(late));
+    EXPECT_TRUE(late.reply.isError);
+    EXPECT_EQ(late.reply.failure, platform::HttpFailure::Timeout);
+    EXPECT_FALSE(late.result);
+    EXPECT_GE(rig.h.clock().nowMs() - start, 3000);
+    EXPECT_EQ(rig.server->journal().size(), 3u);
+
+    rig.client.SetRequestTimeout(std::nullopt);
+    rig.server->addFault({.fault = Fault::Slow, .times = 1, .command = "echo", .delay = 300ms});
+    ServerAnswer slow;
+    rig.client.send("echo", json{{"n", 2}}, rig.into(slow));
+    ASSERT_TRUE(rig.wait(slow));
+    EXPECT_EQ(slow.result, json("ok"));
+    rig.idle(1.5); // the late answers of the first request arrive and are dropped
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(slow.calls, 1);
+}
+
 TEST(GameServer, AHeldQueueResumesWithMoreAttempts) {
     ServerRig rig;
     rig.server->registerCommand("other",

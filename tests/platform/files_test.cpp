@@ -1,5 +1,7 @@
 #include "support/harness.h"
 
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -65,6 +67,47 @@ TEST_F(FilesTest, OutsideNamesStayInsideOnlyWithoutLinksOnTheWay) {
     EXPECT_TRUE(files.isDirectory("data", Docs));
     EXPECT_FALSE(files.isDirectory("data/file", Docs));
     EXPECT_FALSE(files.isDirectory("missing", Docs));
+}
+
+// A link in the documents folder that leads out of it is never written through: writes, new folders, renames
+// and new times there fail and nothing outside changes. A link that stays inside is followed, and a rename
+// or a removal of a link moves or drops the link itself.
+TEST_F(FilesTest, NoWriteFollowsALinkOutOfItsDirectory) {
+    namespace fs = std::filesystem;
+    support::TempDir outside("fc-outside");
+    const fs::path docs = h.dirs().documents;
+    const fs::path victim = outside.path() / "victim";
+    std::ofstream(victim) << "keep";
+    const auto victimTime = fs::last_write_time(victim);
+    fs::create_directory_symlink(outside.path(), docs / "out");
+    fs::create_symlink(victim, docs / "file");
+    ASSERT_TRUE(files.makeDirectory("data", Docs));
+    fs::create_directory_symlink(docs / "data", docs / "alias");
+    ASSERT_TRUE(files.write("a", Docs, "a"));
+    const std::pair<const char*, std::function<bool()>> refused[] = {
+        {"a write into a linked folder", [&] { return files.write("out/new", Docs, "x").has_value(); }},
+        {"a write through a linked file", [&] { return files.write("file", Docs, "x").has_value(); }},
+        {"an append through it", [&] { return files.openWrite("file", Docs, WriteMode::Append) != nullptr; }},
+        {"a folder in a linked folder", [&] { return files.makeDirectory("out/dir", Docs); }},
+        {"the linked folder as a folder", [&] { return files.makeDirectory("out", Docs); }},
+        {"a rename into a linked folder", [&] { return files.rename("a", "out/a", Docs); }},
+        {"a rename out of it", [&] { return files.rename("out/victim", "b", Docs); }},
+        {"a removal in it", [&] { return files.remove("out/victim", Docs); }},
+        {"a new time through a linked file", [&] { return files.setModificationTime("file", Docs, 0); }},
+        {"a folder sync in it", [&] { return files.syncFolder("out/victim", Docs); }},
+    };
+    for (const auto& [what, op] : refused)
+        EXPECT_FALSE(op()) << what;
+    EXPECT_EQ(readWholeFile(victim), "keep");
+    EXPECT_EQ(fs::last_write_time(victim), victimTime);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+
+    EXPECT_TRUE(files.write("alias/x", Docs, "x")) << "a link that stays inside";
+    EXPECT_EQ(files.read("data/x", Docs), "x");
+    EXPECT_TRUE(files.rename("file", "moved", Docs));
+    EXPECT_TRUE(fs::is_symlink(docs / "moved"));
+    EXPECT_TRUE(files.remove("moved", Docs));
+    EXPECT_EQ(readWholeFile(victim), "keep");
 }
 
 TEST_F(FilesTest, RenameRemoveAndFolders) {

@@ -110,6 +110,68 @@ TEST(SceneShop, ASaleBadgesItsRowAndTabWithinASecond) {
     EXPECT_EQ(badges(), (std::vector<bool>{false, false, false, false, false, false, false}));
 }
 
+// A pack whose receipt check fails on the network is paid and waits for the server: the player is told so,
+// the gold row shows the gold that waits, a second pack is bought only when the player confirms it, and the
+// waiting pack is credited once when the server answers again.
+TEST(SceneShop, APaidPackWhoseCheckFailsShowsAsWaitingAndASecondOneIsAskedFirst) {
+    ShopApp t;
+    t.world.server->addFault(
+        {.fault = gameserver::Fault::DropReply, .times = 3, .command = "iapCheckReceipt"});
+    t.go(kShop);
+    auto* s = t.scene<shop::SceneShop>(kShop);
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(t.hasText("Waiting for the server"));
+    const auto openGold = [&] {
+        t.tap(*s->list().rows().front()->group);
+        ASSERT_TRUE(t.waitDialog("gold"));
+        t.ms(300);
+    };
+    openGold();
+    t.buy("goldbarsx55_5");
+    ASSERT_TRUE(t.until([&] { return !t.shop().busy(); }));
+    t.ms(400);
+    EXPECT_FALSE(t.hasText("The purchase could not be completed."));
+    EXPECT_TRUE(t.hasText("waits for the server. The gold will be credited"));
+    t.shot("purchase_waiting_dialog");
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(t.run.goldReal(), 0);
+    EXPECT_EQ(t.game().Shop_GetPendingGold(), 60);
+    EXPECT_TRUE(t.hasText("Waiting for the server: 60"));
+    t.shot("shop_gold_waiting");
+
+    // A second pack while the first waits: the player is asked, and No charges nothing.
+    openGold();
+    t.buy("goldbarsx55_5");
+    EXPECT_FALSE(t.shop().busy());
+    EXPECT_TRUE(t.hasText("Buy another pack?"));
+    t.ms(300);
+    t.shot("purchase_waiting_confirm");
+    auto* no = t.exact("No");
+    ASSERT_TRUE(no);
+    t.tap(*no);
+    t.ms(400);
+    EXPECT_FALSE(t.shop().busy());
+    EXPECT_TRUE(t.dialog()) << "the gold dialog stays for another choice";
+    t.cancel();
+    t.ms(400);
+    EXPECT_EQ(t.run.store->charges().size(), 1u);
+
+    // The server answers again: the first tick of the next start credits the waiting pack once, and the
+    // line is gone.
+    t.run.game.reset();
+    support::ShopRun next(t.world.place());
+    next.startUp();
+    ASSERT_TRUE(next.until([&] { return next.goldReal() == 55; }));
+    EXPECT_EQ(next.goldFree(), 5);
+    next.gg().Tutorial.reset();
+    next.game->platform().scenes().gotoScene(kShop, platform::SceneOptions{});
+    next.frames(30);
+    const auto& display = next.game->platform().display();
+    EXPECT_TRUE(support::findTexts(display, "Waiting for the server").empty());
+    EXPECT_FALSE(support::findTexts(display, "Owned:60").empty());
+    EXPECT_EQ(next.store->charges().size(), 1u);
+}
+
 TEST(SceneShop, ItemDialogShot) {
     ShopApp t;
     t.player().UpdateGold(40, "test");

@@ -42,6 +42,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
+bool readOptions(int argc, char** argv,
+                 const std::map<std::string, std::function<void(const std::string& value)>>& setters) {
+    for (int i = 1; i < argc; i += 2) {
+        const auto setter = setters.find(argv[i]);
+        if (setter == setters.end() || i + 1 >= argc) return false;
+        setter->second(argv[i + 1]);
+    }
+    return true;
+}
+
 ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                          const std::filesystem::path& workingDirectory) {
     TempDir dir("fc-run");

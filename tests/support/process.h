@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ struct ProgramResult {
 ProgramResult runProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment = {},
                          const std::filesystem::path& workingDirectory = {});
+
+// Reads the "--name value" pairs of a small program's command line, handing each value to the setter of its
+// name; false when a name is unknown or lacks its value.
+bool readOptions(int argc, char** argv,
+                 const std::map<std::string, std::function<void(const std::string& value)>>& setters);
 
 // A program left running in the background, such as a loopback server, whose standard output is read line by
 // line. It is terminated (SIGTERM) and waited for when the object goes.

@@ -51,6 +51,9 @@ LoopbackServers::LoopbackServers(bool simulator) {
     (*base)["gameServerPort"] = game->port();
     (*base)["gameServerSecureUrl"] = "http://127.0.0.1:" + std::to_string(game->port());
     (*base)["contentServerPort"] = content->port();
+    // The tests' clock runs far ahead of the sockets (a frame of virtual time per real millisecond), so
+    // the start-up's time-out is set far out; the test of a server that never answers sets its own.
+    (*base)["startupTimeoutMs"] = kLoopbackStartupTimeoutMs;
     settingsText = base->dump(2);
     settings = settingsOf(settingsText);
 }

@@ -18,6 +18,7 @@ namespace support {
 // 127.0.0.1, the content set of the repository packed with the settings' salts, and the build settings that
 // point the game at both.
 struct LoopbackServers {
+    static constexpr int kLoopbackStartupTimeoutMs = 60000;
     explicit LoopbackServers(bool simulator = false);
 
     std::unique_ptr<gameserver::GameServer> game;

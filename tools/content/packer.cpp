@@ -2,6 +2,7 @@
 
 #include "lib/downloadmanager.h"
 #include "lib/jsonExtension.h"
+#include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -63,6 +64,7 @@ std::variant<PackedArchive, PackError> packArchive(const fs::path& source, const
     if (files.empty()) return PackError{arc + " holds no files"};
     PackedArchive out;
     json sizes = json::array();
+    json digests = json::array();
     std::vector<std::string> installedPaths;
     for (const auto& f : files) {
         auto bytes = platform::readWholeFile(source / dir / f);
@@ -75,12 +77,18 @@ std::variant<PackedArchive, PackError> packArchive(const fs::path& source, const
             *bytes = body + lib::JsonFiles::sign(installed, body, contentSalt);
         }
         sizes.push_back(bytes->size());
+        digests.push_back(platform::md5Hex(*bytes));
         out.bytes += *bytes;
         installedPaths.push_back(installed);
     }
-    out.entry = {{"arc", arc},    {"crc", lib::Crc32(out.bytes)},         {"arcSize", out.bytes.size()},
-                 {"dir", dir},    {"folders", foldersOf(installedPaths)}, {"files", files},
-                 {"sizes", sizes}};
+    out.entry = {{"arc", arc},
+                 {"crc", lib::Crc32(out.bytes)},
+                 {"arcSize", out.bytes.size()},
+                 {"dir", dir},
+                 {"folders", foldersOf(installedPaths)},
+                 {"files", files},
+                 {"sizes", sizes},
+                 {"digests", digests}};
     return out;
 }
 

@@ -31,7 +31,7 @@ struct Salts {
 Salts saltsFrom(const platform::Settings& settings);
 
 struct PackedArchive {
-    nlohmann::json entry; // arc, crc, arcSize, dir, folders, files, sizes
+    nlohmann::json entry; // arc, crc, arcSize, dir, folders, files, sizes, digests (hex MD5 of each file)
     std::string bytes;
 };
 
