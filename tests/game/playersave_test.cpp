@@ -140,6 +140,61 @@ TEST(PlayerSave, AFailedWriteOfAnItemIsRetriedAndTheRecordWaitsForIt) {
     }
 }
 
+// Written by the writer thread, the item's file must be on the disk before the record is even queued; a
+// write that the writer reports failed is retried a second later, and the record waits on.
+TEST(PlayerSave, TheRecordWaitsForAnItemFileOnItsWayToTheDisk) {
+    PlayerFixture f;
+    f.sessionFile() = {{"dollar", 1000}};
+    auto& p = f.started();
+    p.onFrame();
+    const int recordWrites = f.sessionWrites();
+    f.storage.deferWrites = true;
+    ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
+    p.onFrame();
+    ASSERT_EQ(f.storage.queued.size(), 1u);
+    EXPECT_EQ(std::get<0>(f.storage.queued[0]), f.file("inventory_"));
+    p.onFrame(); // still on its way
+    EXPECT_EQ(f.storage.queued.size(), 1u);
+
+    f.storage.failWrites = true;
+    f.storage.release();
+    f.storage.failWrites = false;
+    p.onFrame();
+    EXPECT_TRUE(f.storage.queued.empty());
+    EXPECT_EQ(f.sessionWrites(), recordWrites);
+
+    f.advanceMs(1000);
+    p.onFrame(); // the item again
+    ASSERT_EQ(f.storage.queued.size(), 1u);
+    f.storage.release();
+    p.onFrame(); // now the record
+    ASSERT_EQ(f.storage.queued.size(), 1u);
+    EXPECT_EQ(std::get<0>(f.storage.queued[0]), f.file("savedsession_"));
+    f.storage.release();
+    EXPECT_EQ(f.sessionWrites(), recordWrites + 1);
+    EXPECT_EQ(f.sessionFile()["dollar"], 700);
+    EXPECT_TRUE(f.storage.files.contains(f.file("inventory_")));
+}
+
+// A credit writes the record at once: the queued item files are flushed first, so that it waits for none.
+TEST(PlayerSave, WritingTheRecordNowFlushesTheQueuedFilesFirst) {
+    PlayerFixture f;
+    f.sessionFile() = {{"dollar", 1000}};
+    auto& p = f.started();
+    p.onFrame();
+    f.storage.deferWrites = true;
+    ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
+    p.onFrame();
+    ASSERT_EQ(f.storage.queued.size(), 1u);
+    ASSERT_TRUE(p.WriteRecordNow());
+    EXPECT_TRUE(f.storage.queued.empty());
+    const auto& order = f.storage.written;
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], f.file("inventory_"));
+    EXPECT_EQ(order.back(), f.file("savedsession_"));
+    EXPECT_EQ(f.sessionFile()["dollar"], 700);
+}
+
 TEST(PlayerSave, OneFieldIsReadWithoutCopyingTheWholeRecord) {
     PlayerFixture f;
     f.sessionFile() = {{"name", "Ken"}, {"futureKey", 5}};
