@@ -61,8 +61,13 @@ void DisplayObject::setReferencePoint(ReferencePoint ref) {
 }
 
 Affine DisplayObject::localTransform() const {
+    if (originAnchored_) return localTransform(Bounds{});
+    return localTransform(localBox());
+}
+
+Affine DisplayObject::localTransform(const Bounds& box) const {
     // T(x, y) * R * S * T(-anchor)
-    const Point a = anchor();
+    const Point a = originAnchored_ ? fixedAnchor_ : pointOf(box, ref_);
     const double ma = cos_ * xScale_, mb = sin_ * xScale_, mc = -sin_ * yScale_, md = cos_ * yScale_;
     return {ma, mb, mc, md, x_ - (ma * a.x + mc * a.y), y_ - (mb * a.x + md * a.y)};
 }
@@ -102,6 +107,7 @@ bool DisplayObject::setMask(const std::string& path, BaseDirectory base) {
     const auto info = display_->images().info(path, base);
     if (!info) return false;
     mask_ = Mask{path, base, info->width, info->height};
+    masked_ = true;
     return true;
 }
 
@@ -558,23 +564,33 @@ struct HitWalker {
     Point content;
     std::vector<DisplayObject*>& out;
 
+    // The point in the object's own coordinates: the inverse of its local map applied to the parent's point.
+    static std::optional<Point> toLocal(const Affine& m, Point p) {
+        const double det = m.determinant();
+        if (std::abs(det) <= 1e-12) return std::nullopt; // a zero scale
+        const double x = p.x - m.tx, y = p.y - m.ty;
+        return Point{(m.d * x - m.c * y) / det, (m.a * y - m.b * x) / det};
+    }
+
     // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in
     // the parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
     bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
         if (!obj.isVisible() || obj.alpha() <= 0) return false;
         const bool listens = obj.hasTouchListeners();
         if (!needHit && obj.touchListenersInSubtree() == 0) return false;
-        const Affine m = obj.localTransform();
-        if (!m.invertible()) return false;
-        const Point local = m.inverse().apply(parentPoint);
-        if (obj.mask() && !obj.mask()->localBox().contains(local)) return false;
+        const bool group = obj.kind() == DisplayObject::Kind::Group;
+        // A group has no box of its own to place it by; a leaf's box serves its map and its hit alike.
+        const Bounds box = group ? Bounds{} : obj.localBox();
+        const auto local = toLocal(group ? obj.localTransform() : obj.localTransform(box), parentPoint);
+        if (!local) return false;
+        if (obj.hasMask() && !obj.mask()->localBox().contains(*local)) return false;
         bool hit = false;
-        if (obj.kind() == DisplayObject::Kind::Group) {
+        if (group) {
             const auto& kids = static_cast<const Group&>(obj).children();
             for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-                hit = visit(**it, local, needHit || listens) || hit;
+                hit = visit(**it, *local, needHit || listens) || hit;
         } else {
-            hit = obj.localBox().contains(local);
+            hit = box.contains(*local);
         }
         if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
         return hit;
