@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
@@ -65,7 +66,17 @@ std::optional<ImageInfo> FileImageSource::readHeader(const std::filesystem::path
 std::optional<ImageInfo> FileImageSource::info(const std::string& path, BaseDirectory base) {
     if (path.empty()) return std::nullopt;
     const auto file = dirs_.resolve(path, base);
-    return file ? readHeader(*file) : std::nullopt;
+    if (!file) return std::nullopt;
+    struct stat st {};
+    if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const std::int64_t time = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const auto inode = static_cast<std::uintmax_t>(st.st_ino);
+    auto [it, fresh] = known_.try_emplace(file->string());
+    Known& k = it->second;
+    if (fresh || k.time != time || k.size != size || k.inode != inode)
+        k = Known{time, size, inode, readHeader(*file)};
+    return k.info;
 }
 
 } // namespace platform
