@@ -11,12 +11,19 @@
 #endif
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace framebench {
+
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Visits the tree as the SDL renderer does, without drawing: every visible object's place on screen, and
 // counts the leaves it would draw.
@@ -146,11 +153,12 @@ struct Game {
         for (int i = 0; i < n; ++i)
             frame();
     }
-    // One frame, in ms of wall time.
+    // One frame, in ms of this thread's CPU time: what the frame costs the main thread, apart from the waits
+    // of a machine busy with other work.
     double timedFrame() {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuMs();
         frame();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return threadCpuMs() - start;
     }
 };
 

@@ -667,9 +667,9 @@ void Player::UpdateBaseFightingSkills(const StatValues& points) {
 
 void Player::finishSkillAllocation() {
     auto& r = *record_;
-    if (skillsWaitForRecord_ || r.skillAllocation.is_null()) return;
+    if (skillsWaitForRecord_) return;
     r.fightingSkills.save();
-    if (!r.fightingSkills.onDisk()) return;
+    if (r.skillAllocation.is_null() || !r.fightingSkills.onDisk()) return;
     r.skillAllocation = nullptr;
     MarkDirty();
 }

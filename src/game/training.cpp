@@ -544,9 +544,11 @@ bool StatTraining::save() {
     data_.version = 3;
     *dirty_ = false;
     ++writes_->writing;
+    auto failedAtOnce = std::make_shared<bool>(false);
     env_->storage.saveLater(*name, CloneForSave(),
                             [dirty = std::weak_ptr<bool>(dirty_), writes = std::weak_ptr<Writes>(writes_),
-                             &timers = env_->timers](bool written) {
+                             &timers = env_->timers, failedAtOnce](bool written) {
+                                *failedAtOnce = !written;
                                 auto w = writes.lock();
                                 if (!w) return;
                                 --w->writing;
@@ -555,7 +557,9 @@ bool StatTraining::save() {
                                     if (auto d = dirty.lock()) *d = true;
                                 });
                             });
-    return true;
+    const bool failed = *failedAtOnce;
+    *failedAtOnce = false; // a later answer is only the callback's
+    return !failed;
 }
 
 bool StatTraining::onDisk() const {

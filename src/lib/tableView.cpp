@@ -84,8 +84,10 @@ void ListView::build(const ListOptions& o) {
         return;
     }
     source_ = std::make_shared<Source>(Source{.options = o});
+    // A short list is made whole; a long one fills two screens (or windows) now and the rest later.
+    const bool whole = o.data.size() <= static_cast<std::size_t>(kRowsAtOnce);
     const double fill = 2 * sliceHeight();
-    buildRows([&](int made) { return made >= kRowsAtOnce && source_ && source_->y >= fill; });
+    buildRows([&](int) { return !whole && source_ && source_->y >= fill; });
     finishBuild();
     if (source_) slices_ = gg_.engine.onEnterFrame([this](double) { buildSlice(); });
 }

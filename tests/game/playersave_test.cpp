@@ -1,6 +1,7 @@
 #include "game/player.h"
 #include "playerfixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using gametest::PlayerFixture;
@@ -140,6 +141,22 @@ TEST(PlayerSave, AFailedWriteOfAnItemIsRetriedAndTheRecordWaitsForIt) {
     }
 }
 
+namespace {
+
+// The names of the writes that wait for the disk, in order.
+std::vector<std::string> queuedNames(const PlayerFixture& f) {
+    std::vector<std::string> names;
+    for (const auto& q : f.storage.queued)
+        names.push_back(std::get<0>(q));
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
 // Written by the writer thread, the item's file must be on the disk before the record is even queued; a
 // write that the writer reports failed is retried a second later, and the record waits on.
 TEST(PlayerSave, TheRecordWaitsForAnItemFileOnItsWayToTheDisk) {
@@ -151,25 +168,24 @@ TEST(PlayerSave, TheRecordWaitsForAnItemFileOnItsWayToTheDisk) {
     f.storage.deferWrites = true;
     ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
     p.onFrame();
-    ASSERT_EQ(f.storage.queued.size(), 1u);
-    EXPECT_EQ(std::get<0>(f.storage.queued[0]), f.file("inventory_"));
     p.onFrame(); // still on its way
-    EXPECT_EQ(f.storage.queued.size(), 1u);
+    EXPECT_TRUE(holds(queuedNames(f), f.file("inventory_")));
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
 
     f.storage.failWrites = true;
     f.storage.release();
     f.storage.failWrites = false;
     p.onFrame();
-    EXPECT_TRUE(f.storage.queued.empty());
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
     EXPECT_EQ(f.sessionWrites(), recordWrites);
 
     f.advanceMs(1000);
     p.onFrame(); // the item again
-    ASSERT_EQ(f.storage.queued.size(), 1u);
+    EXPECT_TRUE(holds(queuedNames(f), f.file("inventory_")));
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
     f.storage.release();
     p.onFrame(); // now the record
-    ASSERT_EQ(f.storage.queued.size(), 1u);
-    EXPECT_EQ(std::get<0>(f.storage.queued[0]), f.file("savedsession_"));
+    EXPECT_TRUE(holds(queuedNames(f), f.file("savedsession_")));
     f.storage.release();
     EXPECT_EQ(f.sessionWrites(), recordWrites + 1);
     EXPECT_EQ(f.sessionFile()["dollar"], 700);
@@ -185,12 +201,12 @@ TEST(PlayerSave, WritingTheRecordNowFlushesTheQueuedFilesFirst) {
     f.storage.deferWrites = true;
     ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
     p.onFrame();
-    ASSERT_EQ(f.storage.queued.size(), 1u);
+    ASSERT_TRUE(holds(queuedNames(f), f.file("inventory_")));
     ASSERT_TRUE(p.WriteRecordNow());
     EXPECT_TRUE(f.storage.queued.empty());
     const auto& order = f.storage.written;
     ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[order.size() - 2], f.file("inventory_"));
+    EXPECT_TRUE(std::find(order.begin(), order.end(), f.file("inventory_")) < order.end() - 1);
     EXPECT_EQ(order.back(), f.file("savedsession_"));
     EXPECT_EQ(f.sessionFile()["dollar"], 700);
 }

@@ -339,8 +339,9 @@ TEST_F(ListTest, TheScreenListCullsTheRowsOffTheScreen) {
     EXPECT_EQ(shown(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
-// A long list makes the rows of its first screens at once and the others a slice per frame after, each
-// under the last; a row's callback runs once per item, and cleaning up ends the build.
+// A long list makes the rows of its first two screens at once and the others a slice per frame after, each
+// under the last; a row's callback runs once per item, and cleaning up ends the build. A short one is made
+// whole at once.
 TEST_F(ListTest, ALongListIsBuiltInSlices) {
     for (bool clippedKind : {false, true}) {
         SCOPED_TRACE(clippedKind ? "clipped" : "screen");
@@ -352,11 +353,13 @@ TEST_F(ListTest, ALongListIsBuiltInSlices) {
             return make(item, l);
         };
         auto list = clippedKind ? lib::tableView2::newList(gg, o) : lib::tableView::newList(gg, o);
-        EXPECT_EQ(list->rows().size(), std::size_t(ListView::kRowsAtOnce));
+        // Two windows of 500, or two screens of 960.
+        const int first = clippedKind ? 10 : 20;
+        EXPECT_EQ(list->rows().size(), std::size_t(first));
         EXPECT_FALSE(list->built());
         h.frames(1);
-        EXPECT_EQ(list->rows().size(), std::size_t(ListView::kRowsAtOnce + ListView::kRowsPerFrame));
-        EXPECT_EQ(list->child(1)->id, ListView::kRowsAtOnce + ListView::kRowsPerFrame);
+        EXPECT_EQ(list->rows().size(), std::size_t(first + ListView::kRowsPerFrame));
+        EXPECT_EQ(list->child(1)->id, first + ListView::kRowsPerFrame);
         h.frames(20);
         EXPECT_TRUE(list->built());
         EXPECT_EQ(made, 100);
@@ -374,8 +377,8 @@ TEST_F(ListTest, ALongListIsBuiltInSlices) {
         EXPECT_TRUE(again->hideItem(static_cast<int>(again->rows().size()))); // item 1
         again->updatePositions(false);
         h.frames(1);
-        const auto& next = *again->rows()[ListView::kRowsAtOnce];
-        EXPECT_EQ(clippedKind ? next.realY : next.group->y(), 100.0 * (ListView::kRowsAtOnce - 1));
+        const auto& next = *again->rows()[static_cast<std::size_t>(first)];
+        EXPECT_EQ(clippedKind ? next.realY : next.group->y(), 100.0 * (first - 1));
         made = 0;
         again->cleanUp();
         h.frames(3);
@@ -383,6 +386,11 @@ TEST_F(ListTest, ALongListIsBuiltInSlices) {
         EXPECT_TRUE(again->built());
         lib::ListView::drop(list);
         lib::ListView::drop(again);
+        auto shortList = clippedKind ? lib::tableView2::newList(gg, options(ListView::kRowsAtOnce, 500))
+                                     : lib::tableView::newList(gg, options(ListView::kRowsAtOnce));
+        EXPECT_TRUE(shortList->built());
+        EXPECT_EQ(shortList->rows().size(), std::size_t(ListView::kRowsAtOnce));
+        lib::ListView::drop(shortList);
     }
 }
 
