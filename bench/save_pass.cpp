@@ -14,6 +14,8 @@ void savePassFrame(benchmark::State& state, bool writerBeside) {
     const auto uid = game.app->gameGlobal().uid.GetUID();
     if (!uid) return state.SkipWithError("no user id");
     const std::string record = game::userFileName(game::Player::kSessionPrefix, *uid);
+    player.LockSavingToHDD(0); // as once the start-up is done
+    game.frames(2);
     for (auto _ : state) {
         player.UpdateDollar(1, 0);
         game.frame();

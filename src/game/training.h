@@ -135,8 +135,8 @@ public:
     bool IsSignatureValid() const;
 
     void load();
-    // Queues the file's write when the set changed; true when it did. A failed write is tried again a second
-    // later.
+    // Queues the file's write when the set changed; true when it did, unless the storage told at once that it
+    // failed. A failed write is tried again a second later.
     bool save();
     // The set as it is has reached its file: unchanged since a write that succeeded.
     bool onDisk() const;

@@ -33,7 +33,8 @@ public:
     using Written = std::function<void(bool written)>;
 
     // Without a writer, saveLater writes at once.
-    JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log, platform::DiskWriter* writer = nullptr);
+    JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log,
+              platform::DiskWriter* writer = nullptr);
     JsonFiles(const JsonFiles&) = delete;
     JsonFiles& operator=(const JsonFiles&) = delete;
 

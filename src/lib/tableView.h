@@ -11,8 +11,9 @@
 //   drag, of momentum and of a snap-back, so a long list draws only the rows in view. Its rows also forward
 //   their touches to the content's `subtouch`, so a row can hold several tappable parts.
 //
-// Both build a long list in slices: the rows of the first two screens (at least kRowsAtOnce of them) at once,
-// then kRowsPerFrame rows a frame, each placed under the last, so that no frame stalls on a thousand rows.
+// Both build a long list in slices: a list of up to kRowsAtOnce rows is made whole at once, a longer one
+// makes the rows of its first two screens (or windows) at once and then kRowsPerFrame rows a frame, each
+// placed under the last, so that no frame stalls on a thousand rows.
 //
 // Each module keeps one active list. A touch on any row of a module's lists, and the momentum, always move
 // that module's active list. A dialog that builds a list over a screen that has one pushes the active list
@@ -119,7 +120,7 @@ class ListView : public std::enable_shared_from_this<ListView> {
 public:
     enum class Kind { Screen, Clipped };
     static constexpr double kSnapMs = 400;
-    // The first slice: rows until they fill two screens (or windows), and at least this many.
+    // A list of up to this many rows is made whole at once.
     static constexpr int kRowsAtOnce = 30;
     // Every later frame's slice.
     static constexpr int kRowsPerFrame = 8;

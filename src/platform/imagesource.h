@@ -23,7 +23,8 @@ public:
 };
 
 // Reads the size from the PNG or JPEG header without decoding pixels. A screen asks for the same pictures
-// again and again: a header is read again only when its file changed (replaced, or its time or size).
+// again and again: one of the resource directory is read once, one of the app's own folders again only when
+// its file changed (replaced, or its time or size).
 class FileImageSource final : public ImageSource {
 public:
     explicit FileImageSource(const Directories& dirs) : dirs_(dirs) {}
@@ -39,7 +40,7 @@ private:
         std::optional<ImageInfo> info;
     };
     const Directories& dirs_;
-    std::unordered_map<std::string, Known> known_; // by the file's path
+    std::unordered_map<std::string, Known> known_; // by directory and name
 };
 
 } // namespace platform

@@ -296,7 +296,7 @@ TEST_F(JsonFilesTest, SavesLaterReachTheDiskInOrderAndAreToldInTheFrame) {
     writer.collect();
     EXPECT_EQ(told, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(later.saveLater("", {{"v", 4}}));
-    EXPECT_EQ(h.files().list("", Docs), (std::vector<std::string>{"a.json", "b.json", "c.json"}));
+    EXPECT_EQ(h.files().list("", DocsDir), (std::vector<std::string>{"a.json", "b.json", "c.json"}));
 
     // A write that fails leaves the old file and its record, both told in the frame.
     h.files().failSync("a.json.tmp");

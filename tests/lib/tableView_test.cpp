@@ -369,7 +369,9 @@ TEST_F(ListTest, ALongListIsBuiltInSlices) {
             EXPECT_EQ(r.id, static_cast<int>(i) + 1);
             EXPECT_EQ(clippedKind ? r.realY : r.group->y(), 100.0 * static_cast<double>(i)) << i;
         }
-        if (clippedKind) EXPECT_EQ(list->totalHeight, 10000);
+        if (clippedKind) {
+            EXPECT_EQ(list->totalHeight, 10000);
+        }
         EXPECT_FALSE(list->rows().back()->group->isVisible());
 
         // Rows still to come go under the enabled ones after a re-layout; a clean-up stops the build.
