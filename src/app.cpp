@@ -302,6 +302,7 @@ void App::onSystemEvent(platform::SystemEvent e) {
         if (gg.activeTime) gg.activeTime->Stop();
         logSystemEvent("exit");
         if (gg.eventLog) gg.eventLog->flush();
+        gg.json.flush();
         lib::ClearTempDir(platform_.files(), gg.console);
         exitRequested_ = true;
         break;

@@ -16,7 +16,7 @@ void ActiveTimeCounter::load() {
 void ActiveTimeCounter::save() {
     nlohmann::json value = {{"cumulativeTime", total_.value_or(0)}};
     if (endTime_) value["endTime"] = *endTime_;
-    files_.save(file_, value);
+    files_.saveLater(file_, value);
 }
 
 void ActiveTimeCounter::Start() {

@@ -163,8 +163,10 @@ void ApprenticeRoster::SaveToHDD() {
     json entries = json::array();
     for (const auto& a : state_.apprentices)
         entries.push_back(a.saveForm());
-    if (env_.storage.save(*name, {{"apprentices", std::move(entries)}}))
-        env_.services.print("apprentices data saved (" + *name + ")");
+    env_.storage.saveLater(*name, {{"apprentices", std::move(entries)}},
+                           [&services = env_.services, file = *name](bool written) {
+                               if (written) services.print("apprentices data saved (" + file + ")");
+                           });
 }
 
 // A failed write is not retried: the next change writes the whole list again.

@@ -62,7 +62,7 @@ void EventLog::flush() {
 
 void EventLog::save() {
     unsaved_ = 0;
-    env_.files.save(file_, json(buffer_));
+    env_.files.saveLater(file_, json(buffer_));
 }
 
 void EventLog::upload() {

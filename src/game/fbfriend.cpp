@@ -38,7 +38,7 @@ void FBFriendCache::load() {
 }
 
 void FBFriendCache::save() {
-    if (fbId_) env_.storage.save(userFileName(kFilePrefix, *fbId_), cache_);
+    if (fbId_) env_.storage.saveLater(userFileName(kFilePrefix, *fbId_), cache_);
 }
 
 void FBFriendCache::armRefresh(std::int64_t afterSeconds) {

@@ -185,7 +185,9 @@ void FriendList::SaveToHDD() {
     if (!name) return;
     json file = {{"friends", friends_}, {"_fightingSkills", fightingSkills_}};
     if (updated_) file["friendsList_updated"] = *updated_;
-    if (env_.storage.save(*name, file)) env_.services.print("friends data saved (" + *name + ")");
+    env_.storage.saveLater(*name, file, [&services = env_.services, file = *name](bool written) {
+        if (written) services.print("friends data saved (" + file + ")");
+    });
 }
 
 // A failed write is not retried: the next change writes the whole map again.

@@ -20,15 +20,22 @@ std::optional<nlohmann::json> loadUserFile(const ModelEnv& env, std::string_view
 }
 
 bool RetriedWrite::write(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value) {
-    retry_.cancel();
+    state_->retry.cancel();
     const auto name = userFileName(env, prefix);
-    *due_ = !name; // the write waits for the user id
+    state_->due = !name; // the write waits for the user id
     if (!name) return false;
-    if (env.storage.save(*name, value)) return true;
-    retry_ = env.timers.performWithDelay(1000, [due = std::weak_ptr<bool>(due_)] {
-        if (auto d = due.lock()) *d = true;
-    });
-    return false;
+    ++state_->writing;
+    env.storage.saveLater(*name, value,
+                          [state = std::weak_ptr<State>(state_), &timers = env.timers](bool written) {
+                              auto s = state.lock();
+                              if (!s) return;
+                              --s->writing;
+                              if (written || s->writing > 0) return;
+                              s->retry = timers.performWithDelay(1000, [state] {
+                                  if (auto again = state.lock()) again->due = true;
+                              });
+                          });
+    return true;
 }
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include "platform/timers.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,9 +19,24 @@ namespace game {
 // The signed files of the documents directory, by the name the caller gives.
 class Storage {
 public:
+    // Whether the file reached the disk.
+    using Written = std::function<void(bool written)>;
+
     virtual ~Storage() = default;
-    // Nothing is written while writes are held, and the save answers success.
+    // Written before the call returns, after the writes queued before it. Nothing is written while writes
+    // are held, and the save answers success.
     bool save(const std::string& name, const nlohmann::json& value) { return held_ || write(name, value); }
+    // The save pass's writes: queued, the frame going on while they reach the disk in order, and told on a
+    // later frame (or in flush) whether they did. A held write tells success at once.
+    void saveLater(const std::string& name, const nlohmann::json& value, Written written = {}) {
+        if (held_) {
+            if (written) written(true);
+            return;
+        }
+        queue(name, value, std::move(written));
+    }
+    // Returns once every queued write is done and told.
+    virtual void flush() {}
     // The trade-show demo holds every write of the model, so that the player's files stay as they were.
     void holdWrites(bool held) { held_ = held; }
     bool writesHeld() const { return held_; }
@@ -33,6 +49,11 @@ public:
 
 protected:
     virtual bool write(const std::string& name, const nlohmann::json& value) = 0;
+    // Writes at once unless the storage has a writer of its own.
+    virtual void queue(const std::string& name, const nlohmann::json& value, Written written) {
+        const bool ok = write(name, value);
+        if (written) written(ok);
+    }
 
 private:
     bool held_ = false;
@@ -45,10 +66,14 @@ public:
     std::optional<nlohmann::json> load(const std::string& name) override { return files_.load(name); }
     bool exists(const std::string& name) override { return files_.hasFile(name); }
     std::optional<std::string> setAside(const std::string& name) override { return files_.setAside(name); }
+    void flush() override { files_.flush(); }
 
 private:
     bool write(const std::string& name, const nlohmann::json& value) override {
         return files_.save(name, value);
+    }
+    void queue(const std::string& name, const nlohmann::json& value, Written written) override {
+        files_.saveLater(name, value, std::move(written));
     }
     lib::JsonFiles& files_;
 };
@@ -104,16 +129,21 @@ struct ModelEnv {
 // player record waits for its sub-files, so that it never holds a payment for an item whose file was lost.
 class RetriedWrite {
 public:
-    // Writes at once; a failure asks for another write in a second, an unknown user id at once.
+    // Queues the write; a failure asks for another write in a second, an unknown user id at once. False
+    // only while the user id is unknown.
     bool write(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value);
     // The owner should write again now.
-    bool due() const { return *due_; }
-    // The last write has not succeeded yet.
-    bool pending() const { return *due_ || retry_.active(); }
+    bool due() const { return state_->due; }
+    // The last write has not reached the disk yet.
+    bool pending() const { return state_->due || state_->writing > 0 || state_->retry.active(); }
 
 private:
-    std::shared_ptr<bool> due_ = std::make_shared<bool>(false);
-    platform::TimerHandle retry_;
+    struct State {
+        bool due = false;
+        int writing = 0; // queued writes not yet told
+        platform::TimerHandle retry;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // prefix + user id + ".json"; none while the user id is unknown.

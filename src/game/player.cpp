@@ -117,6 +117,7 @@ std::unique_ptr<PlayerRecord> Player::freshRecord() const {
 void Player::replaceRecord(std::unique_ptr<PlayerRecord> record) {
     record_ = std::move(record);
     ++summaryRevision_;
+    ++recordEpoch_;
 }
 
 // ---- the record and its derived values ----
@@ -307,11 +308,12 @@ void Player::LockSavingToHDD(int lock) {
     nb_.apprentices.LockSavingToHDD(lock);
 }
 
-// The record is written only once the files of the items it paid for are written: a payment never outlives
-// the item at a restart.
+// The record is written only once the files of the items it paid for are on the disk: a payment never
+// outlives the item at a restart.
 void Player::onFrame() {
     ++frame_;
     auto& r = *record_;
+    if (recordReachedDisk_) recordOnDisk();
     r.accessories.saveIfDue();
     r.team.front().saveIfDue();
     r.rankitem.saveIfDue();
@@ -326,23 +328,21 @@ bool Player::writesPending() const {
 }
 
 bool Player::SavePlayerSession() {
-    const auto written = writeSession();
-    if (!written) return false; // the changes wait for the user id
-    if (*written)
-        skillsWaitForRecord_ = false;
-    else
-        retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+    if (!writeSession(false)) return false; // the changes wait for the user id
     dirty_ = 0;
-    if (*written) afterRecordWritten();
     return true;
 }
 
-void Player::afterRecordWritten() {
-    // Held writes wrote nothing: what the marks keep is not in the file.
-    if (!env_.storage.writesHeld()) settleChampionshipCredits();
+// What follows a write of the record that reached the disk (held writes never do: what the journal and the
+// marks keep is not in the file).
+void Player::recordOnDisk() {
+    recordReachedDisk_ = false;
+    if (probe_) probe_("record_written");
+    nb_.requests.RecordWritten();
+    settleChampionshipCredits();
 }
 
-std::optional<bool> Player::writeSession() {
+std::optional<bool> Player::writeSession(bool now) {
     auto& r = *record_;
     if (!r.bSavedOnce) {
         r.bSavedOnce = true;
@@ -354,12 +354,31 @@ std::optional<bool> Player::writeSession() {
     copy["encodedReviewTiming"] = r.reviewTiming.CloneForSave();
     const auto name = userFileName(env_, kSessionPrefix);
     if (!name) return std::nullopt;
-    if (!env_.storage.save(*name, copy)) return false;
-    // Held writes wrote nothing: what the journal keeps is not in the file.
-    if (env_.storage.writesHeld()) return true;
-    if (probe_) probe_("record_written");
-    nb_.requests.RecordWritten();
+    // Held writes write nothing: what the journal keeps is not in the file.
+    const bool held = env_.storage.writesHeld();
+    if (now) {
+        if (!env_.storage.save(*name, copy)) return false;
+        recordWritten(recordEpoch_, allocationRevision_, held);
+        return true;
+    }
+    ++recordWriting_;
+    env_.storage.saveLater(
+        *name, copy,
+        lifetime_.guard([this, epoch = recordEpoch_, allocation = allocationRevision_, held](bool written) {
+            --recordWriting_;
+            if (written)
+                recordWritten(epoch, allocation, held);
+            else if (recordWriting_ == 0 && epoch == recordEpoch_)
+                retry_ = env_.timers.performWithDelay(1000, [this] { ++dirty_; });
+        }));
     return true;
+}
+
+// The journal learns of the write at the next frame, not in the middle of the flush that told it.
+void Player::recordWritten(std::uint64_t epoch, std::uint64_t allocation, bool held) {
+    if (epoch != recordEpoch_) return; // the record of another load
+    if (allocation == allocationRevision_) skillsWaitForRecord_ = false;
+    if (!held) recordReachedDisk_ = true;
 }
 
 // The files of the items go first, as in the save pass; a failed one leaves the record unwritten.
@@ -369,9 +388,10 @@ bool Player::WriteRecordNow() {
     r.accessories.saveIfDue();
     r.team.front().saveIfDue();
     r.rankitem.saveIfDue();
-    if (writesPending() || writeSession() != true) return false;
+    env_.storage.flush();
+    if (writesPending() || writeSession(true) != true) return false;
     dirty_ = 0;
-    afterRecordWritten();
+    if (recordReachedDisk_) recordOnDisk();
     return true;
 }
 
@@ -651,13 +671,16 @@ void Player::UpdateBaseFightingSkills(const StatValues& points) {
         totals[name] = stat.allocated;
     r.skillAllocation = std::move(totals);
     skillsWaitForRecord_ = true;
+    ++allocationRevision_;
     MarkDirty();
     checkAchievements();
 }
 
 void Player::finishSkillAllocation() {
     auto& r = *record_;
-    if (skillsWaitForRecord_ || !r.fightingSkills.save() || r.skillAllocation.is_null()) return;
+    if (skillsWaitForRecord_) return;
+    r.fightingSkills.save();
+    if (r.skillAllocation.is_null() || !r.fightingSkills.onDisk()) return;
     r.skillAllocation = nullptr;
     MarkDirty();
 }

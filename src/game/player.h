@@ -566,12 +566,12 @@ private:
     std::unique_ptr<PlayerRecord> freshRecord() const;
     void replaceRecord(std::unique_ptr<PlayerRecord> record);
     bool SavePlayerSession();
-    // What follows a write of the record that reached the disk.
-    void afterRecordWritten();
+    void recordOnDisk();
     void settleChampionshipCredits();
     bool ownsPrizeGlove(const nlohmann::json& glove) const;
-    // None without a user id; else whether the file was written.
-    std::optional<bool> writeSession();
+    // None without a user id; else, written now, whether the file was written, and queued, true.
+    std::optional<bool> writeSession(bool now);
+    void recordWritten(std::uint64_t epoch, std::uint64_t allocation, bool held);
     void DetectUploadChanges();
     void takeSnapshot();
     nlohmann::json uploadPayload();
@@ -606,6 +606,10 @@ private:
     int saveLock_ = 1;
     // A skill-point commit holds the skills file back until a written record carries it.
     bool skillsWaitForRecord_ = false;
+    std::uint64_t allocationRevision_ = 0; // raised by every commit
+    std::uint64_t recordEpoch_ = 0;        // raised by every record loaded or made
+    int recordWriting_ = 0;                // queued writes of the record not yet told
+    bool recordReachedDisk_ = false;       // the journal has yet to hear it
     // The user whose files the record was loaded from; none before the first load.
     std::optional<std::string> loadedFor_;
     platform::TimerHandle retry_;

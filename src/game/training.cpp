@@ -420,7 +420,7 @@ void StatTraining::setDirty() {
     data_.checkSeed += 1;
     data_.checkSum = signature(data_.checkSeed);
     *dirty_ = true;
-    delayedDirty_.cancel();
+    writes_->retry.cancel();
 }
 
 bool StatTraining::IsSignatureValid() const {
@@ -542,14 +542,28 @@ bool StatTraining::save() {
     auto name = userFileName(*env_, prefix_);
     if (!name) return false; // waits for the user id
     data_.version = 3;
-    const bool written = env_->storage.save(*name, CloneForSave());
     *dirty_ = false;
-    if (!written) {
-        delayedDirty_ = env_->timers.performWithDelay(1000, [dirty = std::weak_ptr<bool>(dirty_)] {
-            if (auto d = dirty.lock()) *d = true;
-        });
-    }
-    return written;
+    ++writes_->writing;
+    auto failedAtOnce = std::make_shared<bool>(false);
+    env_->storage.saveLater(*name, CloneForSave(),
+                            [dirty = std::weak_ptr<bool>(dirty_), writes = std::weak_ptr<Writes>(writes_),
+                             &timers = env_->timers, failedAtOnce](bool written) {
+                                *failedAtOnce = !written;
+                                auto w = writes.lock();
+                                if (!w) return;
+                                --w->writing;
+                                if (written || w->writing > 0) return;
+                                w->retry = timers.performWithDelay(1000, [dirty] {
+                                    if (auto d = dirty.lock()) *d = true;
+                                });
+                            });
+    const bool failed = *failedAtOnce;
+    *failedAtOnce = false; // a later answer is only the callback's
+    return !failed;
+}
+
+bool StatTraining::onDisk() const {
+    return !*dirty_ && writes_->writing == 0 && !writes_->retry.active();
 }
 
 void StatTraining::notify(const nlohmann::json& payload) const {

@@ -135,8 +135,11 @@ public:
     bool IsSignatureValid() const;
 
     void load();
-    // Writes the file when the set changed; true when it wrote. A failed write is tried again a second later.
+    // Queues the file's write when the set changed; true when it did, unless the storage told at once that it
+    // failed. A failed write is tried again a second later.
     bool save();
+    // The set as it is has reached its file: unchanged since a write that succeeded.
+    bool onDisk() const;
 
     const StatTrainingData& data() const { return data_; }
     bool isDirty() const { return *dirty_; }
@@ -160,9 +163,13 @@ private:
     const ModelEnv* env_;
     StatTrainingData data_;
     TrainingSnapshot startingForThisPeriod_;
-    // Shared with the retry timer, so the set may move while the timer waits.
+    // Shared with the retry timer and the writes' callbacks, so the set may move while they wait.
     std::shared_ptr<bool> dirty_ = std::make_shared<bool>(false);
-    platform::TimerHandle delayedDirty_;
+    struct Writes {
+        int writing = 0; // queued writes not yet told
+        platform::TimerHandle retry;
+    };
+    std::shared_ptr<Writes> writes_ = std::make_shared<Writes>();
 };
 
 } // namespace game

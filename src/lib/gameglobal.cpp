@@ -37,7 +37,7 @@ BuildSwitches BuildSwitches::forEnvironment(bool simulator) {
 
 GameGlobal::GameGlobal(platform::Platform& platform, const platform::Settings& settings, Console out)
     : engine(platform), console(std::move(out)),
-      json(platform.files(), settings.text("saveSalt").value_or(""), Log),
+      json(platform.files(), settings.text("saveSalt").value_or(""), Log, &platform.diskWriter()),
       random(static_cast<Rng::result_type>(platform.clock().wallTimeMs() / 1000)),
       gameValues(table(json, DataFiles::kGameValues)),
       Localizer(table(json, DataFiles::kTranslations), platform.device(), platform.nativeUi(),

@@ -38,8 +38,8 @@ json lineFeedRecord(std::string_view name, int where) {
 
 } // namespace
 
-JsonFiles::JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log)
-    : files_(files), saveSalt_(std::move(saveSalt)), log_(log) {}
+JsonFiles::JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log, platform::DiskWriter* writer)
+    : files_(files), saveSalt_(std::move(saveSalt)), log_(log), writer_(writer) {}
 
 std::string JsonFiles::sign(std::string_view name, std::string_view body, std::string_view salt) {
     std::string input;
@@ -74,6 +74,7 @@ std::optional<std::string> JsonFiles::readFile(std::string_view name, BaseDirect
 template <class Decode>
 std::optional<json> JsonFiles::readEither(std::string_view name, BaseDirectory base, const Decode& decode) {
     if (name.empty()) return std::nullopt;
+    if (base == BaseDirectory::Documents) settle(name);
     if (auto text = readFile(name, base, true))
         if (auto value = decode(*text)) return value;
     if (auto text = readFile(backupName(name), base, false)) return decode(*text);
@@ -138,52 +139,104 @@ std::string JsonFiles::signedContent(std::string_view name, const json& value) {
     return content;
 }
 
-bool JsonFiles::save(std::string_view name, const json& value) {
-    if (name.empty()) return false;
-    return writeFile(name, signedContent(name, value));
+namespace {
+
+json writeOutcome(bool written, json records = json::array()) {
+    return {{"written", written}, {"records", std::move(records)}};
 }
 
 // The new content goes to a temporary file first, is synced to the disk and measured there; only a complete
 // file replaces the old one, which stays as the backup until the folder holds the new one for good. A power
-// cut at any point leaves the old file, its backup or the new file, never an empty one.
-bool JsonFiles::writeFile(std::string_view name, std::string_view content) {
+// cut at any point leaves the old file, its backup or the new file, never an empty one. It may run on the
+// writer thread: it reaches the files alone, and answers the records the frame is to log.
+json writeDurably(platform::Files& files, const std::string& name, const std::string& content) {
     constexpr BaseDirectory base = BaseDirectory::Documents;
-    const std::string temporary = temporaryName(name);
-    const std::string backup = backupName(name);
+    const std::string temporary = JsonFiles::temporaryName(name);
+    const std::string backup = JsonFiles::backupName(name);
     auto fail = [&](json fields) {
-        files_.remove(temporary, base);
-        record("saveFile", fields);
-        return false;
+        files.remove(temporary, base);
+        return writeOutcome(false, json::array({json::array({"saveFile", std::move(fields)})}));
     };
-    if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
-    auto writer = files_.openWrite(temporary, base);
-    if (!writer) return false;
+    auto writer = files.openWrite(temporary, base);
+    if (!writer) return writeOutcome(false);
     const std::size_t wrote = writer->write(content);
     const bool synced = wrote == content.size() && writer->sync();
     writer.reset();
     const json failed = {{"varchar:error", "failed to write"}, {"varchar:filename", name}};
     if (!synced) return fail(failed);
-    if (const auto onDisk = files_.size(temporary, base); onDisk != content.size()) {
+    if (const auto onDisk = files.size(temporary, base); onDisk != content.size()) {
         return fail({{"varchar:error", "wrote size does not match"},
                      {"varchar:filename", name},
                      {"int:dataSize", content.size()},
                      {"int:wroteSize", onDisk ? static_cast<std::int64_t>(*onDisk) : -1}});
     }
-    const bool backedUp = files_.rename(name, backup, base);
-    if (!files_.rename(temporary, name, base)) {
-        if (backedUp) files_.rename(backup, name, base);
+    const bool backedUp = files.rename(name, backup, base);
+    if (!files.rename(temporary, name, base)) {
+        if (backedUp) files.rename(backup, name, base);
         return fail(failed);
     }
     // Until the rename is on the disk, the backup is what a power cut leaves.
-    files_.syncFolder(name, base);
-    files_.remove(backup, base);
+    files.syncFolder(name, base);
+    files.remove(backup, base);
+    return writeOutcome(true);
+}
+
+} // namespace
+
+bool JsonFiles::finishWrite(const json& outcome) {
+    if (!outcome.is_object()) return false;
+    if (auto records = outcome.find("records"); records != outcome.end() && records->is_array())
+        for (const auto& r : *records)
+            if (r.is_array() && r.size() == 2 && r[0].is_string()) record(r[0].get<std::string>(), r[1]);
+    auto written = outcome.find("written");
+    return written != outcome.end() && written->is_boolean() && written->get<bool>();
+}
+
+bool JsonFiles::save(std::string_view name, const json& value) {
+    if (name.empty()) return false;
+    const std::string content = signedContent(name, value);
+    if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
+    // In order after the writes queued before it.
+    if (writer_) writer_->waitIdle();
+    return finishWrite(writeDurably(files_, std::string(name), content));
+}
+
+bool JsonFiles::saveLater(std::string_view name, const json& value, Written written) {
+    if (name.empty()) return false;
+    std::string content = signedContent(name, value);
+    if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
+    if (!writer_) {
+        const bool ok = finishWrite(writeDurably(files_, std::string(name), content));
+        if (written) written(ok);
+        return true;
+    }
+    writer_->queue(
+        std::string(name),
+        [&files = files_, file = std::string(name), bytes = std::move(content)] {
+            return writeDurably(files, file, bytes);
+        },
+        [alive = std::weak_ptr<JsonFiles*>(alive_), written = std::move(written)](const json& outcome) {
+            auto self = alive.lock();
+            if (!self) return;
+            const bool ok = (*self)->finishWrite(outcome);
+            if (written) written(ok);
+        });
     return true;
+}
+
+void JsonFiles::flush() {
+    if (writer_) writer_->flush();
+}
+
+void JsonFiles::settle(std::string_view name) const {
+    if (writer_ && !name.empty()) writer_->waitFor(name);
 }
 
 // ---- damaged files ----
 
 bool JsonFiles::hasFile(std::string_view name) const {
     constexpr BaseDirectory base = BaseDirectory::Documents;
+    settle(name);
     return !name.empty() && (files_.exists(name, base) || files_.exists(backupName(name), base));
 }
 

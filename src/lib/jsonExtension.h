@@ -1,8 +1,11 @@
 #pragma once
 
 #include "lib/logsink.h"
+#include "platform/diskwriter.h"
 #include "platform/files.h"
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,15 +21,32 @@ namespace lib {
 //   files.save("settings.json", value);            // documents directory, save salt
 //   auto v = files.load("settings.json");          // none when missing or damaged
 //   auto t = files.loadDefault("data/table.json"); // plain JSON, resource directory
+//   files.saveLater("player.json", value, [](bool written) { ... }); // the disk's part on the writer thread
+//
+// With a disk writer, the saves that the frame makes again and again (the save pass) go through saveLater:
+// the frame builds the signed bytes and the writer thread writes them, in order; a save waits for the writes
+// queued before it, and a read of a file waits for its queued writes.
 class JsonFiles {
 public:
     static constexpr std::size_t kSignatureLength = 32;
+    // Whether the file reached the disk; on the frame's thread, some frames after the save.
+    using Written = std::function<void(bool written)>;
 
-    JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log);
+    // Without a writer, saveLater writes at once.
+    JsonFiles(platform::Files& files, std::string saveSalt, LogSink& log,
+              platform::DiskWriter* writer = nullptr);
+    JsonFiles(const JsonFiles&) = delete;
+    JsonFiles& operator=(const JsonFiles&) = delete;
 
-    // Writes the signed file in the documents directory with the save salt. False when it could not be
-    // written; the file then keeps its previous content. An empty name writes nothing.
+    // Writes the signed file in the documents directory with the save salt, after every write queued
+    // before it. False when it could not be written; the file then keeps its previous content. An empty name
+    // writes nothing.
     bool save(std::string_view name, const nlohmann::json& value);
+    // The same, the disk's part on the writer thread: answers at once (false only for an empty name) and
+    // tells `written` later. A save of a file whose last one still waits for its turn replaces that one.
+    bool saveLater(std::string_view name, const nlohmann::json& value, Written written = {});
+    // Returns once every queued write is done, and tells their outcomes.
+    void flush();
     // The value of a signed file; when the file is missing, empty or fails its signature, the value of its
     // backup (tested under the same name); else none. The salt defaults to the save salt.
     std::optional<nlohmann::json> load(std::string_view name,
@@ -56,8 +76,11 @@ private:
     std::optional<std::string> readFile(std::string_view name, platform::BaseDirectory base,
                                         bool recordFaults);
     std::optional<nlohmann::json> verify(std::string_view name, std::string_view text, std::string_view salt);
-    bool writeFile(std::string_view name, std::string_view content);
+    // The outcome of a write: {"written": bool, "records": [[class, fields], ...]}.
+    bool finishWrite(const nlohmann::json& outcome);
     std::string signedContent(std::string_view name, const nlohmann::json& value);
+    // A read of the file waits for its queued writes.
+    void settle(std::string_view name) const;
     void record(std::string_view className, const nlohmann::json& fields) {
         log_.log(className, fields, true);
     }
@@ -65,6 +88,9 @@ private:
     platform::Files& files_;
     std::string saveSalt_;
     LogSink& log_;
+    platform::DiskWriter* writer_;
+    // The writer's done callbacks reach the files through it, and not once they are gone.
+    std::shared_ptr<JsonFiles*> alive_ = std::make_shared<JsonFiles*>(this);
 };
 
 } // namespace lib

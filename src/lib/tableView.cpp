@@ -79,18 +79,40 @@ void ListView::build(const ListOptions& o) {
         finishBuild();
         return;
     }
+    source_ = std::make_shared<Source>(Source{.options = o});
+    // A short list is made whole; a long one fills two screens (or windows) now and the rest later.
+    const bool whole = o.data.size() <= static_cast<std::size_t>(kRowsAtOnce);
+    const double fill = 2 * sliceHeight();
+    buildRows([&](int) { return !whole && source_ && source_->y >= fill; });
+    finishBuild();
+    if (source_) slices_ = gg_.engine.onEnterFrame([this](double) { buildSlice(); });
+}
+
+void ListView::buildSlice() {
+    if (!source_ || group->removed()) {
+        source_.reset();
+        slices_.cancel();
+        return;
+    }
+    buildRows([](int made) { return made >= kRowsPerFrame; });
+    afterSlice();
+}
+
+void ListView::buildRows(const std::function<bool(int made)>& enough) {
     auto self = shared_from_this();
-    double y = 0;
-    int id = 0;
-    for (const auto& item : o.data) {
-        ++id;
-        auto content = o.callback(item, *this);
-        if (!content || !content->object) continue;
+    // A row callback may clean the list up, which ends the build; the source lives on until the loop sees it.
+    const auto src = source_;
+    int made = 0;
+    while (src && src == source_ && src->next < src->options.data.size() && !enough(made)) {
+        const nlohmann::json& item = src->options.data[src->next++];
+        const int id = static_cast<int>(src->next);
+        auto content = src->options.callback(item, *this);
+        if (!content || !content->object || src != source_) continue;
         auto row = std::make_shared<ListItem>();
         row->gg_ = &gg_;
         row->group = gg_.engine.display().newGroup();
         row->group->insert(content->object);
-        row->onRelease = content->onRelease ? content->onRelease : o.onRelease;
+        row->onRelease = content->onRelease ? content->onRelease : src->options.onRelease;
         row->content = std::move(*content);
         row->id = id;
         row->data = item;
@@ -103,11 +125,15 @@ void ListView::build(const ListOptions& o) {
                 return r && module.onRowTouch(*r, e);
             });
         group->insert(0, row->group);
-        placeBuilt(*row, y);
-        y += row->contentHeight();
+        placeBuilt(*row, src->y);
+        src->y += row->contentHeight();
         rows_.push_back(std::move(row));
+        ++made;
     }
-    finishBuild();
+    if (src && src == source_ && src->next >= src->options.data.size()) {
+        source_.reset();
+        slices_.cancel();
+    }
 }
 
 ListItem* ListView::child(int i) const {
@@ -132,6 +158,7 @@ void ListView::updatePositions(bool animated) {
         layOut(*row, row->enabled ? y : 0, row->enabled, animated);
         if (row->enabled) y += row->contentHeight();
     }
+    if (source_) source_->y = y; // the rows still to come go under the enabled ones
     afterLayout(animated);
     module_.startScroll();
 }
@@ -144,6 +171,8 @@ void ListView::drop(std::shared_ptr<ListView>& list) {
 }
 
 void ListView::cleanUp() {
+    source_.reset();
+    slices_.cancel();
     module_.stop();
     for (const auto& row : rows_) {
         row->hide();
@@ -349,34 +378,96 @@ namespace {
 
 class ScreenList final : public ListView {
 public:
-    ScreenList(GameGlobal& gg, ListModule& module) : ListView(gg, module, Kind::Screen) {}
+    ScreenList(GameGlobal& gg, ListModule& module) : ListView(gg, module, Kind::Screen) {
+        culling_ = gg.engine.onEnterFrame([this](double now) { cull(now); });
+    }
 
     bool beyondDragLimits() const override {
         const double y = group->y();
-        return y > top || y < platform::Display::kContentHeight - group->height() - bottom;
+        return y > top || y < platform::Display::kContentHeight - rowsHeight() - bottom;
     }
 
     // The lower limit counts the letterbox band below the content area and never lies above the top.
     std::optional<double> snapTarget() const override {
         const double y = group->y();
         const double lower = std::min(top, platform::Display::kContentHeight +
-                                               gg_.engine.display().bandHeight() - bottom - group->height());
+                                               gg_.engine.display().bandHeight() - bottom - rowsHeight());
         if (y > top) return top;
         if (y < lower) return lower;
         return std::nullopt;
     }
 
+    void moveCat() override { cull(gg_.engine.clock().nowMs()); }
+
 protected:
-    void placeBuilt(ListItem& row, double y) override { row.group->setPosition(0, y); }
-    void finishBuild() override { group->setY(top); }
+    void placeBuilt(ListItem& row, double y) override {
+        const auto& content = *row.content.object;
+        row.box = content.localTransform().mapBounds(content.localBox());
+        row.group->setPosition(0, y);
+        recull_ = true;
+    }
+    void finishBuild() override {
+        group->setY(top);
+        moveCat();
+    }
+    void afterSlice() override { moveCat(); }
+    double sliceHeight() const override { return gg_.engine.display().actualContentHeight(); }
     void layOut(ListItem& row, double y, bool enabled, bool animated) override {
         if (enabled && animated)
             row.setNewY(y);
         else
             row.group->setY(y);
     }
-    void afterLayout(bool) override {}
-    void showRow(ListItem& row) override { row.group->setVisible(true); }
+    void afterLayout(bool animated) override {
+        recull_ = true;
+        // Rows on their way to a new place are culled where they are on every frame until they arrive.
+        if (animated) movingUntil_ = gg_.engine.clock().nowMs() + ListItem::kMoveMs + platform::kFrameMs;
+    }
+    void showRow(ListItem& row) override {
+        row.group->setVisible(true);
+        recull_ = true;
+    }
+
+private:
+    // The group's height from the rows' boxes as built, without a walk through every object of every row.
+    double rowsHeight() const {
+        std::optional<platform::Bounds> all;
+        for (const auto& row : rows()) {
+            const platform::Bounds b = row->group->localTransform().mapBounds(row->box);
+            all = all ? all->united(b) : b;
+        }
+        return all ? all->height() : 0;
+    }
+
+    // Only the enabled rows that reach into the screen are shown. The pass is skipped while neither the
+    // list, the screen nor a row moved.
+    void cull(double now) {
+        if (group->removed() || !group->isVisibleOnStage()) return;
+        const auto& d = gg_.engine.display();
+        const platform::Affine m = group->contentTransform();
+        const Window window{m, d.screenOriginY(), d.screenOriginY() + d.actualContentHeight()};
+        if (!recull_ && now > movingUntil_ && window == lastWindow_) return;
+        recull_ = false;
+        lastWindow_ = window;
+        for (const auto& row : rows()) {
+            if (!row->enabled) continue;
+            const platform::Bounds b = (m * row->group->localTransform()).mapBounds(row->box);
+            row->group->setVisible(b.yMax > window.top && b.yMin < window.bottom);
+        }
+    }
+
+    struct Window {
+        platform::Affine m;
+        double top = 0, bottom = 0;
+        bool operator==(const Window& o) const {
+            return m.a == o.m.a && m.b == o.m.b && m.c == o.m.c && m.d == o.m.d && m.tx == o.m.tx &&
+                   m.ty == o.m.ty && top == o.top && bottom == o.bottom;
+        }
+    };
+    Window lastWindow_;
+    bool recull_ = true;
+    double movingUntil_ = 0;
+    platform::Subscription culling_;
 };
 
 } // namespace

@@ -4,13 +4,16 @@
 // interface and one gesture engine:
 //
 // - lib/tableView, the screen list: it lies in screen space between a top and a bottom margin; its rows
-// scroll
-//   with the finger, coast with momentum, stretch at half speed beyond their limits and snap back.
+//   scroll with the finger, coast with momentum, stretch at half speed beyond their limits and snap back.
+//   Rows off the screen are hidden (culled) before every frame is drawn, so they are neither drawn nor hit.
 // - lib/tableView2 (tableView2.h), the clipped list: the same touch model, but the caller places the list in
-// a
-//   window of height `bottom` and masks it; rows outside the window are hidden (culled) on every tick of a
+//   a window of height `bottom` and masks it; rows outside the window are hidden (culled) on every tick of a
 //   drag, of momentum and of a snap-back, so a long list draws only the rows in view. Its rows also forward
 //   their touches to the content's `subtouch`, so a row can hold several tappable parts.
+//
+// Both build a long list in slices: a list of up to kRowsAtOnce rows is made whole at once, a longer one
+// makes the rows of its first two screens (or windows) at once and then kRowsPerFrame rows a frame, each
+// placed under the last, so that no frame stalls on a thousand rows.
 //
 // Each module keeps one active list. A touch on any row of a module's lists, and the momentum, always move
 // that module's active list. A dialog that builds a list over a screen that has one pushes the active list
@@ -90,6 +93,7 @@ public:
     std::optional<std::string> currentNotice;
     std::shared_ptr<platform::Group> notice;
     double realY = 0, realHeight = 0; // clipped list only: the layout position and the height at build
+    platform::Bounds box;             // screen list only: the content's box in the row's coordinates
 
     // Tweens the row to y in 200 ms; a disabled row is hidden first.
     void setNewY(double y);
@@ -116,6 +120,10 @@ class ListView : public std::enable_shared_from_this<ListView> {
 public:
     enum class Kind { Screen, Clipped };
     static constexpr double kSnapMs = 400;
+    // A list of up to this many rows is made whole at once.
+    static constexpr int kRowsAtOnce = 30;
+    // Every later frame's slice.
+    static constexpr int kRowsPerFrame = 8;
 
     ListView(GameGlobal& gg, ListModule& module, Kind kind);
     virtual ~ListView();
@@ -129,8 +137,10 @@ public:
     platform::TweenHandle tween; // the running snap-back
 
     Kind kind() const { return kind_; }
-    // The rows in data order.
+    // The rows in data order; a long list gains its later rows over the frames after it was made.
     const std::vector<std::shared_ptr<ListItem>>& rows() const { return rows_; }
+    // Every item has had its row made (or was left out).
+    bool built() const { return !source_; }
     // Child i from 1, in reverse data order: when each of n items has a row, the k-th item is child n + 1 -
     // k. None outside.
     ListItem* child(int i) const;
@@ -158,12 +168,16 @@ public:
     // Runs while a drag or a snap-back is under way.
     virtual void moveCat() {}
 
-    // Builds the rows; the module's newList calls it.
+    // Builds the rows, the first slice at once; the module's newList calls it.
     void build(const ListOptions& options);
 
 protected:
     virtual void placeBuilt(ListItem& row, double y) = 0;
     virtual void finishBuild() = 0;
+    // After a later slice's rows were placed.
+    virtual void afterSlice() {}
+    // The height the first slice fills.
+    virtual double sliceHeight() const = 0;
     // Puts an enabled row at its place in the layout (enabled) or parks a disabled one (at 0).
     virtual void layOut(ListItem& row, double y, bool enabled, bool animated) = 0;
     virtual void afterLayout(bool animated) = 0;
@@ -174,8 +188,20 @@ protected:
     ListModule& module_;
 
 private:
+    // Makes rows from the source until `enough` answers true or the items run out.
+    void buildRows(const std::function<bool(int made)>& enough);
+    void buildSlice();
+
     Kind kind_;
     std::vector<std::shared_ptr<ListItem>> rows_;
+    // The items still to make rows of, while a long list is being built.
+    struct Source {
+        ListOptions options;
+        std::size_t next = 0; // the next item, from 0
+        double y = 0;         // where its row goes
+    };
+    std::shared_ptr<Source> source_;
+    platform::Subscription slices_;
 };
 
 // The state of one list module, shared by all its lists: the active list and its stack, the gesture and the

@@ -60,6 +60,10 @@ protected:
         }
     }
     void finishBuild() override { group->setY(0); }
+    void afterSlice() override {
+        if (!group->removed()) moveCat();
+    }
+    double sliceHeight() const override { return bottom; }
     void layOut(ListItem& row, double y, bool enabled, bool animated) override {
         row.realY = y;
         if (!enabled)

@@ -15,6 +15,8 @@ public:
     virtual double nowMs() const = 0;
     // Milliseconds since the Unix epoch, UTC.
     virtual std::int64_t wallTimeMs() const = 0;
+    // A clock that moves only when told: its frames take no time of their own.
+    virtual bool simulated() const { return false; }
 };
 
 class RealClock final : public Clock {
@@ -38,6 +40,8 @@ public:
     std::int64_t wallTimeMs() const override {
         return wallStartMs_ + static_cast<std::int64_t>(nowMs()) + wallOffsetMs_;
     }
+
+    bool simulated() const override { return true; }
 
     void advanceFrames(std::int64_t n) { frames_ += n; }
     void advanceMs(double ms) { extraMs_ += ms; }

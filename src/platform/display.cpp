@@ -61,8 +61,13 @@ void DisplayObject::setReferencePoint(ReferencePoint ref) {
 }
 
 Affine DisplayObject::localTransform() const {
+    if (originAnchored_) return localTransform(Bounds{});
+    return localTransform(localBox());
+}
+
+Affine DisplayObject::localTransform(const Bounds& box) const {
     // T(x, y) * R * S * T(-anchor)
-    const Point a = anchor();
+    const Point a = originAnchored_ ? fixedAnchor_ : pointOf(box, ref_);
     const double ma = cos_ * xScale_, mb = sin_ * xScale_, mc = -sin_ * yScale_, md = cos_ * yScale_;
     return {ma, mb, mc, md, x_ - (ma * a.x + mc * a.y), y_ - (mb * a.x + md * a.y)};
 }
@@ -102,6 +107,7 @@ bool DisplayObject::setMask(const std::string& path, BaseDirectory base) {
     const auto info = display_->images().info(path, base);
     if (!info) return false;
     mask_ = Mask{path, base, info->width, info->height};
+    masked_ = true;
     return true;
 }
 
@@ -558,24 +564,83 @@ struct HitWalker {
     Point content;
     std::vector<DisplayObject*>& out;
 
+    // The walk is bound by the wait for each object's memory: the objects a few siblings ahead are asked for
+    // early, their first lines and, for a leaf, the lines after the common part where its box lies.
+    static constexpr std::size_t kAhead = 4;
+    static void prefetch(const DisplayObject* o) {
+        const char* p = reinterpret_cast<const char*>(o);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+        __builtin_prefetch(p + 128);
+        __builtin_prefetch(p + sizeof(DisplayObject) + 128);
+        __builtin_prefetch(p + sizeof(DisplayObject) + 192);
+        __builtin_prefetch(p + sizeof(DisplayObject) + 256);
+    }
+
+    // The point in the object's own coordinates: the inverse of its local map applied to the parent's point.
+    static std::optional<Point> toLocal(const Affine& m, Point p) {
+        const double det = m.determinant();
+        if (std::abs(det) <= 1e-12) return std::nullopt; // a zero scale
+        const double x = p.x - m.tx, y = p.y - m.ty;
+        return Point{(m.d * x - m.c * y) / det, (m.a * y - m.b * x) / det};
+    }
+
+    // The box of a leaf, without a virtual call: its values stay in registers.
+    static Bounds boxOf(const DisplayObject& o) {
+        switch (o.kind()) {
+        case DisplayObject::Kind::Image: return static_cast<const Image&>(o).localBox();
+        case DisplayObject::Kind::Rect:
+        case DisplayObject::Kind::RoundedRect: return static_cast<const Rect&>(o).localBox();
+        case DisplayObject::Kind::Circle: return static_cast<const Circle&>(o).localBox();
+        case DisplayObject::Kind::Polygon: return static_cast<const Polygon&>(o).localBox();
+        case DisplayObject::Kind::Text: return static_cast<const Text&>(o).localBox();
+        default: return o.localBox();
+        }
+    }
+
+    // The same as toLocal(localTransform(box)) for a leaf that is not turned, placed by its box's reference
+    // point: the same arithmetic, without the map.
+    static std::optional<Point> leafToLocal(const DisplayObject& o, const Bounds& box, Point p) {
+        if (o.rotation() != 0 || o.kind() == DisplayObject::Kind::Line)
+            return toLocal(o.localTransform(box), p);
+        const int col = static_cast<int>(o.referencePoint()) % 3,
+                  row = static_cast<int>(o.referencePoint()) / 3;
+        const double ax = col == 0 ? box.xMin : col == 1 ? (box.xMin + box.xMax) / 2 : box.xMax;
+        const double ay = row == 0 ? box.yMin : row == 1 ? (box.yMin + box.yMax) / 2 : box.yMax;
+        const double xs = o.xScale(), ys = o.yScale();
+        const double det = xs * ys;
+        if (std::abs(det) <= 1e-12) return std::nullopt;
+        const double x = p.x - (o.x() - xs * ax), y = p.y - (o.y() - ys * ay);
+        return Point{(ys * x) / det, (xs * y) / det};
+    }
+
     // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in
     // the parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
     bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
         if (!obj.isVisible() || obj.alpha() <= 0) return false;
         const bool listens = obj.hasTouchListeners();
         if (!needHit && obj.touchListenersInSubtree() == 0) return false;
-        const Affine m = obj.localTransform();
-        if (!m.invertible()) return false;
-        const Point local = m.inverse().apply(parentPoint);
-        if (obj.mask() && !obj.mask()->localBox().contains(local)) return false;
-        bool hit = false;
         if (obj.kind() == DisplayObject::Kind::Group) {
+            // A group has no box of its own to place it by.
+            const auto local = toLocal(obj.localTransform(), parentPoint);
+            if (!local || (obj.hasMask() && !obj.mask()->localBox().contains(*local))) return false;
+            bool hit = false;
             const auto& kids = static_cast<const Group&>(obj).children();
-            for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-                hit = visit(**it, local, needHit || listens) || hit;
-        } else {
-            hit = obj.localBox().contains(local);
+            const std::size_t n = kids.size();
+            for (std::size_t k = 0; k < n && k < kAhead; ++k)
+                prefetch(kids[n - 1 - k].get());
+            for (std::size_t k = n; k-- > 0;) {
+                if (k >= kAhead) prefetch(kids[k - kAhead].get());
+                hit = visit(*kids[k], *local, needHit || listens) || hit;
+            }
+            if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
+            return hit;
         }
+        // A leaf's box serves its map and its hit alike.
+        const Bounds box = boxOf(obj);
+        const auto local = leafToLocal(obj, box, parentPoint);
+        if (!local || (obj.hasMask() && !obj.mask()->localBox().contains(*local))) return false;
+        const bool hit = box.contains(*local);
         if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
         return hit;
     }

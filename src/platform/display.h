@@ -118,13 +118,19 @@ public:
 
     // Returns false (and leaves the mask unchanged) when the mask image cannot be loaded.
     bool setMask(const std::string& path, BaseDirectory base = BaseDirectory::Resource);
-    void clearMask() { mask_.reset(); }
+    void clearMask() {
+        mask_.reset();
+        masked_ = false;
+    }
     const std::optional<Mask>& mask() const { return mask_; }
+    bool hasMask() const { return masked_; }
     void setMaskPosition(double x, double y);
     void setMaskScale(double sx, double sy);
 
     // The unscaled box in the object's own coordinates.
     virtual Bounds localBox() const = 0;
+    // The local transform of an object whose box is `box` (its localBox()), for a caller that has it.
+    Affine localTransform(const Bounds& box) const;
     double width() const { return localBox().width(); }
     double height() const { return localBox().height(); }
     double contentWidth() const { return contentBounds().width(); }
@@ -187,27 +193,30 @@ private:
     void addSubtreeListeners(int delta);
     void compactListeners();
 
+    // What every frame's walk and hit test reads comes first, in the object's first two cache lines.
     Kind kind_;
-    Display* display_;
-    Group* parent_ = nullptr;
-    std::size_t slot_ = 0; // where the object stands in its parent's list
-    std::string name_;
-    double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, rotation_ = 0, alpha_ = 1;
-    double cos_ = 1, sin_ = 0;
+    ReferencePoint ref_ = ReferencePoint::Center;
+    BlendMode blend_ = BlendMode::Normal;
+    int liveListeners_ = 0;
+    int subtreeListeners_ = 0;
     bool visible_ = true;
     bool removed_ = false;
-    BlendMode blend_ = BlendMode::Normal;
-    ReferencePoint ref_ = ReferencePoint::Center;
     // Groups and lines are placed by their origin until a reference point is set, which then stays where it
     // was set; the other kinds follow their box.
     bool originAnchored_ = false;
+    bool masked_ = false; // mask_ holds a mask
+    double x_ = 0, y_ = 0, xScale_ = 1, yScale_ = 1, alpha_ = 1;
+    double cos_ = 1, sin_ = 0;
     Point fixedAnchor_{};
+    Group* parent_ = nullptr;
+    Display* display_;
+    std::size_t slot_ = 0; // where the object stands in its parent's list
+    double rotation_ = 0;
     std::optional<Mask> mask_;
+    std::string name_;
     std::vector<std::pair<int, TouchListener>> touchListeners_; // by id; empty where one was removed
-    int liveListeners_ = 0;
     int dispatching_ = 0;
     int nextListenerId_ = 1;
-    int subtreeListeners_ = 0;
     std::vector<std::shared_ptr<void>> attachments_;
     std::vector<std::weak_ptr<HandleState>> boundHandles_;
     std::size_t boundHandlesKept_ = 0;

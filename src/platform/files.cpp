@@ -321,54 +321,75 @@ bool Files::excludedFromBackup(std::string_view name) const {
     return excludedFromBackup_.find(name) != excludedFromBackup_.end();
 }
 
+void FaultyFiles::change(std::string_view name, BaseDirectory base, const std::function<void(Fault&)>& edit) {
+    std::lock_guard lock(mutex_);
+    edit(faults_[{base, std::string(name)}]);
+}
+
 void FaultyFiles::failOpenForReading(std::string_view name, BaseDirectory base) {
-    fault(name, base).failRead = true;
+    change(name, base, [](Fault& f) { f.failRead = true; });
 }
 
 void FaultyFiles::failOpenForWriting(std::string_view name, BaseDirectory base) {
-    fault(name, base).failWrite = true;
+    change(name, base, [](Fault& f) { f.failWrite = true; });
 }
 
 void FaultyFiles::shortenReads(std::string_view name, std::size_t keep, BaseDirectory base) {
-    fault(name, base).readLimit = keep;
+    change(name, base, [keep](Fault& f) { f.readLimit = keep; });
 }
 
 void FaultyFiles::shortenWrites(std::string_view name, std::size_t keep, BaseDirectory base) {
-    fault(name, base).writeLimit = keep;
+    change(name, base, [keep](Fault& f) { f.writeLimit = keep; });
 }
 
 void FaultyFiles::failSync(std::string_view name, BaseDirectory base) {
-    fault(name, base).failSync = true;
+    change(name, base, [](Fault& f) { f.failSync = true; });
 }
 
-const FaultyFiles::Fault* FaultyFiles::find(std::string_view name, BaseDirectory base) const {
+void FaultyFiles::clearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void FaultyFiles::onSync(SyncWatcher watcher) {
+    std::lock_guard lock(mutex_);
+    syncWatcher_ = std::move(watcher);
+}
+
+FaultyFiles::SyncWatcher FaultyFiles::watcher() const {
+    std::lock_guard lock(mutex_);
+    return syncWatcher_;
+}
+
+FaultyFiles::Fault FaultyFiles::find(std::string_view name, BaseDirectory base) const {
+    std::lock_guard lock(mutex_);
     auto it = faults_.find({base, std::string(name)});
-    return it == faults_.end() ? nullptr : &it->second;
+    return it == faults_.end() ? Fault{} : it->second;
 }
 
 std::unique_ptr<FileReader> FaultyFiles::openRead(std::string_view name, BaseDirectory base) {
-    const Fault* f = find(name, base);
-    if (f && f->failRead) return nullptr;
+    const Fault f = find(name, base);
+    if (f.failRead) return nullptr;
     auto reader = Files::openRead(name, base);
-    if (reader && f && f->readLimit) return std::make_unique<ShortReader>(std::move(reader), *f->readLimit);
+    if (reader && f.readLimit) return std::make_unique<ShortReader>(std::move(reader), *f.readLimit);
     return reader;
 }
 
 std::unique_ptr<FileWriter> FaultyFiles::openWrite(std::string_view name, BaseDirectory base,
                                                    WriteMode mode) {
-    const Fault* f = find(name, base);
-    if (f && f->failWrite) return nullptr;
+    const Fault f = find(name, base);
+    if (f.failWrite) return nullptr;
     auto writer = Files::openWrite(name, base, mode);
-    if (writer && f && f->writeLimit)
-        writer = std::make_unique<ShortWriter>(std::move(writer), *f->writeLimit);
-    if (!writer || (!syncWatcher_ && !(f && f->failSync))) return writer;
+    if (writer && f.writeLimit) writer = std::make_unique<ShortWriter>(std::move(writer), *f.writeLimit);
+    const SyncWatcher watching = watcher();
+    if (!writer || (!watching && !f.failSync)) return writer;
     std::function<void()> watch;
-    if (syncWatcher_) watch = [watcher = syncWatcher_, file = std::string(name)] { watcher("file", file); };
-    return std::make_unique<WatchedWriter>(std::move(writer), std::move(watch), f && f->failSync);
+    if (watching) watch = [watching, file = std::string(name)] { watching("file", file); };
+    return std::make_unique<WatchedWriter>(std::move(writer), std::move(watch), f.failSync);
 }
 
 bool FaultyFiles::syncFolder(std::string_view name, BaseDirectory base) {
-    if (syncWatcher_) syncWatcher_("folder", name);
+    if (const SyncWatcher watching = watcher()) watching("folder", name);
     return Files::syncFolder(name, base);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -115,7 +116,7 @@ private:
 };
 
 // Files whose opens fail or whose reads and writes come out short, by name, for tests of the code that must
-// notice.
+// notice. Faults may be set while the writer thread writes.
 class FaultyFiles final : public Files {
 public:
     using Files::Files;
@@ -128,11 +129,9 @@ public:
                        BaseDirectory base = BaseDirectory::Documents);
     // The file's writers fail to sync.
     void failSync(std::string_view name, BaseDirectory base = BaseDirectory::Documents);
-    void clearFaults() { faults_.clear(); }
+    void clearFaults();
     // Called before every sync, with "file" or "folder" and the name synced, to see what is on disk then.
-    void onSync(std::function<void(std::string_view what, std::string_view name)> watcher) {
-        syncWatcher_ = std::move(watcher);
-    }
+    void onSync(std::function<void(std::string_view what, std::string_view name)> watcher);
 
     std::unique_ptr<FileReader> openRead(std::string_view name, BaseDirectory base) override;
     std::unique_ptr<FileWriter> openWrite(std::string_view name, BaseDirectory base,
@@ -148,11 +147,14 @@ private:
         bool failSync = false;
     };
     using Key = std::pair<BaseDirectory, std::string>;
-    Fault& fault(std::string_view name, BaseDirectory base) { return faults_[{base, std::string(name)}]; }
-    const Fault* find(std::string_view name, BaseDirectory base) const;
+    using SyncWatcher = std::function<void(std::string_view, std::string_view)>;
+    void change(std::string_view name, BaseDirectory base, const std::function<void(Fault&)>& edit);
+    Fault find(std::string_view name, BaseDirectory base) const;
+    SyncWatcher watcher() const;
 
+    mutable std::mutex mutex_;
     std::map<Key, Fault> faults_;
-    std::function<void(std::string_view, std::string_view)> syncWatcher_;
+    SyncWatcher syncWatcher_;
 };
 
 } // namespace platform

@@ -59,7 +59,19 @@ struct LineBreaker {
         out.lines.push_back(std::move(line));
     }
 
-    // Splits a paragraph (no "\n") greedily into lines no wider than wrapWidth.
+    // Where the run of narrow, unbreakable code points from pos ends.
+    static std::size_t wordEnd(std::string_view text, std::size_t pos) {
+        while (pos < text.size()) {
+            std::size_t next = pos;
+            const char32_t cp = decodeUtf8(text, next);
+            if (cp == U' ' || isWideCodePoint(cp)) break;
+            pos = next;
+        }
+        return pos;
+    }
+
+    // Splits a paragraph (no "\n") greedily into lines no wider than wrapWidth. A line grows a code point at
+    // a time; a whole word that fits is taken at once, since a line only grows wider as it grows longer.
     void paragraph(std::string_view text) {
         if (wrapWidth <= 0) {
             emit(std::string(text));
@@ -68,12 +80,20 @@ struct LineBreaker {
         std::string line;
         std::size_t lastBreak = std::string::npos; // position in line after which a break may fall
         for (std::size_t pos = 0; pos < text.size();) {
+            if (const std::size_t end = wordEnd(text, pos); end > pos && !line.empty()) {
+                std::string whole = line + std::string(text.substr(pos, end - pos));
+                if (fonts.lineWidth(whole, font) <= wrapWidth) {
+                    line = std::move(whole);
+                    pos = end;
+                    continue;
+                }
+            }
             const std::size_t start = pos;
             const char32_t cp = decodeUtf8(text, pos);
             const std::string_view piece = text.substr(start, pos - start);
             if (cp == U' ' && line.empty()) continue; // no leading space on a wrapped line
             std::string candidate = line + std::string(piece);
-            if (!line.empty() && fonts.lineWidth(candidate, font) > wrapWidth && cp != U' ') {
+            if (!line.empty() && cp != U' ' && fonts.lineWidth(candidate, font) > wrapWidth) {
                 if (lastBreak != std::string::npos && lastBreak > 0) {
                     std::string rest = line.substr(lastBreak);
                     std::string head = line.substr(0, lastBreak);

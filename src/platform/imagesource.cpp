@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
@@ -62,10 +63,26 @@ std::optional<ImageInfo> FileImageSource::readHeader(const std::filesystem::path
     return jpegSize(in);
 }
 
+// The resource directory does not change while the app runs: a picture found there is known for good. In
+// the app's own folders its file is looked at every time, and read again once it changed.
 std::optional<ImageInfo> FileImageSource::info(const std::string& path, BaseDirectory base) {
     if (path.empty()) return std::nullopt;
+    std::string key(1, static_cast<char>('0' + static_cast<int>(base)));
+    key += path;
+    auto it = known_.find(key);
+    if (it != known_.end() && base == BaseDirectory::Resource && it->second.info) return it->second.info;
     const auto file = dirs_.resolve(path, base);
-    return file ? readHeader(*file) : std::nullopt;
+    if (!file) return std::nullopt;
+    struct stat st {};
+    if (::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const std::int64_t time = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const auto inode = static_cast<std::uintmax_t>(st.st_ino);
+    if (it == known_.end()) it = known_.emplace(std::move(key), Known{}).first;
+    Known& k = it->second;
+    if (!k.info || k.time != time || k.size != size || k.inode != inode)
+        k = Known{time, size, inode, readHeader(*file)};
+    return k.info;
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@ namespace platform {
 
 Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     clock_ = o.clock ? std::move(o.clock) : std::make_unique<RealClock>();
-    fonts_.impl = o.fonts ? std::move(o.fonts) : std::make_unique<FixedFontProvider>();
+    fonts_.use(o.fonts ? std::move(o.fonts) : std::make_unique<FixedFontProvider>());
     images_ = o.images ? std::move(o.images) : std::make_unique<FileImageSource>(dirs_);
     display_ = std::make_unique<Display>(fonts_, *images_);
     display_->setScreenSize(o.screenWidth, o.screenHeight);
@@ -16,6 +16,7 @@ Platform::Platform(PlatformOptions o) : dirs_(std::move(o.dirs)) {
     renderer_ = o.renderer ? std::move(o.renderer) : std::make_unique<NullRenderer>();
 
     files_ = o.files ? std::move(o.files) : std::make_unique<Files>(dirs_);
+    diskWriter_ = std::make_unique<DiskWriter>(clock_->simulated());
     device_ = o.device ? std::move(*o.device) : testDeviceInfo();
     nativeUi_ = std::make_unique<NativeUi>(*input_, *timers_, std::move(o.openUrl));
     notifications_ = std::make_unique<Notifications>(*clock_);
@@ -52,19 +53,36 @@ void Platform::setRenderer(std::unique_ptr<Renderer> renderer) {
 }
 
 void Platform::setFonts(std::unique_ptr<FontProvider> fonts) {
-    if (fonts) fonts_.impl = std::move(fonts);
+    if (fonts) fonts_.use(std::move(fonts));
+}
+
+void Platform::FontSwitch::use(std::unique_ptr<FontProvider> provider) {
+    impl_ = std::move(provider);
+    widths_.clear();
+}
+
+double Platform::FontSwitch::lineWidth(std::string_view utf8, const FontSpec& font) {
+    key_.assign(font.name).push_back('\0');
+    key_.append(reinterpret_cast<const char*>(&font.size), sizeof font.size).append(utf8);
+    if (auto it = widths_.find(key_); it != widths_.end()) return it->second;
+    if (widths_.size() >= kKeptWidths) widths_.clear();
+    const double w = impl_->lineWidth(utf8, font);
+    widths_.emplace(key_, w);
+    return w;
 }
 
 void Platform::step() {
     const double now = clock_->nowMs();
     input_->processQueued(now);
     http_->pump();
+    diskWriter_->collect();
     audio_->update();
     social_->update();
     timers_->update();
     tweens_->update();
     frames_.run(now);
     renderer_->render(*display_);
+    diskWriter_->endFrame();
     ++frameCount_;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/directories.h"
+#include "platform/diskwriter.h"
 #include "platform/display.h"
 #include "platform/eventbus.h"
 #include "platform/files.h"
@@ -26,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -84,6 +87,8 @@ public:
 
     // Files, device and phone services.
     Files& files() { return *files_; }
+    // The writer thread of the saves; on a simulated clock each frame ends once its writes are done.
+    DiskWriter& diskWriter() { return *diskWriter_; }
     DeviceInfo& device() { return device_; }
     NativeUi& nativeUi() { return *nativeUi_; }
     Notifications& notifications() { return *notifications_; }
@@ -101,8 +106,8 @@ public:
         return frames_.add(std::move(fn));
     }
 
-    // One frame: queued input, HTTP answers, sound completions, social-network events, due timers, tweens,
-    // per-frame listeners, render.
+    // One frame: queued input, HTTP answers, finished writes, sound completions, social-network events, due
+    // timers, tweens, per-frame listeners, render.
     void step();
     std::uint64_t frameCount() const { return frameCount_; }
 
@@ -110,13 +115,18 @@ private:
     Directories dirs_;
     std::unique_ptr<Clock> clock_;
     // Forwards to the provider of the moment, so a renderer can bring its fonts after the display exists.
+    // Screens measure the same words again and again: the widths measured are kept, by font and text.
     class FontSwitch final : public FontProvider {
     public:
-        std::unique_ptr<FontProvider> impl;
-        double lineWidth(std::string_view utf8, const FontSpec& font) override {
-            return impl->lineWidth(utf8, font);
-        }
-        double lineHeight(const FontSpec& font) override { return impl->lineHeight(font); }
+        void use(std::unique_ptr<FontProvider> provider);
+        double lineWidth(std::string_view utf8, const FontSpec& font) override;
+        double lineHeight(const FontSpec& font) override { return impl_->lineHeight(font); }
+
+    private:
+        static constexpr std::size_t kKeptWidths = 50000;
+        std::unique_ptr<FontProvider> impl_;
+        std::unordered_map<std::string, double> widths_;
+        std::string key_; // reused for the look-ups
     };
     FontSwitch fonts_;
     std::unique_ptr<ImageSource> images_;
@@ -133,6 +143,8 @@ private:
 
     // Files, device and phone services.
     std::unique_ptr<Files> files_;
+    // After the files it writes, so that it finishes its work first.
+    std::unique_ptr<DiskWriter> diskWriter_;
     DeviceInfo device_;
     std::unique_ptr<NativeUi> nativeUi_;
     std::unique_ptr<Notifications> notifications_;

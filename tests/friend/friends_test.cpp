@@ -4,6 +4,7 @@
 #include "friend/scene_fbtest.h"
 #include "friend/scene_friends.h"
 #include "gameserver/socialfriends.h"
+#include "lib/tableView.h"
 #include "lib/ui.h"
 #include "matchmaking/character_card.h"
 #include "profile/opponent.h"
@@ -258,7 +259,8 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
     s.loginToRanking();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
-    EXPECT_TRUE(s.text("Aiko Sato")) << "a later place, small";
+    // A later place, small, below the screen: made, though not drawn until the list brings it up.
+    EXPECT_FALSE(support::findTexts(s.platform().display(), "Aiko Sato", false).empty());
     s.frames(30);
     EXPECT_TRUE(s.shot("friends_ranking.png"));
     auto asked = [&](const char* command = "mmGetOpponents") {
@@ -303,6 +305,12 @@ TEST(FriendsScreen, ASmallCardFetchesItsFriendBehindASpinnerThatNeverOutlivesIt)
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; }));
     s.frames(30);
+    // The small cards lie below the screen, where the list hides its rows: it is moved up to the card.
+    const auto below = support::findTexts(s.platform().display(), "Aiko Sato", false);
+    auto list = lib::tableView::currentTarget(s.gg());
+    ASSERT_TRUE(!below.empty() && list);
+    list->group->setY(list->group->y() - (below.back()->contentBounds().center().y - 600));
+    s.frames(2);
     auto* small = s.text("Aiko Sato");
     ASSERT_TRUE(small);
     EXPECT_TRUE(small->text().ends_with("th Aiko Sato")) << small->text();

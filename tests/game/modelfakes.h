@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,30 @@ public:
         return true;
     }
 
+protected:
+    void queue(const std::string& name, const nlohmann::json& value, Written tell) override {
+        if (!deferWrites) return Storage::queue(name, value, std::move(tell));
+        queued.emplace_back(name, value, std::move(tell));
+    }
+
+public:
+    void flush() override { release(); }
+    // While writes are deferred, the writes of the save pass wait here until released.
+    bool deferWrites = false;
+    void release() {
+        auto due = std::move(queued);
+        queued.clear();
+        for (auto& [name, value, tell] : due) {
+            const bool ok = write(name, value);
+            if (tell) tell(ok);
+        }
+    }
+
     std::map<std::string, nlohmann::json> files;
     // Files that are there but do not read.
     std::set<std::string> damaged;
     bool failWrites = false;
+    std::vector<std::tuple<std::string, nlohmann::json, Written>> queued;
     int writes = 0;
     std::vector<std::string> written; // names, in the order of the writes
     int writesOf(const std::string& name) const {

@@ -1,6 +1,7 @@
 #include "game/player.h"
 #include "playerfixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using gametest::PlayerFixture;
@@ -138,6 +139,76 @@ TEST(PlayerSave, AFailedWriteOfAnItemIsRetriedAndTheRecordWaitsForIt) {
             EXPECT_EQ(f.sessionFile()["dollar"], 700);
         }
     }
+}
+
+namespace {
+
+// The names of the writes that wait for the disk, in order.
+std::vector<std::string> queuedNames(const PlayerFixture& f) {
+    std::vector<std::string> names;
+    for (const auto& q : f.storage.queued)
+        names.push_back(std::get<0>(q));
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+// Written by the writer thread, the item's file must be on the disk before the record is even queued; a
+// write that the writer reports failed is retried a second later, and the record waits on.
+TEST(PlayerSave, TheRecordWaitsForAnItemFileOnItsWayToTheDisk) {
+    PlayerFixture f;
+    f.sessionFile() = {{"dollar", 1000}};
+    auto& p = f.started();
+    p.onFrame();
+    const int recordWrites = f.sessionWrites();
+    f.storage.deferWrites = true;
+    ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
+    p.onFrame();
+    p.onFrame(); // still on its way
+    EXPECT_TRUE(holds(queuedNames(f), f.file("inventory_")));
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
+
+    f.storage.failWrites = true;
+    f.storage.release();
+    f.storage.failWrites = false;
+    p.onFrame();
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
+    EXPECT_EQ(f.sessionWrites(), recordWrites);
+
+    f.advanceMs(1000);
+    p.onFrame(); // the item again
+    EXPECT_TRUE(holds(queuedNames(f), f.file("inventory_")));
+    EXPECT_FALSE(holds(queuedNames(f), f.file("savedsession_")));
+    f.storage.release();
+    p.onFrame(); // now the record
+    EXPECT_TRUE(holds(queuedNames(f), f.file("savedsession_")));
+    f.storage.release();
+    EXPECT_EQ(f.sessionWrites(), recordWrites + 1);
+    EXPECT_EQ(f.sessionFile()["dollar"], 700);
+    EXPECT_TRUE(f.storage.files.contains(f.file("inventory_")));
+}
+
+// A credit writes the record at once: the queued item files are flushed first, so that it waits for none.
+TEST(PlayerSave, WritingTheRecordNowFlushesTheQueuedFilesFirst) {
+    PlayerFixture f;
+    f.sessionFile() = {{"dollar", 1000}};
+    auto& p = f.started();
+    p.onFrame();
+    f.storage.deferWrites = true;
+    ASSERT_TRUE(p.BuyAccessory(rareGlove("g9", 300)).ok());
+    p.onFrame();
+    ASSERT_TRUE(holds(queuedNames(f), f.file("inventory_")));
+    ASSERT_TRUE(p.WriteRecordNow());
+    EXPECT_TRUE(f.storage.queued.empty());
+    const auto& order = f.storage.written;
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_TRUE(std::find(order.begin(), order.end(), f.file("inventory_")) < order.end() - 1);
+    EXPECT_EQ(order.back(), f.file("savedsession_"));
+    EXPECT_EQ(f.sessionFile()["dollar"], 700);
 }
 
 TEST(PlayerSave, OneFieldIsReadWithoutCopyingTheWholeRecord) {

@@ -274,4 +274,48 @@ TEST_F(JsonFilesTest, SaltsNamesAndPlainFiles) {
     EXPECT_FALSE(files.loadDefault("missing.json"));
 }
 
+// With the writer thread the frame builds the bytes and the writer writes them, in order and with the same
+// steps to the disk; a read of the file and a save of another wait for what was queued before them.
+TEST_F(JsonFilesTest, SavesLaterReachTheDiskInOrderAndAreToldInTheFrame) {
+    platform::DiskWriter writer;
+    lib::JsonFiles later{h.files(), salt, log, &writer};
+    std::vector<std::string> synced;
+    h.files().onSync([&](std::string_view what, std::string_view name) {
+        synced.push_back(std::string(what) + " " + std::string(name));
+    });
+    std::vector<std::string> told;
+    ASSERT_TRUE(
+        later.saveLater("a.json", {{"v", 1}}, [&](bool ok) { told.push_back(ok ? "a" : "a failed"); }));
+    EXPECT_EQ(later.load("a.json"), json({{"v", 1}})); // the read waits for the write
+    ASSERT_TRUE(
+        later.saveLater("b.json", {{"v", 2}}, [&](bool ok) { told.push_back(ok ? "b" : "b failed"); }));
+    ASSERT_TRUE(later.save("c.json", {{"v", 3}})); // after a and b
+    EXPECT_EQ(synced, (std::vector<std::string>{"file a.json.tmp", "folder a.json", "file b.json.tmp",
+                                                "folder b.json", "file c.json.tmp", "folder c.json"}));
+    EXPECT_TRUE(told.empty());
+    writer.collect();
+    EXPECT_EQ(told, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(later.saveLater("", {{"v", 4}}));
+    EXPECT_EQ(h.files().list("", DocsDir), (std::vector<std::string>{"a.json", "b.json", "c.json"}));
+
+    // A write that fails leaves the old file and its record, both told in the frame.
+    h.files().failSync("a.json.tmp");
+    log.records.clear();
+    later.saveLater("a.json", {{"v", 5}}, [&](bool ok) { told.push_back(ok ? "a" : "a failed"); });
+    later.flush();
+    EXPECT_EQ(told.back(), "a failed");
+    ASSERT_EQ(log.of("saveFile").size(), 1u);
+    EXPECT_EQ(log.of("saveFile")[0].fields,
+              json({{"varchar:error", "failed to write"}, {"varchar:filename", "a.json"}}));
+    EXPECT_EQ(later.load("a.json"), json({{"v", 1}}));
+}
+
+// Without a writer a save later is written at once, as a save is.
+TEST_F(JsonFilesTest, WithoutAWriterASaveLaterIsWrittenAtOnce) {
+    bool told = false;
+    ASSERT_TRUE(files.saveLater("n.json", {{"v", 1}}, [&](bool ok) { told = ok; }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(raw("n.json"), signedText({{"v", 1}}, "n.json"));
+}
+
 } // namespace

@@ -301,6 +301,101 @@ TEST_F(ListTest, CulledRowsAreParkedHiddenAndNeverHit) {
     EXPECT_EQ(released.back(), list->rows()[std::size_t((260 - y(*list)) / kRowH)]->id);
 }
 
+// The screen list hides the rows off the screen before each frame is drawn, wherever the list was moved
+// (a drag, or its owner), so that they are neither drawn nor hit.
+TEST_F(ListTest, TheScreenListCullsTheRowsOffTheScreen) {
+    auto list = screen(30); // from y 100, one row per 100 pixels
+    const auto& rows = list->rows();
+    auto shown = [&] {
+        std::vector<int> ids;
+        for (const auto& r : rows)
+            if (r->group->isVisible()) ids.push_back(r->id);
+        return ids;
+    };
+    const std::vector<int> first = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(shown(), first); // row 9 reaches from 900 to 1000, row 10 starts below the screen
+    h.press({100, 550});
+    h.move({100, 150}); // the list is now at -300
+    h.frames(1);
+    const std::vector<int> scrolled = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    EXPECT_EQ(shown(), scrolled);
+    h.release({100, 150});
+    settle();
+
+    list->group->setY(100);
+    h.frames(1);
+    EXPECT_EQ(shown(), first);
+    list->group->setY(-300);
+    h.frames(1);
+    EXPECT_EQ(shown(), scrolled);
+    h.tap({100, 950}); // row 13's lower part
+    EXPECT_EQ(released, std::vector<int>{13});
+    list->group->setY(100);
+    h.frames(1);
+    // A hidden row stays hidden; the ones below move up into its place.
+    EXPECT_TRUE(list->hideItem(30)); // item 1
+    list->updatePositions(false);
+    h.frames(1);
+    EXPECT_EQ(shown(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A long list makes the rows of its first two screens at once and the others a slice per frame after, each
+// under the last; a row's callback runs once per item, and cleaning up ends the build. A short one is made
+// whole at once.
+TEST_F(ListTest, ALongListIsBuiltInSlices) {
+    for (bool clippedKind : {false, true}) {
+        SCOPED_TRACE(clippedKind ? "clipped" : "screen");
+        int made = 0;
+        auto o = options(100, clippedKind ? std::optional<double>(500) : std::nullopt);
+        auto make = o.callback;
+        o.callback = [&made, make](const nlohmann::json& item, ListView& l) {
+            ++made;
+            return make(item, l);
+        };
+        auto list = clippedKind ? lib::tableView2::newList(gg, o) : lib::tableView::newList(gg, o);
+        // Two windows of 500, or two screens of 960.
+        const int first = clippedKind ? 10 : 20;
+        EXPECT_EQ(list->rows().size(), std::size_t(first));
+        EXPECT_FALSE(list->built());
+        h.frames(1);
+        EXPECT_EQ(list->rows().size(), std::size_t(first + ListView::kRowsPerFrame));
+        EXPECT_EQ(list->child(1)->id, first + ListView::kRowsPerFrame);
+        h.frames(20);
+        EXPECT_TRUE(list->built());
+        EXPECT_EQ(made, 100);
+        ASSERT_EQ(list->rows().size(), 100u);
+        for (std::size_t i = 0; i < 100; ++i) {
+            const auto& r = *list->rows()[i];
+            EXPECT_EQ(r.id, static_cast<int>(i) + 1);
+            EXPECT_EQ(clippedKind ? r.realY : r.group->y(), 100.0 * static_cast<double>(i)) << i;
+        }
+        if (clippedKind) {
+            EXPECT_EQ(list->totalHeight, 10000);
+        }
+        EXPECT_FALSE(list->rows().back()->group->isVisible());
+
+        // Rows still to come go under the enabled ones after a re-layout; a clean-up stops the build.
+        auto again = clippedKind ? lib::tableView2::newList(gg, o) : lib::tableView::newList(gg, o);
+        EXPECT_TRUE(again->hideItem(static_cast<int>(again->rows().size()))); // item 1
+        again->updatePositions(false);
+        h.frames(1);
+        const auto& next = *again->rows()[static_cast<std::size_t>(first)];
+        EXPECT_EQ(clippedKind ? next.realY : next.group->y(), 100.0 * (first - 1));
+        made = 0;
+        again->cleanUp();
+        h.frames(3);
+        EXPECT_EQ(made, 0);
+        EXPECT_TRUE(again->built());
+        lib::ListView::drop(list);
+        lib::ListView::drop(again);
+        auto shortList = clippedKind ? lib::tableView2::newList(gg, options(ListView::kRowsAtOnce, 500))
+                                     : lib::tableView::newList(gg, options(ListView::kRowsAtOnce));
+        EXPECT_TRUE(shortList->built());
+        EXPECT_EQ(shortList->rows().size(), std::size_t(ListView::kRowsAtOnce));
+        lib::ListView::drop(shortList);
+    }
+}
+
 TEST_F(ListTest, HiddenRowsLeaveTheLayoutButNotTheScrollRange) {
     auto list = clipped(6, 300);
     EXPECT_TRUE(list->hideItem(5)); // child 5 is item 2

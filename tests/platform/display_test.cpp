@@ -292,6 +292,43 @@ TEST_F(DisplayTest, RemovalCallbacksRunOnceAfterTheWholeRemoval) {
     EXPECT_EQ(calls, 1);
 }
 
+// Lines break at the last space (or wide character) before the wrap width, inside a word that is wider than
+// the line, and never before a space; at 20 px a narrow character is 10 px wide and a wide one 20 px.
+TEST(TextLayout, WrappedLinesBreakWhereTheyStopFitting) {
+    FixedFontProvider fonts;
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"the quick brown fox jumps", {"the quick", "brown fox", "jumps"}},
+        {"abcdefghijklmnopqrstuvwxyz", {"abcdefghij", "klmnopqrst", "uvwxyz"}},
+        {"ab \u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57",
+         {"ab \u6f22\u5b57\u6f22", "\u5b57\u6f22\u5b57\u6f22\u5b57", "\u6f22\u5b57"}},
+        {"fits exactly", {"fits", "exactly"}},
+        {"ten chars!   next", {"ten chars!", "next"}},
+    };
+    for (const auto& c : cases) {
+        const auto layout = layoutText(fonts, c.text, {kSystemFont, 20}, 100);
+        EXPECT_EQ(layout.lines, c.lines) << c.text;
+    }
+}
+
+// Headers are kept, and read again once their file is replaced (as a content update does).
+TEST_F(DisplayTest, AnImagesSizeFollowsItsFileWhenTheFileIsReplaced) {
+    const auto docs = h.dirs().documents;
+    writePngHeader(docs / "pic.png", 10, 10);
+    auto& images = h.platform().images();
+    EXPECT_EQ(images.info("pic.png", BaseDirectory::Documents)->width, 10);
+    writePngHeader(docs / "next.png", 20, 30);
+    std::filesystem::rename(docs / "next.png", docs / "pic.png");
+    const auto info = images.info("pic.png", BaseDirectory::Documents);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->width, 20);
+    EXPECT_EQ(info->height, 30);
+    std::filesystem::remove(docs / "pic.png");
+    EXPECT_FALSE(images.info("pic.png", BaseDirectory::Documents));
+}
+
 TEST_F(DisplayTest, InsertAtIndexToFrontAndToBack) {
     auto g = d.newGroup();
     auto a = d.newRect(g.get(), 0, 0, 1, 1);
