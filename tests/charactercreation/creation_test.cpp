@@ -52,12 +52,8 @@ TEST(NameCheck, TheFieldUndoesOnlyEditsThatGrowPastSixteenBytes) {
 }
 
 struct CreationFlow : FlowFixture {
-    // The first tap beside the field only puts the keyboard away.
-    void submit() {
-        tapText("SUBMIT");
-        f.frames(10);
-        tapText("SUBMIT");
-    }
+    // One tap submits, the keyboard up or not.
+    void submit() { tapText("SUBMIT"); }
 };
 
 TEST_F(CreationFlow, ANewPlayerGoesFromTheTitleThroughNameRosterFaceAndConfirmToTheHub) {
