@@ -250,6 +250,7 @@ private:
         fighter_->group->setScale(d.contentHeight() / boundary->height);
         lib::placeBox(*fighter_->group, platform::ReferencePoint::BottomRight,
                       d.screenOriginX() + d.actualContentWidth(), d.contentHeight());
+        fighter_->group->setName("home.fighter");
         onTap(*fighter_->group, [this] { go("statistics.scene_statistics"); });
     }
 

@@ -3,6 +3,7 @@
 #include "battle/battlecontroller.h"
 #include "game/jsonfields.h"
 #include "lib/gameglobal.h"
+#include "pane/shortcutmenu.h"
 #include "platform/files.h"
 #include "platform/store.h"
 #include "support/appfixture.h"
@@ -250,9 +251,31 @@ std::optional<std::string> Career::fight() {
     return "the fight did not end";
 }
 
+// "home:ID": the home menu leaves only that button (and OPTION) on; "home:all": every button is on;
+// "home:fighter": the fighter stands under the header, head and all.
 std::optional<std::string> Career::check(const std::string& name) {
-    (void)name;
-    return std::nullopt;
+    static const std::vector<std::string> kMenu{"BUSINESS", "QUEST",     "BATTLE", "TRAINING", "NEWS",
+                                                "FRIENDS",  "CUSTOM",    "CHALLENGE", "DEALER", "OPTION"};
+    if (name == "home:fighter") {
+        auto* fighter = topNamed("home.fighter");
+        if (!fighter || !gg().playerStatsView) return "no fighter on the home hub";
+        const double headerBottom = pane::headerBottom(gg());
+        if (fighter->contentBounds().yMin < headerBottom) return "the fighter's head is under the header";
+        return std::nullopt;
+    }
+    if (name.starts_with("home:")) {
+        const std::string only = name.substr(5);
+        std::string lit, expected;
+        for (const auto& id : kMenu) {
+            auto* b = topNamed("menu." + id);
+            if (!b) return "no menu button " + id;
+            if (b->hasTouchListeners()) lit += id + " ";
+            if (only == "all" || id == only || id == "OPTION") expected += id + " ";
+        }
+        if (lit != expected) return "lit: " + lit + "; expected: " + expected;
+        return std::nullopt;
+    }
+    return "no check " + name;
 }
 
 std::optional<std::string> Career::run(const Step& step) {

@@ -51,6 +51,33 @@ std::vector<Stage> road() {
              check("home:QUEST"),
          },
          {eq("name", "Rocky"), eq("level", 1), passed("1stHomeScreen"), passed("IntroMovieWatched")}},
+        {"practice",
+         {
+             tapAt(320, 480),
+             scene("news.scene_news"),
+             maybeDismiss(),
+             tapNamed("HOME"),
+             scene("scene_home"),
+             check("home:QUEST"),
+             check("home:fighter"),
+             tapNamed("menu.QUEST"),
+             scene("quest.scene_questarea"),
+             dismiss(),
+             scene("battle.scene_battle4"),
+             fight(),
+             maybeDismiss(),
+             scene("quest.scene_questarea"),
+         },
+         {passed("1stQuestHome"), same("exp"), same("dollar")}},
+        {"missions",
+         {
+             tapNamed("quest.area.area_tut"),
+             scene("quest.scene_mission"),
+             maybeDismiss(),
+             tapNamed("quest.perform"),
+             maybeDismiss(),
+         },
+         {more("exp"), more("dollar")}},
     };
 }
 
