@@ -4,26 +4,26 @@ namespace career {
 
 namespace {
 
-Step launch() { return {Do::Launch}; }
-Step tapAt(double x, double y) { return {.what = Do::TapAt, .x = x, .y = y}; }
-Step tapText(std::string words) { return {Do::TapText, std::move(words)}; }
-Step tapNamed(std::string name) { return {Do::TapNamed, std::move(name)}; }
-Step tapImage(std::string path) { return {Do::TapImage, std::move(path)}; }
-Step type(std::string text) { return {Do::Type, std::move(text)}; }
-Step scene(std::string name) { return {Do::Scene, std::move(name)}; }
-Step text(std::string words) { return {Do::Text, std::move(words)}; }
-Step dismiss() { return {Do::Dismiss}; }
-Step maybeDismiss() { return {.what = Do::Dismiss, .optional = true}; }
-Step fight() { return {Do::Fight}; }
-Step wait(double ms) { return {.what = Do::Wait, .ms = ms}; }
-Step skip(double ms) { return {.what = Do::Skip, .ms = ms}; }
-Step check(std::string name) { return {Do::Check, std::move(name)}; }
+[[maybe_unused]] Step launch() { return {Do::Launch}; }
+[[maybe_unused]] Step tapAt(double x, double y) { return {.what = Do::TapAt, .x = x, .y = y}; }
+[[maybe_unused]] Step tapText(std::string words) { return {Do::TapText, std::move(words)}; }
+[[maybe_unused]] Step tapNamed(std::string name) { return {Do::TapNamed, std::move(name)}; }
+[[maybe_unused]] Step tapImage(std::string path) { return {Do::TapImage, std::move(path)}; }
+[[maybe_unused]] Step type(std::string text) { return {Do::Type, std::move(text)}; }
+[[maybe_unused]] Step scene(std::string name) { return {Do::Scene, std::move(name)}; }
+[[maybe_unused]] Step text(std::string words) { return {Do::Text, std::move(words)}; }
+[[maybe_unused]] Step dismiss() { return {Do::Dismiss}; }
+[[maybe_unused]] Step maybeDismiss() { return {.what = Do::Dismiss, .optional = true}; }
+[[maybe_unused]] Step fight() { return {Do::Fight}; }
+[[maybe_unused]] Step wait(double ms) { return {.what = Do::Wait, .ms = ms}; }
+[[maybe_unused]] Step skip(double ms) { return {.what = Do::Skip, .ms = ms}; }
+[[maybe_unused]] Step check(std::string name) { return {Do::Check, std::move(name)}; }
 
-Fact eq(std::string key, json value) { return {std::move(key), Compare::Eq, std::move(value)}; }
-Fact atLeast(std::string key, json value) { return {std::move(key), Compare::AtLeast, std::move(value)}; }
-Fact more(std::string key) { return {std::move(key), Compare::More}; }
-Fact same(std::string key) { return {std::move(key), Compare::Same}; }
-Fact passed(const std::string& step) { return {"tutorial:" + step, Compare::Eq, true}; }
+[[maybe_unused]] Fact eq(std::string key, json value) { return {std::move(key), Compare::Eq, std::move(value)}; }
+[[maybe_unused]] Fact atLeast(std::string key, json value) { return {std::move(key), Compare::AtLeast, std::move(value)}; }
+[[maybe_unused]] Fact more(std::string key) { return {std::move(key), Compare::More}; }
+[[maybe_unused]] Fact same(std::string key) { return {std::move(key), Compare::Same}; }
+[[maybe_unused]] Fact passed(const std::string& step) { return {"tutorial:" + step, Compare::Eq, true}; }
 
 } // namespace
 
