@@ -165,16 +165,46 @@ bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
     return true;
 }
 
-// A pop-up's OK, once the pop-up has finished opening; false when none comes within a few seconds.
+// A pop-up's OK, once the pop-up has finished opening; false when none comes within a few seconds. A level-up
+// that brings skill points has them spent first, all on the first skill (the fighter's boxing), as the
+// lesson of the first level-up asks.
 bool Career::dismissOne() {
     if (!until([&] { return popUpButton() != nullptr; }, 6 * kSecond)) return false;
     frames(25);
     shotIfNew();
+    if (auto* allocate = topText("Allocate SP")) {
+        tap(allocate->contentBounds().center());
+        frames(40);
+        spendPoints();
+        shot("skill_points");
+    }
     auto* o = popUpButton();
     if (!o) return false;
     tap(o->contentBounds().center());
     frames(20);
     return true;
+}
+
+// The skill-point dialog's points, every one on the first skill.
+void Career::spendPoints() {
+    for (int i = 0; i < 200; ++i) {
+        auto* points = topText("Pts.");
+        if (!points) return;
+        const std::string line = static_cast<platform::Text*>(points)->text();
+        const auto slash = line.find('/');
+        const auto start = line.find_last_of(' ', slash);
+        if (slash == std::string::npos || start == std::string::npos) return;
+        if (std::stoi(line.substr(start + 1, slash - start - 1)) <= 0) return;
+        std::vector<DisplayObject*> plus;
+        collect(game_->platform().display().stage(),
+                [](DisplayObject& o) {
+                    return o.kind() == DisplayObject::Kind::Image &&
+                           static_cast<platform::Image&>(o).path() == "data/ui/plus.png";
+                },
+                plus);
+        if (plus.empty()) return;
+        tap(plus.front()->contentBounds().center());
+    }
 }
 
 void Career::settle() {
@@ -214,12 +244,13 @@ std::optional<std::string> Career::fight() {
     for (int i = 0; i < 600 * kSecond; ++i) {
         auto* s = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
         if (!s) return std::nullopt;
-        const auto& c = s->controller();
+        auto& c = s->controller();
         using battle::BattleState;
         const BattleState state = c.state();
-        if (state == BattleState::processGameOver || state == BattleState::processContinue ||
-            state == BattleState::processSkipped)
-            return std::nullopt;
+        // The knock-out: what follows it is the road's to tap through.
+        if (state == BattleState::processWaitVoice || state == BattleState::processGameOver ||
+            state == BattleState::processContinue || state == BattleState::processSkipped)
+            return c.playerBar().isAlive() ? std::nullopt : std::optional<std::string>("the fight was lost");
         // A lesson stops the fight until its OK.
         if (popUpButton()) {
             dismissOne();

@@ -100,6 +100,7 @@ private:
     // The OK or forward button of the pop-up on top; none when no pop-up is up.
     platform::DisplayObject* popUpButton();
     bool dismissOne();
+    void spendPoints();
     std::optional<std::string> fight();
     std::optional<std::string> check(const std::string& name);
     void settle();

@@ -25,6 +25,29 @@ namespace {
 [[maybe_unused]] Fact same(std::string key) { return {std::move(key), Compare::Same}; }
 [[maybe_unused]] Fact passed(const std::string& step) { return {"tutorial:" + step, Compare::Eq, true}; }
 
+// From the title, where every stage starts after a new start of the App, through the news feed to the hub.
+std::vector<Step> toHome() {
+    return {tapAt(320, 480), scene("news.scene_news"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")};
+}
+
+// The steps in order, lists spliced in.
+std::vector<Step> steps(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// One go of a mission step, and whatever it brings up (the quest done, a level-up).
+std::vector<Step> perform(int times) {
+    std::vector<Step> out;
+    for (int i = 0; i < times; ++i) {
+        out.push_back(tapNamed("quest.perform"));
+        out.push_back(maybeDismiss());
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<Stage> road() {
@@ -52,12 +75,7 @@ std::vector<Stage> road() {
          },
          {eq("name", "Rocky"), eq("level", 1), passed("1stHomeScreen"), passed("IntroMovieWatched")}},
         {"practice",
-         {
-             tapAt(320, 480),
-             scene("news.scene_news"),
-             maybeDismiss(),
-             tapNamed("HOME"),
-             scene("scene_home"),
+         steps({toHome(), {
              check("home:QUEST"),
              check("home:fighter"),
              tapNamed("menu.QUEST"),
@@ -67,17 +85,22 @@ std::vector<Stage> road() {
              fight(),
              maybeDismiss(),
              scene("quest.scene_questarea"),
-         },
+         }}),
          {passed("1stQuestHome"), same("exp"), same("dollar")}},
         {"missions",
-         {
-             tapNamed("quest.area.area_tut"),
-             scene("quest.scene_mission"),
-             maybeDismiss(),
-             tapNamed("quest.perform"),
-             maybeDismiss(),
-         },
-         {more("exp"), more("dollar")}},
+         steps({toHome(),
+                {check("home:QUEST"), tapNamed("menu.QUEST"), scene("quest.scene_questarea"),
+                 tapNamed("quest.area.area_tut"), scene("quest.scene_mission"), maybeDismiss()},
+                perform(5), perform(5)}),
+         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_01", 5)}},
+        {"bosses",
+         steps({toHome(),
+                {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
+                 scene("quest.scene_mission"), maybeDismiss(), tapNamed("quest.miniboss"), fight(), dismiss(),
+                 scene("quest.scene_mission"), maybeDismiss()},
+                perform(5),
+                {tapNamed("quest.miniboss"), fight(), dismiss(), scene("quest.scene_mission"), maybeDismiss()}}),
+         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_03", 1), eq("quests.area_tut.que_tut_05", 1)}},
     };
 }
 
