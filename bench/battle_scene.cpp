@@ -64,9 +64,10 @@ struct BusyFight {
         handlers.onCloseBattle = [](const nlohmann::json&, const std::optional<std::string>&) {};
         auto& gg = app->gameGlobal();
         gg.matchmaking["type"] = "FY";
-        gg.startBattle(
+        gg.launch.startBattle(
             opponent, std::move(handlers),
-            {{"allowedSkills", all}, {"allowedPositions", {{"Standing", true}, {"Ground", true}}}});
+            std::make_shared<nlohmann::json>(nlohmann::json{
+                {"allowedSkills", all}, {"allowedPositions", {{"Standing", true}, {"Ground", true}}}}));
     }
     ~BusyFight() {
         app.reset();

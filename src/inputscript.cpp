@@ -24,12 +24,26 @@ const std::map<std::string, platform::Key, std::less<>> kKeys = {{"back", platfo
                                                                  {"volumeup", platform::Key::VolumeUp},
                                                                  {"volumedown", platform::Key::VolumeDown}};
 
+// Bounds that keep a script's expansion small and its frame arithmetic far from wrapping: about 190 days of
+// frames, and a drag of at most a minute.
+constexpr std::uint64_t kLastFrame = 1'000'000'000;
+constexpr std::uint64_t kMostDragFrames = 3600;
+
 const std::map<std::string, TouchPhase, std::less<>> kTouches = {
     {"press", TouchPhase::Began}, {"move", TouchPhase::Moved}, {"release", TouchPhase::Ended}};
 
 } // namespace
 
 std::variant<InputScript, std::string> InputScript::parse(std::string_view jsonText) {
+    try {
+        return parseSteps(jsonText);
+    } catch (const json::exception& e) {
+        // The checks below should leave nothing to throw; a script is outside input all the same.
+        return std::string("the input script cannot be read: ") + e.what();
+    }
+}
+
+std::variant<InputScript, std::string> InputScript::parseSteps(std::string_view jsonText) {
     const auto list = platform::parseJson(jsonText);
     if (!list || !list->is_array()) return std::string("the input script is not a JSON list");
     InputScript script;
@@ -38,8 +52,8 @@ std::variant<InputScript, std::string> InputScript::parse(std::string_view jsonT
         const json& step = (*list)[i];
         const std::string where = "input step " + std::to_string(i + 1) + ": ";
         if (!step.is_object() || !step.contains("frame") || !step["frame"].is_number_unsigned() ||
-            step["frame"].get<std::uint64_t>() < 1)
-            return where + "needs a frame from 1";
+            step["frame"].get<std::uint64_t>() < 1 || step["frame"].get<std::uint64_t>() > kLastFrame)
+            return where + "needs a frame from 1 to " + std::to_string(kLastFrame);
         const std::uint64_t frame = step["frame"].get<std::uint64_t>();
         bool known = false;
         for (const auto& [name, phase] : kTouches) {
@@ -61,8 +75,10 @@ std::variant<InputScript, std::string> InputScript::parse(std::string_view jsonT
             const auto from = d.is_object() && d.contains("from") ? pointOf(d["from"]) : std::nullopt;
             const auto to = d.is_object() && d.contains("to") ? pointOf(d["to"]) : std::nullopt;
             const json frames = d.is_object() ? d.value("frames", json(5)) : json();
-            if (!from || !to || !frames.is_number_unsigned() || frames.get<std::uint64_t>() < 1)
-                return where + "drag needs from, to and a number of frames from 1";
+            if (!from || !to || !frames.is_number_unsigned() || frames.get<std::uint64_t>() < 1 ||
+                frames.get<std::uint64_t>() > kMostDragFrames)
+                return where + "drag needs from, to and a number of frames from 1 to " +
+                       std::to_string(kMostDragFrames);
             const auto n = frames.get<std::uint64_t>();
             add(frame, Touch{TouchPhase::Began, *from});
             for (std::uint64_t k = 1; k <= n; ++k) {
@@ -77,6 +93,8 @@ std::variant<InputScript, std::string> InputScript::parse(std::string_view jsonT
             const auto key =
                 step["key"].is_string() ? kKeys.find(step["key"].get<std::string>()) : kKeys.end();
             if (key == kKeys.end()) return where + "the key is none of back, menu, volumeup, volumedown";
+            if (step.contains("phase") && !step["phase"].is_string())
+                return where + "the phase is neither down nor up";
             const std::string phase = step.value("phase", std::string());
             std::vector<platform::KeyPhase> phases;
             if (phase.empty() || phase == "down") phases.push_back(platform::KeyPhase::Down);

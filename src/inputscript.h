@@ -36,6 +36,8 @@ public:
     std::uint64_t lastFrame() const { return steps_.empty() ? 0 : steps_.back().frame; }
 
 private:
+    static std::variant<InputScript, std::string> parseSteps(std::string_view jsonText);
+
     struct Touch {
         platform::TouchPhase phase;
         platform::Point at;

@@ -13,10 +13,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using platform::DisplayObject;
 
-std::vector<const platform::Image*> images(const DisplayObject& root, const std::string& part) {
-    return support::findImages(root, part);
-}
-
 // The game after its start-up against the loopback servers, which downloads the character data that the
 // gallery's fighter pages draw; with the real fonts for its pictures.
 struct GalleryFighterViewsTest : ::testing::Test {
@@ -68,20 +64,21 @@ TEST_F(GalleryFighterViewsTest, ShowThePlayersOwnFighterFromTheCharacterDataOfTh
     tap("More");
     ASSERT_FALSE(texts("your fighter").empty());
     const auto& stage = game->platform().display().stage();
-    EXPECT_FALSE(images(stage, "char/kenji/fullbody.png").empty()) << "the player's fighter";
-    EXPECT_FALSE(images(stage, "char/kenji/tshirt_white.png").empty()) << "in the player's accessories";
+    EXPECT_FALSE(support::findImages(stage, "char/kenji/fullbody.png").empty()) << "the player's fighter";
+    EXPECT_FALSE(support::findImages(stage, "char/kenji/tshirt_white.png").empty())
+        << "in the player's accessories";
     for (const char* icon : {"char/ana/icon/fullbody.png", "char/luchador/icon/mask_lucha_gold.png"})
-        EXPECT_FALSE(images(stage, icon).empty()) << icon;
+        EXPECT_FALSE(support::findImages(stage, icon).empty()) << icon;
     shot("gallery_fighter_picture");
     tap("Try on");
-    EXPECT_FALSE(images(stage, "char/kenji/tshirt_red.png").empty()) << "tried on the picture";
+    EXPECT_FALSE(support::findImages(stage, "char/kenji/tshirt_red.png").empty()) << "tried on the picture";
     EXPECT_EQ(game->model().player()._GetMember(1)->data().equippedAccessories[2]["variation"], "white")
         << "never on the fighter";
 
     tap("More");
     EXPECT_FALSE(texts("stats box").empty());
-    EXPECT_FALSE(images(stage, "slot_plate_gold_05.png").empty());
-    EXPECT_FALSE(images(stage, "glove_lv04.png").empty());
+    EXPECT_FALSE(support::findImages(stage, "slot_plate_gold_05.png").empty());
+    EXPECT_FALSE(support::findImages(stage, "glove_lv04.png").empty());
     EXPECT_FALSE(texts("Stamina").empty());
     shot("gallery_stats_moves_gloves");
     tap("Glove details");

@@ -3,8 +3,6 @@
 
 namespace {
 
-using progresstest::images;
-
 struct GalleryTipsTest : progresstest::ProgressTest {
     void tapText(const std::string& text) {
         const auto found = texts(text);
@@ -28,7 +26,7 @@ TEST_F(GalleryTipsTest, TheGalleryOpensTheTipsDialogAndTheMedalShelf) {
     pressOk();
     EXPECT_TRUE(shows("closed: OK"));
     // A new player has no trophy: the page shows the sample strip.
-    const auto strip = images(gg.engine.display().stage(), "data/ui/trophies/");
+    const auto strip = progresstest::images(gg.engine.display().stage(), "data/ui/trophies/");
     ASSERT_EQ(strip.size(), 5u);
     tap(*strip.front());
     settle();

@@ -21,6 +21,11 @@ TEST(InputScript, RefusesWhatItCannotPlayAndSaysWhichStep) {
         {"[{\"frame\": 3, \"key\": \"back\", \"phase\": \"sideways\"}]", "neither down nor up"},
         {"[{\"frame\": 3, \"text\": 5}]", "text needs a string"},
         {"[{\"frame\": 3}]", "nothing to do"},
+        {"[{\"frame\": 1, \"key\": \"menu\", \"phase\": [1]}]", "step 1: the phase is neither"},
+        {"[{\"frame\": 1, \"drag\": {\"from\": [0, 0], \"to\": [1, 1], \"frames\": 4000000000}}]",
+         "step 1: drag needs"},
+        {"[{\"frame\": 18446744073709551615, \"tap\": [1, 2]}]", "step 1: needs a frame from 1 to"},
+        {"[{\"frame\": 2, \"tap\": [1, 2]}, {\"frame\": 1e30, \"tap\": [1, 2]}]", "step 2: needs a frame"},
     };
     for (const auto& c : cases) {
         const auto parsed = app::InputScript::parse(c.text);

@@ -134,11 +134,11 @@ TEST_F(Home, ANewPlayerIsWelcomedAndLedToQuest) {
     const auto before = gg().TheGym->windowLeft();
     advanceMs(3000);
     EXPECT_NE(gg().TheGym->windowLeft(), before);
-    auto* gym = gg().TheGym.get();
+    const auto gym = gg().TheGym;
     go("test.scene_plain");
     EXPECT_FALSE(gym->group->isVisible()) << "parked";
     go("scene_home");
-    EXPECT_EQ(gg().TheGym.get(), gym) << "one gym for the app";
+    EXPECT_EQ(gg().TheGym, gym) << "one gym for the app";
     EXPECT_TRUE(gym->group->isVisible());
 }
 

@@ -71,7 +71,8 @@ PostBattleViews standInViews(lib::GameGlobal& gg, game::Game& game) {
             thinking::open(gg, game, ticket, n, succeed, bribe ? std::function<void()>{} : fail);
         };
         double x = -150;
-        for (const auto& [label, bribe] : {std::pair{"Convince", false}, std::pair{"Bribe", true}}) {
+        for (const auto& [label, isBribe] : {std::pair{"Convince", false}, std::pair{"Bribe", true}}) {
+            const bool bribe = isBribe;
             auto b =
                 lib::newGameButton(gg, gg.Localizer.localize(label),
                                    [attempt, bribe](lib::GameButton&) { attempt(bribe); }, {.width = 280});

@@ -13,7 +13,7 @@ using nlohmann::json;
 using platform::ReferencePoint;
 
 constexpr double kRowHeight = 230;
-constexpr platform::Color kWhite{255, 255, 255, 255};
+constexpr platform::Color kRowWhite{255, 255, 255, 255};
 
 } // namespace
 
@@ -224,7 +224,7 @@ void TableViewItem::updateRunning(const game::BusinessInfo& info) {
         auto text = d.newText(ownCount_.get(), {.text = L.localize("owns") + ":" + std::to_string(info.own),
                                                 .font = platform::kSystemFontBold,
                                                 .fontSize = 24,
-                                                .color = kWhite});
+                                                .color = kRowWhite});
         lib::placeBox(*text, ReferencePoint::TopRight, d.contentWidth() / 2 - 20, -kRowHeight / 2 - 10);
         if (invest) invest->group->setVisible(info.own < info.max);
     }

@@ -82,10 +82,6 @@ std::optional<platform::CivilTime> saleDate(const std::string& text) {
     return platform::CivilTime{runs[2], runs[0], runs[1], 12, 0, 0};
 }
 
-double uniform(lib::Rng& rng) {
-    return std::uniform_real_distribution<double>(0, 1)(rng);
-}
-
 } // namespace
 
 std::optional<int> rareGradeIndex(std::string_view grade) {
@@ -237,7 +233,7 @@ void AccessoryCatalogue::rollBoosters(json& booster, const json& grade) const {
     shares.back().upTo = 1;
     const std::int64_t rolls = jf::integerOr(grade, "attributes", 0);
     for (std::int64_t i = 0; i < rolls; ++i) {
-        const double r = uniform(env_.random);
+        const double r = lib::RandFraction(env_.random);
         const auto pick =
             std::find_if(shares.begin(), shares.end(), [&](const Share& s) { return s.upTo > r; });
         const json& range = grade.at(pick->stat);
@@ -282,7 +278,7 @@ std::optional<json> AccessoryCatalogue::GenerateRareItem(const std::string& base
                     if (weight.is_number() && weight.get<double>() > 0)
                         running.emplace_back(grade, total += weight.get<double>());
     if (running.empty()) return std::nullopt;
-    const double r = total * uniform(env_.random);
+    const double r = total * lib::RandFraction(env_.random);
     const auto pick =
         std::find_if(running.begin(), running.end(), [&](const auto& g) { return g.second > r; });
     const std::string& grade = pick == running.end() ? running.back().first : pick->first;

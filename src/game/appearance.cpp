@@ -7,7 +7,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kPrefix = "appearance_";
+constexpr const char* kAppearancePrefix = "appearance_";
 }
 
 nlohmann::json AppearanceData::toJson() const {
@@ -46,13 +46,13 @@ bool Appearance::HasEquippedChangedFrom(const AppearanceData& earlier) const {
 
 void Appearance::load() {
     if (!env_) return;
-    auto stored = loadUserFile(*env_, kPrefix);
+    auto stored = loadUserFile(*env_, kAppearancePrefix);
     if (!stored || !stored->is_object()) return;
     data_ = AppearanceData::fromJson(*stored);
 }
 
 bool Appearance::save() {
-    return env_ && writer_.write(*env_, kPrefix, data_.toJson());
+    return env_ && writer_.write(*env_, kAppearancePrefix, data_.toJson());
 }
 
 } // namespace game

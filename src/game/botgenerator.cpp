@@ -2,6 +2,7 @@
 
 #include "game/fighterrecord.h"
 #include "game/jsonfields.h"
+#include "game/playerrecord.h"
 #include "game/statnames.h"
 #include "lib/lifetime.h"
 
@@ -18,8 +19,6 @@ namespace jf = jsonfields;
 using nlohmann::json;
 
 namespace {
-
-constexpr double kPhysicalBaseRatio = 0.7;
 
 // The eight upload styles and their weights (per hundred bots of a batch); "Almighty" takes the rest.
 constexpr std::array<std::pair<const char*, int>, 8> kUploadStyles{{{"Boxing", 12},

@@ -27,13 +27,6 @@ bool isStreetFight(std::string_view type) {
     return type == "SF" || type == "News";
 }
 
-// The member itself, or a null that lives as long as the program.
-const json& member(const json& j, std::string_view key) {
-    static const json kNone;
-    const json* v = jf::find(j, key);
-    return v ? *v : kNone;
-}
-
 std::int64_t levelOf(const json& fighter) {
     return jf::integerOr(fighter, "_level", 1);
 }
@@ -112,7 +105,7 @@ std::pair<std::int64_t, std::int64_t> sparringPoints(const json& values, std::in
 // ---- the rules of the money ----
 
 std::int64_t BattleEconomics::CalcFightMoney(std::int64_t opponentLevel, lib::Rng& random) const {
-    const json show = member(gameValues, "ShowMatch");
+    const json show = jf::member(gameValues, "ShowMatch");
     std::int64_t low = jf::integerOr(show, "FightMoneyBaseMinModifier", 0);
     std::int64_t high = jf::integerOr(show, "FightMoneyBaseMaxModifier", 0);
     if (low > high) std::swap(low, high);
@@ -153,7 +146,7 @@ std::int64_t BattleEconomics::CalcBattleExp(std::int64_t ownLevel, std::int64_t 
 }
 
 std::int64_t BattleEconomics::CalcBribeCost(std::int64_t opponentLevel) const {
-    const json* row = firstRowFrom(member(gameValues, "costForBribe"), "level", opponentLevel);
+    const json* row = firstRowFrom(jf::member(gameValues, "costForBribe"), "level", opponentLevel);
     return row ? jf::integerOr(*row, "price", kDefaultBribe) : kDefaultBribe;
 }
 
@@ -184,7 +177,7 @@ json Game::EstimateBattleReward(const std::string& battleType, const json& oppon
         return {{"dollar", 0}, {"expForPlayer", 0}, {"boost", {{"base", base}, {"win", win}}}};
     }
     json reward = {{"dollar", 0}, {"expForPlayer", 0}};
-    if (battleType == "LG") reward["point"] = member(member(opponent, "championship"), "point");
+    if (battleType == "LG") reward["point"] = jf::member(jf::member(opponent, "championship"), "point");
     return reward;
 }
 
@@ -249,7 +242,8 @@ std::optional<Game::RequestId> Game::Matchmaking_GetOpponentInfoByPlayerID(const
 // The championship list's point rules read the open championship: the one the list is for.
 void Game::openChampionship(const json& id) {
     const auto wanted = championshipId(id);
-    if (!wanted || championshipId(member(member(gg_.matchmaking, "championshipInfo"), "id")) == wanted)
+    if (!wanted ||
+        championshipId(jf::member(jf::member(gg_.matchmaking, "championshipInfo"), "id")) == wanted)
         return;
     if (auto entry = championshipEntry(*wanted)) {
         gg_.matchmaking["championshipInfo"] = std::move(*entry);
@@ -267,7 +261,7 @@ BattleCost Game::getCostForBattle(const std::string& battleType, const json& /*o
     if (battleType == "SC") return {jf::integerOr(values(), "ScoutingCost", 0), std::nullopt};
     if (battleType == "SP") return {0, jf::integerOr(values(), "BaseSparringCost", 0)};
     if (battleType == "LG") {
-        const json info = member(gg_.matchmaking, "championshipInfo");
+        const json info = jf::member(gg_.matchmaking, "championshipInfo");
         const double cost = jf::number(info, "battlePoint").value_or(one);
         return {jf::floorToInt(cost * jf::numberOr(values(), "eve_ChampionshipBP_multiplier", 1)),
                 std::nullopt};
@@ -310,12 +304,12 @@ std::optional<json> Game::Matchmaking_CheckOutBattle(const json& ticketId, const
     const auto t = ticket(ticketId);
     if (!t || jf::flag(result, "win") != true) return std::nullopt;
     const std::string type = jf::text(*t, "battleType").value_or("");
-    const json info = member(*t, "opponentInfo");
+    const json info = jf::member(*t, "opponentInfo");
     const json offer = {{"apprentice", MakeApprentice(info, values(), true).toJson()}};
     if (type == "SC") return offer;
     const bool recruits =
         isStreetFight(type) ||
-        (type == "LG" && jf::flag(member(member(gg_.matchmaking, "championshipInfo"), "extra_params"),
+        (type == "LG" && jf::flag(jf::member(jf::member(gg_.matchmaking, "championshipInfo"), "extra_params"),
                                   "enable_recruit") == true);
     if (!recruits) return std::nullopt;
 
@@ -325,7 +319,7 @@ std::optional<json> Game::Matchmaking_CheckOutBattle(const json& ticketId, const
         if (gg_.Tutorial->isPositive("1stRecruitChance")) return offer;
     }
     if (!player().isWorthToAddApprentice(info)) return std::nullopt;
-    const json* row = lowestRowFrom(member(values(), "RecruitingChance"), record()._level);
+    const json* row = lowestRowFrom(jf::member(values(), "RecruitingChance"), record()._level);
     double chance = row ? jf::numberOr(*row, "chance", 0) : 0;
     if (jf::flag(result, "overKill") == true || jf::flag(result, "finishBlow") == true)
         chance *= kStrongFinishRecruitBonus;
@@ -334,9 +328,9 @@ std::optional<json> Game::Matchmaking_CheckOutBattle(const json& ticketId, const
 }
 
 double Game::getChanceToConvinceOpponent(const json& /*opponent*/) const {
-    const json* row = firstRowFrom(member(values(), "ChanceToConvince"), "tillLevel", record()._level);
+    const json* row = firstRowFrom(jf::member(values(), "ChanceToConvince"), "tillLevel", record()._level);
     if (!row) return 0;
-    const json perCount = member(*row, "perCount");
+    const json perCount = jf::member(*row, "perCount");
     const auto at = static_cast<std::size_t>(model_.player().GetNumberOfApprentice());
     if (perCount.is_array() && at < perCount.size() && perCount[at].is_number())
         return perCount[at].get<double>();
@@ -348,17 +342,17 @@ void Game::recruit(json t, const char* kind, bool success) {
     if (!info.is_object()) info = json::object();
     if (success) {
         json apprentice = MakeApprentice(info, values(), true).toJson();
-        apprentice["battleType"] = member(t, "battleType");
+        apprentice["battleType"] = jf::member(t, "battleType");
         if (!info["reward"].is_object()) info["reward"] = json::object();
         info["reward"]["apprentice"] = std::move(apprentice);
     }
     if (std::string_view(kind) == "convince") info["ableToConvince"] = success;
     log("recruit", {{"varchar:etype", kind},
                     {"int:r_result", success ? 1 : 0},
-                    {"varchar:op_uid", jf::idText(member(info, "uid"))},
-                    {"int:op_fpi", member(info, "_FPI")},
-                    {"int:op_lvl", member(info, "_level")},
-                    {"varchar:btl_type", member(t, "battleType")}});
+                    {"varchar:op_uid", jf::idText(jf::member(info, "uid"))},
+                    {"int:op_fpi", jf::member(info, "_FPI")},
+                    {"int:op_lvl", jf::member(info, "_level")},
+                    {"varchar:btl_type", jf::member(t, "battleType")}});
     player().SetMatchmakingTicket(t);
 }
 
@@ -374,7 +368,7 @@ std::optional<std::int64_t> Game::Matchmaking_BribeOpponent(const json& ticketId
     auto t = ticket(ticketId);
     if (!t) return std::nullopt;
     const std::int64_t total =
-        player().UpdateGold(-getCostForBribe(member(*t, "opponentInfo")), "apprentice_bribe");
+        player().UpdateGold(-getCostForBribe(jf::member(*t, "opponentInfo")), "apprentice_bribe");
     if (total < 0) return -total;
     recruit(std::move(*t), "bribe", true);
     return 0;
@@ -402,17 +396,18 @@ void Game::bookWin(Booking& b, const json& result) {
     const std::string& type = b.type;
     if (isStreetFight(type) || type == "SC" || type == "LG") {
         b.bundle["dollar"] =
-            type == "LG" ? jf::floorToInt(static_cast<double>(sumOfSkills(member(result, "myDamage")) +
-                                                              sumOfSkills(member(result, "opponentDamage"))) *
-                                          jf::numberOr(member(values(), "League"), "FightMoneyModifier", 1))
-                         : jf::integerOr(b.estimate, "dollar", 0);
-        if (type == "LG") b.fields["int:chp_rnk"] = member(b.info, "rank");
+            type == "LG"
+                ? jf::floorToInt(static_cast<double>(sumOfSkills(jf::member(result, "myDamage")) +
+                                                     sumOfSkills(jf::member(result, "opponentDamage"))) *
+                                 jf::numberOr(jf::member(values(), "League"), "FightMoneyModifier", 1))
+                : jf::integerOr(b.estimate, "dollar", 0);
+        if (type == "LG") b.fields["int:chp_rnk"] = jf::member(b.info, "rank");
         if (const json* exp = jf::find(b.estimate, "expForPlayer")) b.bundle["expForPlayer"] = *exp;
         if (const json* a = jf::find(b.estimate, "apprentice"); a && !a->is_null())
             b.bundle["apprentice"] = *a;
     }
     if (type == "SP")
-        if (const json* win = jf::find(member(b.estimate, "boost"), "win")) b.bundle["boost"] = *win;
+        if (const json* win = jf::find(jf::member(b.estimate, "boost"), "win")) b.bundle["boost"] = *win;
     if (const json* a = jf::find(b.bundle, "apprentice");
         a && !player().isSpaceToAddApprentice(MakeApprentice(*a, values(), true)))
         b.bundle.erase("apprentice");
@@ -440,7 +435,7 @@ void Game::bookChampionshipPoints(Booking& b, const json& result) {
     json championship;
     double point = 1;
     if (jf::flag(result, "win") == true) {
-        const json own = member(b.info, "championship");
+        const json own = jf::member(b.info, "championship");
         point = jf::numberOr(own, "point", 0);
         json& rows = gg_.matchmaking["championshipInfo"]["extra_params"]["staminabonus"];
         if (rows.is_array()) {
@@ -449,7 +444,7 @@ void Game::bookChampionshipPoints(Booking& b, const json& result) {
         }
         const double by = jf::numberOr(result, "bonusExp", 1);
         point = static_cast<double>(jf::floorToInt(point * by));
-        championship = {{"higher", member(own, "higher")}, {"win", true}, {"bonus", by > 1}};
+        championship = {{"higher", jf::member(own, "higher")}, {"win", true}, {"bonus", by > 1}};
     } else {
         championship = {{"win", false}};
     }
@@ -471,16 +466,16 @@ void Game::logBattle(const Booking& b, const json& result) {
     auto put = [&](const char* name, const json& value) {
         if (!value.is_null()) fields[name] = value;
     };
-    put("int:m_reward", member(b.bundle, "dollar"));
-    put("int:e_reward", member(b.bundle, "expForPlayer"));
-    put("int:criticals", member(result, "critical"));
-    put("int:stamina_drk", member(result, "hpDrink"));
-    put("int:rage_drk", member(result, "rageDrink"));
+    put("int:m_reward", jf::member(b.bundle, "dollar"));
+    put("int:e_reward", jf::member(b.bundle, "expForPlayer"));
+    put("int:criticals", jf::member(result, "critical"));
+    put("int:stamina_drk", jf::member(result, "hpDrink"));
+    put("int:rage_drk", jf::member(result, "rageDrink"));
     fields["int:pl_lvl"] = record()._level;
     fields["int:pl_rnk"] = player().GetCurrentRank();
-    put("int:chp_id", member(b.ticket, "championshipID"));
-    put("int:match", member(result, "match"));
-    put("int:continue", member(result, "continue"));
+    put("int:chp_id", jf::member(b.ticket, "championshipID"));
+    put("int:match", jf::member(result, "match"));
+    put("int:continue", jf::member(result, "continue"));
     fields["int:btl_skipped"] = jf::flag(result, "skipped") == true ? 1 : 0;
     log("battle", fields);
 }
@@ -491,12 +486,13 @@ std::optional<json> Game::Matchmaking_GetRewards(const json& ticketId, const jso
     // A double tap, a re-entered scene or a retry gets the bundle that was booked, and books nothing.
     if (const json* booked = jf::find(*t, "_booked")) return *booked;
 
-    Booking b{*t, member(*t, "opponentInfo"), json(), jf::text(*t, "battleType").value_or("unknown")};
-    b.estimate = member(b.info, "reward").is_object() ? member(b.info, "reward") : member(*t, "reward");
-    const json uid = member(*t, "uid");
+    Booking b{*t, jf::member(*t, "opponentInfo"), json(), jf::text(*t, "battleType").value_or("unknown")};
+    b.estimate =
+        jf::member(b.info, "reward").is_object() ? jf::member(b.info, "reward") : jf::member(*t, "reward");
+    const json uid = jf::member(*t, "uid");
     b.fields = {{"text:op_uid", jf::idText(uid)},
-                {"int:op_lvl", member(*t, "_level")},
-                {"int:op_fpi", member(*t, "_FPI")},
+                {"int:op_lvl", jf::member(*t, "_level")},
+                {"int:op_fpi", jf::member(*t, "_FPI")},
                 {"varchar:btl_type", b.type}};
     const bool won = jf::flag(result, "win") == true;
     b.fields["int:btl_result"] = won ? 1 : 0;
@@ -506,7 +502,7 @@ std::optional<json> Game::Matchmaking_GetRewards(const json& ticketId, const jso
     if (won) {
         bookWin(b, result);
     } else if (b.type == "SP") {
-        if (const json* base = jf::find(member(b.estimate, "boost"), "base")) b.bundle["boost"] = *base;
+        if (const json* base = jf::find(jf::member(b.estimate, "boost"), "base")) b.bundle["boost"] = *base;
     }
     if (b.bundle.contains("expForPlayer"))
         b.bundle["expForPlayer"] = player().CalcExpReward(jf::integerOr(b.bundle, "expForPlayer", 0));
@@ -535,9 +531,9 @@ std::optional<bool> Game::Matchmaking_SendMessage(const json& ticketId, const js
         std::replace_if(
             message->begin(), message->end(),
             [](char c) { return kFilteredSymbols.find(c) != std::string_view::npos; }, ' ');
-    json news = {{"type", "Match"}, {"bWin", member(result, "win")}};
+    json news = {{"type", "Match"}, {"bWin", jf::member(result, "win")}};
     if (message) news["message"] = *message;
-    gg_.postOffice.PostNews({jf::idText(member(*t, "uid"))}, news);
+    gg_.postOffice.PostNews({jf::idText(jf::member(*t, "uid"))}, news);
     model_.messages().AddMessage(message);
     return message.has_value();
 }

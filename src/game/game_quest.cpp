@@ -20,12 +20,6 @@ constexpr const char* kEncounterRewardKeys[] = {"expForPlayer", "dollar",       
                                                 "spiritDrink",  "staminaDrink", "rageDrink"};
 constexpr const char* kRoundTrophies[] = {"ach_quest1Round", "ach_quest2Round", "ach_quest3Round"};
 
-const json& listOf(const json& j, std::string_view key) {
-    static const json kEmpty = json::array();
-    const json& v = jf::member(j, key);
-    return v.is_array() ? v : kEmpty;
-}
-
 std::int64_t numToFinish(const json& quest) {
     return jf::integerOr(quest, "num_to_finish", 1);
 }
@@ -55,7 +49,9 @@ std::vector<std::pair<std::string, double>> encounterWeights(const json& table) 
     std::vector<std::pair<std::string, double>> out;
     auto add = [&](const json& map) {
         if (!map.is_object()) return;
-        for (const auto& [id, weight] : map.items()) {
+        for (const auto& item : map.items()) {
+            const std::string& id = item.key();
+            const json& weight = item.value();
             if (!weight.is_number()) continue;
             auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == id; });
             if (it == out.end())
@@ -89,7 +85,7 @@ std::optional<json> Game::Quest_GetQuestInfo(const std::string& area, const std:
 std::optional<json> Game::Quest_GetTournamentInfo(const std::string& area) {
     const auto info = model_.quest().GetAreaInfo(area);
     if (!info) return std::nullopt;
-    const json& ids = listOf(*info, "tournament_id");
+    const json& ids = jf::list(*info, "tournament_id");
     if (ids.empty()) return std::nullopt;
     const auto n = static_cast<std::int64_t>(ids.size());
     const std::int64_t round = std::max<std::int64_t>(1, player().GetQuestRounds());
@@ -192,18 +188,18 @@ StatusWithRecord Game::Quest_CheckInTournament(const std::string& area) {
                    {"setting", json::object()},
                    {"opponents", json::array()},
                    {"completion_reward", json::object()}};
-    for (const auto& flag : listOf(*t, "setting"))
+    for (const auto& flag : jf::list(*t, "setting"))
         if (flag.is_string()) ticket["setting"][flag.get<std::string>()] = true;
     const double multiplier = jf::numberOr(*t, "tournament_multiplier", 1);
-    for (const auto& id : listOf(*t, "a_opponents")) {
+    for (const auto& id : jf::list(*t, "a_opponents")) {
         const json* npc = model_.quest().GetNpcInfo(jf::idText(id));
         json opponent = npc ? *npc : json::object();
         scaleOwnValues(opponent, multiplier);
         ticket["opponents"].push_back(std::move(opponent));
     }
-    for (const auto& map : listOf(*t, "a_comp_bonus"))
+    for (const auto& map : jf::list(*t, "a_comp_bonus"))
         if (map.is_object()) ticket["completion_reward"].update(map);
-    const json& droprate = listOf(*t, "droprate");
+    const json& droprate = jf::list(*t, "droprate");
     const json character = player().GetCharacterID();
     if (!droprate.empty() && character.is_string())
         if (auto glove = GenerateRareItem(character.get<std::string>(), droprate))

@@ -12,7 +12,7 @@ namespace jf = jsonfields;
 
 namespace {
 
-constexpr const char* kPrefix = "inventory_";
+constexpr const char* kInventoryPrefix = "inventory_";
 
 std::string textOf(const nlohmann::json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
@@ -66,12 +66,12 @@ void Inventory::Delete(const nlohmann::json& instance) {
 }
 
 bool Inventory::save() {
-    return env_ && writer_.write(*env_, kPrefix, nlohmann::json(inventory_));
+    return env_ && writer_.write(*env_, kInventoryPrefix, nlohmann::json(inventory_));
 }
 
 void Inventory::load() {
     if (!env_) return;
-    auto stored = loadUserFile(*env_, kPrefix);
+    auto stored = loadUserFile(*env_, kInventoryPrefix);
     if (!stored || !stored->is_array()) return;
     for (auto entry : *stored) {
         if (!entry.is_object()) continue;

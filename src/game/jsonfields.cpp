@@ -18,6 +18,12 @@ const nlohmann::json& member(const nlohmann::json& j, std::string_view key) {
     return found ? *found : none;
 }
 
+const nlohmann::json& list(const nlohmann::json& j, std::string_view key) {
+    static const nlohmann::json empty = nlohmann::json::array();
+    const nlohmann::json* found = find(j, key);
+    return found && found->is_array() ? *found : empty;
+}
+
 std::optional<double> number(const nlohmann::json& j, std::string_view key) {
     const auto* v = find(j, key);
     if (!v || !v->is_number()) return std::nullopt;

@@ -14,6 +14,8 @@ namespace game::jsonfields {
 const nlohmann::json* find(const nlohmann::json& j, std::string_view key);
 // The member, or null.
 const nlohmann::json& member(const nlohmann::json& j, std::string_view key);
+// The member when it is a list, else an empty list.
+const nlohmann::json& list(const nlohmann::json& j, std::string_view key);
 std::optional<double> number(const nlohmann::json& j, std::string_view key);
 // The floor of a number, none when it is absent, not finite or out of the 64-bit range.
 std::optional<std::int64_t> integer(const nlohmann::json& j, std::string_view key);

@@ -12,7 +12,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::array<const char*, 4> kDrinks = {"energyDrink", "spiritDrink", "staminaDrink", "rageDrink"};
+constexpr std::array<const char*, 4> kBonusDrinks = {"energyDrink", "spiritDrink", "staminaDrink",
+                                                     "rageDrink"};
 
 const json& rows(const LoginBonusRules& rules, const char* key) {
     static const json kNone = json::array();
@@ -33,8 +34,8 @@ std::optional<json> straightDaysBonus(std::int64_t n, const LoginBonusRules& rul
     json amount = jf::member(row, "amount");
     if (type == "drink") {
         const double r = rules.randomFraction ? rules.randomFraction() : 0;
-        type =
-            kDrinks[std::min<std::size_t>(static_cast<std::size_t>(r * kDrinks.size()), kDrinks.size() - 1)];
+        type = kBonusDrinks[std::min<std::size_t>(static_cast<std::size_t>(r * kBonusDrinks.size()),
+                                                  kBonusDrinks.size() - 1)];
     } else if (type == "dollar") {
         amount = jf::floorToInt(static_cast<double>(std::max<std::int64_t>(rules.level, 1)) *
                                 jf::numberOr(row, "amount", 0));

@@ -5,7 +5,7 @@
 namespace game {
 
 namespace {
-constexpr const char* kPrefix = "messages_";
+constexpr const char* kMessagesPrefix = "messages_";
 }
 
 MessageLog::MessageLog(const ModelEnv& env)
@@ -19,12 +19,12 @@ void MessageLog::AddMessage(const std::optional<std::string>& text) {
     while (messages_.size() > kMaxMessages - 1)
         messages_.erase(messages_.begin());
     messages_.push_back(*text);
-    saveUserFile(env_, kPrefix, messages_);
+    saveUserFile(env_, kMessagesPrefix, messages_);
 }
 
 void MessageLog::load() {
     messages_.clear();
-    auto stored = loadUserFile(env_, kPrefix);
+    auto stored = loadUserFile(env_, kMessagesPrefix);
     if (!stored || !stored->is_array()) return;
     for (const auto& m : *stored)
         if (m.is_string()) messages_.push_back(m.get<std::string>());

@@ -13,13 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-json member(const json& record, std::string_view key) {
-    const json* v = jf::find(record, key);
-    return v ? *v : json();
-}
-
 json uidOf(const json& record) {
-    return member(record, "uid");
+    return jf::member(record, "uid");
 }
 
 bool sameId(const json& a, const json& b) {
@@ -168,7 +163,7 @@ void Player::addWinOrLoss(const json& record, const char* count) {
     MarkDirty();
     const json* types = jf::find(record, "battletype");
     if (!types || !types->is_object()) return;
-    const std::string opponent = jf::idText(member(record, "opponent"));
+    const std::string opponent = jf::idText(jf::member(record, "opponent"));
     const std::int64_t time = jf::integerOr(record, "time", env_.clock.GetCurrentTime());
     const bool win = std::string_view(count) == "win";
     if (!r.winlose.is_object()) r.winlose = json::object();
@@ -253,10 +248,10 @@ void Player::postAchievementNews(const std::string& id) {
         if (!ok) return;
         FB_GetMeInFB(lifetime_.guard([this, id](const std::optional<json>& me) {
             if (!me) return;
-            const json data = member(*me, "fbData");
+            const json data = jf::member(*me, "fbData");
             const json news = {{"type", "Achievement"},
-                               {"who", member(data, "fbname")},
-                               {"icon", member(member(data, "remotePic"), "url")},
+                               {"who", jf::member(data, "fbname")},
+                               {"icon", jf::member(jf::member(data, "remotePic"), "url")},
                                {"id", id}};
             FB_GetFriendList(lifetime_.guard([this, news](const std::optional<json>& friends) {
                 if (!friends || !friends->is_array() || friends->empty()) return;

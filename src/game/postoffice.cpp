@@ -64,7 +64,7 @@ struct PostOffice::FriendWalk {
 };
 
 PostOffice::PostOffice(PostOfficeEnv env) : env_(std::move(env)) {
-    auto store = [this](std::optional<json>& slot) { return [&slot](const json& v) { slot = v; }; };
+    auto store = [](std::optional<json>& slot) { return [&slot](const json& v) { slot = v; }; };
     handlers_ = env_.server.addHandlers({
         {"NEWS",
          [this](const json& v) {

@@ -13,12 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-const json& listOf(const json& j, std::string_view key) {
-    static const json kEmpty = json::array();
-    const json* found = jf::find(j, key);
-    return found && found->is_array() ? *found : kEmpty;
-}
-
 const json* firstWithId(const json& list, std::string_view key, const std::string& value) {
     if (!list.is_array()) return nullptr;
     const auto it =
@@ -66,7 +60,7 @@ const json* Quest::GetEntounterCharacterInfo(const std::string& npcId) const {
 }
 
 const json& Quest::GetAreaList() const {
-    return listOf(info_, "area");
+    return jf::list(info_, "area");
 }
 
 std::optional<json> Quest::GetAreaInfo(const std::string& areaId) const {
@@ -162,7 +156,7 @@ void Quest::Debug_MakeQuestsEasier() {
 }
 
 const json* Quest::tournamentRow(const std::string& tournamentId) const {
-    return firstWithId(listOf(info_, "tournament"), "id", tournamentId);
+    return firstWithId(jf::list(info_, "tournament"), "id", tournamentId);
 }
 
 std::optional<json> Quest::GetTournamentInfo(const std::string& tournamentId, double areaProgress) const {

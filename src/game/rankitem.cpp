@@ -7,7 +7,7 @@ namespace game {
 namespace jf = jsonfields;
 
 namespace {
-constexpr const char* kPrefix = "rankitem_";
+constexpr const char* kRankItemPrefix = "rankitem_";
 }
 
 RankItemSet::RankItemSet(const nlohmann::json& table, const ModelEnv* env) : env_(env) {
@@ -44,7 +44,7 @@ std::int64_t RankItemSet::getTotal() const {
 
 void RankItemSet::load() {
     if (!env_) return;
-    auto stored = loadUserFile(*env_, kPrefix);
+    auto stored = loadUserFile(*env_, kRankItemPrefix);
     if (!stored || !stored->is_object()) return;
     for (auto& [id, item] : items_)
         item.own = 0;
@@ -65,7 +65,7 @@ bool RankItemSet::save() {
         out[id] = count;
     for (const auto& [id, item] : items_)
         if (item.own > 0) out[id] = item.own;
-    return writer_.write(*env_, kPrefix, out);
+    return writer_.write(*env_, kRankItemPrefix, out);
 }
 
 } // namespace game

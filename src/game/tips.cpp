@@ -1,5 +1,6 @@
 #include "game/tips.h"
 
+#include "game/inventory.h"
 #include "game/jsonfields.h"
 #include "game/statnames.h"
 
@@ -22,14 +23,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPhysical
      {"defense", "Defense"},
      {"striking", "Standing Strength"},
      {"grappling", "Ground Strength"}}};
-
-double uniform(lib::Rng& rng) {
-    return std::uniform_real_distribution<double>(0, 1)(rng);
-}
-
-bool hasRarity(const json& accessory) {
-    return jf::text(accessory, "rarity").has_value();
-}
 
 // What one choice works out once, before the rules are evaluated.
 struct TipFigures {
@@ -126,7 +119,7 @@ std::optional<std::string> Tips::getTips(const TipsPlayer& player, const json& b
     std::optional<std::pair<double, std::string>> best;
     for (const auto& rule : rules_) {
         if (!evaluateConditionList(rule.value("condition", json()), operands, false)) continue;
-        const double adjusted = jf::numberOr(rule, "priority", 0) - uniform(random_);
+        const double adjusted = jf::numberOr(rule, "priority", 0) - lib::RandFraction(random_);
         if (!best || adjusted < best->first) best.emplace(adjusted, jf::text(rule, "id").value_or(""));
     }
     if (!best) return std::nullopt;
@@ -158,7 +151,7 @@ std::optional<double> Tips::chanceFor(const json& gameValues, std::string_view b
 std::optional<std::string> Tips::afterFight(const TipsPlayer& player, const json& battleResult,
                                             std::optional<double> chance) const {
     if (!chance || jf::flag(battleResult, "win").value_or(false)) return std::nullopt;
-    if (uniform(random_) <= 1 - *chance) return std::nullopt;
+    if (lib::RandFraction(random_) <= 1 - *chance) return std::nullopt;
     return getTips(player, battleResult);
 }
 

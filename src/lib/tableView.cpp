@@ -15,10 +15,6 @@ using platform::TouchPhase;
 
 namespace {
 
-bool inside(const DisplayObject& obj, const TouchEvent& e) {
-    return obj.contentBounds().contains({e.x, e.y});
-}
-
 // The clipped list hands every touch of a row on to the row's own parts.
 void forwardSubtouch(const ListItem& row, const TouchEvent& e) {
     auto list = row.listView.lock();
@@ -244,7 +240,7 @@ void ListModule::began(ListItem& row, const TouchEvent& e) {
 
 void ListModule::moved(ListItem& row, ListView& list, const TouchEvent& e) {
     const bool far = std::abs(e.y - startPos_) > kTapTravel;
-    if (!inside(*row.group, e) || far) takeBackHighlight();
+    if (!touchInside(*row.group, e) || far) takeBackHighlight();
     dragged_ = dragged_ || far;
     delta_ = e.y - prevPos_;
     prevPos_ = e.y;
@@ -253,7 +249,7 @@ void ListModule::moved(ListItem& row, ListView& list, const TouchEvent& e) {
 }
 
 bool ListModule::isTap(const ListItem& row, const TouchEvent& e) const {
-    return row.enabled && !dragged_ && inside(*row.group, e) && std::abs(e.y - startPos_) < kTapTravel;
+    return row.enabled && !dragged_ && touchInside(*row.group, e) && std::abs(e.y - startPos_) < kTapTravel;
 }
 
 bool ListModule::ended(ListItem& row, const TouchEvent& e) {

@@ -196,6 +196,10 @@ std::shared_ptr<Group> newRoundRectWithEffect(GameGlobal& gg, Group* parent, dou
     return group;
 }
 
+bool touchInside(const platform::DisplayObject& object, const platform::TouchEvent& e) {
+    return object.contentBounds().contains({e.x, e.y});
+}
+
 platform::Bounds shownBox(const platform::DisplayObject& o) {
     return o.localTransform().mapBounds(o.localBox());
 }

@@ -89,6 +89,8 @@ std::shared_ptr<platform::Group> newRoundRectWithEffect(GameGlobal& gg, platform
 void placeBox(platform::DisplayObject& object, platform::ReferencePoint point, double x, double y);
 // The box of the object as shown in its parent (scale and rotation applied).
 platform::Bounds shownBox(const platform::DisplayObject& object);
+// Whether the touch lies on the object's box in content coordinates.
+bool touchInside(const platform::DisplayObject& object, const platform::TouchEvent& e);
 // Puts the object into the group, centred on x = 0, gap pixels under what the group already shows (at
 // y = 0 in an empty group): the way a dialog's content is laid out from the top down.
 void stackBelow(platform::Group& group, const std::shared_ptr<platform::DisplayObject>& object, double gap);

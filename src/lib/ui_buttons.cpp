@@ -21,10 +21,6 @@ std::shared_ptr<W> adopt(std::shared_ptr<W> widget) {
     return widget;
 }
 
-bool inside(const DisplayObject& obj, const TouchEvent& e) {
-    return obj.contentBounds().contains({e.x, e.y});
-}
-
 double shownWidth(const DisplayObject* obj) {
     return obj ? obj->width() * std::abs(obj->xScale()) : 0;
 }
@@ -111,7 +107,7 @@ bool ButtonEx::onTouch(const TouchEvent& e) {
         break;
     case TouchPhase::Moved:
         if (!isFocus) break;
-        if (inside(*group, e)) {
+        if (touchInside(*group, e)) {
             if (!isHighlighted) isHighlighted = onViewEvent(*this, true);
         } else {
             // The press is lost: coming back in does not revive it.
@@ -122,7 +118,7 @@ bool ButtonEx::onTouch(const TouchEvent& e) {
     case TouchPhase::Ended:
     case TouchPhase::Cancelled: {
         if (!isFocus) break;
-        const bool released = e.phase == TouchPhase::Ended && inside(*group, e);
+        const bool released = e.phase == TouchPhase::Ended && touchInside(*group, e);
         dropFocus();
         const bool keep = released && onRelease_ && onRelease_(*this);
         if (!keep) isHighlighted = onViewEvent(*this, false);
@@ -452,9 +448,9 @@ bool Button::onTouch(const TouchEvent& e) {
         showOver(true);
         report(params.onPress, "press");
     } else if (held_ && e.phase == TouchPhase::Moved) {
-        showOver(inside(*group, e));
+        showOver(touchInside(*group, e));
     } else if (held_) {
-        const bool released = e.phase == TouchPhase::Ended && inside(*group, e);
+        const bool released = e.phase == TouchPhase::Ended && touchInside(*group, e);
         input.clearFocus(e.id);
         held_ = false;
         showOver(false);

@@ -14,6 +14,10 @@ using nlohmann::json;
 
 // ---- random values ----
 
+double RandFraction(Rng& rng) {
+    return std::uniform_real_distribution<double>(0, 1)(rng);
+}
+
 std::int64_t RandInt(Rng& rng, std::int64_t a, std::int64_t b) {
     return std::uniform_int_distribution<std::int64_t>(a, b)(rng);
 }

@@ -26,6 +26,8 @@ using Rng = std::mt19937_64;
 
 // Uniform from a to b, both included (a <= b).
 std::int64_t RandInt(Rng& rng, std::int64_t a, std::int64_t b);
+// Uniform in [0, 1).
+double RandFraction(Rng& rng);
 // n characters drawn from the 62 ASCII letters and digits.
 std::string GetRandomString(Rng& rng, std::size_t n);
 // A uniformly chosen key of a non-empty record and a copy of its value; none for anything else.

@@ -31,11 +31,6 @@ constexpr std::array<Row, 2> kRows{{
 
 constexpr double kRowWidth = 600, kRowHeight = 230, kRowGap = 16;
 
-double headerBottom(lib::GameGlobal& gg) {
-    const auto& h = gg.playerStatsView;
-    return h ? h->y() + h->getFrameHeight() : gg.engine.display().screenOriginY();
-}
-
 class SceneBattleMenu final : public lib::SceneEx {
 public:
     explicit SceneBattleMenu(lib::GameGlobal& gg) : SceneEx(gg) {}
@@ -51,8 +46,8 @@ public:
         auto title =
             lib::newTitleLabel(gg, gg.Localizer.localize("Battle"), lib::InfoAction{"scene_battlemenu"});
         v.insert(title->group);
-        title->group->setY(headerBottom(gg));
-        double y = headerBottom(gg) + title->group->contentBounds().height() + 24;
+        title->group->setY(pane::headerBottom(gg));
+        double y = pane::headerBottom(gg) + title->group->contentBounds().height() + 24;
         for (std::size_t i = 0; i < kRows.size(); ++i) {
             rows_[i] = makeRow(kRows[i]);
             v.insert(rows_[i]->group);

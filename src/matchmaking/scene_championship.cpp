@@ -84,11 +84,6 @@ namespace {
 constexpr int kAll = 1, kJoined = 2, kHistory = 3;
 constexpr double kRowH = 190, kIconSide = 120;
 
-double headerBottom(lib::GameGlobal& gg) {
-    const auto& h = gg.playerStatsView;
-    return h ? h->y() + h->getFrameHeight() : gg.engine.display().screenOriginY();
-}
-
 std::shared_ptr<platform::Text> textAt(lib::GameGlobal& gg, Group& parent, const std::string& text,
                                        ReferencePoint point, double x, double y, double size,
                                        const std::string& font = platform::kSystemFont) {
@@ -141,7 +136,7 @@ public:
         auto title = lib::newTitleLabel(gg, gg.Localizer.localize("Championship"),
                                         lib::InfoAction{std::string("scene_championship")});
         view().insert(title->group);
-        title->group->setY(headerBottom(gg));
+        title->group->setY(pane::headerBottom(gg));
         std::vector<lib::TabItem> items;
         for (const char* name : {"All", "Joined", "History"})
             items.push_back({d.newText(

@@ -30,11 +30,6 @@ struct Mode {
 const Mode kStreet{{"Higher", "Mid", "Lower", "Rivals"}, "data/ui/bg_match_making.jpg"};
 const Mode kLeague{{"Tops", "Higher"}, "data/ui/bg_league.jpg"};
 
-double headerBottom(lib::GameGlobal& gg) {
-    const auto& h = gg.playerStatsView;
-    return h ? h->y() + h->getFrameHeight() : gg.engine.display().screenOriginY();
-}
-
 class SceneMatchmaking final : public lib::SceneEx {
 public:
     SceneMatchmaking(lib::GameGlobal& gg, game::Game& game, BattleCheckIn& checkIn, OpenOpponentDialog open)
@@ -61,7 +56,7 @@ public:
             gg, league() ? championship.value("name", std::string()) : gg.Localizer.localize("Street Fight"),
             help);
         view().insert(title_->group);
-        title_->group->setY(headerBottom(gg));
+        title_->group->setY(pane::headerBottom(gg));
         tabsTop_ = lib::shownBox(*title_->group).yMax;
         const bool fromBattle = e.params.is_object() && e.params.value("bFromBattle", false);
         if (league()) {

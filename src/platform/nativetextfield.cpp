@@ -1,6 +1,7 @@
 #include "platform/nativetextfield.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 

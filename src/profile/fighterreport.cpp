@@ -99,7 +99,7 @@ std::shared_ptr<Section> titleSection(lib::GameGlobal& gg) {
 
 class IdentitySection final : public Section {
 public:
-    IdentitySection(lib::GameGlobal& gg, game::Game& game) : Section(gg), game_(game) {
+    IdentitySection(lib::GameGlobal& gg, game::Game& game) : Section(gg) {
         auto frame = lib::newGraphicFrame(gg, kFrameSize, kFrameSize,
                                           "data/ui/UI_template/bottom_red_box.png", 168, 130, 32, 32);
         content->insert(frame);
@@ -141,7 +141,6 @@ private:
         lib::placeBox(*period_, ReferencePoint::TopLeft, kFrameSize + 10, 50);
     }
 
-    game::Game& game_;
     std::shared_ptr<Group> period_;
     std::shared_ptr<platform::Text> from_, dash_, to_;
     lib::Lifetime lifetime_;

@@ -26,7 +26,7 @@ double statsScale(double largestLimit) {
 
 std::shared_ptr<StatsBox> StatsBox::New(lib::GameGlobal& gg, json gymView) {
     auto& d = gg.engine.display();
-    auto box = std::make_shared<StatsBox>(gg);
+    auto box = std::make_shared<StatsBox>();
     box->group = d.newGroup();
     box->group->attach(box);
     box->gym = std::move(gymView);

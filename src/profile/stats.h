@@ -27,7 +27,6 @@ public:
 
     // The gym view (Player_GetGymList) gives each value's colour maximum, its "max" entry.
     static std::shared_ptr<StatsBox> New(lib::GameGlobal& gg, nlohmann::json gymView);
-    explicit StatsBox(lib::GameGlobal& gg) : gg_(gg) {}
 
     struct Number {
         std::shared_ptr<platform::Text> text;
@@ -40,9 +39,6 @@ public:
 
     // The bars and numbers of a values record (Player_GetCurrentTrainingData's shape).
     void Update(const nlohmann::json& values);
-
-private:
-    lib::GameGlobal& gg_;
 };
 
 using StatsWindow = CollapsibleView<StatsBox>;

@@ -9,7 +9,7 @@ namespace setting::credit {
 namespace {
 
 constexpr double kWidth = 520;
-constexpr double kRowHeight = 44;
+constexpr double kCreditRowHeight = 44;
 constexpr double kMaskSize = 128; // data/ui/shop_mask.png
 
 // A heading in red, its lines in white, and a spacer after them.
@@ -76,11 +76,11 @@ std::shared_ptr<lib::ModalDialogBox> open(lib::GameGlobal& gg) {
                      const CreditRow& row = rows().at(item.get<std::size_t>());
                      auto group = d.newGroup();
                      // The row's full height, so that spacers keep their gap.
-                     d.newRect(group.get(), 0, 0, kWidth, kRowHeight)->setFillColor({0, 0, 0, 0});
+                     d.newRect(group.get(), 0, 0, kWidth, kCreditRowHeight)->setFillColor({0, 0, 0, 0});
                      if (!row.spacer())
                          d.newText(group.get(), {.text = gg.Localizer.localize(row.key),
                                                  .x = kWidth / 2,
-                                                 .y = kRowHeight / 2,
+                                                 .y = kCreditRowHeight / 2,
                                                  .fontSize = 28,
                                                  .color = colourOf(row.colour)})
                              ->setName(row.key);

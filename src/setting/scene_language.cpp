@@ -8,8 +8,8 @@ namespace setting {
 
 namespace {
 
-constexpr const char* kScene = "setting.scene_language";
-constexpr double kRowHeight = 90;
+constexpr const char* kLanguageScene = "setting.scene_language";
+constexpr double kLanguageRowHeight = 90;
 constexpr platform::Color kCurrentTint{255, 150, 40, 255};
 constexpr platform::Color kOtherTint{70, 130, 230, 255};
 
@@ -50,14 +50,15 @@ private:
         const double width = d.actualContentWidth();
         auto row = d.newGroup();
         const bool current = item.at("id") == current_;
-        row->insert(lib::newGraphicFrame(gg, width, kRowHeight, "data/ui/color_box/UI_dialogue_box_white.png",
-                                         128, 128, 32, 32, current ? kCurrentTint : kOtherTint));
-        auto over = d.newRect(row.get(), 0, 0, width, kRowHeight);
+        row->insert(lib::newGraphicFrame(gg, width, kLanguageRowHeight,
+                                         "data/ui/color_box/UI_dialogue_box_white.png", 128, 128, 32, 32,
+                                         current ? kCurrentTint : kOtherTint));
+        auto over = d.newRect(row.get(), 0, 0, width, kLanguageRowHeight);
         over->setFillColor({255, 255, 255, 90});
         over->setVisible(false);
         d.newText(row.get(), {.text = localize(item.at("name").get<std::string>()),
                               .x = width / 2,
-                              .y = kRowHeight / 2,
+                              .y = kLanguageRowHeight / 2,
                               .font = platform::kSystemFontBold,
                               .fontSize = 36});
         row->setX(d.screenOriginX());
@@ -101,7 +102,8 @@ void changeLanguage(const Context& ctx, const std::string& id) {
 }
 
 void registerSceneLanguage(const Context& ctx) {
-    ctx.gg.engine.scenes().registerScene(kScene, [ctx] { return std::make_unique<SceneLanguage>(ctx); });
+    ctx.gg.engine.scenes().registerScene(kLanguageScene,
+                                         [ctx] { return std::make_unique<SceneLanguage>(ctx); });
 }
 
 } // namespace setting

@@ -16,7 +16,7 @@ namespace setting {
 namespace {
 
 constexpr double kHoldMs = 3000;
-constexpr const char* kScene = "setting.scene_option";
+constexpr const char* kOptionScene = "setting.scene_option";
 
 platform::SceneOptions slideLeft() {
     return {.effect = "slideLeft", .time = 200};
@@ -142,7 +142,7 @@ private:
         gg.audio.FadeOutBGM(200);
         gg.engine.scenes().gotoScene(
             "scene_intro",
-            platform::SceneOptions{.effect = "fade", .time = 200, .params = {{"from", kScene}}});
+            platform::SceneOptions{.effect = "fade", .time = 200, .params = {{"from", kOptionScene}}});
     }
     void openReceipts() { gg.engine.scenes().gotoScene("setting.scene_receipt", slideLeft()); }
     void practice() { quest::startBattleTutorial(gg, ctx.game); }
@@ -160,7 +160,7 @@ bool opensPagesInBrowser(const lib::GameGlobal& gg) {
 }
 
 void registerSceneOption(const Context& ctx) {
-    ctx.gg.engine.scenes().registerScene(kScene, [ctx] { return std::make_unique<SceneOption>(ctx); });
+    ctx.gg.engine.scenes().registerScene(kOptionScene, [ctx] { return std::make_unique<SceneOption>(ctx); });
 }
 
 } // namespace setting

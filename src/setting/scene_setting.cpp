@@ -12,7 +12,7 @@ namespace setting {
 namespace {
 
 constexpr double kRowWidth = 480;
-constexpr double kRowHeight = 75;
+constexpr double kSettingRowHeight = 75;
 
 const std::vector<std::string> kOnOff = {"On", "Off"};
 
@@ -50,17 +50,18 @@ private:
             if (std::find(row.excluded.begin(), row.excluded.end(), model) != row.excluded.end()) continue;
             auto toggle = makeRow(row);
             view().insert(toggle->group);
-            toggle->group->setPosition(display().contentCenterX(), y + kRowHeight / 2);
+            toggle->group->setPosition(display().contentCenterX(), y + kSettingRowHeight / 2);
             toggle->group->setName(row.name);
-            y += kRowHeight + 14;
+            y += kSettingRowHeight + 14;
             rows_.push_back(std::move(toggle));
         }
     }
 
     std::shared_ptr<lib::ToggleButton> makeRow(const SettingRow& row) {
         auto& d = display();
-        auto frame = lib::newGraphicButton(gg, kRowWidth, kRowHeight, "data/ui/button1.png", 61, 75, 20);
-        frame->setPosition(-kRowWidth / 2, -kRowHeight / 2);
+        auto frame =
+            lib::newGraphicButton(gg, kRowWidth, kSettingRowHeight, "data/ui/button1.png", 61, 75, 20);
+        frame->setPosition(-kRowWidth / 2, -kSettingRowHeight / 2);
         auto base = d.newGroup();
         base->insert(frame);
         std::vector<std::shared_ptr<platform::DisplayObject>> states;

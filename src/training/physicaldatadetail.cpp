@@ -21,7 +21,7 @@ namespace {
 constexpr double kIconX = 56;
 constexpr double kBarLeft = 110;
 constexpr double kBarWidth = 500;
-constexpr double kBarHeight = 48;
+constexpr double kDetailBarHeight = 48;
 
 } // namespace
 
@@ -78,22 +78,22 @@ void PhysicalDataDetail::build(double height) {
             [this, &row](const platform::TouchEvent& e) { return onIconTouch(row, e); });
 
         row.area = d.newGroup(group.get());
-        row.area->setPosition(kBarLeft, y - kBarHeight / 2);
+        row.area->setPosition(kBarLeft, y - kDetailBarHeight / 2);
         row.area->setName("training.bar." + row.name);
-        row.bar = profile::ValueBar::New(gg_, row.name, kBarWidth, kBarHeight);
+        row.bar = profile::ValueBar::New(gg_, row.name, kBarWidth, kDetailBarHeight);
         row.bar->group->setAlpha(0.85);
         row.area->insert(row.bar->group);
-        auto outline = d.newRect(row.area.get(), 0, 0, kBarWidth, kBarHeight);
+        auto outline = d.newRect(row.area.get(), 0, 0, kBarWidth, kDetailBarHeight);
         outline->setFillColor({0, 0, 0, 0});
         outline->setStrokeColor({40, 110, 255, 255});
         outline->setStrokeWidth(3);
         auto label = d.newEmbossedText(
             row.area.get(),
             {.text = gg_.Localizer.localize(row.name), .font = platform::kSystemFontBold, .fontSize = 24});
-        lib::placeBox(*label, ReferencePoint::CenterLeft, 8, kBarHeight / 2);
+        lib::placeBox(*label, ReferencePoint::CenterLeft, 8, kDetailBarHeight / 2);
         row.value = d.newEmbossedText(row.area.get(), {.text = "0/0", .fontSize = 24});
-        lib::placeBox(*row.value, ReferencePoint::CenterRight, kBarWidth - 8, kBarHeight / 2);
-        row.overlay = d.newRect(row.area.get(), 0, 0, kBarWidth, kBarHeight);
+        lib::placeBox(*row.value, ReferencePoint::CenterRight, kBarWidth - 8, kDetailBarHeight / 2);
+        row.overlay = d.newRect(row.area.get(), 0, 0, kBarWidth, kDetailBarHeight);
         row.overlay->setFillColor({255, 255, 255, 255});
         row.overlay->setVisible(false);
         row.area->addTouchListener(
@@ -193,7 +193,7 @@ void PhysicalDataDetail::updateBar(Row& row, const nlohmann::json& values) {
     row.potential = row.bar->potential;
     row.value->setText(std::to_string(jf::floorToInt(row.current)) + "/" +
                        std::to_string(jf::floorToInt(row.potential)));
-    lib::placeBox(*row.value, ReferencePoint::CenterRight, kBarWidth - 8, kBarHeight / 2);
+    lib::placeBox(*row.value, ReferencePoint::CenterRight, kBarWidth - 8, kDetailBarHeight / 2);
     row.overlay->setVisible(limitBreakOpen(
         row.current, row.potential, game_.Player_GetLimitBreakInfo(row.name), game_.Player_GetPlayerLevel()));
 }

@@ -19,7 +19,7 @@ namespace {
 
 const std::vector<std::string> kAllBars{"Stamina", "Standing Strength", "Ground Strength", "Defense"};
 const std::vector<std::string> kButStamina{"Standing Strength", "Ground Strength", "Defense"};
-constexpr double kBarHeight = 80;
+constexpr double kTrainingBarHeight = 80;
 constexpr double kStripHeight = 100;
 
 class SceneTraining final : public lib::SceneEx {
@@ -109,7 +109,8 @@ private:
         auto& d = gg.engine.display();
         bar_ = d.newGroup(&view());
         const double w = d.actualContentWidth();
-        if (auto bg = d.newImageRect(bar_.get(), "data/ui/UI_template/top_blue_bar.png", w, kBarHeight))
+        if (auto bg =
+                d.newImageRect(bar_.get(), "data/ui/UI_template/top_blue_bar.png", w, kTrainingBarHeight))
             lib::placeBox(*bg, ReferencePoint::TopCenter, 0, 0);
         name_ = d.newGroup(bar_.get());
         clock_ = d.newGroup(bar_.get());
@@ -178,7 +179,7 @@ private:
         if (!data.trainingID) {
             auto none = d.newText(name_.get(),
                                   {.text = gg.Localizer.localize("no working training"), .fontSize = 28});
-            lib::placeBox(*none, ReferencePoint::Center, 0, kBarHeight / 2);
+            lib::placeBox(*none, ReferencePoint::Center, 0, kTrainingBarHeight / 2);
             return;
         }
         auto name = d.newText(name_.get(), {.text = gg.Localizer.localize(*data.trainingID),

@@ -433,9 +433,9 @@ TEST(FeatureTables, EveryIdATableNamesIsInTheTableThatOwnsIt) {
         for (const auto& [id, entry] : set.items()) {
             ASSERT_FALSE(entry["variation"].empty()) << id;
             for (const auto& variation : entry["variation"])
-                EXPECT_TRUE(
-                    std::any_of(display[key].begin(), display[key].end(),
-                                [&](const json& d) { return d["id"] == id && d["variation"] == variation; }))
+                EXPECT_TRUE(std::any_of(
+                    display[key].begin(), display[key].end(),
+                    [&, &id = id](const json& d) { return d["id"] == id && d["variation"] == variation; }))
                     << key << " " << id << " " << variation;
             for (const auto& name : rowNames(entry.value("condition", json()), kTrophyOperands))
                 EXPECT_TRUE(rows.contains(name)) << id << " names " << name;

@@ -11,15 +11,16 @@ using support::ShopWorld;
 
 namespace {
 
-constexpr const char* kPack = "goldbarsx120_20";
+constexpr const char* kReceiptPack = "goldbarsx120_20";
 
 // A Google transaction of the pack, signed as the stand-in store signs.
 platform::StoreTransaction googleTransaction(const ShopWorld& w, const std::string& order,
                                              const std::string& token = "") {
     const auto r = platform::makeStandInReceipt(
-        {"google", kPack, token.empty() ? "token-" + order : token, order, 1767225600000}, w.receiptKey);
+        {"google", kReceiptPack, token.empty() ? "token-" + order : token, order, 1767225600000},
+        w.receiptKey);
     return {.state = "purchased",
-            .productIdentifier = kPack,
+            .productIdentifier = kReceiptPack,
             .receipt = r.receipt,
             .signature = r.signature,
             .identifier = token.empty() ? "token-" + order : token,
@@ -126,7 +127,7 @@ TEST(IapReceipts, ServerRepliesDecideVerdictRecordGoldStateAndLog) {
         std::string verdict;
         receipts.ValidateReceipt(googleTransaction(w, "GPA.1"), 120, 20,
                                  [&](const std::string& v) { verdict = v; });
-        run.buy(kPack);
+        run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return !verdict.empty() && run.results.size() == 1; }));
         EXPECT_EQ(verdict, row.verdict);
         EXPECT_EQ(receipts.Pending().size(), row.kept ? 2u : 0u);
@@ -146,7 +147,7 @@ TEST(IapReceipts, AnAcceptedPurchaseIsCreditedWrittenAndMarked) {
     ShopWorld w;
     ShopRun run(w.place());
     run.startUp();
-    run.buy(kPack);
+    run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
     ASSERT_TRUE(run.quiet());
     const auto& t = run.results[0].transaction;
@@ -165,7 +166,7 @@ TEST(IapReceipts, AnAcceptedPurchaseIsCreditedWrittenAndMarked) {
     EXPECT_EQ(payment[0].fields, (json{{"varchar:item_id", "gold"},
                                        {"int:item_type", 1},
                                        {"int:amount", 120},
-                                       {"text:product_id", kPack},
+                                       {"text:product_id", kReceiptPack},
                                        {"float:unit_price", 9.99},
                                        {"varchar:store", "google"},
                                        {"text:identifier", t.identifier},
@@ -182,7 +183,7 @@ TEST(IapReceipts, TheSameReceiptTwiceIsOneReceiptAndPaysOnce) {
                         .delay = std::chrono::milliseconds(300)});
     ShopRun run(w.place());
     run.startUp();
-    run.buy(kPack);
+    run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.game->iapReceipts().Pending().size() == 1; }));
     // The same order again, under another transaction id, while the first check is under way.
     std::string again;
@@ -200,7 +201,7 @@ TEST(IapReceipts, AStoreReportingAgainAfterALostMarkPaysNothingMore) {
     w.board->loseMarks(1);
     ShopRun run(w.place());
     run.startUp();
-    run.buy(kPack);
+    run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
     ASSERT_TRUE(run.quiet());
     // The server never heard of the credit and accepts the receipt again.
@@ -219,7 +220,7 @@ TEST(IapReceipts, AReceiptThatCannotBeWrittenStaysWithTheStore) {
         ShopRun run(w.place());
         run.startUp();
         run.files->failOpenForWriting(lib::JsonFiles::temporaryName(run.receiptFile()));
-        run.buy(kPack);
+        run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
         EXPECT_EQ(run.results[0].transaction.state, "failed");
         EXPECT_TRUE(run.game->iapReceipts().Pending().empty());
@@ -242,7 +243,7 @@ TEST(IapReceipts, AFailedCheckIsCreditedByTheTickerOfTheNextStart) {
     {
         ShopRun run(w.place());
         run.startUp();
-        run.buy(kPack);
+        run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
         EXPECT_EQ(run.results[0].transaction.state, "failed");
         EXPECT_EQ(run.goldReal(), 0);
@@ -267,7 +268,7 @@ TEST(IapReceipts, AnUnansweredCheckTimesOutAndTheLateReplyIsIgnored) {
     ShopRun run(w.place());
     run.gg().gameValues["iapCheckTimeoutSec"] = 2;
     run.startUp();
-    run.buy(kPack);
+    run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
     EXPECT_EQ(run.results[0].transaction.state, "failed");
     ASSERT_TRUE(run.quiet()); // the late reply has come and gone
@@ -284,7 +285,7 @@ TEST(IapReceipts, OneTickerPerRunEvenWhenTheStartUpRunsAgain) {
     {
         ShopRun run(w.place());
         run.startUp();
-        run.buy(kPack);
+        run.buy(kReceiptPack);
         ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
     }
     int checks = 0;
@@ -313,7 +314,7 @@ TEST(IapReceipts, ACheckOfAnEarlierUserIsLeftToThatUser) {
     ShopRun run(w.place());
     run.startUp();
     const std::string first = run.uid();
-    run.buy(kPack);
+    run.buy(kReceiptPack);
     ASSERT_TRUE(run.until([&] { return run.game->iapReceipts().Pending().size() == 1; }));
     // Another profile while the check is under way.
     auto switchTo = [&](const std::string& suffix) {

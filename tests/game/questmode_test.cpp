@@ -51,8 +51,8 @@ json questWorld() {
 }
 
 // The facade on the small world, with the fighters and the accessory database of the shipped content.
-struct QuestFixture : FacadeFixture {
-    QuestFixture() {
+struct QuestModeFixture : FacadeFixture {
+    QuestModeFixture() {
         model().quest().serverMessages().at("questUpdateInfo")(questWorld());
         model().InitCharacterData();
         installShippedAccessories();
@@ -75,7 +75,7 @@ json won(json extra = json::object()) {
 }
 
 TEST(QuestMode, AnAreaFromItsFirstMissionToItsTournamentOpensTheNext) {
-    QuestFixture f;
+    QuestModeFixture f;
     auto& g = f.game();
     f.refill();
     EXPECT_EQ(g.Player_GetAreaStats("area_aa"), 0);
@@ -169,7 +169,7 @@ TEST(QuestMode, AnAreaFromItsFirstMissionToItsTournamentOpensTheNext) {
 }
 
 TEST(QuestMode, ALostTournamentBooksOnlyTheLossAndItsTicketGoes) {
-    QuestFixture f;
+    QuestModeFixture f;
     f.refill();
     const auto in = f.game().Quest_CheckInTournament("area_aa");
     ASSERT_EQ(in.status, "ok");
@@ -185,7 +185,7 @@ TEST(QuestMode, ALostTournamentBooksOnlyTheLossAndItsTicketGoes) {
 }
 
 TEST(QuestMode, WinningTheLastAreaStartsTheNextRoundAndPastItsListTheMultiplierGoesOn) {
-    QuestFixture f;
+    QuestModeFixture f;
     auto& g = f.game();
     f.player().IncrementQuestRound();
     f.player().IncrementQuestRound();
@@ -215,7 +215,7 @@ TEST(QuestMode, WinningTheLastAreaStartsTheNextRoundAndPastItsListTheMultiplierG
 // ---- random encounters ----
 
 TEST(RandomEncounter, TheTableOfTheRoundGivesAnNpcByItsWeightAndTheRestNoEncounter) {
-    QuestFixture f;
+    QuestModeFixture f;
     auto& g = f.game();
     EXPECT_EQ(g.Quest_RandomEncounter("area_zz").status, "invalid_parameters");
     EXPECT_EQ(g.Quest_RandomEncounter("area_bb").status, "false") << "no table";
@@ -239,7 +239,7 @@ TEST(RandomEncounter, TheTableOfTheRoundGivesAnNpcByItsWeightAndTheRestNoEncount
 }
 
 TEST(RandomEncounter, ABattlePaysItsBattlePointsAndBooksTheNpcsRewardOrOnlyTheLoss) {
-    QuestFixture f;
+    QuestModeFixture f;
     auto& g = f.game();
     f.values()["FinishBonusMultiplier"] = 0.5;
     json npc = *f.model().quest().GetEntounterCharacterInfo("enc_00000001");

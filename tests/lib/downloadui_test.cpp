@@ -11,7 +11,7 @@ using support::StartupFixture;
 constexpr double kMB = 1024 * 1024;
 const std::string kArchive = "131220/_retail/06/res/r1/char_ray.arc";
 
-struct Answer {
+struct UiAnswer {
     int calls = 0;
     bool success = false;
     std::optional<lib::DownloadResult> result;
@@ -21,7 +21,7 @@ struct Answer {
 struct DownloadUiTest : ::testing::Test {
     StartupFixture f{false, {.startUp = false}};
     lib::DownloadUi ui{f.gg()};
-    Answer answer;
+    UiAnswer answer;
 
     void SetUp() override {
         const auto cdn = lib::endpointFromJson(f.gg().gameValues["CDN_INFO"]);

@@ -14,7 +14,7 @@ using platform::LoginOutcome;
 namespace {
 
 // What one callback was given.
-struct Answer {
+struct SocialAnswer {
     std::string path;
     platform::SocialEvent event;
     std::optional<json> decoded;
@@ -24,7 +24,7 @@ struct FbFixture {
     support::Harness h;
     lib::GameGlobal gg{h.platform(), h.settings()};
     lib::FbManager& fb = gg.fbManager;
-    std::vector<Answer> answers;
+    std::vector<SocialAnswer> answers;
 
     void ask(const std::string& path, json params = json::object()) {
         fb.Request(path, "GET", std::move(params), [this, path](const auto& event, const auto& decoded) {

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Answer {
+struct ServerAnswer {
     int calls = 0;
     lib::GameServer::Result result;
     platform::HttpResponse reply;
@@ -20,14 +20,14 @@ struct Answer {
 
 // A harness, the loopback server and a client pointed at it. The command "echo" answers with the message
 // "ECHO" carrying the request's data.
-struct Rig {
-    explicit Rig(support::HarnessOptions options = {}) : h(std::move(options)) {
+struct ServerRig {
+    explicit ServerRig(support::HarnessOptions options = {}) : h(std::move(options)) {
         support::configureClient(client, *server);
         server->registerCommand("echo", [](const gameserver::CommandRequest& r) {
             return gameserver::CommandReply{.messages = {{"ECHO", r.data}}};
         });
     }
-    lib::GameServer::Callback into(Answer& a) {
+    lib::GameServer::Callback into(ServerAnswer& a) {
         return [&a](const lib::GameServer::Result& result, const platform::HttpResponse& reply) {
             ++a.calls;
             a.result = result;
@@ -35,7 +35,7 @@ struct Rig {
             if (a.order) a.order->push_back("callback");
         };
     }
-    bool wait(const Answer& a) {
+    bool wait(const ServerAnswer& a) {
         return h.framesUntil([&] { return a.calls > 0; });
     }
     // Frames for a while of real time, for what must not happen.
@@ -50,14 +50,14 @@ struct Rig {
 };
 
 TEST(GameServer, SignsTheRequestVerifiesTheReplyAndRunsHandlersBeforeTheCallback) {
-    Rig rig;
+    ServerRig rig;
     std::vector<std::string> order;
     json echoed;
     auto handler = rig.client.addHandler("ECHO", [&](const json& v) {
         order.push_back("handler");
         echoed = v;
     });
-    Answer first{.order = &order}, second;
+    ServerAnswer first{.order = &order}, second;
     const json data = {{"level", 3}, {"name", "Ken"}};
     EXPECT_EQ(rig.client.send("echo", data, rig.into(first)), 0);
     EXPECT_EQ(rig.client.send("echo", std::nullopt, rig.into(second)), 1);
@@ -78,7 +78,7 @@ TEST(GameServer, SignsTheRequestVerifiesTheReplyAndRunsHandlersBeforeTheCallback
 }
 
 TEST(GameServer, PercentAmpersandAndJapaneseTextArriveUnchanged) {
-    Rig rig;
+    ServerRig rig;
     const json data = {{"message", "100%C3 & =+ 日本語のテキスト"}, {"ü&%", {"%41", "🥊"}}};
     const std::string text = lib::writeRequestJson(data);
     EXPECT_EQ(text.find_first_of("%&"), std::string::npos) << text;
@@ -87,7 +87,7 @@ TEST(GameServer, PercentAmpersandAndJapaneseTextArriveUnchanged) {
     EXPECT_EQ(json::parse(text), data);
     EXPECT_EQ(lib::percentEncodeHighBytes("a\xC3\xA9%"), "a%C3%A9%");
 
-    Answer a;
+    ServerAnswer a;
     rig.client.send("echo", data, rig.into(a));
     ASSERT_TRUE(rig.wait(a));
     EXPECT_EQ(a.result, json("ok"));
@@ -97,11 +97,11 @@ TEST(GameServer, PercentAmpersandAndJapaneseTextArriveUnchanged) {
 }
 
 TEST(GameServer, AReplyWithABadSignatureFailsWithoutRetry) {
-    Rig rig;
+    ServerRig rig;
     rig.server->addFault({.fault = Fault::BadSignature, .times = 5});
     int echoes = 0;
     auto handler = rig.client.addHandler("ECHO", [&](const json&) { ++echoes; });
-    Answer a;
+    ServerAnswer a;
     rig.client.send("echo", json{{"x", 1}}, rig.into(a));
     ASSERT_TRUE(rig.wait(a));
     rig.idle(0.1);
@@ -126,7 +126,7 @@ TEST(GameServer, FailuresAreSentThreeTimesThenGoToTheErrorHandler) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A request may take 400 ms; the slow answer takes 5 s.
-        Rig rig({.http = {.connectTimeoutMs = 1000, .totalTimeoutMs = 400}});
+        ServerRig rig({.http = {.connectTimeoutMs = 1000, .totalTimeoutMs = 400}});
         rig.server->addFault({.fault = c.fault, .times = 3, .delay = 5000ms});
         std::vector<std::string> order;
         auto handler = rig.client.addHandler("ECHO", [&](const json&) { order.push_back("handler"); });
@@ -137,7 +137,7 @@ TEST(GameServer, FailuresAreSentThreeTimesThenGoToTheErrorHandler) {
             sentWhenAsked = rig.server->requestCount();
             return true; // the failure goes on to the callback
         });
-        Answer a{.order = &order};
+        ServerAnswer a{.order = &order};
         rig.client.send("echo", json{{"x", 1}}, rig.into(a));
         ASSERT_TRUE(rig.wait(a));
         EXPECT_EQ(asked, 1);
@@ -153,9 +153,9 @@ TEST(GameServer, FailuresAreSentThreeTimesThenGoToTheErrorHandler) {
 }
 
 TEST(GameServer, WithoutAnErrorHandlerTheThirdFailureReachesTheCallback) {
-    Rig rig;
+    ServerRig rig;
     rig.server->addFault({.fault = Fault::DropReply, .times = 3});
-    Answer a;
+    ServerAnswer a;
     rig.client.send("echo", std::nullopt, rig.into(a));
     ASSERT_TRUE(rig.wait(a));
     EXPECT_EQ(rig.server->requestCount(), 3u);
@@ -164,7 +164,7 @@ TEST(GameServer, WithoutAnErrorHandlerTheThirdFailureReachesTheCallback) {
 }
 
 TEST(GameServer, AHeldQueueResumesWithMoreAttempts) {
-    Rig rig;
+    ServerRig rig;
     rig.server->registerCommand("other",
                                 [](const gameserver::CommandRequest&) { return gameserver::CommandReply{}; });
     // Three attempts, then one resumed attempt and five automatic retries, then the tenth attempt succeeds.
@@ -176,7 +176,7 @@ TEST(GameServer, AHeldQueueResumesWithMoreAttempts) {
         sentWhenAsked.push_back(rig.server->requestCount());
         return false; // hold the queue
     });
-    Answer echo, other;
+    ServerAnswer echo, other;
     rig.client.send("echo", std::nullopt, rig.into(echo));
     rig.client.send("other", std::nullopt, rig.into(other));
     ASSERT_TRUE(rig.h.framesUntil([&] { return resumes.size() == 1; }));
@@ -204,13 +204,13 @@ TEST(GameServer, AHeldQueueResumesWithMoreAttempts) {
 }
 
 TEST(GameServer, ASystemNoticeStopsTheReplyAndAllLaterTraffic) {
-    Rig rig;
+    ServerRig rig;
     rig.server->addFault({.fault = Fault::Maintenance});
     std::optional<json> notice;
     rig.client.SetFatalErrorHandler([&](const json& v) { notice = v; });
     int echoes = 0;
     auto handler = rig.client.addHandler("ECHO", [&](const json&) { ++echoes; });
-    Answer a, later;
+    ServerAnswer a, later;
     rig.client.send("echo", json{{"x", 1}}, rig.into(a));
     ASSERT_TRUE(rig.h.framesUntil([&] { return notice.has_value(); }));
     EXPECT_EQ((*notice)["type"], "maintenance");
@@ -235,12 +235,12 @@ TEST(GameServer, AnAnswerWithoutSendingComesOnTheNextFrame) {
     for (const auto& c :
          {Case{"no user id yet", false, std::nullopt, true}, Case{"disabled", true, json("ok"), false}}) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        ServerRig rig;
         if (c.disable)
             rig.client.debugDisableAll();
         else
             rig.client.setUserID("");
-        Answer a;
+        ServerAnswer a;
         EXPECT_EQ(rig.client.send("echo", std::nullopt, rig.into(a)), std::nullopt);
         EXPECT_EQ(a.calls, 0); // never inside send
         rig.h.frames(1);
@@ -254,9 +254,9 @@ TEST(GameServer, AnAnswerWithoutSendingComesOnTheNextFrame) {
 }
 
 TEST(GameServer, CancelDropsTheReplyInFlightAndRemovesAQueuedRequest) {
-    Rig rig;
+    ServerRig rig;
     rig.server->addFault({.fault = Fault::Slow, .delay = 600ms});
-    Answer slow, next, removed;
+    ServerAnswer slow, next, removed;
     const auto slowId = rig.client.send("echo", json{{"n", 1}}, rig.into(slow));
     rig.client.send("echo", json{{"n", 2}}, rig.into(next));
     const auto removedId = rig.client.send("echo", json{{"n", 3}}, rig.into(removed));

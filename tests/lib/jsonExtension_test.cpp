@@ -13,7 +13,7 @@ using platform::BaseDirectory;
 
 namespace {
 
-constexpr auto Docs = BaseDirectory::Documents;
+constexpr auto DocsDir = BaseDirectory::Documents;
 
 // MD5 as hex straight from OpenSSL, apart from the code under test.
 std::string opensslMd5(const std::string& data) {
@@ -35,9 +35,9 @@ struct JsonFilesTest : ::testing::Test {
     std::string salt = h.settings().text("saveSalt").value();
     lib::JsonFiles files{h.files(), salt, log};
 
-    std::string raw(const std::string& name) { return h.files().read(name, Docs).value_or("<none>"); }
+    std::string raw(const std::string& name) { return h.files().read(name, DocsDir).value_or("<none>"); }
     void put(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(h.files().write(name, Docs, bytes));
+        ASSERT_TRUE(h.files().write(name, DocsDir, bytes));
     }
     // A file as a save under `signedAs` would write it.
     std::string signedText(const json& value, const std::string& signedAs) {
@@ -56,7 +56,7 @@ TEST_F(JsonFilesTest, ValuesRoundTripAndLeaveOnlyTheirFile) {
         ASSERT_TRUE(files.save("savedsession_x.json", value)) << value;
         EXPECT_EQ(files.load("savedsession_x.json"), value);
     }
-    EXPECT_EQ(h.files().list("", Docs), std::vector<std::string>{"savedsession_x.json"});
+    EXPECT_EQ(h.files().list("", DocsDir), std::vector<std::string>{"savedsession_x.json"});
     EXPECT_TRUE(log.records.empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(JsonFilesTest, TheBackupServesWhenTheMainFileGivesNoValue) {
         SCOPED_TRACE(c.what);
         log.records.clear();
         h.files().clearFaults();
-        h.files().remove("p.json", Docs);
+        h.files().remove("p.json", DocsDir);
         if (c.main) put("p.json", *c.main);
         if (c.failOpen) h.files().failOpenForReading("p.json");
         put("_p.json", backup);
@@ -214,7 +214,7 @@ TEST_F(JsonFilesTest, AFailedWriteKeepsThePreviousFile) {
         c.fault(h.files(), temporary);
         EXPECT_FALSE(files.save("g.json", next));
         EXPECT_EQ(files.load("g.json"), previous);
-        EXPECT_EQ(h.files().list("", Docs), std::vector<std::string>{"g.json"});
+        EXPECT_EQ(h.files().list("", DocsDir), std::vector<std::string>{"g.json"});
         if (c.record) {
             ASSERT_EQ(log.of("saveFile").size(), 1u);
             EXPECT_EQ(log.of("saveFile")[0].fields,
@@ -241,7 +241,7 @@ TEST_F(JsonFilesTest, ASaveSyncsTheNewFileBeforeItsRenameAndTheFolderAfterIt) {
     const std::string before = signedText({{"v", 1}}, "s.json"), after = signedText({{"v", 2}}, "s.json");
     EXPECT_EQ(seen, (std::vector<std::string>{"file s.json.tmp: " + before + " | <none>",
                                               "folder s.json: " + after + " | " + before}));
-    EXPECT_EQ(h.files().list("", Docs), std::vector<std::string>{"s.json"});
+    EXPECT_EQ(h.files().list("", DocsDir), std::vector<std::string>{"s.json"});
 }
 
 TEST_F(JsonFilesTest, ASaveReplacesADamagedFileAndItsStaleBackup) {
@@ -250,27 +250,27 @@ TEST_F(JsonFilesTest, ASaveReplacesADamagedFileAndItsStaleBackup) {
     EXPECT_EQ(files.load("d.json"), json({{"v", 1}}));
     ASSERT_TRUE(files.save("d.json", {{"v", 2}}));
     EXPECT_EQ(files.load("d.json"), json({{"v", 2}}));
-    EXPECT_FALSE(h.files().exists("_d.json", Docs));
+    EXPECT_FALSE(h.files().exists("_d.json", DocsDir));
 }
 
 TEST_F(JsonFilesTest, SaltsNamesAndPlainFiles) {
     // Downloaded content is tested with a salt of its own.
     const std::string body = R"({"id":1})";
-    ASSERT_TRUE(h.files().makeDirectory("data", Docs));
+    ASSERT_TRUE(h.files().makeDirectory("data", DocsDir));
     put("data/c.json", body + lib::JsonFiles::sign("data/c.json", body, "contentsalt1"));
-    EXPECT_EQ(files.load("data/c.json", Docs, "contentsalt1"), json({{"id", 1}}));
+    EXPECT_EQ(files.load("data/c.json", DocsDir, "contentsalt1"), json({{"id", 1}}));
     EXPECT_FALSE(files.load("data/c.json"));
 
     EXPECT_FALSE(files.save("", {{"a", 1}}));
     EXPECT_FALSE(files.load(""));
-    EXPECT_EQ(h.files().list("", Docs), std::vector<std::string>{"data"});
+    EXPECT_EQ(h.files().list("", DocsDir), std::vector<std::string>{"data"});
 
     // Plain JSON is read without any signature test.
     EXPECT_EQ(files.loadDefault("data/assets.json").value_or(json())["scene_shop"], "data/ui/bg_shop.jpg");
     put("plain.json", R"([1, 2])");
-    EXPECT_EQ(files.loadDefault("plain.json", Docs), json({1, 2}));
+    EXPECT_EQ(files.loadDefault("plain.json", DocsDir), json({1, 2}));
     put("broken.json", R"([1, 2)");
-    EXPECT_FALSE(files.loadDefault("broken.json", Docs));
+    EXPECT_FALSE(files.loadDefault("broken.json", DocsDir));
     EXPECT_FALSE(files.loadDefault("missing.json"));
 }
 

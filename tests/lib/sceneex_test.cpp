@@ -31,8 +31,9 @@ struct SceneExTest : toolkittest::ToolkitTest {
     platform::SceneManager& scenes = h.scenes();
 
     SceneExTest() {
-        for (auto [name, own] : {std::pair{"a", true}, {"b", true}, {"c", false}})
-            scenes.registerScene(name, [this, own] { return std::make_unique<Screen>(gg, own, log); });
+        for (const auto& [name, owned] : {std::pair{"a", true}, {"b", true}, {"c", false}})
+            scenes.registerScene(name,
+                                 [this, own = owned] { return std::make_unique<Screen>(gg, own, log); });
     }
     Screen& screen(const std::string& name) { return dynamic_cast<Screen&>(*scenes.scene(name)); }
     bool blocked() const { return gg.toolkit.sceneex.touchBlocker() != nullptr; }

@@ -13,15 +13,15 @@ using platform::BaseDirectory;
 namespace {
 
 // Separators of two languages, so that a formatter that ignores the current language shows.
-const json kTable = {{"Numerical Separator", {{"US", ","}, {"FR", " "}}},
-                     {"Decimal Point", {{"US", "."}, {"FR", ","}}},
-                     {"Language Code", {{"US", "en"}, {"FR", "fr"}}}};
+const json kSeparators = {{"Numerical Separator", {{"US", ","}, {"FR", " "}}},
+                          {"Decimal Point", {{"US", "."}, {"FR", ","}}},
+                          {"Language Code", {{"US", "en"}, {"FR", "fr"}}}};
 
 struct UtilTest : ::testing::Test {
     support::Harness h;
     support::RecordingLog log;
     lib::JsonFiles files{h.files(), "salt", log};
-    lib::Localizer localizer{kTable, h.device(), h.nativeUi(), h.platform().timers(), files};
+    lib::Localizer localizer{kSeparators, h.device(), h.nativeUi(), h.platform().timers(), files};
     std::vector<std::string> printed;
     lib::Console console{[this](std::string_view line) { printed.emplace_back(line); }};
     const lib::ProhibitedWords words{

@@ -58,7 +58,7 @@ TEST(Settings, EnvironmentIsDeviceUnlessItSaysSimulator) {
 }
 
 TEST(Settings, ErrorsNameTheFileButNeverAValue) {
-    const std::string secret = "90171cac78c454353a8400c1b537b80ad37357cd";
+    const std::string secret = "5e7c0ffee0ddba11ab1ec0de5ca1ab1ed00dfeed";
     for (const std::string& text :
          {R"({"saveSalt": ")" + secret + R"(" oops})", R"({"saveSalt": )" + secret + "}",
           R"(["saveSalt", ")" + secret + R"("])",

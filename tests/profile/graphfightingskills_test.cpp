@@ -129,11 +129,14 @@ TEST_F(GraphTest, TotalsShowFlooredAndAnUnchangedUpdateDrawsNothing) {
     auto g = graph::newSkillGraph(gg, skills({{"Boxing", 123.9}}, {{"KungFu", 4.5}}));
     EXPECT_EQ(textsOf(*g->numbers), (std::vector<std::string>{"123", "4", "0", "0", "0"}));
     EXPECT_EQ(g->scale.top, 150);
-    const auto* ring = g->graph->child(0).get();
+    // The drawing held here stays on screen through an unchanged update and is replaced by a changed one.
+    const auto ring = g->graph->child(0);
     g->Update(skills({{"Boxing", 123.9}}, {{"KungFu", 4.5}}));
-    EXPECT_EQ(g->graph->child(0).get(), ring);
+    EXPECT_FALSE(ring->removed());
+    EXPECT_EQ(ring->parent(), g->graph.get());
     g->Update(skills({{"Boxing", 123.9}}, {{"KungFu", 4.5}}, {{"Karate", 1}}));
-    EXPECT_NE(g->graph->child(0).get(), ring);
+    EXPECT_TRUE(ring->removed());
+    EXPECT_EQ(ring->parent(), nullptr);
     EXPECT_EQ(g->currentValues["apprentice"]["Karate"], 1);
 }
 

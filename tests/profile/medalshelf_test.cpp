@@ -5,7 +5,6 @@
 namespace {
 
 using nlohmann::json;
-using progresstest::images;
 namespace shelf = profile::medalshelf;
 
 TEST(MedalShelf, SlotsStandInTheirFixedPlaces) {
@@ -91,7 +90,7 @@ TEST_F(MedalShelfTest, TheStripShowsTheMostValuableFirstAndOpensTheShelf) {
     EXPECT_TRUE(shows("Money 3/5"));
     shot("medal_shelf");
     // A trophy on the shelf shows what it is for.
-    const auto medals = images(gg.engine.display().stage(), "trophies/star_medal_silver");
+    const auto medals = progresstest::images(gg.engine.display().stage(), "trophies/star_medal_silver");
     ASSERT_EQ(medals.size(), 2u); // on the strip and on the shelf
     tap(*medals.back());
     settle();

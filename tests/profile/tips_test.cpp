@@ -4,7 +4,6 @@
 namespace {
 
 using nlohmann::json;
-using progresstest::images;
 
 struct TipsTest : progresstest::ProgressTest {
     std::vector<std::optional<std::string>> closes;
@@ -15,7 +14,9 @@ struct TipsTest : progresstest::ProgressTest {
             gg, id, [this](const std::optional<std::string>& scene) { closes.push_back(scene); });
         settle();
     }
-    std::vector<const platform::Image*> pictures(std::string_view part) { return images(*box->group, part); }
+    std::vector<const platform::Image*> pictures(std::string_view part) {
+        return progresstest::images(*box->group, part);
+    }
 };
 
 TEST_F(TipsTest, AShortcutTileClosesTheDialogAndNamesItsScene) {

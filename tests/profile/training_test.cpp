@@ -95,9 +95,10 @@ TEST_F(StatsTest, TheBoxDrawsEveryValueOnOneScaleAndRedrawsOnlyWhatChanged) {
     EXPECT_EQ(stamina.pixelCurrent, 37);
     EXPECT_EQ(box->textNumber.at("Stamina").text->text(), "75");
     EXPECT_EQ(box->textNumber.at("Standing Strength").text->text(), "160");
-    const auto* drawn = stamina.currentBar.get();
+    const auto drawn = stamina.currentBar;
     box->Update(trainingView(75));
-    EXPECT_EQ(stamina.currentBar.get(), drawn) << "the same values draw nothing";
+    EXPECT_EQ(stamina.currentBar, drawn) << "the same values draw nothing";
+    EXPECT_FALSE(drawn->removed());
     EXPECT_FALSE(stamina.animatedBar);
 
     box->Update(trainingView(75, 10, 6));

@@ -21,7 +21,7 @@ void ScriptedShop::later(double ms, std::function<void()> fn) {
 
 void ScriptedShop::open(const std::string& call, Item item, Callback onPurchase, Callback onCancel) {
     calls.push_back(call);
-    auto buy = [this, grant = item.grant, onPurchase] {
+    auto buy = [grant = item.grant, onPurchase] {
         grant();
         if (onPurchase) onPurchase();
     };

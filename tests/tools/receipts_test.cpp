@@ -36,7 +36,7 @@ std::pair<std::string, std::string> answer(const CommandReply& reply) {
     return {reply.result.get<std::string>(), verdict};
 }
 
-struct Board {
+struct Receipts {
     ReceiptBoard board{kKey, kGold};
     std::pair<std::string, std::string> check(const std::string& uid, const json& record) {
         return answer(board.run({.command = "iapCheckReceipt", .userId = uid, .data = record}));
@@ -53,7 +53,7 @@ using Answer = std::pair<std::string, std::string>;
 const Answer kOk{"ok", "ok"};
 
 TEST(LoopbackReceipts, AcceptsOnceForItsUserUntilRedeemed) {
-    Board b;
+    Receipts b;
     const json record = googleRecord("GPA.1");
     EXPECT_EQ(b.check("android_a", record), kOk);
     EXPECT_EQ(b.check("Android_A", record), kOk) << "accepted again for the same user until marked";
@@ -65,7 +65,7 @@ TEST(LoopbackReceipts, AcceptsOnceForItsUserUntilRedeemed) {
 }
 
 TEST(LoopbackReceipts, RefusesWhatDoesNotVerify) {
-    Board b;
+    Receipts b;
     auto tampered = [](const char* key, json value) {
         json r = googleRecord("GPA.2");
         r[key] = std::move(value);
@@ -91,7 +91,7 @@ TEST(LoopbackReceipts, RefusesWhatDoesNotVerify) {
 }
 
 TEST(LoopbackReceipts, SamsungGoldComesFromTheEntrysName) {
-    Board b;
+    Receipts b;
     const std::string sig = platform::samsungPurchaseId("000001000003", "pay-1", kKey);
     json record = {{"identifier", "samsung_pay-1"},
                    {"productIdentifier", "000001000003"},
@@ -104,7 +104,7 @@ TEST(LoopbackReceipts, SamsungGoldComesFromTheEntrysName) {
 }
 
 TEST(LoopbackReceipts, SwitchesLoseMarksAndAnswerErrors) {
-    Board b;
+    Receipts b;
     const json record = googleRecord("GPA.4");
     b.board.answerErrors(1);
     EXPECT_EQ(b.check("android_a", record), Answer("ok", "error"));

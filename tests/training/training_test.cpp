@@ -610,9 +610,10 @@ TEST(TrainingGym, MakesTheSharedBackdropAndRebuildsOnlyOnAChange) {
     ASSERT_TRUE(gym->picture);
     EXPECT_EQ(gym->imageShown(), "Sketch_gym.jpg");
     EXPECT_NEAR(lib::shownBox(*gym->picture).height(), s.platform().display().contentHeight(), 1);
-    const auto* picture = gym->picture.get();
+    const auto picture = gym->picture;
     gym->update();
-    EXPECT_EQ(gym->picture.get(), picture) << "the same level keeps the picture";
+    EXPECT_EQ(gym->picture, picture) << "the same level keeps the picture";
+    EXPECT_FALSE(picture->removed());
 }
 
 } // namespace

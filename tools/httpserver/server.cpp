@@ -239,10 +239,10 @@ Request fromLibrary(const httplib::Request& in) {
     const auto q = in.target.find('?');
     out.path = in.target.substr(0, q);
     if (q != std::string::npos) out.query = in.target.substr(q + 1);
-    for (const auto& [name, value] : in.headers)
+    for (const auto& header : in.headers)
         if (std::none_of(std::begin(kLibraryHeaders), std::end(kLibraryHeaders),
-                         [&](std::string_view added) { return added == name; }))
-            out.headers.emplace_back(name, value);
+                         [&](std::string_view added) { return added == header.first; }))
+            out.headers.emplace_back(header.first, header.second);
     return out;
 }
 

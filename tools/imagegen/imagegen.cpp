@@ -550,7 +550,9 @@ void drawWord(Canvas& c, const std::string& text, double bx, double by, double w
                             {kOutline * size, 0, 0, solid(look.edge)},
                             {kFill * size, 0, 0, vertical(look.top, look.bottom, top, top + 6 * size)}};
     for (const auto& layer : layers)
-        for (const auto& [glyph, x] : glyphs) {
+        for (const auto& placed : glyphs) {
+            const auto& glyph = placed.first;
+            const double x = placed.second;
             std::vector<Shape> segments;
             for (const auto& line : glyph->strokes)
                 for (std::size_t i = 0; i + 1 < line.size(); ++i) {

@@ -12,11 +12,18 @@ namespace fs = std::filesystem;
 
 const fs::path kManifest = "data/images.manifest.json";
 
-TEST(ImageGen, TheCommittedPicturesAreWhatTheManifestMakes) {
+// Drawing every picture takes minutes under the sanitizers, so the manifest is checked in shards that
+// run side by side.
+constexpr std::size_t kShards = 8;
+
+struct CommittedPictures : testing::TestWithParam<std::size_t> {};
+
+TEST_P(CommittedPictures, AreWhatTheManifestMakes) {
     const auto manifest = imagegen::readManifest(support::sourceDir() / kManifest);
     ASSERT_TRUE(manifest.error.empty()) << manifest.error;
-    ASSERT_FALSE(manifest.entries.empty());
-    for (const auto& entry : manifest.entries) {
+    ASSERT_GE(manifest.entries.size(), kShards);
+    for (std::size_t i = GetParam(); i < manifest.entries.size(); i += kShards) {
+        const auto& entry = manifest.entries[i];
         std::string error;
         const auto made = imagegen::render(entry, &error);
         ASSERT_TRUE(made) << error;
@@ -28,6 +35,7 @@ TEST(ImageGen, TheCommittedPicturesAreWhatTheManifestMakes) {
         EXPECT_TRUE(imagegen::matches(entry, *made, *file)) << entry.path << fix;
     }
 }
+INSTANTIATE_TEST_SUITE_P(ImageGen, CommittedPictures, testing::Range<std::size_t>(0, kShards));
 
 TEST(ImageGen, EveryIconOfTheIconTableIsInTheManifest) {
     const auto icons = platform::parseJson(
