@@ -142,7 +142,9 @@ platform::DisplayObject* Career::topNamed(const std::string& name) {
 }
 
 platform::DisplayObject* Career::popUpButton() {
-    if (gg().toolkit.ui.bModalDialogBoxOpend <= 0) return nullptr;
+    // In a fight every pop-up counts: the gifts of its lessons come without a modal box.
+    const bool fighting = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
+    if (gg().toolkit.ui.bModalDialogBoxOpend <= 0 && !fighting) return nullptr;
     std::vector<DisplayObject*> found;
     collect(game_->platform().display().stage(),
             [](DisplayObject& o) {
@@ -169,7 +171,7 @@ bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
 // that brings skill points has them spent first, all on the first skill (the fighter's boxing), as the
 // lesson of the first level-up asks.
 bool Career::dismissOne() {
-    if (!until([&] { return popUpButton() != nullptr; }, 6 * kSecond)) return false;
+    if (!until([&] { return popUpButton() != nullptr; }, 10 * kSecond)) return false;
     frames(25);
     shotIfNew();
     if (auto* allocate = topText("Allocate SP")) {
@@ -255,6 +257,21 @@ std::optional<std::string> Career::fight() {
         if (popUpButton()) {
             dismissOne();
             continue;
+        }
+        // A lesson's arrow on a drink button: the one it switched on is the one to press.
+        if (topNamed("tutorialArrow")) {
+            auto& bar = *s->hud().bar;
+            bool pressed = false;
+            for (auto* b : {bar.staminaButton.get(), bar.rageButton.get()})
+                if (!pressed && b && b->enabled()) {
+                    shot("battle_drink_lesson");
+                    tap(b->group->contentBounds().center());
+                    pressed = true;
+                }
+            if (pressed) {
+                frames(10);
+                continue;
+            }
         }
         if (state == BattleState::processOpening && !tappedOpening && i > 20) {
             tappedOpening = true;

@@ -48,6 +48,11 @@ std::vector<Step> perform(int times) {
     return out;
 }
 
+// One round of an area tournament: the fight from its card (the last one's prize and result follow it).
+std::vector<Step> round() {
+    return {tapText("Fight"), fight(), maybeDismiss()};
+}
+
 } // namespace
 
 std::vector<Stage> road() {
@@ -101,6 +106,23 @@ std::vector<Stage> road() {
                 perform(5),
                 {tapNamed("quest.miniboss"), fight(), dismiss(), scene("quest.scene_mission"), maybeDismiss()}}),
          {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_03", 1), eq("quests.area_tut.que_tut_05", 1)}},
+        {"tournament",
+         steps({toHome(),
+                {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
+                 scene("quest.scene_mission"), maybeDismiss(), tapNamed("quest.tournament"),
+                 scene("quest.scene_tournament"), maybeDismiss()},
+                round(), round(), round(), {tapText("Fight"), fight(), tapText("Equip"), maybeDismiss()},
+                {scene("quest.scene_questarea"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")}}),
+         {more("exp"), passed("1stQuestAreaFinished"), eq("winlose.TN.win", 1)}},
+        {"street fight",
+         steps({toHome(),
+                {maybeDismiss(), check("home:BATTLE"), tapNamed("menu.BATTLE"),
+                 scene("matchmaking.scene_battlemenu"), maybeDismiss(), tapText("Street Fight"),
+                 scene("matchmaking.scene_matchmaking"), maybeDismiss(), tapAt(400, 360), maybeDismiss(),
+                 tapText("Fight"), fight(), maybeDismiss(), tapText("Bribe"), maybeDismiss(),
+                 text("sent"), tapImage("data/ui/close.png"),
+                 scene("matchmaking.scene_matchmaking"), maybeDismiss()}}),
+         {eq("winlose.SF.win", 1), eq("bribedApprentice", 1)}},
     };
 }
 
