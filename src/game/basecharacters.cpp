@@ -12,7 +12,8 @@ nlohmann::json& BaseCharacters::GetMorvaneCharacters() {
         // A look carries no flag of its own: the fighter made from it has none until the player picks one,
         // rather than one drawn at random.
         for (auto& [id, fighter] : roster_->items())
-            if (!jsonfields::find(jsonfields::member(definitions, id), "nationality")) fighter.erase("nationality");
+            if (!jsonfields::find(jsonfields::member(definitions, id), "nationality"))
+                fighter.erase("nationality");
     }
     return *roster_;
 }

@@ -72,8 +72,7 @@ json Store::ItemStatus::toJson() const {
     return j;
 }
 
-Store::Store(lib::GameGlobal& gg, Game& game)
-    : gg_(gg), game_(game), adapter_(adapterFor(gg)) {
+Store::Store(lib::GameGlobal& gg, Game& game) : gg_(gg), game_(game), adapter_(adapterFor(gg)) {
     backEnd_ = adapter_ ? adapter_.get() : &gg.engine.store();
 }
 

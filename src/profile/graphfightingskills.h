@@ -15,10 +15,10 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace profile::graphfightingskills {

@@ -66,8 +66,8 @@ TEST(Timelines, TheOpeningMoviesPicturesFillTheScreenSharply) {
         ++pictures;
         SCOPED_TRACE(track.name);
         ASSERT_TRUE(track.width && track.height);
-        const auto header = platform::FileImageSource::readHeader(support::sourceDir() /
-                                                                  (std::string(Timelines::kFolder) + "/" + track.name));
+        const auto header = platform::FileImageSource::readHeader(
+            support::sourceDir() / (std::string(Timelines::kFolder) + "/" + track.name));
         ASSERT_TRUE(header);
         for (std::size_t k = 0; k < track.scale.size(); ++k) {
             if (track.alpha[k] < 1) continue;

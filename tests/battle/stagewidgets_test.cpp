@@ -147,8 +147,8 @@ TEST_F(Stage, MovesAimAtTheRestPlacePlusTheDistanceAndReturnAfterTheirStay) {
         Side side;
         double dx, x, scale;
     } cases[] = {
-        {true, Side::Player, 60, W / 4 + 60, 1.2},   {true, Side::Enemy, 60, 3 * W / 4 - 60, 1.2},
-        {true, Side::Player, -30, W / 4 - 30, 0.9},  {false, Side::Player, 40, W / 4 - 40, 0.9},
+        {true, Side::Player, 60, W / 4 + 60, 1.2},     {true, Side::Enemy, 60, 3 * W / 4 - 60, 1.2},
+        {true, Side::Player, -30, W / 4 - 30, 0.9},    {false, Side::Player, 40, W / 4 - 40, 0.9},
         {false, Side::Enemy, 40, 3 * W / 4 + 40, 0.9}, {false, Side::Enemy, -20, 3 * W / 4 - 20, 1.2},
         {true, Side::Enemy, 0, 3 * W / 4, 1},
     };

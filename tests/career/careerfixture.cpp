@@ -34,7 +34,8 @@ fs::path shotDir() {
 }
 
 // The objects under the root that the test picks, topmost last.
-void collect(DisplayObject& o, const std::function<bool(DisplayObject&)>& pick, std::vector<DisplayObject*>& out) {
+void collect(DisplayObject& o, const std::function<bool(DisplayObject&)>& pick,
+             std::vector<DisplayObject*>& out) {
     if (!o.isVisible()) return;
     if (pick(o)) out.push_back(&o);
     if (o.kind() == DisplayObject::Kind::Group)
@@ -114,23 +115,25 @@ void Career::tap(Point at) {
 
 platform::DisplayObject* Career::topText(const std::string& words) {
     std::vector<DisplayObject*> found;
-    collect(game_->platform().display().stage(),
-            [&](DisplayObject& o) {
-                return o.kind() == DisplayObject::Kind::Text &&
-                       static_cast<platform::Text&>(o).text().find(words) != std::string::npos;
-            },
-            found);
+    collect(
+        game_->platform().display().stage(),
+        [&](DisplayObject& o) {
+            return o.kind() == DisplayObject::Kind::Text &&
+                   static_cast<platform::Text&>(o).text().find(words) != std::string::npos;
+        },
+        found);
     return found.empty() ? nullptr : found.back();
 }
 
 platform::DisplayObject* Career::topImage(const std::string& part) {
     std::vector<DisplayObject*> found;
-    collect(game_->platform().display().stage(),
-            [&](DisplayObject& o) {
-                return o.kind() == DisplayObject::Kind::Image &&
-                       static_cast<platform::Image&>(o).path().find(part) != std::string::npos;
-            },
-            found);
+    collect(
+        game_->platform().display().stage(),
+        [&](DisplayObject& o) {
+            return o.kind() == DisplayObject::Kind::Image &&
+                   static_cast<platform::Image&>(o).path().find(part) != std::string::npos;
+        },
+        found);
     return found.empty() ? nullptr : found.back();
 }
 
@@ -146,13 +149,14 @@ platform::DisplayObject* Career::popUpButton() {
     const bool fighting = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
     if (gg().toolkit.ui.bModalDialogBoxOpend <= 0 && !fighting) return nullptr;
     std::vector<DisplayObject*> found;
-    collect(game_->platform().display().stage(),
-            [](DisplayObject& o) {
-                if (o.kind() != DisplayObject::Kind::Image) return false;
-                const auto& path = static_cast<platform::Image&>(o).path();
-                return path == "data/ui/ok.png" || path == "data/ui/forward.png";
-            },
-            found);
+    collect(
+        game_->platform().display().stage(),
+        [](DisplayObject& o) {
+            if (o.kind() != DisplayObject::Kind::Image) return false;
+            const auto& path = static_cast<platform::Image&>(o).path();
+            return path == "data/ui/ok.png" || path == "data/ui/forward.png";
+        },
+        found);
     return found.empty() ? nullptr : found.back();
 }
 
@@ -198,12 +202,13 @@ void Career::spendPoints() {
         if (slash == std::string::npos || start == std::string::npos) return;
         if (std::stoi(line.substr(start + 1, slash - start - 1)) <= 0) return;
         std::vector<DisplayObject*> plus;
-        collect(game_->platform().display().stage(),
-                [](DisplayObject& o) {
-                    return o.kind() == DisplayObject::Kind::Image &&
-                           static_cast<platform::Image&>(o).path() == "data/ui/plus.png";
-                },
-                plus);
+        collect(
+            game_->platform().display().stage(),
+            [](DisplayObject& o) {
+                return o.kind() == DisplayObject::Kind::Image &&
+                       static_cast<platform::Image&>(o).path() == "data/ui/plus.png";
+            },
+            plus);
         if (plus.empty()) return;
         tap(plus.front()->contentBounds().center());
     }
@@ -302,8 +307,8 @@ std::optional<std::string> Career::fight() {
 // "home:ID": the home menu leaves only that button (and OPTION) on; "home:all": every button is on;
 // "home:fighter": the fighter stands under the header, head and all.
 std::optional<std::string> Career::check(const std::string& name) {
-    static const std::vector<std::string> kMenu{"BUSINESS", "QUEST",     "BATTLE", "TRAINING", "NEWS",
-                                                "FRIENDS",  "CUSTOM",    "CHALLENGE", "DEALER", "OPTION"};
+    static const std::vector<std::string> kMenu{"BUSINESS", "QUEST",  "BATTLE",    "TRAINING", "NEWS",
+                                                "FRIENDS",  "CUSTOM", "CHALLENGE", "DEALER",   "OPTION"};
     if (name == "home:fighter") {
         auto* fighter = topNamed("home.fighter");
         if (!fighter || !gg().playerStatsView) return "no fighter on the home hub";
@@ -359,10 +364,11 @@ std::optional<std::string> Career::run(const Step& step) {
         frames(2);
         break;
     case Do::Scene:
-        if (!support::runUntil([&] { return scene() == step.arg; }, 30, [&] {
-                frame();
-                shotIfNew();
-            }))
+        if (!support::runUntil([&] { return scene() == step.arg; }, 30,
+                               [&] {
+                                   frame();
+                                   shotIfNew();
+                               }))
             return fail("not on " + step.arg);
         settle();
         break;
@@ -414,7 +420,8 @@ std::string Career::describe() {
     std::vector<DisplayObject*> texts;
     collect(
         game_->platform().display().stage(),
-        [](DisplayObject& o) { return o.kind() == DisplayObject::Kind::Text && o.isVisibleOnStage(); }, texts);
+        [](DisplayObject& o) { return o.kind() == DisplayObject::Kind::Text && o.isVisibleOnStage(); },
+        texts);
     out += ", texts:";
     for (auto* t : texts)
         out += " [" + static_cast<platform::Text*>(t)->text() + "]";

@@ -1,8 +1,8 @@
 #pragma once
 
 // A new player's career through the App against the loopback servers, played as a player plays it: taps on
-// what the screen shows, typed text and the virtual clock. The road is data (careerroad.cpp): stages of steps,
-// each stage followed by a new start of the App and a look at the saved record.
+// what the screen shows, typed text and the virtual clock. The road is data (careerroad.cpp): stages of
+// steps, each stage followed by a new start of the App and a look at the saved record.
 
 #include "app.h"
 #include "battle/scene_battle4.h"
@@ -23,20 +23,20 @@ using nlohmann::json;
 
 // What a step does.
 enum class Do {
-    Launch,     // a new start of the App, up to the title
-    TapAt,      // a touch at the point
-    TapText,    // the topmost shown text holding the words
-    TapNamed,   // the topmost shown object of that name
-    TapImage,   // the topmost shown picture whose path holds the words
-    Type,       // text typed on the keyboard
-    Key,        // "back" or "menu"
-    Scene,      // waits until the scene is the one named
-    Text,       // waits until a text holding the words shows
-    Dismiss,    // closes the pop-ups on top, one by one, with their OK or forward buttons
-    Fight,      // plays the running fight with taps, through everything after the knock-out, to its end
-    Wait,       // lets the virtual clock run for ms, frame by frame
-    Skip,       // moves the clock on by ms at once (hours of training), then lets a second of frames run
-    Check,      // a named check of what the screen shows (see Career::check)
+    Launch,   // a new start of the App, up to the title
+    TapAt,    // a touch at the point
+    TapText,  // the topmost shown text holding the words
+    TapNamed, // the topmost shown object of that name
+    TapImage, // the topmost shown picture whose path holds the words
+    Type,     // text typed on the keyboard
+    Key,      // "back" or "menu"
+    Scene,    // waits until the scene is the one named
+    Text,     // waits until a text holding the words shows
+    Dismiss,  // closes the pop-ups on top, one by one, with their OK or forward buttons
+    Fight,    // plays the running fight with taps, through everything after the knock-out, to its end
+    Wait,     // lets the virtual clock run for ms, frame by frame
+    Skip,     // moves the clock on by ms at once (hours of training), then lets a second of frames run
+    Check,    // a named check of what the screen shows (see Career::check)
 };
 
 struct Step {

@@ -12,7 +12,8 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 // One row per kind with a picture, the amount as it came (no thousands separators); the server key and
 // kinds without a picture (no fallback here) are left out.
 TEST(AwardRows, EveryKindWithAPictureAndItsAmountAsItCame) {
-    EXPECT_EQ(pane::awardRows({{"dollar", 12500}, {"skey", "a1b2"}}), (Rows{{"data/ui/money.png", "+12500"}}));
+    EXPECT_EQ(pane::awardRows({{"dollar", 12500}, {"skey", "a1b2"}}),
+              (Rows{{"data/ui/money.png", "+12500"}}));
     EXPECT_EQ(pane::awardRows({{"dollar", 300}, {"gold", 2}, {"drink", 1}, {"medal", 1}}),
               (Rows{{"data/ui/money.png", "+300"}, {"data/ui/gold.png", "+2"}}));
     EXPECT_EQ(pane::awardRows({{"dollar", "1500"}}), (Rows{{"data/ui/money.png", "+1500"}}));

@@ -222,7 +222,8 @@ TEST_F(ApprenticeGraphTest, NoPlusTextCoversANameOrAValue) {
         ASSERT_TRUE(g->plusTexts[i]);
         const auto plus = g->plusTexts[i]->contentBounds();
         for (const auto& o : others) {
-            const bool overlap = plus.xMin < o.xMax && o.xMin < plus.xMax && plus.yMin < o.yMax && o.yMin < plus.yMax;
+            const bool overlap =
+                plus.xMin < o.xMax && o.xMin < plus.xMax && plus.yMin < o.yMax && o.yMin < plus.yMax;
             EXPECT_FALSE(overlap) << "axis " << i + 1;
         }
     }

@@ -28,7 +28,8 @@ struct LoopbackOptions {
 };
 
 struct LoopbackServers {
-    explicit LoopbackServers(bool simulator = false) : LoopbackServers(LoopbackOptions{.simulator = simulator}) {}
+    explicit LoopbackServers(bool simulator = false)
+        : LoopbackServers(LoopbackOptions{.simulator = simulator}) {}
     explicit LoopbackServers(LoopbackOptions options);
 
     std::unique_ptr<gameserver::GameServer> game;
