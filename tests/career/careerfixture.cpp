@@ -113,35 +113,28 @@ void Career::tap(Point at) {
     frame();
 }
 
-platform::DisplayObject* Career::topText(const std::string& words) {
+platform::DisplayObject* Career::topmost(const std::function<bool(platform::DisplayObject&)>& pick) {
     std::vector<DisplayObject*> found;
-    collect(
-        game_->platform().display().stage(),
-        [&](DisplayObject& o) {
-            return o.kind() == DisplayObject::Kind::Text &&
-                   static_cast<platform::Text&>(o).text().find(words) != std::string::npos;
-        },
-        found);
+    collect(game_->platform().display().stage(), pick, found);
     return found.empty() ? nullptr : found.back();
+}
+
+platform::DisplayObject* Career::topText(const std::string& words) {
+    return topmost([&](DisplayObject& o) {
+        return o.kind() == DisplayObject::Kind::Text &&
+               static_cast<platform::Text&>(o).text().find(words) != std::string::npos;
+    });
 }
 
 platform::DisplayObject* Career::topImage(const std::string& part) {
-    std::vector<DisplayObject*> found;
-    collect(
-        game_->platform().display().stage(),
-        [&](DisplayObject& o) {
-            return o.kind() == DisplayObject::Kind::Image &&
-                   static_cast<platform::Image&>(o).path().find(part) != std::string::npos;
-        },
-        found);
-    return found.empty() ? nullptr : found.back();
+    return topmost([&](DisplayObject& o) {
+        return o.kind() == DisplayObject::Kind::Image &&
+               static_cast<platform::Image&>(o).path().find(part) != std::string::npos;
+    });
 }
 
 platform::DisplayObject* Career::topNamed(const std::string& name) {
-    std::vector<DisplayObject*> found;
-    collect(
-        game_->platform().display().stage(), [&](DisplayObject& o) { return o.name() == name; }, found);
-    return found.empty() ? nullptr : found.back();
+    return topmost([&](DisplayObject& o) { return o.name() == name; });
 }
 
 platform::DisplayObject* Career::popUpButton() {

@@ -94,6 +94,7 @@ private:
     bool until(const std::function<bool()>& done, int maxFrames);
     void tap(platform::Point at);
     bool tapTopmost(const std::function<platform::DisplayObject*()>& find);
+    platform::DisplayObject* topmost(const std::function<bool(platform::DisplayObject&)>& pick);
     platform::DisplayObject* topText(const std::string& words);
     platform::DisplayObject* topImage(const std::string& part);
     platform::DisplayObject* topNamed(const std::string& name);

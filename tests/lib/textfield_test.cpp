@@ -24,6 +24,15 @@ struct TextFieldTest : toolkittest::ToolkitTest {
         return d;
     }
     void tapButton(lib::TextDialog& d) { h.tap(centre(*d.button->group)); }
+    // A name dialog that refuses the first name it is given and closes on the second.
+    std::shared_ptr<lib::TextDialog> nameDialog() {
+        return lib::newTextDialog(gg, "Rocky", "Your name", "OK",
+                                  [this](const std::string& t, lib::TextDialog& dlg) {
+                                      submitted.push_back(t);
+                                      if (submitted.size() == 1) return dlg.show(); // refused: asked again
+                                      dlg.closeSelf();
+                                  });
+    }
 };
 
 TEST_F(TextFieldTest, FieldsOfBothKindsAreAsHighAsTheirKindSays) {
@@ -144,12 +153,7 @@ TEST_F(TextFieldTest, TheNativeFieldRelaysThePlatformsEvents) {
 }
 
 TEST_F(TextFieldTest, TheTextDialogMakesItsFieldOnceOpenAndSubmitsWithItsButton) {
-    auto d = lib::newTextDialog(gg, "Rocky", "Your name", "OK",
-                                [this](const std::string& t, lib::TextDialog& dlg) {
-                                    submitted.push_back(t);
-                                    if (submitted.size() == 1) return dlg.show(); // refused: asked again
-                                    dlg.closeSelf();
-                                });
+    auto d = nameDialog();
     EXPECT_FALSE(d->field);
     h.advanceMs(200);
     ASSERT_TRUE(d->field);
@@ -180,12 +184,7 @@ TEST_F(TextFieldTest, TheTextDialogMakesItsFieldOnceOpenAndSubmitsWithItsButton)
 }
 
 TEST_F(TextFieldTest, TheTextDialogsReturnKeyPutsTheKeyboardAwayAndTheButtonSubmits) {
-    auto d = lib::newTextDialog(gg, "Rocky", "Your name", "OK",
-                                [this](const std::string& t, lib::TextDialog& dlg) {
-                                    submitted.push_back(t);
-                                    if (submitted.size() == 1) return dlg.show(); // refused: asked again
-                                    dlg.closeSelf();
-                                });
+    auto d = nameDialog();
     h.advanceMs(200);
     ASSERT_TRUE(d->field);
     tapButton(*d);
