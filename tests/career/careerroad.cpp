@@ -166,7 +166,7 @@ std::vector<Stage> road() {
                  scene("matchmaking.scene_matchmaking"), maybeDismiss(), tapAt(400, 360), maybeDismiss(),
                  tapText("Fight"), fight(), maybeDismiss(), tapText("Bribe"), maybeDismiss(), text("sent"),
                  tapImage("data/ui/close.png"), scene("matchmaking.scene_matchmaking"), maybeDismiss()}}),
-         {eq("winlose.SF.win", 1), eq("bribedApprentice", 1)}},
+         {eq("winlose.SF.win", 1), passed("1stRecruitChance")}},
     };
 }
 
