@@ -73,7 +73,7 @@ TEST(DamagePatterns, EffectsBoxesAndScalesCarryOverFromEarlierSteps) {
 }
 
 TEST(DamagePatterns, TheReactionByCriticalAndFinishingFallsBackToTheNormalOne) {
-    const nlohmann::json one = {damageStep(100)};
+    const nlohmann::json one = nlohmann::json::array({damageStep(100)});
     auto patterns = table({{"box_str_dmg", one},
                            {"box_str_cri", {damageStep(100), damageStep(0)}},
                            {"box_spe_03_dmg", {damageStep(100), damageStep(0), damageStep(0)}}});

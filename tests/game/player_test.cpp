@@ -89,7 +89,7 @@ TEST(Player, SettingUpTheFighterSplitsPhysicalValuesIntoBaseAndHeadroom) {
     PlayerFixture f;
     auto& p = f.started();
     json look = fighter(100, 100);
-    look["team"][0]["equippedAccessories"] = {glove("g1", "rare", 10, 20)};
+    look["team"][0]["equippedAccessories"] = json::array({glove("g1", "rare", 10, 20)});
     p._SetMember(look);
     const auto& r = p.record();
     const auto* stamina = r.physicalData.data().find("Stamina");
@@ -173,7 +173,7 @@ TEST(Player, TheSummaryIsKeptForAFrameUntilItsInputsChange) {
     // ...the glove is worn and no longer spare...
     f.apprentices.active = 1;
     json look = fighter(10, 10);
-    look["team"][0]["equippedAccessories"] = {glove("g1", "rare", 100, 100)};
+    look["team"][0]["equippedAccessories"] = json::array({glove("g1", "rare", 100, 100)});
     p._SetMember(look);
     EXPECT_EQ(p.GetFightingSkills().apprentice.at("Boxing"), 9);
     EXPECT_EQ(p.GetFightingSkills().self.at("Boxing"), 10);
@@ -249,7 +249,7 @@ TEST(Player, TheSavePassWritesOncePerFrameAndOnlyWhileTheLockIsOpen) {
 TEST(Player, TheRecordAndItsSubFilesRoundTripWithUnknownKeysKept) {
     PlayerFixture f;
     f.tables.trophyServer = {{"tro_01", json::object()}, {"tro_02", json::object()}};
-    f.storage.files[f.file("inventory_")] = {glove("g1", "rare", 100, 20)};
+    f.storage.files[f.file("inventory_")] = json::array({glove("g1", "rare", 100, 20)});
     f.storage.files[f.file("rankitem_")] = {{"rit_001", 2}};
     f.storage.files[f.file("championships_")] = {{"3", {{"id", 30000001}, {"stats", "joined"}}}};
     f.sessionFile() = {

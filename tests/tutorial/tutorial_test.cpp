@@ -60,7 +60,7 @@ TEST_F(TutorialTest, AFirstTimeStepShowsItsMessageOnceAndStaysFiredAcrossAReload
 }
 
 TEST_F(TutorialTest, AStepWithoutAMessageRunsItsContinuationAtOnceAndOnlyOnce) {
-    rows = {row("1stHomeScreen", once())};
+    rows = json::array({row("1stHomeScreen", once())});
     auto& t = make();
     int ran = 0;
     bool again = true;
@@ -339,7 +339,7 @@ TEST_F(TutorialTest, ADamagedStateFileIsSetAsideAndTheOlderFileRead) {
 }
 
 TEST_F(TutorialTest, AFailedWriteIsTriedAgainASecondLater) {
-    rows = {row("step", once())};
+    rows = json::array({row("step", once())});
     auto& t = make();
     h.files().failOpenForWriting(stateFile());
     h.files().failOpenForWriting(lib::JsonFiles::temporaryName(stateFile()));
