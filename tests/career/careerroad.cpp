@@ -159,7 +159,7 @@ std::vector<Stage> road() {
                 {tapText("Fight"), fight(), tapText("Equip"), maybeDismiss()},
                 {scene("quest.scene_questarea"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")}}),
          {more("exp"), passed("1stQuestAreaFinished"), eq("winlose.TN.win", 1)}},
-        {"street fight",
+        {"streetfight",
          steps({toHome(),
                 {maybeDismiss(), check("home:BATTLE"), tapNamed("menu.BATTLE"),
                  scene("matchmaking.scene_battlemenu"), maybeDismiss(), tapText("Street Fight"),
