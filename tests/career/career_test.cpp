@@ -8,7 +8,7 @@ using career::Compare;
 
 // A new player's career, stage by stage, with a new start of the App after each stage and a look at what it
 // saved.
-TEST(Career, ANewPlayersRoadFromTheTitleToTheChampionship) {
+TEST(Career, ANewPlayersRoadFromTheTitleThroughTheFirstAreaToTheFirstStreetFight) {
     career::Career c;
     for (const auto& stage : career::road()) {
         SCOPED_TRACE(stage.name);
