@@ -45,8 +45,6 @@ constexpr std::array<RouteStep, 12> kRoute{{
 
 const std::vector<std::string> kHeaderButtons{"RANK",       "ENERGYSTATS", "BATTLEPOINTSTATS",
                                               "MONEYSTATS", "GOLDSTATS",   "FPI"};
-const std::vector<std::string> kMenuButtons{"BUSINESS", "ACHIEVEMENT", "STATISTICS", "FRIEND",    "CUSTOMIZE",
-                                            "QUEST",    "BATTLE",      "TRAINING",   "CHALLENGE", "OPTION"};
 
 // A tap: the release on the object.
 void onTap(platform::DisplayObject& object, std::function<void()> fn) {
@@ -141,7 +139,7 @@ public:
             gg.Tutorial->is("1stFinishTraining", [this] { apply(HomeAction::StrictTrainingOnly); });
         });
         if (gg.SetHeaderMode) gg.SetHeaderMode(true);
-        menu_->enableButtons(kMenuButtons);
+        menu_->enableButtons(menu_->buttonIds());
         if (gg.Tutorial) homeRoute(routeChecks());
         gg.engine.events().dispatch("onHomeSceneEntered");
         frames_ = gg.engine.onEnterFrame([this](double) { refresh(); });
@@ -186,7 +184,7 @@ private:
     void only(const std::string& button, bool headerOff, bool strict) {
         if (strict && gg.Tutorial) gg.Tutorial->removeArrow();
         std::vector<std::string> off;
-        for (const auto& id : kMenuButtons)
+        for (const auto& id : menu_->buttonIds())
             if (id != button && id != "OPTION") off.push_back(id);
         menu_->disableButtons(off);
         if (strict) menu_->enableButtons({button});
@@ -252,6 +250,7 @@ private:
         fighter_->group->setScale(d.contentHeight() / boundary->height);
         lib::placeBox(*fighter_->group, platform::ReferencePoint::BottomRight,
                       d.screenOriginX() + d.actualContentWidth(), d.contentHeight());
+        fighter_->group->setName("home.fighter");
         onTap(*fighter_->group, [this] { go("statistics.scene_statistics"); });
     }
 

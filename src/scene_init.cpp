@@ -334,6 +334,12 @@ bool onRunTimeNetworkError(lib::GameGlobal& gg, const lib::GameServer::Resume& r
     });
     lib::SetNativeActivityIndicator(gg, false);
     box->group->toFront();
+    // A box that opens later (a fight's first lesson) must not cover it: it comes to the front every frame
+    // while it is up.
+    std::weak_ptr<platform::Group> group = box->group;
+    box->group->attach(std::make_shared<platform::Subscription>(gg.engine.onEnterFrame([group](double) {
+        if (auto g = group.lock()) g->toFront();
+    })));
     return false;
 }
 

@@ -99,6 +99,17 @@ struct Home : hudtest::HudApp {
         return true;
     }
     int openBoxes() { return gg().toolkit.ui.bModalDialogBoxOpend; }
+    // The home menu's buttons that take a touch, in the grid's order.
+    std::vector<std::string> lit() {
+        std::vector<std::string> on;
+        for (const char* id : {"BUSINESS", "QUEST", "BATTLE", "TRAINING", "NEWS", "FRIENDS", "CUSTOM",
+                               "CHALLENGE", "DEALER", "OPTION"}) {
+            auto* b = support::findByName(platform().display(), std::string("menu.") + id);
+            EXPECT_TRUE(b) << id;
+            if (b && b->hasTouchListeners()) on.push_back(id);
+        }
+        return on;
+    }
 };
 
 // A brand-new player comes home to the welcome dialog; after OK only QUEST (and OPTION) is on, under the
@@ -112,7 +123,12 @@ TEST_F(Home, ANewPlayerIsWelcomedAndLedToQuest) {
     ASSERT_TRUE(tapOk());
     EXPECT_EQ(openBoxes(), 0);
     frames(5);
+    EXPECT_EQ(lit(), (std::vector<std::string>{"QUEST", "OPTION"}));
     EXPECT_TRUE(shot("home_newplayer.png"));
+    // Under the QUEST arrow a tap on News leads nowhere.
+    tap(support::findByName(platform().display(), "menu.NEWS")->contentBounds().center());
+    advanceMs(300);
+    EXPECT_EQ(scene(), "scene_home");
     // The gym pans while the hub is shown.
     ASSERT_TRUE(gg().TheGym);
     const auto before = gg().TheGym->windowLeft();

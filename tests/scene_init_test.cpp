@@ -2,6 +2,7 @@
 #include "game/jsonfields.h"
 #include "game/postoffice.h"
 #include "lib/downloadmanager.h"
+#include "lib/ui.h"
 #include "support/startupfixture.h"
 
 #include <arpa/inet.h>
@@ -224,6 +225,12 @@ TEST(StartUp, AfterTheStartUpAFailedRequestWaitsForRetry) {
     ASSERT_TRUE(f.framesUntil([&] { return shownText(f, "Network Access Error") != nullptr; }));
     EXPECT_TRUE(server.held());
     EXPECT_FALSE(answer);
+    // A box opened after it, as a fight's first lesson opens, stays under it: RETRY still takes the tap.
+    auto& d = f.platform().display();
+    auto lesson = d.newGroup();
+    d.newRect(lesson.get(), 0, 0, 600, 900)->setFillColor({40, 40, 40, 255});
+    lib::newModalDialogBox(f.gg(), lesson, {.bDisableCancelButton = true});
+    f.frames(30);
     ASSERT_TRUE(tapButton(f, "RETRY"));
     ASSERT_TRUE(f.framesUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);

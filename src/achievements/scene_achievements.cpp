@@ -11,6 +11,8 @@ void SceneAchievements::createScene(const platform::SceneEvent&) {
 }
 
 void SceneAchievements::enterScene(const platform::SceneEvent&) {
+    // Opened straight from outside the hub the header may still be off.
+    if (gg.SetHeaderMode) gg.SetHeaderMode(true);
     frame_.footer->enableButtons({"BACK", "HOME"});
     trophies_->activate();
     if (gg.Tutorial) gg.Tutorial->is("1stChallengeScreen");

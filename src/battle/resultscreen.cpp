@@ -95,7 +95,9 @@ public:
     void opponent() {
         ResultRow r{.kind = ResultRow::Kind::Opponent, .label = "VS"};
         r.group = d_.newGroup();
-        const bool win = jf::flag(bundle_, "win").value_or(false);
+        // The modes book a win as its outcome record ({battletype: ...}), a test or an old caller as true.
+        const json* won = jf::find(bundle_, "win");
+        const bool win = won && !won->is_null() && *won != false;
         auto box = [&](const json& appearance, double cx) {
             framedFighterIcon(gg_, r.group.get(), appearance, 120)->setPosition(cx, 76);
         };
@@ -104,6 +106,7 @@ public:
         auto vs = d_.newText(r.group.get(), {.text = "VS", .fontSize = 60});
         vs->setPosition(kRowWidth / 2, 76);
         if (auto mark = d_.newImage(r.group.get(), "data/ui/losermark.png")) {
+            mark->setName("resultscreen.losermark");
             mark->setScale(2);
             mark->setPosition(win ? kRowWidth - 100 : 100, 76);
         }

@@ -241,7 +241,8 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     if (controller_->setup().type == "Tutorial") {
         hud_.practiceCaption =
             d.newText(layers_.get(), {.text = gg.Localizer.localize("Battle Practice"), .fontSize = 50});
-        lib::placeBox(*hud_.practiceCaption, ReferencePoint::BottomRight, W_ + mx_, hud_.bar->top());
+        // Clear of the screen's edge, which would cut its last letter.
+        lib::placeBox(*hud_.practiceCaption, ReferencePoint::BottomRight, W_ + mx_ - 16, hud_.bar->top());
     }
 }
 

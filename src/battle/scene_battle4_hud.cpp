@@ -10,6 +10,11 @@ namespace battle {
 namespace jf = game::jsonfields;
 using platform::ReferencePoint;
 
+namespace {
+// The HP bars' top edge.
+constexpr double kHpBarTop = 20;
+} // namespace
+
 void SceneHud::build() {
     auto& s = scene_;
     auto& gg = s.gg;
@@ -23,9 +28,12 @@ void SceneHud::build() {
         return jf::toInteger(model.Player_GetPlayerStats(drink)).value_or(0);
     });
     group->insert(inventory->group);
-    // Its top left corner, its backing strip included, 20 in from the screen's edge.
+    // Its top left corner, its backing strip included, 20 in from the screen's edge, shrunk into the room
+    // above the HP bars, which would cover its lower part.
     const platform::Bounds strip = inventory->group->localBox();
-    inventory->group->setPosition(-mx + 20 - strip.xMin, -strip.yMin);
+    const double fit = strip.height() > kHpBarTop ? kHpBarTop / strip.height() : 1;
+    inventory->group->setScale(fit);
+    inventory->group->setPosition(-mx + 20 - strip.xMin * fit, -strip.yMin * fit);
 
     playerBar = std::make_unique<HpBarWidget>(gg, true);
     const double k = 280 / playerBar->width();
@@ -36,12 +44,12 @@ void SceneHud::build() {
     if (jf::text(gg.matchmaking, "type") == "Tutorial") rageBar->group->setVisible(false);
     group->insert(playerBar->group);
     playerBar->group->setXScale(k);
-    playerBar->group->setPosition(-mx + 20, 20);
+    playerBar->group->setPosition(-mx + 20, kHpBarTop);
 
     opponentBar = std::make_unique<HpBarWidget>(gg, false);
     group->insert(opponentBar->group);
     opponentBar->group->setXScale(k);
-    opponentBar->group->setPosition(W + mx - 20 - opponentBar->width() * k, 20);
+    opponentBar->group->setPosition(W + mx - 20 - opponentBar->width() * k, kHpBarTop);
 
     bar = std::make_unique<BattleBar>(gg, BattleSetting::fromJson(*gg.battleSetting),
                                       BattleBar::Actions{.rage = [this] { pressRage(); },

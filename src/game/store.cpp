@@ -75,8 +75,7 @@ json Store::ItemStatus::toJson() const {
     return j;
 }
 
-Store::Store(lib::GameGlobal& gg, Game& game)
-    : gg_(gg), game_(game), adapter_(adapterFor(gg)), simulator_(gg.engine.device().isSimulator()) {
+Store::Store(lib::GameGlobal& gg, Game& game) : gg_(gg), game_(game), adapter_(adapterFor(gg)) {
     backEnd_ = adapter_ ? adapter_.get() : &gg.engine.store();
 }
 
@@ -87,12 +86,12 @@ const json& Store::table() const {
 }
 
 const json& Store::goldList() const {
-    return jf::member(jf::member(table(), "gold"), simulator_ ? "google" : getTargetStore());
+    return jf::member(jf::member(table(), "gold"), getTargetStore());
 }
 
 // Apple and Google product ids are gold names themselves; Samsung and Tizen ones name theirs in the entry.
 std::optional<std::string> Store::goldName(const std::string& productId) const {
-    const std::string target = simulator_ ? "google" : getTargetStore();
+    const std::string target = getTargetStore();
     if (target != "samsung" && target != "tizen") return productId;
     return jf::text(jf::member(goldList(), productId), "identifier");
 }
@@ -101,13 +100,13 @@ double Store::referencePrice(const std::string& productId) const {
     return jf::numberOr(jf::member(goldList(), productId), "referencePrice", 0);
 }
 
-json Store::goldOffersFromNames(bool storeIds) const {
+json Store::goldOffersFromNames() const {
     json offers = json::array();
     const json& list = goldList();
     if (!list.is_object()) return offers;
     for (const auto& [id, entry] : list.items()) {
         if (!enabled(entry)) continue;
-        const auto name = storeIds ? goldName(id) : std::optional<std::string>(id);
+        const auto name = goldName(id);
         const auto gold = name ? platform::readGoldProductName(*name) : std::nullopt;
         if (!gold) continue;
         offers.push_back({{"productIdentifier", id},
@@ -156,13 +155,9 @@ std::string Store::getProductList(const std::string& category, ListCallback call
         if (callback) callback("success", offers);
         return "done";
     }
-    if (simulator_) {
-        if (callback) callback("success", goldOffersFromNames(false));
-        return "done";
-    }
     if (!backEnd_->canMakePurchases()) return "not allowed";
     if (!backEnd_->canLoadProducts()) {
-        if (callback) callback("success", goldOffersFromNames(true));
+        if (callback) callback("success", goldOffersFromNames());
         return "done";
     }
     std::vector<std::string> ids;
@@ -175,32 +170,11 @@ std::string Store::getProductList(const std::string& category, ListCallback call
     return "pending";
 }
 
+// The simulator buys from the stand-in store as the device does, so that its receipts are signed and the
+// game server accepts them.
 std::string Store::purchaseGold(const std::string& productId, GoldCallback callback) {
-    if (!simulator_) {
-        callback_ = std::move(callback);
-        backEnd_->purchase({productId});
-        return "pending";
-    }
-    const auto gold =
-        enabled(jf::member(goldList(), productId)) ? platform::readGoldProductName(productId) : std::nullopt;
-    if (!gold) {
-        if (callback)
-            callback(platform::StoreTransaction{.state = "failed", .productIdentifier = productId}, 0);
-        return "done";
-    }
-    // The made-up purchase of the simulator, which has no store: still checked like a real one.
-    platform::StoreTransaction t{.state = "purchased",
-                                 .productIdentifier = productId,
-                                 .receipt = "receipt",
-                                 .signature = "signature",
-                                 .identifier = lib::GetRandomString(gg_.random, 32),
-                                 .date = gg_.gtimer.GetFormattedTime(gg_.gtimer.GetCurrentTime())};
-    const std::int64_t total = gold->amount + gold->bonus;
-    game_.Shop_Gold_WithCheck(gold->amount, gold->bonus, t.toJson(),
-                              [t, total, callback = std::move(callback)](const std::string& verdict) mutable {
-                                  t.state = transactionStateOf(verdict);
-                                  if (callback) callback(t, total);
-                              });
+    callback_ = std::move(callback);
+    backEnd_->purchase({productId});
     return "pending";
 }
 

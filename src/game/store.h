@@ -75,7 +75,7 @@ private:
     std::optional<std::string> goldName(const std::string& productId) const;
     double referencePrice(const std::string& productId) const;
     nlohmann::json goldOffersOf(const platform::StoreProductList& answer) const;
-    nlohmann::json goldOffersFromNames(bool withSale) const;
+    nlohmann::json goldOffersFromNames() const;
     void onTransaction(const platform::StoreEvent& event);
     void onVerdict(platform::StoreTransaction t, const std::string& verdict, std::int64_t amount,
                    std::int64_t total);
@@ -91,7 +91,6 @@ private:
     Game& game_;
     std::unique_ptr<platform::StoreAdapter> adapter_;
     platform::StoreAdapter* backEnd_ = nullptr;
-    const bool simulator_;
     bool initialised_ = false;
     // The latest gold purchase's callback: later transactions (one the store delivers again) report to it.
     GoldCallback callback_;

@@ -36,15 +36,21 @@ DownloadProgressBar::DownloadProgressBar(GameGlobal& gg) : gg_(gg) {
     text = d.newEmbossedText(group.get(), {.text = "", .fontSize = 32});
 }
 
-std::string DownloadProgressBar::megabytes(double done, double total) {
+// Both figures in the unit of the whole: megabytes, or kilobytes for a set under one megabyte, which would
+// read 0.0 MB from start to end.
+std::string DownloadProgressBar::sizes(double done, double total) {
+    constexpr double kKB = 1024, kMB = 1024 * 1024;
+    const bool small = total < kMB;
+    const double unit = small ? kKB : kMB;
+    const char* name = small ? "KB" : "MB";
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%.1f MB / %.1f MB", done / 1024 / 1024, total / 1024 / 1024);
+    std::snprintf(buf, sizeof buf, "%.1f %s / %.1f %s", done / unit, name, total / unit, name);
     return buf;
 }
 
 void DownloadProgressBar::SetRatio(double done, double total) {
     grow_ = gg_.engine.tweens().to(bar, {.xScale = ProgressRatio(done, total)}, {.time = kGrowMs});
-    text->setText(megabytes(done, total));
+    text->setText(sizes(done, total));
 }
 
 void DownloadUi::ShowDownloadLatest(OnLatest callback) {

@@ -13,7 +13,7 @@ namespace lib {
 
 class GameGlobal;
 
-// The bar of a download: a half-transparent frame, a bar that grows from its left edge, and the megabytes
+// The bar of a download: a half-transparent frame, a bar that grows from its left edge, and the sizes
 // done and in all over it.
 class DownloadProgressBar {
 public:
@@ -31,7 +31,7 @@ public:
     // Moves the bar to done / total (at most full, never quite empty) and writes "1.5 MB / 12.0 MB".
     void SetRatio(double done, double total);
     // "%.1f MB / %.1f MB" of the two byte counts.
-    static std::string megabytes(double done, double total);
+    static std::string sizes(double done, double total);
 
 private:
     GameGlobal& gg_;

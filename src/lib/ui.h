@@ -675,7 +675,8 @@ public:
     std::shared_ptr<ModalDialogBox> box;
     std::shared_ptr<platform::Group> content;
     std::shared_ptr<GameButton> button;
-    // Over the box while the keyboard is up: the first tap beside the field only puts the keyboard away.
+    // Over the box while the keyboard is up: the first tap beside the field only puts the keyboard away, one
+    // on the button puts it away and presses the button.
     std::shared_ptr<platform::Rect> touchCover;
     // Made once the box has opened.
     std::shared_ptr<TextField> field;

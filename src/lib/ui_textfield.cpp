@@ -266,8 +266,10 @@ std::shared_ptr<TextDialog> newTextDialog(GameGlobal& gg, const std::string& def
     dialog->touchCover->setFillColor({0, 32, 0, 0.01 * 255});
     dialog->touchCover->addTouchListener([weak](const TouchEvent& e) {
         auto self = weak.lock();
-        if (self && e.phase == TouchPhase::Began) self->dismissKeyboard();
-        return true;
+        if (!self || e.phase != TouchPhase::Began) return true;
+        self->dismissKeyboard();
+        // A tap on the button puts the keyboard away and submits at once, rather than asking for a second.
+        return !self->button->group->contentBounds().contains({e.x, e.y});
     });
 
     dialog->box->group->attach(dialog);

@@ -205,6 +205,14 @@ void TabBar::putNotice(int index, const std::string& kind, bool on) {
     if (!t->notice) return;
     t->group->insert(t->notice);
     const auto box = t->box ? shownBox(*t->box) : shownBox(*t->group);
+    // In the room right of the label, shrunk (to half at most) where the room is short, so that the label
+    // stays readable.
+    if (t->item) {
+        const double room = box.xMax - shownBox(*t->item).xMax - 4;
+        const auto badge = shownBox(*t->notice);
+        if (badge.width() > 0 && room < badge.width())
+            t->notice->setScale(std::max(0.5, room / badge.width()));
+    }
     placeBox(*t->notice, ReferencePoint::TopRight, box.xMax, box.yMin);
 }
 

@@ -54,6 +54,8 @@ public:
             rows_[i]->group->setPosition(320, y + kRowHeight / 2);
             y += kRowHeight + kRowGap;
         }
+        // Over the title bar, which would hide BACK and HOME.
+        if (footer && footer->group()) footer->group()->toFront();
     }
 
     void willEnterScene(const platform::SceneEvent&) override {

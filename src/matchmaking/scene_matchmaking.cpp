@@ -88,6 +88,8 @@ public:
         loadTab(currentTab_);
         refreshRivals();
         footer->SetSceneToBack(league() ? "matchmaking.scene_championship" : "matchmaking.scene_battlemenu");
+        // Over the title bar, which would hide BACK and HOME.
+        if (footer->group()) footer->group()->toFront();
     }
 
     void enterScene(const platform::SceneEvent&) override {

@@ -172,6 +172,7 @@ std::shared_ptr<FullFooter> NewFooter_Full(lib::GameGlobal& gg, const MenuChecks
         auto route = b->buttonInfo.route;
         b->button = lib::newButtonEx(gg, b->picture->group, pictureLooks(b->picture),
                                      [&gg, route](lib::ButtonEx&) { pressRoute(gg, *route, "menu"); });
+        b->button->group->setName(std::string("menu.") + row.id);
         menu->group->insert(b->button->group);
         const int i = column[first ? 0 : 1]++;
         b->button->group->setPosition(left + (i + 0.5) * colW, (first ? row1Top : row2Top) + h / 2);
@@ -189,6 +190,13 @@ void FullFooter::disableButtons(const std::vector<std::string>& ids) {
 
 void FullFooter::enableButtons(const std::vector<std::string>& ids) {
     eachButton(buttons, ids, &lib::ButtonEx::enable);
+}
+
+std::vector<std::string> FullFooter::buttonIds() const {
+    std::vector<std::string> ids;
+    for (const auto& b : buttonIndex)
+        ids.push_back(b->buttonInfo.id);
+    return ids;
 }
 
 lib::ButtonEx* FullFooter::getButton(std::string_view id) {

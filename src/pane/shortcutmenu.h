@@ -65,6 +65,8 @@ public:
     void disableButtons(const std::vector<std::string>& ids);
     void enableButtons(const std::vector<std::string>& ids);
     lib::ButtonEx* getButton(std::string_view id);
+    // The buttons' ids in the grid's order.
+    std::vector<std::string> buttonIds() const;
     // Looks at the next button in turn (the tenth call at OPTION, the eleventh at BUSINESS again).
     void updateUnlockedState();
 

@@ -34,14 +34,16 @@ struct Axis {
     const char* description;
     ReferencePoint label;           // of the icon, name and total
     ReferencePoint apprenticeValue; // of the apprentice graph's value, over its icon
-    bool plusRight;                 // its "+N" right of the value, else below
+    // Where its "+N" goes: beside the value, away from the graph, on the lower axes, whose names lie under
+    // the value; below it on the others.
+    enum class Plus { Right, Left, Below } plus;
 };
 constexpr Axis kAxes[5] = {
-    {"Boxing Description", ReferencePoint::BottomCenter, ReferencePoint::Center, true},
-    {"KungFu Description", ReferencePoint::BottomLeft, ReferencePoint::Center, false},
-    {"Wrestling Description", ReferencePoint::TopLeft, ReferencePoint::Center, false},
-    {"Jujutsu Description", ReferencePoint::TopRight, ReferencePoint::Center, false},
-    {"Karate Description", ReferencePoint::BottomRight, ReferencePoint::CenterRight, false},
+    {"Boxing Description", ReferencePoint::BottomCenter, ReferencePoint::Center, Axis::Plus::Right},
+    {"KungFu Description", ReferencePoint::BottomLeft, ReferencePoint::Center, Axis::Plus::Below},
+    {"Wrestling Description", ReferencePoint::TopLeft, ReferencePoint::Center, Axis::Plus::Right},
+    {"Jujutsu Description", ReferencePoint::TopRight, ReferencePoint::Center, Axis::Plus::Left},
+    {"Karate Description", ReferencePoint::BottomRight, ReferencePoint::CenterRight, Axis::Plus::Below},
 };
 
 std::string skillName(int axis) {
@@ -276,12 +278,19 @@ void SkillGraph::drawNumbers(const json& values) {
     if (options.bWithDetailedSkillValues) alternate();
 }
 
+// The two share their place: each fades out before the other fades in, so that no two numbers lie over each
+// other half shown.
+std::pair<double, double> alternationOpacities(double ms) {
+    const double a = totalOpacity(ms);
+    return {std::clamp(2 * a - 1, 0.0, 1.0), std::clamp(1 - 2 * a, 0.0, 1.0)};
+}
+
 void SkillGraph::alternate() {
     auto apply = [this](double ms) {
-        const double a = totalOpacity(ms);
+        const auto [total, breakdown] = alternationOpacities(ms);
         for (std::size_t i = 0; i < 5; ++i) {
-            if (totals[i]) totals[i]->setAlpha(a);
-            if (breakdowns[i]) breakdowns[i]->setAlpha(1 - a);
+            if (totals[i]) totals[i]->setAlpha(total);
+            if (breakdowns[i]) breakdowns[i]->setAlpha(breakdown);
         }
     };
     apply(0);
@@ -410,10 +419,17 @@ void ApprenticeGraph::Init(const json& given, const json& adds) {
         if (adds_[k] <= 0) continue;
         plusTexts[k] = boldText(d, view->numbers.get(), "+" + floored(adds_[k]), 50, {255, 0, 0, 255});
         const platform::Bounds box = lib::shownBox(*valueTexts[k]);
-        if (kAxes[i].plusRight)
+        switch (kAxes[i].plus) {
+        case Axis::Plus::Right:
             lib::placeBox(*plusTexts[k], ReferencePoint::CenterLeft, box.xMax + 4, box.center().y);
-        else
+            break;
+        case Axis::Plus::Left:
+            lib::placeBox(*plusTexts[k], ReferencePoint::CenterRight, box.xMin - 4, box.center().y);
+            break;
+        case Axis::Plus::Below:
             lib::placeBox(*plusTexts[k], ReferencePoint::TopCenter, box.center().x, box.yMax);
+            break;
+        }
     }
     // As far left of the centre as the drawing reaches right of it, so that centring the group centres the
     // graph.

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace profile::graphfightingskills {
@@ -53,8 +54,11 @@ std::array<platform::Point, 5> totalVertices(const nlohmann::json& values, doubl
                                              const std::array<double, 5>& emphasis = {});
 std::array<platform::Point, 5> ownVertices(const nlohmann::json& values, double top, double radius);
 
-// The breakdown's alternation t ms after the drawing: the total's opacity; the breakdown shows 1 minus it.
+// The breakdown's alternation t ms after the drawing: how much the total is to the fore (1) or the breakdown
+// (0).
 double totalOpacity(double ms);
+// The opacities of the total and of the breakdown then: never both above 0.
+std::pair<double, double> alternationOpacities(double ms);
 
 struct GraphOptions {
     bool bLarge = false; // radius 140, touchable icons, large value texts

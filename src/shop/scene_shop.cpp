@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kScene = "shop.scene_shop";
 constexpr const char* kBadge = "LIMITEDTIME";
 constexpr double kRowHeight = 190;
+constexpr double kBadgeRoom = 48;
 const std::vector<std::string> kFooterButtons = {"BACK", "HOME"};
 constexpr const char* kTabKeys[] = {"shop_category_resources", "shop_category_drinks", "shop_category_misc"};
 const std::vector<std::string> kTabOffers[] = {
@@ -121,7 +122,8 @@ void SceneShop::buildList(int tab) {
         }
         if (it.own) {
             auto count = d.newText(row.get(), {.text = countLine(*it.own), .fontSize = 26});
-            lib::placeBox(*count, ReferencePoint::TopRight, w - 24, 18);
+            // Left of the corner where the sale badge comes.
+            lib::placeBox(*count, ReferencePoint::TopRight, w - 24 - kBadgeRoom, 18);
             counts_.push_back(count);
         }
         if (it.own == "gold") {

@@ -67,6 +67,8 @@ void SceneStatistics::willEnterScene(const platform::SceneEvent&) {
 }
 
 void SceneStatistics::enterScene(const platform::SceneEvent&) {
+    // Opened straight from outside the hub the header may still be off.
+    if (gg.SetHeaderMode) gg.SetHeaderMode(true);
     frame_.footer->enableButtons({"BACK", "HOME"});
 }
 

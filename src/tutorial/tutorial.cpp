@@ -346,8 +346,15 @@ void Tutorial::forceCloseDialogBox(std::function<void()> onClosed) {
 lib::TutorialSteps::Arrow Tutorial::putArrow(platform::DisplayObject& object) {
     if (object.removed()) return nullptr;
     auto& d = gg_.engine.display();
-    const platform::Point c = object.contentBounds().center();
+    const platform::Bounds bounds = object.contentBounds();
+    const platform::Point c = bounds.center();
     const double dx = c.x - d.contentCenterX(), dy = c.y - d.contentCenterY();
+    // The tip on the object's edge that faces the middle of the screen, so that the arrow leaves the
+    // object's label readable; at its centre when the middle lies inside it.
+    platform::Point tip = c;
+    const double reach = std::min(dx != 0 ? bounds.width() / 2 / std::abs(dx) : 1.0,
+                                  dy != 0 ? bounds.height() / 2 / std::abs(dy) : 1.0);
+    if (reach < 1) tip = {c.x - dx * reach, c.y - dy * reach};
     platform::Group* parent = object.parent() ? object.parent() : &d.stage();
     auto group = d.newGroup(parent);
     group->setName("tutorialArrow");
@@ -358,7 +365,7 @@ lib::TutorialSteps::Arrow Tutorial::putArrow(platform::DisplayObject& object) {
         image->setPosition(0, 0);
         image->setRotation(-90);
     }
-    const platform::Point at = parent->contentToLocal(c).value_or(c);
+    const platform::Point at = parent->contentToLocal(tip).value_or(tip);
     group->setPosition(at.x, at.y);
     group->setRotation(-180 * std::atan2(dy, -dx) / std::numbers::pi);
     arrows_.push_back({group, image, gg_.engine.clock().nowMs()});

@@ -52,6 +52,37 @@ TEST(Timelines, EveryShippedTimelineReadsAndEveryPictureItNamesExists) {
     }
 }
 
+// Every picture of the opening movie covers the whole content area while it is fully shown (no band of the
+// screen beside or above it), and its file holds at least as many pixels as it is drawn with, so that it is
+// never blown up.
+TEST(Timelines, TheOpeningMoviesPicturesFillTheScreenSharply) {
+    support::Harness h;
+    lib::GameGlobal gg(h.platform(), h.settings());
+    const auto data = Timelines(gg.json).GetData("openingmovie");
+    ASSERT_TRUE(data.timeline) << data.error;
+    int pictures = 0;
+    for (const auto& track : *data.timeline) {
+        if (track.name.find("_0_6") != std::string::npos) continue; // the title banner over them
+        ++pictures;
+        SCOPED_TRACE(track.name);
+        ASSERT_TRUE(track.width && track.height);
+        const auto header = platform::FileImageSource::readHeader(
+            support::sourceDir() / (std::string(Timelines::kFolder) + "/" + track.name));
+        ASSERT_TRUE(header);
+        for (std::size_t k = 0; k < track.scale.size(); ++k) {
+            if (track.alpha[k] < 1) continue;
+            const double w = *track.width * track.scale[k].x, hh = *track.height * track.scale[k].y;
+            const auto at = track.pos[k];
+            EXPECT_LE(at.x - w / 2, 0) << "frame " << k;
+            EXPECT_GE(at.x + w / 2, 640) << "frame " << k;
+            EXPECT_LE(at.y - hh / 2, 0) << "frame " << k;
+            EXPECT_GE(at.y + hh / 2, 960) << "frame " << k;
+            EXPECT_GE(header->height * 1.05, hh) << "frame " << k << ": blown up";
+        }
+    }
+    EXPECT_EQ(pictures, 6);
+}
+
 TEST(Timelines, CompleteHasItsFourTracks) {
     support::Harness h;
     lib::GameGlobal gg(h.platform(), h.settings());

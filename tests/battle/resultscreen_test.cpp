@@ -72,6 +72,35 @@ TEST(ResultItem, SectionsRowsAndSpacers) {
     }
 }
 
+// The loser mark lies over the opponent's box after a win, whatever shape the mode books the win in, and
+// over the player's otherwise.
+TEST(ResultItem, TheLoserMarkCoversTheLoser) {
+    SceneFixture s;
+    battle::resultscreen::RowContext context{s.f.game->game(), json::object(), json::object()};
+    const struct {
+        json bundle;
+        bool overOpponent;
+    } cases[] = {
+        {{{"win", {{"battletype", {{"Mini Boss", 1}}}}}}, true},
+        {{{"win", true}}, true},
+        {{{"lose", {{"battletype", {{"Mini Boss", 1}}}}}}, false},
+        {{{"win", false}}, false},
+        {json::object(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle.dump());
+        const auto rows = battle::resultscreen::resultItem(s.gg(), context, {"Opponent"}, c.bundle);
+        const auto vs = std::find_if(rows.begin(), rows.end(),
+                                     [](const ResultRow& r) { return r.kind == ResultRow::Kind::Opponent; });
+        ASSERT_NE(vs, rows.end());
+        const platform::DisplayObject* mark = nullptr;
+        for (const auto& child : vs->group->children())
+            if (child->name() == "resultscreen.losermark") mark = child.get();
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->x() > battle::resultscreen::kRowWidth / 2, c.overOpponent);
+    }
+}
+
 // ---- the recruit dialogs on the virtual clock ----
 
 struct Recruit : SceneFixture {

@@ -232,7 +232,10 @@ TEST(SceneBattle4Hud, PlacementForAnyLetterbox) {
         EXPECT_NEAR(opponent.xMax, W + mx - 20, 1);
         EXPECT_NEAR(opponent.yMin, player.yMin, 1);
         EXPECT_NEAR(hud.rageBar->group->contentBounds().xMin, -mx + 20, 1);
-        EXPECT_NEAR(hud.inventory->group->contentBounds().xMin, -mx + 20, 1);
+        const auto drinks = hud.inventory->group->contentBounds();
+        EXPECT_NEAR(drinks.xMin, -mx + 20, 1);
+        EXPECT_NEAR(drinks.yMin, 0, 1);
+        EXPECT_LE(drinks.yMax, player.yMin + 0.5) << "the drink counter clear of the HP bar";
         const auto bar = hud.bar->group->contentBounds();
         EXPECT_NEAR(bar.xMin, -mx, 1);
         EXPECT_NEAR(bar.xMax, W + mx, 1);
@@ -241,6 +244,17 @@ TEST(SceneBattle4Hud, PlacementForAnyLetterbox) {
         const auto skip = hud.bar->skipBattleButton->group->contentBounds();
         EXPECT_NEAR(skip.xMax, W + mx - 10, 1);
     }
+}
+
+// The practice's caption stands above the battle bar and clear of the screen's right edge.
+TEST(SceneBattle4Hud, ThePracticeCaptionStandsClearOfTheEdge) {
+    SceneFixture s;
+    s.start(SceneFixture::opponent(), SceneFixture::setting(), "Tutorial");
+    auto& hud = s.scene()->hud();
+    ASSERT_TRUE(hud.practiceCaption);
+    const auto caption = hud.practiceCaption->contentBounds();
+    EXPECT_LE(caption.xMax, s.display().contentWidth() - 8);
+    EXPECT_NEAR(caption.yMax, hud.bar->top(), 1);
 }
 
 TEST(SceneBattle4Hud, TheComboShowsItsDigitsBeforeTheCaption) {

@@ -4,6 +4,8 @@
 #include "lib/sceneex.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,13 +53,46 @@ TEST(NameCheck, TheFieldUndoesOnlyEditsThatGrowPastSixteenBytes) {
                            "\xE5\xA4\xAA\xE9\x83\x8E\xE3\x81\xA0\xE3\x81\xA7\xE3\x81\x99\xE3\x81\xA0"));
 }
 
-struct CreationFlow : FlowFixture {
-    // The first tap beside the field only puts the keyboard away.
-    void submit() {
-        tapText("SUBMIT");
-        f.frames(10);
-        tapText("SUBMIT");
+// Both copies of the face presets, the built-in table and the content set's, give every accessory set of the
+// roster four faces: the plain one and three made of the set's own items.
+TEST(FacePresets, EveryRosterSetHasFourFacesOfItsOwnItems) {
+    auto load = [](const std::filesystem::path& file) {
+        std::ifstream in(support::sourceDir() / file);
+        return json::parse(in, nullptr, false);
+    };
+    const json roster = load("content/data/characters/baseCharactersClient.json");
+    const json accessories = load("content/data/characters/clientAccessories.json");
+    for (const char* file : {"data/presethead.json", "content/data/presethead.json"}) {
+        SCOPED_TRACE(file);
+        const json presets = load(file);
+        ASSERT_TRUE(presets.is_object());
+        EXPECT_EQ(presets, load("data/presethead.json")) << "the two copies agree";
+        for (const auto& [base, entry] : roster.items()) {
+            const std::string set = entry.value("accessory", "");
+            SCOPED_TRACE(base + " " + set);
+            ASSERT_TRUE(presets.contains(set));
+            const json& faces = presets[set];
+            EXPECT_EQ(faces.size(), 4u);
+            int plain = 0;
+            for (const auto& [id, face] : faces.items()) {
+                const json& pairs = face.at("Accessories");
+                plain += pairs.empty();
+                for (const auto& pair : pairs) {
+                    const bool known =
+                        std::any_of(accessories[set].begin(), accessories[set].end(), [&](const json& a) {
+                            return a["id"] == pair[0] && a["variation"] == pair[1];
+                        });
+                    EXPECT_TRUE(known) << id << " " << pair.dump();
+                }
+            }
+            EXPECT_EQ(plain, 1);
+        }
     }
+}
+
+struct CreationFlow : FlowFixture {
+    // One tap submits, the keyboard up or not.
+    void submit() { tapText("SUBMIT"); }
 };
 
 TEST_F(CreationFlow, ANewPlayerGoesFromTheTitleThroughNameRosterFaceAndConfirmToTheHub) {
@@ -102,6 +137,7 @@ TEST_F(CreationFlow, ANewPlayerGoesFromTheTitleThroughNameRosterFaceAndConfirmTo
     ASSERT_TRUE(untilScene("scene_home"));
     EXPECT_EQ(stats("team").at(0).value("id", json()), "pc_box");
     EXPECT_EQ(stats("name"), "Rocky");
+    EXPECT_TRUE(stats("nationality").is_null()) << "no flag the player never picked";
     const auto records = log.of("first_chr");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].fields, (json{{"varchar:chr_id", "pc_box"}}));

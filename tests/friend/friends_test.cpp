@@ -191,12 +191,8 @@ struct FriendsApp : StreetApp {
         platform().input().queueText(text);
         frames(2);
     }
-    // The first tap beside the field puts the keyboard away, the second presses the button.
-    bool submit() {
-        if (!tapText("SUBMIT")) return false;
-        frames(5);
-        return tapText("SUBMIT");
-    }
+    // One tap puts the keyboard away and presses the button.
+    bool submit() { return tapText("SUBMIT"); }
 };
 
 TEST(FriendsScreen, TheApprenticeTabListsIdMoneyScoutAndApprentices) {

@@ -115,3 +115,13 @@ TEST(BaseCharacters, TheRosterIsMadeOnceFromTheDownloadedTableAndStaysLive) {
     game::BaseCharacters missing([] { return std::optional<json>(); }, f.sources);
     EXPECT_TRUE(missing.GetMorvaneCharacters().empty());
 }
+
+// A look brings no flag the player never picked; one that its row names it keeps.
+TEST(BaseCharacters, ALookCarriesOnlyTheNationalityItsRowNames) {
+    gametest::FeatureFixture f;
+    json bases = f.bases;
+    bases["pc_jiu"]["nationality"] = "brazil";
+    game::BaseCharacters roster([&] { return std::optional<json>(bases); }, f.sources);
+    for (const auto& [id, fighter] : roster.GetMorvaneCharacters().items())
+        EXPECT_EQ(fighter.value("nationality", json()), id == "pc_jiu" ? json("brazil") : json()) << id;
+}

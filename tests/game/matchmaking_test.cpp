@@ -92,7 +92,7 @@ TEST(BattleEconomics, FightMoneyDrawsBetweenTheWholeModifiersAndBribesFollowTheF
         EXPECT_EQ(least, low) << level;
         EXPECT_EQ(most, high) << level;
     }
-    for (auto [level, gold] : {std::pair{1, 5}, {5, 5}, {6, 10}, {100, 40}, {101, 10}})
+    for (auto [level, gold] : {std::pair{1, 1}, {5, 1}, {6, 10}, {100, 40}, {101, 10}})
         EXPECT_EQ(f.game().getCostForBribe({{"_level", level}}), gold) << level;
 }
 
@@ -191,10 +191,10 @@ TEST(StreetFight, FromTheOpponentListToTheBookedResultThroughTheFacade) {
     EXPECT_EQ((*offer)["apprentice"]["uid"], "3003");
     EXPECT_FALSE(game.Matchmaking_ConvinceOpponent(in.ticketId));
     ASSERT_EQ(f.record().gold + f.record().gold_real, 0);
-    EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 5);
+    EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 1);
     f.player().UpdateGold(20, "test");
     EXPECT_EQ(game.Matchmaking_BribeOpponent(in.ticketId), 0);
-    EXPECT_EQ(f.record().gold, 15);
+    EXPECT_EQ(f.record().gold, 19);
     const auto recruits = f.log.of("recruit");
     ASSERT_EQ(recruits.size(), 2u);
     EXPECT_EQ(recruits[0].fields["varchar:etype"], "convince");

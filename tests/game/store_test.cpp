@@ -38,17 +38,19 @@ TEST(Store, GoldListsComeFromEachStoreSortedByPrice) {
     }
 }
 
-TEST(Store, GoldListsWithoutTheStore) {
+TEST(Store, TheSimulatorListsTheStandInStoresGoldWithItsPrices) {
     ShopWorld w;
     {
         ShopRun run(w.place(/*simulator=*/true));
+        run.startUp();
         json offers;
         EXPECT_EQ(
             run.game->store().getProductList("gold", [&](const std::string&, const json& o) { offers = o; }),
-            "done");
+            "pending");
+        ASSERT_TRUE(run.until([&] { return offers.is_array(); }));
         ASSERT_EQ(offers.size(), 5u);
-        EXPECT_EQ(offers[0]["bNoLocalizedPrice"], false);
-        EXPECT_FALSE(offers[0].contains("price"));
+        EXPECT_EQ(offers[0]["bNoLocalizedPrice"], true);
+        EXPECT_EQ(offers[0]["localizedPrice"], "$0.99");
     }
     // The phone's own store answers whether it allows purchases; the adapters always do.
     w.target = "apple";
@@ -176,29 +178,20 @@ TEST(Store, OtherOutcomesAreReportedOnceAndFinished) {
     EXPECT_EQ(std::count(run.store->log().begin(), run.store->log().end(), "finish x1"), 1);
 }
 
-TEST(Store, TheSimulatorsMadeUpPurchaseStillNeedsTheServersOk) {
+// The simulator buys from the stand-in store: its signed receipt passes the loopback server's check.
+TEST(Store, TheSimulatorsPurchaseGoesThroughTheStandInStoresSignedReceipt) {
     ShopWorld w;
     ShopRun run(w.place(/*simulator=*/true));
     run.startUp();
     run.buy("goldbarsx10");
     ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
-    EXPECT_EQ(run.results[0].transaction.state, "failed") << "the loopback server refuses a made-up receipt";
-    EXPECT_EQ(run.goldReal(), 0);
-
-    w.scriptCheck("ok", "ok");
-    run.buy("goldbarsx10");
-    ASSERT_TRUE(run.until([&] { return run.results.size() == 2; }));
-    EXPECT_EQ(run.results[1].transaction.state, "purchased");
-    EXPECT_EQ(run.results[1].transaction.receipt, "receipt");
-    EXPECT_EQ(run.goldReal(), 10);
-    EXPECT_EQ(std::count_if(run.store->log().begin(), run.store->log().end(),
-                            [](const std::string& line) { return line.starts_with("purchase"); }),
-              0)
-        << "the simulator has no store";
-
-    run.buy("goldbarsx11");
-    ASSERT_EQ(run.results.size(), 3u) << "an id off the list answers at once";
-    EXPECT_EQ(run.results[2].transaction.state, "failed");
+    EXPECT_EQ(run.results[0].transaction.state, "purchased");
+    EXPECT_NE(run.results[0].transaction.receipt, "receipt");
+    EXPECT_EQ(run.results[0].gold, 10);
+    ASSERT_TRUE(run.until([&] { return run.goldReal() == 10; }));
+    EXPECT_EQ(w.board->checks(), 1u);
+    EXPECT_EQ(std::count(run.store->log().begin(), run.store->log().end(), "purchase goldbarsx10"), 1);
+    EXPECT_EQ(run.store->charges().size(), 1u);
 }
 
 TEST(Store, InitShopStartsTheStoreOncePerRun) {

@@ -37,7 +37,7 @@ struct DownloadUiTest : ::testing::Test {
     bool shown(std::string_view part) { return !support::findTexts(f.platform().display(), part).empty(); }
 };
 
-TEST_F(DownloadUiTest, TheBarGrowsToTheShareDoneAndWritesTheMegabytes) {
+TEST_F(DownloadUiTest, TheBarGrowsToTheShareDoneAndWritesTheSizes) {
     lib::DownloadProgressBar bar(f.gg());
     const struct {
         double done, total, scale;
@@ -46,6 +46,10 @@ TEST_F(DownloadUiTest, TheBarGrowsToTheShareDoneAndWritesTheMegabytes) {
         {0, 12 * kMB, lib::kMinimalProgressRatio, "0.0 MB / 12.0 MB"},
         {1.5 * kMB, 12 * kMB, 0.125, "1.5 MB / 12.0 MB"},
         {13 * kMB, 12 * kMB, 1, "13.0 MB / 12.0 MB"}, // an archive longer than announced keeps it full
+        // A set under a megabyte is told in kilobytes.
+        {0, 37.5 * 1024, lib::kMinimalProgressRatio, "0.0 KB / 37.5 KB"},
+        {30 * 1024, 40 * 1024, 0.75, "30.0 KB / 40.0 KB"},
+        {kMB, kMB, 1, "1.0 MB / 1.0 MB"},
     };
     for (const auto& c : cases) {
         bar.SetRatio(c.done, c.total);

@@ -24,6 +24,15 @@ struct TextFieldTest : toolkittest::ToolkitTest {
         return d;
     }
     void tapButton(lib::TextDialog& d) { h.tap(centre(*d.button->group)); }
+    // A name dialog that refuses the first name it is given and closes on the second.
+    std::shared_ptr<lib::TextDialog> nameDialog() {
+        return lib::newTextDialog(gg, "Rocky", "Your name", "OK",
+                                  [this](const std::string& t, lib::TextDialog& dlg) {
+                                      submitted.push_back(t);
+                                      if (submitted.size() == 1) return dlg.show(); // refused: asked again
+                                      dlg.closeSelf();
+                                  });
+    }
 };
 
 TEST_F(TextFieldTest, FieldsOfBothKindsAreAsHighAsTheirKindSays) {
@@ -144,12 +153,7 @@ TEST_F(TextFieldTest, TheNativeFieldRelaysThePlatformsEvents) {
 }
 
 TEST_F(TextFieldTest, TheTextDialogMakesItsFieldOnceOpenAndSubmitsWithItsButton) {
-    auto d = lib::newTextDialog(gg, "Rocky", "Your name", "OK",
-                                [this](const std::string& t, lib::TextDialog& dlg) {
-                                    submitted.push_back(t);
-                                    if (submitted.size() == 1) return dlg.show(); // refused: asked again
-                                    dlg.closeSelf();
-                                });
+    auto d = nameDialog();
     EXPECT_FALSE(d->field);
     h.advanceMs(200);
     ASSERT_TRUE(d->field);
@@ -159,8 +163,8 @@ TEST_F(TextFieldTest, TheTextDialogMakesItsFieldOnceOpenAndSubmitsWithItsButton)
     EXPECT_TRUE(kb.isOpen());
     EXPECT_FALSE(d->box->closeButton);
 
-    // While the keyboard is up the first tap beside the field only puts it away.
-    tapButton(*d);
+    // While the keyboard is up a tap beside the field only puts it away.
+    h.tap({320, 120});
     EXPECT_TRUE(submitted.empty());
     EXPECT_FALSE(kb.isOpen());
     EXPECT_FALSE(d->touchCover->isVisible());
@@ -168,6 +172,21 @@ TEST_F(TextFieldTest, TheTextDialogMakesItsFieldOnceOpenAndSubmitsWithItsButton)
     h.advanceMs(200);
     EXPECT_EQ(opened(), 1);
 
+    tapButton(*d);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Rocky"}));
+    EXPECT_TRUE(d->field->isVisible()); // shown again by show
+    EXPECT_TRUE(kb.isOpen());
+    // A tap on the button while the keyboard is up puts it away and submits at once.
+    tapButton(*d);
+    EXPECT_EQ(submitted, (std::vector<std::string>{"Rocky", "Rocky"}));
+    h.advanceMs(300);
+    EXPECT_EQ(opened(), 0);
+}
+
+TEST_F(TextFieldTest, TheTextDialogsReturnKeyPutsTheKeyboardAwayAndTheButtonSubmits) {
+    auto d = nameDialog();
+    h.advanceMs(200);
+    ASSERT_TRUE(d->field);
     tapButton(*d);
     EXPECT_EQ(submitted, (std::vector<std::string>{"Rocky"}));
     EXPECT_TRUE(d->field->isVisible()); // shown again by show

@@ -81,6 +81,13 @@ TEST(SkillGraphScale, TheBreakdownAlternatesWithTheTotalsEvery5400Ms) {
     EXPECT_DOUBLE_EQ(graph::totalOpacity(4050), 0);
     EXPECT_DOUBLE_EQ(graph::totalOpacity(5400 + 1350), 1);
     EXPECT_NEAR(graph::totalOpacity(2700), 0.8, 1e-9);
+    // The total and the breakdown share their place: one has gone before the other shows.
+    for (double ms = 0; ms < 5400; ms += 25) {
+        const auto [total, breakdown] = graph::alternationOpacities(ms);
+        EXPECT_TRUE(total == 0 || breakdown == 0) << ms;
+    }
+    EXPECT_EQ(graph::alternationOpacities(1350), (std::pair<double, double>{1, 0}));
+    EXPECT_EQ(graph::alternationOpacities(4050), (std::pair<double, double>{0, 1}));
 }
 
 struct GraphTest : profiletest::ProfileTest {
@@ -141,7 +148,8 @@ TEST_F(GraphTest, TheDetailsAlternateTotalsWithOwnPlusExtra) {
     ASSERT_TRUE(g.breakdowns[0] && g.breakdowns[1]);
     EXPECT_EQ(textsOf(*g.breakdowns[0]), (std::vector<std::string>{"80", "+19"}));
     EXPECT_EQ(textsOf(*g.breakdowns[1]), (std::vector<std::string>{"0", "+0"}));
-    EXPECT_DOUBLE_EQ(g.totals[0]->alpha(), 0.8);
+    EXPECT_NEAR(g.totals[0]->alpha(), 0.6, 1e-9);
+    EXPECT_DOUBLE_EQ(g.breakdowns[0]->alpha(), 0);
     h.advanceMs(4050);
     EXPECT_NEAR(g.totals[0]->alpha(), 0, 0.05);
     EXPECT_NEAR(g.breakdowns[0]->alpha(), 1, 0.05);
@@ -197,6 +205,29 @@ struct ApprenticeGraphTest : GraphTest {
     void until(double ms) { h.advanceMs(ms - h.clock().nowMs()); }
     Color totalFill() const { return fillOf(*g->view->graph->child(g->view->graph->numChildren() - 2)); }
 };
+
+// Every "+N" stands clear of every skill's name and of the other values.
+TEST_F(ApprenticeGraphTest, NoPlusTextCoversANameOrAValue) {
+    g->group->removeSelf();
+    g = graph::newSkillGraphForAddApprentice(
+        gg, before, {{"Boxing", 8}, {"KungFu", 8}, {"Wrestling", 8}, {"Jujutsu", 8}, {"Karate", 8}});
+    std::vector<platform::Bounds> others;
+    for (const char* name : {"Boxing", "Kung Fu", "Wrestling", "Jujutsu", "Karate"})
+        for (auto* t : support::findTexts(gg.engine.display(), name))
+            others.push_back(t->contentBounds());
+    ASSERT_EQ(others.size(), 5u);
+    for (const auto& v : g->valueTexts)
+        others.push_back(v->contentBounds());
+    for (std::size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(g->plusTexts[i]);
+        const auto plus = g->plusTexts[i]->contentBounds();
+        for (const auto& o : others) {
+            const bool overlap =
+                plus.xMin < o.xMax && o.xMin < plus.xMax && plus.yMin < o.yMax && o.yMin < plus.yMax;
+            EXPECT_FALSE(overlap) << "axis " << i + 1;
+        }
+    }
+}
 
 TEST_F(ApprenticeGraphTest, ScalesForTheNewTotalsAndOvershootsLittleAdds) {
     EXPECT_EQ(g->skillMaxOnGraph, 150) << "largest 110 + 10";

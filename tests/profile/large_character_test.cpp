@@ -53,8 +53,8 @@ TEST_F(FighterPictureTest, EachPortraitKindPlacesItsBasePictureAndLayersByTheTab
         {"icon", true, "icon.png", {0, 0}, whole, true, 1},
         {"catalog", true, "catalog.png", {0, 0}, whole, false, 1},
         {"face", true, "fullbody.png", {0, 0}, {130, 20, 140, 160}, true, 1},
-        // The box's part right of the picture stays empty too.
-        {"home", true, "fullbody.png", {60, 0}, {0, 0, 400, 800}, true, 1},
+        // The box's parts beside and above the picture stay empty too.
+        {"home", true, "fullbody.png", {60, 140}, {0, 0, 400, 800}, true, 1},
         {"a focus kind the folder lacks", true, "fullbody.png", {0, 0}, whole, true, 1},
         {"full body", false, "fullbody.png", {0, 0}, whole, true, 1},
         {"icon", false, "icon.png", {0, 0}, whole, true, 1},

@@ -124,3 +124,18 @@ TEST_F(StatisticsTest, ALockedAccountShowsTheNameInPurple) {
 }
 
 } // namespace
+
+namespace {
+
+// Opened straight, as the debug menu and the command line open them, both progress screens show the header.
+TEST_F(StatisticsTest, BothProgressScreensSwitchTheHeaderOnWhenOpenedStraight) {
+    load(json::object());
+    for (const char* scene : {statistics::kSceneName, "achievements.scene_achievements"}) {
+        gg.SetHeaderMode(false);
+        open(scene);
+        ASSERT_TRUE(gg.playerStatsView);
+        EXPECT_TRUE(gg.playerStatsView->isVisible()) << scene;
+    }
+}
+
+} // namespace

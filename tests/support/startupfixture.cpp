@@ -3,6 +3,7 @@
 #include "gameserver/championships.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/goldusage.h"
+#include "gameserver/receipts.h"
 #include "platform/json.h"
 #include "support/appfixture.h"
 #ifdef FC_HAVE_SDL
@@ -32,14 +33,21 @@ platform::Settings settingsOf(const std::string& text) {
 
 } // namespace
 
-LoopbackServers::LoopbackServers(bool simulator) {
+LoopbackServers::LoopbackServers(LoopbackOptions options) {
+    const bool simulator = options.simulator;
     auto base = platform::parseJson(readText(sourceDir() / "config" / "settings.json"));
     if (!base) std::abort();
     const auto repo = settingsOf(base->dump());
     const auto keys = gameserver::keysFrom(repo);
     if (!keys) std::abort();
-    game = gameserver::GameServer::start({.keys = *keys});
+    game = gameserver::GameServer::start({.keys = *keys, .clockMs = std::move(options.clockMs)});
     if (!game) std::abort();
+    if (options.receipts) {
+        const auto values = platform::parseJson(readText(sourceDir() / "data" / "gamevalues.json"));
+        if (!values) std::abort();
+        gameserver::registerReceipts(*game, repo.text("storeReceiptKey").value_or(""),
+                                     (*values)["inGameItemsForSale"]["gold"]);
+    }
     // The services of the program's server, so that the model's requests after the start-up are answered.
     board = gameserver::registerPostOffice(*game);
     gameserver::registerChampionships(*game, gameserver::registerFighterPool(*game, board));

@@ -7,6 +7,7 @@
 #include "support/harness.h"
 #include "support/loopbackcontent.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,9 +18,20 @@ namespace support {
 // The loopback game server (with its message board) and content service of one test, on ephemeral ports of
 // 127.0.0.1, the content set of the repository packed with the settings' salts, and the build settings that
 // point the game at both.
+struct LoopbackOptions {
+    bool simulator = false;
+    // The game server's clock in Unix ms; the real one when empty.
+    std::function<std::int64_t()> clockMs;
+    // The check of gold receipts, as the program's server does it, with the settings' store key and the
+    // gold packs of the shipped tuning table.
+    bool receipts = false;
+};
+
 struct LoopbackServers {
     static constexpr int kLoopbackStartupTimeoutMs = 60000;
-    explicit LoopbackServers(bool simulator = false);
+    explicit LoopbackServers(bool simulator = false)
+        : LoopbackServers(LoopbackOptions{.simulator = simulator}) {}
+    explicit LoopbackServers(LoopbackOptions options);
 
     std::unique_ptr<gameserver::GameServer> game;
     std::shared_ptr<gameserver::PostOfficeBoard> board;

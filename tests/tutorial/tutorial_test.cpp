@@ -258,13 +258,15 @@ TEST_F(TutorialTest, AnArrowSitsOnItsObjectAndBobsTowardTheMiddleOfTheScreen) {
     auto screen = d.newGroup();
     screen->setPosition(100, 200);
     auto button = d.newRect(screen.get(), 400, 500, 60, 40); // centre (530, 720) on screen
-    const Point c{530, 720};
+    // The tip on the button's edge toward the middle, where the line from its centre leaves it: its top edge
+    // (20 up, 20 * 210 / 240 left), so that the arrow leaves its label free.
+    const Point c{530 - 20.0 * 210 / 240, 700};
     auto arrow = t.putArrow(*button);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->parent(), screen.get());
     EXPECT_EQ(screen->children().back(), arrow) << "above the object's siblings";
-    EXPECT_NEAR(arrow->x(), 430, 1e-9);
-    EXPECT_NEAR(arrow->y(), 520, 1e-9);
+    EXPECT_NEAR(arrow->x(), c.x - 100, 1e-9);
+    EXPECT_NEAR(arrow->y(), c.y - 200, 1e-9);
     const double angle = -180 * std::atan2(720 - 480.0, -(530 - 320.0)) / std::numbers::pi;
     EXPECT_NEAR(arrow->rotation(), angle, 1e-9);
 
@@ -273,8 +275,8 @@ TEST_F(TutorialTest, AnArrowSitsOnItsObjectAndBobsTowardTheMiddleOfTheScreen) {
     const auto box = image.localBox();
     auto tip = [&] { return image.localToContent({(box.xMin + box.xMax) / 2, box.yMin}); };
     auto tail = [&] { return image.localToContent({(box.xMin + box.xMax) / 2, box.yMax}); };
-    const Point toMiddle{(320 - c.x) / std::hypot(320 - c.x, 480 - c.y),
-                         (480 - c.y) / std::hypot(320 - c.x, 480 - c.y)};
+    const Point toMiddle{(320 - 530.0) / std::hypot(320 - 530.0, 480 - 720.0),
+                         (480 - 720.0) / std::hypot(320 - 530.0, 480 - 720.0)};
     auto along = [&](Point p) { return (p.x - c.x) * toMiddle.x + (p.y - c.y) * toMiddle.y; };
     EXPECT_NEAR(tip().x, c.x, 1e-6);
     EXPECT_NEAR(tip().y, c.y, 1e-6);
@@ -290,6 +292,12 @@ TEST_F(TutorialTest, AnArrowSitsOnItsObjectAndBobsTowardTheMiddleOfTheScreen) {
     EXPECT_NEAR(along(tip()), 100, 1e-6) << "the farthest point, half a second in";
     at(start, 1000);
     EXPECT_NEAR(along(tip()), 0, 1e-6);
+
+    // An object over the middle of the screen gets the tip on its centre.
+    auto middle = d.newRect(nullptr, 220, 380, 200, 200);
+    auto over = t.putArrow(*middle);
+    EXPECT_NEAR(over->x(), 320, 1e-9);
+    EXPECT_NEAR(over->y(), 480, 1e-9);
 }
 
 TEST_F(TutorialTest, RemoveArrowTakesOneOrAll) {

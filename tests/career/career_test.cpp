@@ -1,0 +1,38 @@
+#include "careerfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using career::Compare;
+
+// A new player's career, stage by stage, with a new start of the App after each stage and a look at what it
+// saved.
+TEST(Career, ANewPlayersRoadFromTheTitleThroughTheFirstAreaToTheFirstStreetFight) {
+    career::Career c;
+    for (const auto& stage : career::road()) {
+        SCOPED_TRACE(stage.name);
+        c.setStage(stage.name);
+        std::map<std::string, nlohmann::json> before;
+        if (c.scene() != "")
+            for (const auto& f : stage.facts)
+                before[f.key] = c.factValue(f.key);
+        for (std::size_t i = 0; i < stage.steps.size(); ++i) {
+            const auto error = c.run(stage.steps[i]);
+            ASSERT_FALSE(error) << stage.name << " step " << i + 1 << ": " << *error << "\n" << c.describe();
+        }
+        // What the stage did is on disk: a new start reads it back.
+        ASSERT_FALSE(c.run({career::Do::Launch})) << stage.name;
+        for (const auto& f : stage.facts) {
+            const auto value = c.factValue(f.key);
+            switch (f.compare) {
+            case Compare::Eq: EXPECT_EQ(value, f.value) << f.key; break;
+            case Compare::AtLeast: EXPECT_GE(value, f.value) << f.key; break;
+            case Compare::More: EXPECT_GT(value, before[f.key]) << f.key; break;
+            case Compare::Same: EXPECT_EQ(value, before[f.key]) << f.key; break;
+            }
+        }
+    }
+}
+
+} // namespace

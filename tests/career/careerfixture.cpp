@@ -1,0 +1,424 @@
+#include "careerfixture.h"
+
+#include "battle/battlecontroller.h"
+#include "game/jsonfields.h"
+#include "lib/gameglobal.h"
+#include "pane/shortcutmenu.h"
+#include "platform/files.h"
+#include "platform/store.h"
+#include "support/appfixture.h"
+#ifdef FC_HAVE_SDL
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/ttffonts.h"
+#endif
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace career {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DisplayObject;
+using platform::Point;
+
+constexpr int kSecond = 60;
+// A touch on the fight's stage, where the tap layer takes it, and on the slot's reel.
+constexpr Point kStage{320, 330};
+constexpr Point kReel{320, 480};
+
+fs::path shotDir() {
+    return fs::current_path() / "shots" / "career";
+}
+
+// The objects under the root that the test picks, topmost last.
+void collect(DisplayObject& o, const std::function<bool(DisplayObject&)>& pick,
+             std::vector<DisplayObject*>& out) {
+    if (!o.isVisible()) return;
+    if (pick(o)) out.push_back(&o);
+    if (o.kind() == DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<platform::Group&>(o).children())
+            if (c) collect(*c, pick, out);
+}
+
+} // namespace
+
+Career::Career()
+    : servers_(support::LoopbackOptions{.clockMs = [this] { return wallMs_.load(); }, .receipts = true}),
+      h_(support::HarnessOptions{.settings = servers_.settings}) {
+    fs::remove_all(shotDir());
+    fs::create_directories(shotDir());
+}
+
+Career::~Career() = default;
+
+void Career::launch() {
+    game_.reset();
+    auto v = support::virtualPlatform(h_, wallMs_.load());
+    clock_ = v.clock;
+    auto& po = v.options;
+    auto device = platform::testDeviceInfo();
+    device.targetStore = servers_.settings.text("targetStore").value_or("google");
+    po.device = device;
+#ifdef FC_HAVE_SDL
+    po.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
+#endif
+    platform::Files files(h_.dirs());
+    // The phone's store as the program makes it: its receipts signed with the settings' key, its book kept
+    // among the profile's documents.
+    platform::StandInStoreOptions store{.target = device.targetStore,
+                                        .receiptKey = servers_.settings.text("storeReceiptKey").value_or(""),
+                                        .ledger = h_.dirs().documents / "store_ledger.json",
+                                        .catalogue = platform::StandInStore::catalogueFromResource(files),
+                                        .answerDelayMs = 300};
+    po.makeStore = [store](platform::Timers& timers, const platform::Clock& clock) mutable {
+        return std::make_unique<platform::StandInStore>(timers, clock, store);
+    };
+    game_ = std::make_unique<app::App>(std::move(po), servers_.settings, app::AppOptions{.startUp = true});
+}
+
+void Career::frame() {
+    clock_->advanceFrames(1);
+    game_->step();
+    wallMs_ = clock_->wallTimeMs();
+    // An answer from the servers' threads comes in real time: a request in flight gets a moment of it.
+    if (game_->platform().http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+}
+
+void Career::frames(int n) {
+    for (int i = 0; i < n; ++i)
+        frame();
+}
+
+bool Career::until(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        frame();
+        shotIfNew();
+    }
+    return done();
+}
+
+std::string Career::scene() {
+    return game_ ? game_->platform().scenes().currentSceneName() : "";
+}
+
+void Career::tap(Point at) {
+    auto& input = game_->platform().input();
+    input.queueTouch(platform::TouchPhase::Began, at);
+    frame();
+    input.queueTouch(platform::TouchPhase::Ended, at);
+    frame();
+}
+
+platform::DisplayObject* Career::topmost(const std::function<bool(platform::DisplayObject&)>& pick) {
+    std::vector<DisplayObject*> found;
+    collect(game_->platform().display().stage(), pick, found);
+    return found.empty() ? nullptr : found.back();
+}
+
+platform::DisplayObject* Career::topText(const std::string& words) {
+    return topmost([&](DisplayObject& o) {
+        return o.kind() == DisplayObject::Kind::Text &&
+               static_cast<platform::Text&>(o).text().find(words) != std::string::npos;
+    });
+}
+
+platform::DisplayObject* Career::topImage(const std::string& part) {
+    return topmost([&](DisplayObject& o) {
+        return o.kind() == DisplayObject::Kind::Image &&
+               static_cast<platform::Image&>(o).path().find(part) != std::string::npos;
+    });
+}
+
+platform::DisplayObject* Career::topNamed(const std::string& name) {
+    return topmost([&](DisplayObject& o) { return o.name() == name; });
+}
+
+platform::DisplayObject* Career::popUpButton() {
+    // In a fight every pop-up counts: the gifts of its lessons come without a modal box.
+    const bool fighting = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
+    if (gg().toolkit.ui.bModalDialogBoxOpend <= 0 && !fighting) return nullptr;
+    std::vector<DisplayObject*> found;
+    collect(
+        game_->platform().display().stage(),
+        [](DisplayObject& o) {
+            if (o.kind() != DisplayObject::Kind::Image) return false;
+            const auto& path = static_cast<platform::Image&>(o).path();
+            return path == "data/ui/ok.png" || path == "data/ui/forward.png";
+        },
+        found);
+    return found.empty() ? nullptr : found.back();
+}
+
+bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
+    // What the player aims at has finished moving in.
+    if (!until([&] { return find() != nullptr; }, 10 * kSecond)) return false;
+    frames(30);
+    auto* o = find();
+    if (!o) return false;
+    tap(o->contentBounds().center());
+    frames(2);
+    return true;
+}
+
+// A pop-up's OK, once the pop-up has finished opening; false when none comes within a few seconds. A level-up
+// that brings skill points has them spent first, all on the first skill (the fighter's boxing), as the
+// lesson of the first level-up asks.
+bool Career::dismissOne() {
+    if (!until([&] { return popUpButton() != nullptr; }, 10 * kSecond)) return false;
+    frames(25);
+    shotIfNew();
+    if (auto* allocate = topText("Allocate SP")) {
+        tap(allocate->contentBounds().center());
+        frames(40);
+        spendPoints();
+        shot("skill_points");
+    }
+    auto* o = popUpButton();
+    if (!o) return false;
+    tap(o->contentBounds().center());
+    frames(20);
+    return true;
+}
+
+// The skill-point dialog's points, every one on the first skill.
+void Career::spendPoints() {
+    for (int i = 0; i < 200; ++i) {
+        auto* points = topText("Pts.");
+        if (!points) return;
+        const std::string line = static_cast<platform::Text*>(points)->text();
+        const auto slash = line.find('/');
+        const auto start = line.find_last_of(' ', slash);
+        if (slash == std::string::npos || start == std::string::npos) return;
+        if (std::stoi(line.substr(start + 1, slash - start - 1)) <= 0) return;
+        std::vector<DisplayObject*> plus;
+        collect(
+            game_->platform().display().stage(),
+            [](DisplayObject& o) {
+                return o.kind() == DisplayObject::Kind::Image &&
+                       static_cast<platform::Image&>(o).path() == "data/ui/plus.png";
+            },
+            plus);
+        if (plus.empty()) return;
+        tap(plus.front()->contentBounds().center());
+    }
+}
+
+void Career::settle() {
+    frames(30);
+}
+
+void Career::shot(const std::string& label) {
+#ifdef FC_HAVE_SDL
+    char name[160];
+    std::snprintf(name, sizeof name, "%s_%02d_%s.png", stage_.c_str(), ++shotNumber_, label.c_str());
+    platform::sdl::Screenshotter shooter(game_->platform().dirs());
+    if (shooter.save(game_->platform().display(), shotDir() / name)) shots_.push_back(name);
+#else
+    (void)label;
+#endif
+}
+
+// A picture of every screen and every pop-up the road passes: one whenever the scene or the number of open
+// boxes changes.
+void Career::shotIfNew() {
+    const std::string key = scene() + "#" + std::to_string(gg().toolkit.ui.bModalDialogBoxOpend);
+    if (key == lastShotKey_) return;
+    lastShotKey_ = key;
+    // Let what just changed finish its entrance before it is drawn.
+    frames(30);
+    std::string label = scene();
+    if (gg().toolkit.ui.bModalDialogBoxOpend > 0) label += "_popup";
+    shot(label);
+}
+
+std::optional<std::string> Career::fight() {
+    if (!until([&] { return dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene()); },
+               10 * kSecond))
+        return "no fight started";
+    bool tappedOpening = false, shotWindow = false;
+    int spinning = 0;
+    for (int i = 0; i < 600 * kSecond; ++i) {
+        auto* s = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
+        if (!s) return std::nullopt;
+        auto& c = s->controller();
+        using battle::BattleState;
+        const BattleState state = c.state();
+        // The knock-out: what follows it is the road's to tap through.
+        if (state == BattleState::processWaitVoice || state == BattleState::processGameOver ||
+            state == BattleState::processContinue || state == BattleState::processSkipped)
+            return c.playerBar().isAlive() ? std::nullopt : std::optional<std::string>("the fight was lost");
+        // A lesson stops the fight until its OK.
+        if (popUpButton()) {
+            dismissOne();
+            continue;
+        }
+        // A lesson's arrow on a drink button: the one it switched on is the one to press.
+        if (topNamed("tutorialArrow")) {
+            auto& bar = *s->hud().bar;
+            bool pressed = false;
+            for (auto* b : {bar.staminaButton.get(), bar.rageButton.get()})
+                if (!pressed && b && b->enabled()) {
+                    shot("battle_drink_lesson");
+                    tap(b->group->contentBounds().center());
+                    pressed = true;
+                }
+            if (pressed) {
+                frames(10);
+                continue;
+            }
+        }
+        if (state == BattleState::processOpening && !tappedOpening && i > 20) {
+            tappedOpening = true;
+            tap(kStage);
+            continue;
+        }
+        if (state == BattleState::processDrawing && c.tap().attacker() == battle::Side::Player &&
+            c.tap().listening() && c.tap().windowOpen() && c.tap().criticalOpened) {
+            if (!shotWindow) {
+                shotWindow = true;
+                shot("battle_critical_window");
+            }
+            tap(kStage);
+            continue;
+        }
+        spinning = state == BattleState::processSlotmachine ? spinning + 1 : 0;
+        if (spinning == 40) {
+            shot("battle_slot");
+            tap(kReel);
+            continue;
+        }
+        frame();
+        shotIfNew();
+    }
+    return "the fight did not end";
+}
+
+// "home:ID": the home menu leaves only that button (and OPTION) on; "home:all": every button is on;
+// "home:fighter": the fighter stands under the header, head and all.
+std::optional<std::string> Career::check(const std::string& name) {
+    static const std::vector<std::string> kMenu{"BUSINESS", "QUEST",  "BATTLE",    "TRAINING", "NEWS",
+                                                "FRIENDS",  "CUSTOM", "CHALLENGE", "DEALER",   "OPTION"};
+    if (name == "home:fighter") {
+        auto* fighter = topNamed("home.fighter");
+        if (!fighter || !gg().playerStatsView) return "no fighter on the home hub";
+        const double headerBottom = pane::headerBottom(gg());
+        if (fighter->contentBounds().yMin < headerBottom) return "the fighter's head is under the header";
+        return std::nullopt;
+    }
+    if (name.starts_with("home:")) {
+        const std::string only = name.substr(5);
+        std::string lit, expected;
+        for (const auto& id : kMenu) {
+            auto* b = topNamed("menu." + id);
+            if (!b) return "no menu button " + id;
+            if (b->hasTouchListeners()) lit += id + " ";
+            if (only == "all" || id == only || id == "OPTION") expected += id + " ";
+        }
+        if (lit != expected) return "lit: " + lit + "; expected: " + expected;
+        return std::nullopt;
+    }
+    return "no check " + name;
+}
+
+std::optional<std::string> Career::run(const Step& step) {
+    auto fail = [&](const std::string& what) -> std::optional<std::string> {
+        if (step.optional) return std::nullopt;
+        return what + " (scene " + scene() + ")";
+    };
+    std::optional<std::string> error;
+    switch (step.what) {
+    case Do::Launch:
+        launch();
+        if (!support::runUntil([&] { return scene() == "scene_title"; }, 30, [&] { frame(); }))
+            return fail("no title");
+        settle();
+        break;
+    case Do::TapAt: tap({step.x, step.y}); break;
+    case Do::TapText:
+        if (!tapTopmost([&] { return topText(step.arg); })) return fail("no text \"" + step.arg + "\"");
+        break;
+    case Do::TapNamed:
+        if (!tapTopmost([&] { return topNamed(step.arg); })) return fail("nothing named " + step.arg);
+        break;
+    case Do::TapImage:
+        if (!tapTopmost([&] { return topImage(step.arg); })) return fail("no picture " + step.arg);
+        break;
+    case Do::Type:
+        game_->platform().input().queueText(step.arg);
+        frames(2);
+        break;
+    case Do::Key:
+        game_->platform().input().queueKey(step.arg == "menu" ? platform::Key::Menu : platform::Key::Back,
+                                           platform::KeyPhase::Down);
+        frames(2);
+        break;
+    case Do::Scene:
+        if (!support::runUntil([&] { return scene() == step.arg; }, 30,
+                               [&] {
+                                   frame();
+                                   shotIfNew();
+                               }))
+            return fail("not on " + step.arg);
+        settle();
+        break;
+    case Do::Text:
+        if (!until([&] { return topText(step.arg) != nullptr; }, 20 * kSecond))
+            return fail("no text \"" + step.arg + "\"");
+        break;
+    case Do::Dismiss: {
+        int closed = 0;
+        while (closed < 30 && dismissOne())
+            ++closed;
+        if (closed == 0) return fail("no pop-up to close");
+        break;
+    }
+    case Do::Fight: error = fight(); break;
+    case Do::Wait: frames(static_cast<int>(step.ms * kSecond / 1000)); break;
+    case Do::Skip:
+        clock_->advanceMs(step.ms);
+        frames(kSecond);
+        break;
+    case Do::Check: error = check(step.arg); break;
+    }
+    if (error) return fail(*error);
+    shotIfNew();
+    return std::nullopt;
+}
+
+json Career::factValue(const std::string& key) {
+    auto& g = gg();
+    const std::string uid = g.uid.GetUID().value_or("");
+    if (key == "level") return game_->game().Player_GetPlayerLevel();
+    if (key.starts_with("tutorial:")) {
+        const auto state = g.json.load("tutorial_" + uid + ".json").value_or(json::object());
+        const json* step = game::jsonfields::find(state, key.substr(9));
+        return step && step->is_object() && step->value("firsttime", true) == false;
+    }
+    json value = g.json.load("savedsession_" + uid + ".json").value_or(json::object());
+    std::istringstream path(key);
+    for (std::string part; std::getline(path, part, '.');) {
+        const json* next = game::jsonfields::find(value, part);
+        if (!next) return nullptr;
+        value = *next;
+    }
+    return value;
+}
+
+std::string Career::describe() {
+    std::string out = "scene " + scene() + ", boxes " + std::to_string(gg().toolkit.ui.bModalDialogBoxOpend);
+    std::vector<DisplayObject*> texts;
+    collect(
+        game_->platform().display().stage(),
+        [](DisplayObject& o) { return o.kind() == DisplayObject::Kind::Text && o.isVisibleOnStage(); },
+        texts);
+    out += ", texts:";
+    for (auto* t : texts)
+        out += " [" + static_cast<platform::Text*>(t)->text() + "]";
+    return out;
+}
+
+} // namespace career

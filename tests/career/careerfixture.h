@@ -1,0 +1,121 @@
+#pragma once
+
+// A new player's career through the App against the loopback servers, played as a player plays it: taps on
+// what the screen shows, typed text and the virtual clock. The road is data (careerroad.cpp): stages of
+// steps, each stage followed by a new start of the App and a look at the saved record.
+
+#include "app.h"
+#include "battle/scene_battle4.h"
+#include "support/startupfixture.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace career {
+
+using nlohmann::json;
+
+// What a step does.
+enum class Do {
+    Launch,   // a new start of the App, up to the title
+    TapAt,    // a touch at the point
+    TapText,  // the topmost shown text holding the words
+    TapNamed, // the topmost shown object of that name
+    TapImage, // the topmost shown picture whose path holds the words
+    Type,     // text typed on the keyboard
+    Key,      // "back" or "menu"
+    Scene,    // waits until the scene is the one named
+    Text,     // waits until a text holding the words shows
+    Dismiss,  // closes the pop-ups on top, one by one, with their OK or forward buttons
+    Fight,    // plays the running fight with taps, through everything after the knock-out, to its end
+    Wait,     // lets the virtual clock run for ms, frame by frame
+    Skip,     // moves the clock on by ms at once (hours of training), then lets a second of frames run
+    Check,    // a named check of what the screen shows (see Career::check)
+};
+
+struct Step {
+    Do what;
+    std::string arg;
+    double x = 0, y = 0;
+    double ms = 0;
+    // A step that may find nothing to do (an optional pop-up): it does not fail the road.
+    bool optional = false;
+};
+
+// What the saved record must say after a stage: a field of the record (a path "winlose.SF.win"), of the
+// tutorial's state ("tutorial:1stHomeScreen" is true once the step has passed) or of the player ("level").
+enum class Compare { Eq, AtLeast, More, Same };
+struct Fact {
+    std::string key;
+    Compare compare;
+    json value = nullptr; // for Eq and AtLeast
+};
+
+struct Stage {
+    std::string name;
+    std::vector<Step> steps;
+    std::vector<Fact> facts;
+};
+
+// The road, stage by stage.
+std::vector<Stage> road();
+
+// The App, its folders and its servers, the clocks going together across new starts.
+class Career {
+public:
+    Career();
+    ~Career();
+
+    // Runs the step; a message saying what went wrong, or none.
+    std::optional<std::string> run(const Step& step);
+    // The saved record's value for a fact's key.
+    json factValue(const std::string& key);
+    // A screenshot of the screen as it is, under shots/career/.
+    void shot(const std::string& label);
+    void setStage(const std::string& name) {
+        stage_ = name;
+        shotNumber_ = 0;
+    }
+    const std::vector<std::string>& shots() const { return shots_; }
+    std::string scene();
+    lib::GameGlobal& gg() { return game_->gameGlobal(); }
+    std::string describe();
+
+private:
+    void launch();
+    void frame();
+    void frames(int n);
+    bool until(const std::function<bool()>& done, int maxFrames);
+    void tap(platform::Point at);
+    bool tapTopmost(const std::function<platform::DisplayObject*()>& find);
+    platform::DisplayObject* topmost(const std::function<bool(platform::DisplayObject&)>& pick);
+    platform::DisplayObject* topText(const std::string& words);
+    platform::DisplayObject* topImage(const std::string& part);
+    platform::DisplayObject* topNamed(const std::string& name);
+    // The OK or forward button of the pop-up on top; none when no pop-up is up.
+    platform::DisplayObject* popUpButton();
+    bool dismissOne();
+    void spendPoints();
+    std::optional<std::string> fight();
+    std::optional<std::string> check(const std::string& name);
+    void settle();
+    void shotIfNew();
+
+    std::atomic<std::int64_t> wallMs_{platform::VirtualClock::kDefaultWallStartMs};
+    support::LoopbackServers servers_;
+    support::Harness h_;
+    platform::VirtualClock* clock_ = nullptr;
+    std::unique_ptr<app::App> game_;
+    std::string stage_;
+    int shotNumber_ = 0;
+    std::string lastShotKey_;
+    std::vector<std::string> shots_;
+};
+
+} // namespace career

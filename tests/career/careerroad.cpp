@@ -1,0 +1,173 @@
+#include "careerfixture.h"
+
+namespace career {
+
+namespace {
+
+[[maybe_unused]] Step launch() {
+    return {Do::Launch};
+}
+[[maybe_unused]] Step tapAt(double x, double y) {
+    return {.what = Do::TapAt, .x = x, .y = y};
+}
+[[maybe_unused]] Step tapText(std::string words) {
+    return {Do::TapText, std::move(words)};
+}
+[[maybe_unused]] Step tapNamed(std::string name) {
+    return {Do::TapNamed, std::move(name)};
+}
+[[maybe_unused]] Step tapImage(std::string path) {
+    return {Do::TapImage, std::move(path)};
+}
+[[maybe_unused]] Step type(std::string text) {
+    return {Do::Type, std::move(text)};
+}
+[[maybe_unused]] Step scene(std::string name) {
+    return {Do::Scene, std::move(name)};
+}
+[[maybe_unused]] Step text(std::string words) {
+    return {Do::Text, std::move(words)};
+}
+[[maybe_unused]] Step dismiss() {
+    return {Do::Dismiss};
+}
+[[maybe_unused]] Step maybeDismiss() {
+    return {.what = Do::Dismiss, .optional = true};
+}
+[[maybe_unused]] Step fight() {
+    return {Do::Fight};
+}
+[[maybe_unused]] Step wait(double ms) {
+    return {.what = Do::Wait, .ms = ms};
+}
+[[maybe_unused]] Step skip(double ms) {
+    return {.what = Do::Skip, .ms = ms};
+}
+[[maybe_unused]] Step check(std::string name) {
+    return {Do::Check, std::move(name)};
+}
+
+[[maybe_unused]] Fact eq(std::string key, json value) {
+    return {std::move(key), Compare::Eq, std::move(value)};
+}
+[[maybe_unused]] Fact atLeast(std::string key, json value) {
+    return {std::move(key), Compare::AtLeast, std::move(value)};
+}
+[[maybe_unused]] Fact more(std::string key) {
+    return {std::move(key), Compare::More};
+}
+[[maybe_unused]] Fact same(std::string key) {
+    return {std::move(key), Compare::Same};
+}
+[[maybe_unused]] Fact passed(const std::string& step) {
+    return {"tutorial:" + step, Compare::Eq, true};
+}
+
+// From the title, where every stage starts after a new start of the App, through the news feed to the hub.
+std::vector<Step> toHome() {
+    return {tapAt(320, 480), scene("news.scene_news"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")};
+}
+
+// The steps in order, lists spliced in.
+std::vector<Step> steps(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// One go of a mission step, and whatever it brings up (the quest done, a level-up).
+std::vector<Step> perform(int times) {
+    std::vector<Step> out;
+    for (int i = 0; i < times; ++i) {
+        out.push_back(tapNamed("quest.perform"));
+        out.push_back(maybeDismiss());
+    }
+    return out;
+}
+
+// One round of an area tournament: the fight from its card (the last one's prize and result follow it).
+std::vector<Step> round() {
+    return {tapText("Fight"), fight(), maybeDismiss()};
+}
+
+} // namespace
+
+std::vector<Stage> road() {
+    return {
+        {"creation",
+         {
+             launch(),
+             tapAt(320, 480),
+             scene("scene_intro"),
+             wait(2000),
+             tapAt(320, 480),
+             scene("charactercreation.scene_login"),
+             type("Rocky"),
+             tapText("SUBMIT"),
+             scene("charactercreation.scene_morvane"),
+             wait(1000),
+             tapAt(320, 620),
+             scene("charactercreation.scene_face"),
+             tapAt(320, 620),
+             scene("charactercreation.scene_preview"),
+             tapText("Confirm"),
+             scene("scene_home"),
+             dismiss(),
+             check("home:QUEST"),
+         },
+         {eq("name", "Rocky"), eq("level", 1), passed("1stHomeScreen"), passed("IntroMovieWatched")}},
+        {"practice",
+         steps({toHome(),
+                {
+                    check("home:QUEST"),
+                    check("home:fighter"),
+                    tapNamed("menu.QUEST"),
+                    scene("quest.scene_questarea"),
+                    dismiss(),
+                    scene("battle.scene_battle4"),
+                    fight(),
+                    maybeDismiss(),
+                    scene("quest.scene_questarea"),
+                }}),
+         {passed("1stQuestHome"), same("exp"), same("dollar")}},
+        {"missions",
+         steps({toHome(),
+                {check("home:QUEST"), tapNamed("menu.QUEST"), scene("quest.scene_questarea"),
+                 tapNamed("quest.area.area_tut"), scene("quest.scene_mission"), maybeDismiss()},
+                perform(5),
+                perform(5)}),
+         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_01", 5)}},
+        {"bosses",
+         steps({toHome(),
+                {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
+                 scene("quest.scene_mission"), maybeDismiss(), tapNamed("quest.miniboss"), fight(), dismiss(),
+                 scene("quest.scene_mission"), maybeDismiss()},
+                perform(5),
+                {tapNamed("quest.miniboss"), fight(), dismiss(), scene("quest.scene_mission"),
+                 maybeDismiss()}}),
+         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_03", 1),
+          eq("quests.area_tut.que_tut_05", 1)}},
+        {"tournament",
+         steps({toHome(),
+                {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
+                 scene("quest.scene_mission"), maybeDismiss(), tapNamed("quest.tournament"),
+                 scene("quest.scene_tournament"), maybeDismiss()},
+                round(),
+                round(),
+                round(),
+                {tapText("Fight"), fight(), tapText("Equip"), maybeDismiss()},
+                {scene("quest.scene_questarea"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")}}),
+         {more("exp"), passed("1stQuestAreaFinished"), eq("winlose.TN.win", 1)}},
+        {"streetfight",
+         steps({toHome(),
+                {maybeDismiss(), check("home:BATTLE"), tapNamed("menu.BATTLE"),
+                 scene("matchmaking.scene_battlemenu"), maybeDismiss(), tapText("Street Fight"),
+                 scene("matchmaking.scene_matchmaking"), maybeDismiss(), tapAt(400, 360), maybeDismiss(),
+                 tapText("Fight"), fight(), maybeDismiss(), tapText("Bribe"), maybeDismiss(), text("sent"),
+                 tapImage("data/ui/close.png"), scene("matchmaking.scene_matchmaking"), maybeDismiss()}}),
+         {eq("winlose.SF.win", 1), passed("1stRecruitChance")}},
+    };
+}
+
+} // namespace career
