@@ -510,13 +510,13 @@ TEST(StartUp, ADamagedContentFileIsFetchedAgainAtTheNextStart) {
         auto& gg = f.gg();
         // The download of the one archive, through the download dialog of the start-up.
         const auto dlc = logged(f, "dlc");
-        EXPECT_TRUE(std::any_of(dlc.begin(), dlc.end(), [&](const json& r) {
+        EXPECT_TRUE(std::any_of(dlc.begin(), dlc.end(), [&, &file = file](const json& r) {
             return r.value("varchar:dlc_result", "") == "OK" &&
                    r.value("int:dlc_size", std::int64_t{0}) == archiveSizeOf(f, file);
         }));
         const auto found = logged(f, "downloadmanager");
         EXPECT_EQ(std::count_if(found.begin(), found.end(),
-                                [&](const json& r) {
+                                [&, &file = file](const json& r) {
                                     return r.value("varchar:error", "") == "CIF_DAMAGED" &&
                                            r.value("varchar:file", "") == file;
                                 }),
