@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -148,6 +149,11 @@ struct SdlRenderer::Impl {
     std::size_t checkCursor = 0;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
+    std::optional<double> pictureBudgetMs;
+    double readingMs = 0; // this frame's
+    bool putOff = false;  // this frame left a picture unread
+    bool readOne = false; // this frame read a picture
+    bool starved = false; // the frame before put pictures off and read none
     double textScale = 1;
     std::vector<SDL_Rect> clips;
     TexturePtr scratch; // masked pixels go back to the target through it
@@ -207,7 +213,25 @@ struct SdlRenderer::Impl {
         return file ? toArgb(SurfacePtr(IMG_Load(file->c_str()))) : nullptr;
     }
 
+    using ReadClock = std::chrono::steady_clock;
+
+    // Whether a picture not yet read may be read in this frame; else it is put off to the next.
+    template <class Cache>
+    bool mayRead(const Cache& cache, const std::string& path) {
+        if (!pictureBudgetMs || readingMs < *pictureBudgetMs || (starved && !readOne) || cache.contains(path))
+            return true;
+        putOff = true;
+        return false;
+    }
+
+    void countReading(ReadClock::time_point start) {
+        readOne = true;
+        readingMs += std::chrono::duration<double, std::milli>(ReadClock::now() - start).count();
+    }
+
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
+        if (!mayRead(textures[static_cast<std::size_t>(base)], path)) return nullptr;
+        const auto start = ReadClock::now();
         auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
         if (fresh) {
@@ -236,11 +260,14 @@ struct SdlRenderer::Impl {
                 it->second.opaque = opaque;
                 if (it->second.tex) SDL_SetTextureScaleMode(it->second.tex.get(), SDL_ScaleModeLinear);
             }
+            countReading(start);
         }
         return it->second.tex ? &it->second : nullptr;
     }
 
     MaskImage* maskImage(const std::string& path, BaseDirectory base) {
+        if (!mayRead(masks[static_cast<std::size_t>(base)], path)) return nullptr;
+        const auto start = ReadClock::now();
         auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
         it->second.usedFrame = frame;
         if (fresh) {
@@ -261,6 +288,7 @@ struct SdlRenderer::Impl {
                     }
                 }
             }
+        if (fresh) countReading(start);
         return it->second.coverage.empty() ? nullptr : &it->second;
     }
 
@@ -346,6 +374,9 @@ struct SdlRenderer::Impl {
 
     void render(const Display& d) {
         ++frame;
+        starved = putOff && !readOne;
+        readingMs = 0;
+        putOff = readOne = false;
         textScale = d.scale();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
@@ -982,6 +1013,14 @@ std::size_t SdlRenderer::textureBytes() const {
 
 std::size_t SdlRenderer::textRasterisations() const {
     return impl_->rasterisations;
+}
+
+void SdlRenderer::setPictureBudget(std::optional<double> ms) {
+    impl_->pictureBudgetMs = ms;
+}
+
+bool SdlRenderer::drewEverything() const {
+    return !impl_->putOff;
 }
 
 } // namespace platform::sdl

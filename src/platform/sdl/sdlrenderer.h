@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -34,6 +35,13 @@ public:
 
     // How many times a text was turned into pixels since this renderer was made.
     std::size_t textRasterisations() const;
+
+    // The next frame stops reading pictures from disk once `ms` were spent on them (none: no limit, as
+    // for screenshots); those left are read in the frames after, so that a new screen full of pictures
+    // never stalls a frame. A frame after one that read nothing reads one picture at least.
+    void setPictureBudget(std::optional<double> ms);
+    // Whether the last frame drew every picture it met, none put off to a later frame.
+    bool drewEverything() const;
 
 private:
     struct Impl;

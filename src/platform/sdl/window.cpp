@@ -29,8 +29,20 @@ class WindowRenderer final : public Renderer {
 public:
     WindowRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
         : target_(target), fonts_(fonts), inner_(target, std::move(dirs), std::move(fonts)) {}
+    void frameStarted(std::chrono::steady_clock::time_point at) { started_ = at; }
     void render(const Display& display) override {
+        // Pictures are read in what the frame's own work leaves of its share of time.
+        const double spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        inner_.setPictureBudget(std::max(0.0, kPictureWorkMs - spent));
         inner_.render(display);
+        // A frame with pictures still to read stays unshown, a few frames at most, so that a new screen
+        // appears whole rather than picture by picture.
+        if (!inner_.drewEverything() && held_ < kMostHeld) {
+            ++held_;
+            return;
+        }
+        held_ = 0;
         if (ui_ && ui_->webView()) drawWebView(display, *ui_->webView(), ui_->webViewArea());
         SDL_RenderPresent(target_);
     }
@@ -65,8 +77,12 @@ private:
 
     SDL_Renderer* target_;
     std::shared_ptr<TtfFonts> fonts_;
+    static constexpr double kPictureWorkMs = 12;
+    static constexpr int kMostHeld = 8;
     SdlRenderer inner_;
     const NativeUi* ui_ = nullptr;
+    int held_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 std::optional<Key> phoneKey(SDL_Keycode code, bool typing) {
@@ -449,6 +465,7 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
     for (long n = 0; frames < 0 || n < frames; ++n) {
         const auto start = steady_clock::now();
         const double cpu = threadCpuMs();
+        if (impl_->drawing) impl_->drawing->frameStarted(start);
         pumpEvents(platform);
         step();
         if (timed)

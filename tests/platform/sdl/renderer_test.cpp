@@ -1,5 +1,7 @@
 // Small trees drawn in software and checked at chosen pixels.
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdlrenderer.h"
+#include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
 #include "support/harness.h"
 
@@ -307,6 +309,45 @@ TEST_F(RendererTest, AnImageFileRewrittenInPlaceIsReadAgain) {
     for (int i = 0; i < 60; ++i)
         p = shots.capture(d()); // the caches are checked once a second
     EXPECT_THAT(p->at(100, 100), near(kBlue));
+}
+
+TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
+    const int xs[] = {100, 300, 500};
+    for (int i = 0; i < 3; ++i) {
+        const auto file = "pic" + std::to_string(i) + ".png";
+        writeImage(resources.path() / file, 20, 20, [](int, int) { return 0xFF00FF00u; });
+        d().newImage(nullptr, file)->setPosition(xs[i], 100);
+    }
+    sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(target);
+    sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
+    const auto shown = [&] {
+        int n = 0;
+        for (int x : xs)
+            n += static_cast<const std::uint32_t*>(surface->pixels)[100 * surface->w + x] == 0xFF00FF00u;
+        return n;
+    };
+    // With no time left, nothing is read at first, then a picture at least every other frame.
+    renderer.setPictureBudget(0.0);
+    renderer.render(d());
+    EXPECT_FALSE(renderer.drewEverything());
+    EXPECT_EQ(shown(), 0);
+    int frames = 1;
+    for (; !renderer.drewEverything() && frames < 10; ++frames)
+        renderer.render(d());
+    EXPECT_TRUE(renderer.drewEverything());
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(frames, 6);
+    // Pictures once read are drawn whatever the budget; without one, everything is read at once.
+    renderer.render(d());
+    EXPECT_TRUE(renderer.drewEverything());
+    d().newImage(nullptr, "white.png")->setPosition(200, 300);
+    renderer.setPictureBudget(std::nullopt);
+    renderer.render(d());
+    EXPECT_TRUE(renderer.drewEverything());
+    EXPECT_EQ(static_cast<const std::uint32_t*>(surface->pixels)[300 * surface->w + 200], 0xFFFFFFFFu);
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {
