@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -129,6 +130,46 @@ struct TextEntry {
     std::uint64_t usedFrame = 0;
 };
 
+// One colour laid over pixels of four bytes (blue, green, red, alpha in memory): each channel becomes
+// v * (255 - a) / 255 + add, rounded as SDL's software fill rounds, and masked by `keep`.
+struct OverColor {
+    std::uint8_t inverse;
+    std::array<std::uint8_t, 4> add, keep;
+};
+
+// Four pixels at a time in lanes of 16 bits, where v * (255 - a) fits and x / 255 is exactly
+// (x + 1 + ((x + 1) >> 8)) >> 8.
+void blendRowOver(std::uint8_t* row, int pixels, const OverColor& c) {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+    Wide add{}, inverse{};
+    Bytes keep{};
+    for (int k = 0; k < 16; ++k) {
+        add[k] = c.add[static_cast<std::size_t>(k % 4)];
+        inverse[k] = c.inverse;
+        keep[k] = c.keep[static_cast<std::size_t>(k % 4)];
+    }
+    const auto blend = [&](Bytes px) {
+        Wide v = __builtin_convertvector(px, Wide) * inverse + 1;
+        v = ((v + (v >> 8)) >> 8) + add;
+        return __builtin_convertvector(v, Bytes) & keep;
+    };
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        Bytes px;
+        std::memcpy(&px, row + x * 4, sizeof px);
+        px = blend(px);
+        std::memcpy(row + x * 4, &px, sizeof px);
+    }
+    if (x < pixels) {
+        Bytes px{};
+        const auto rest = static_cast<std::size_t>(pixels - x) * 4;
+        std::memcpy(&px, row + x * 4, rest);
+        px = blend(px);
+        std::memcpy(row + x * 4, &px, rest);
+    }
+}
+
 } // namespace
 
 struct SdlRenderer::Impl {
@@ -171,6 +212,7 @@ struct SdlRenderer::Impl {
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
+    std::vector<int> maskColumns;
     struct Offscreen {
         TexturePtr tex;
         int w = 0, h = 0;
@@ -726,26 +768,16 @@ struct SdlRenderer::Impl {
         SDL_RenderFlush(r);
         const bool lock = SDL_MUSTLOCK(&s);
         if (lock && SDL_LockSurface(&s) != 0) return false;
-        // Two channels at a time, each x / 255 as (x + 1 + ((x + 1) >> 8)) >> 8, exact for x up to 255 * 255.
-        const std::uint32_t a = c.a, inva = 255 - a;
-        const auto div255 = [](std::uint32_t v) {
-            v += 0x00010001u;
-            return ((v + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-        };
-        const std::uint32_t rb = ((c.r * a / 255) << 16) | (c.b * a / 255);
-        const std::uint32_t ag = (a << 16) | (c.g * a / 255);
-        const std::uint32_t keep = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-        for (int y = box.y; y < box.y + box.h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s.pixels) +
-                                                         static_cast<std::ptrdiff_t>(y) * s.pitch) +
-                        box.x;
-            for (int x = 0; x < box.w; ++x) {
-                const std::uint32_t px = row[x];
-                const std::uint32_t low = div255((px & 0x00FF00FFu) * inva) + rb;
-                const std::uint32_t high = div255(((px >> 8) & 0x00FF00FFu) * inva) + ag;
-                row[x] = (low | (high << 8)) & keep;
-            }
-        }
+        const bool keepAlpha = format == SDL_PIXELFORMAT_ARGB8888;
+        const std::uint8_t a = c.a;
+        const auto over = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a / 255); };
+        const OverColor with{static_cast<std::uint8_t>(255 - a),
+                             {over(c.b), over(c.g), over(c.r), a},
+                             {0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(keepAlpha ? 0xFF : 0)}};
+        for (int y = box.y; y < box.y + box.h; ++y)
+            blendRowOver(static_cast<std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch +
+                             static_cast<std::ptrdiff_t>(box.x) * 4,
+                         box.w, with);
         if (lock) SDL_UnlockSurface(&s);
         return true;
     }
@@ -827,10 +859,11 @@ struct SdlRenderer::Impl {
     }
 
     // The mask's coverage of every pixel of the area, row by row, sampled at the pixels' centres.
-    static void coverageOf(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
-                           std::vector<std::uint8_t>& out) {
+    void coverageOf(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
+                    std::vector<std::uint8_t>& out) {
         out.assign(static_cast<std::size_t>(area.w) * area.h, 0);
         const Affine inv = toScreen.inverse();
+        if (inv.b == 0 && inv.c == 0) return uprightCoverage(image, inv, area, out);
         for (int y = 0; y < area.h; ++y) {
             Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
             for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b)
@@ -838,6 +871,25 @@ struct SdlRenderer::Impl {
                     out[static_cast<std::size_t>(y) * area.w + x] =
                         image.coverage[static_cast<std::size_t>(q.y) * image.w +
                                        static_cast<std::size_t>(q.x)];
+        }
+    }
+
+    // A mask kept upright maps each row of the area onto one row of the picture and each column onto the
+    // same column in every row: the columns are worked out once.
+    void uprightCoverage(const MaskImage& image, const Affine& inv, const SDL_Rect& area,
+                         std::vector<std::uint8_t>& out) {
+        maskColumns.assign(static_cast<std::size_t>(area.w), -1);
+        Point q = inv.apply({area.x + 0.5, area.y + 0.5});
+        for (int x = 0; x < area.w; ++x, q.x += inv.a)
+            if (q.x >= 0 && q.x < image.w) maskColumns[static_cast<std::size_t>(x)] = static_cast<int>(q.x);
+        for (int y = 0; y < area.h; ++y) {
+            const double v = inv.apply({area.x + 0.5, area.y + y + 0.5}).y;
+            if (!(v >= 0 && v < image.h)) continue;
+            const std::uint8_t* from = image.coverage.data() + static_cast<std::size_t>(v) * image.w;
+            std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * area.w;
+            for (int x = 0; x < area.w; ++x)
+                if (const int column = maskColumns[static_cast<std::size_t>(x)]; column >= 0)
+                    to[x] = from[column];
         }
     }
 

@@ -311,6 +311,43 @@ TEST_F(RendererTest, AnImageFileRewrittenInPlaceIsReadAgain) {
     EXPECT_THAT(p->at(100, 100), near(kBlue));
 }
 
+TEST_F(RendererTest, TranslucentBoxesBlendAsSdlsOwnFillDoes) {
+    // Every channel value under boxes of odd widths, so that the last pixels of a row are blended too.
+    writeImage(resources.path() / "ramp.png", 256, 4, [](int x, int y) {
+        const auto v = static_cast<std::uint32_t>(x);
+        return 0xFF000000u | (v << 16) | (((v * 7 + y * 50) & 0xFF) << 8) | (255 - v);
+    });
+    auto ramp = d().newImage(nullptr, "ramp.png");
+    ramp->setReferencePoint(ReferencePoint::TopLeft);
+    ramp->setPosition(0, 0);
+    sdl::Screenshotter shots(h->dirs());
+    const Picture backdrop = *shots.capture(d());
+    const SDL_Color colors[] = {{200, 100, 50, 77}, {255, 255, 255, 3}, {0, 0, 0, 254}, {13, 250, 128, 128}};
+    for (const SDL_Color& c : colors) {
+        auto box = d().newRect(nullptr, 0, 0, 255, 3);
+        box->setFillColor({double(c.r), double(c.g), double(c.b), double(c.a)});
+        const Picture drawn = *shots.capture(d());
+        box->removeSelf();
+        std::vector<std::uint32_t> under = backdrop.argb;
+        sdl::SurfacePtr expected(SDL_CreateRGBSurfaceWithFormatFrom(
+            under.data(), backdrop.width, backdrop.height, 32, backdrop.width * 4, SDL_PIXELFORMAT_ARGB8888));
+        sdl::RendererPtr sdlFill(SDL_CreateSoftwareRenderer(expected.get()));
+        ASSERT_TRUE(sdlFill);
+        SDL_SetRenderDrawBlendMode(sdlFill.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdlFill.get(), c.r, c.g, c.b, c.a);
+        const SDL_Rect area{0, 0, 255, 3};
+        SDL_RenderFillRect(sdlFill.get(), &area);
+        const auto* want = static_cast<const std::uint32_t*>(expected->pixels);
+        int differ = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const auto k = static_cast<std::size_t>(y) * backdrop.width + x;
+                differ += (drawn.argb[k] & 0xFFFFFFu) != (want[k] & 0xFFFFFFu);
+            }
+        EXPECT_EQ(differ, 0) << "alpha " << int(c.a);
+    }
+}
+
 TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
     const int xs[] = {100, 300, 500};
     for (int i = 0; i < 3; ++i) {
