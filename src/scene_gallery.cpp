@@ -386,25 +386,44 @@ private:
     // ---- lists and pickers ----
     // Two more pages over the first, shown in turn by the button at the top right.
 
+    // The pages behind More stay hidden until it is tapped: they are made in the frames after the first,
+    // one a frame, so that opening the gallery does not stall, and all at once if More comes first.
     void listsAndPickers() {
-        extraPages_ = {listsPage(), pickersPage()};
         const auto titledPage = [this](const std::string& title) {
             auto page = newPage();
             header(*page, title);
             return page;
         };
+        using Pages = std::vector<std::shared_ptr<Group>>;
+        pagesAhead_.push_back([this] { return Pages{listsPage()}; });
+        pagesAhead_.push_back([this] { return Pages{pickersPage()}; });
         if (fighterViews_)
-            for (auto& page : fighterViews_->pages(titledPage))
-                extraPages_.push_back(page);
+            pagesAhead_.push_back([this, titledPage] { return fighterViews_->pages(titledPage); });
         if (progressViews_)
-            for (auto& page : progressViews_->pages(titledPage))
-                extraPages_.push_back(page);
-        extraPages_.push_back(galleryTipsPage(gg, model_, titledPage));
-        more_ = lib::newGameButton(gg, "More", [this](lib::GameButton&) { showExtraPage(extraPage_ + 1); },
+            pagesAhead_.push_back([this, titledPage] { return progressViews_->pages(titledPage); });
+        pagesAhead_.push_back([this, titledPage] { return Pages{galleryTipsPage(gg, model_, titledPage)}; });
+        more_ = lib::newGameButton(gg, "More",
+                                   [this](lib::GameButton&) {
+                                       while (makeNextPage()) {}
+                                       showExtraPage(extraPage_ + 1);
+                                   },
                                    {.height = 24});
         view().insert(more_->group);
         more_->group->setPosition(585, 30);
-        showExtraPage(0);
+        ahead_ = gg.engine.onEnterFrame([this](double) {
+            if (!makeNextPage()) ahead_.cancel();
+        });
+    }
+
+    // Makes the next page behind More, below the button, hidden; false when there was none to make.
+    bool makeNextPage() {
+        if (nextAhead_ >= pagesAhead_.size()) return false;
+        for (auto& page : pagesAhead_[nextAhead_++]()) {
+            view().insert(view().indexOf(*more_->group).value_or(view().numChildren()), page);
+            extraPages_.push_back(page);
+        }
+        showExtraPage(extraPage_);
+        return true;
     }
 
     // Page 0 is the widgets underneath.
@@ -412,6 +431,7 @@ private:
         extraPage_ = page % (static_cast<int>(extraPages_.size()) + 1);
         for (std::size_t i = 0; i < extraPages_.size(); ++i)
             extraPages_[i]->setVisible(extraPage_ == static_cast<int>(i) + 1);
+        if (!carousel_) return;
         if (extraPage_ == 2)
             carousel_->enable();
         else
@@ -549,6 +569,9 @@ private:
     }
 
     std::vector<std::shared_ptr<Group>> extraPages_;
+    std::vector<std::function<std::vector<std::shared_ptr<Group>>()>> pagesAhead_;
+    std::size_t nextAhead_ = 0;
+    platform::Subscription ahead_;
     game::Model* model_ = nullptr;
     std::optional<GalleryFighterViews> fighterViews_;
     std::optional<GalleryProgressViews> progressViews_;
