@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -560,6 +561,12 @@ struct SdlRenderer::Impl {
         const bool again = e.usedFrame != 0 && e.usedFrame + 1 == frame;
         e.usedFrame = frame;
         if (e.tex || !again) return e.tex.get();
+        // Its other copies not drawn in this frame or the one before go: a picture panned or tweened
+        // through many boxes or sizes would otherwise keep a copy of each for a second.
+        for (auto it =
+                 stretched.lower_bound({t.serial, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+             it != stretched.end() && std::get<0>(it->first) == t.serial;)
+            it = it->second.usedFrame + 1 < frame ? stretched.erase(it) : std::next(it);
         // An opaque picture in the target's own format is copied onto it as it is.
         const Uint32 format =
             t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -1060,6 +1067,10 @@ std::size_t SdlRenderer::textureBytes() const {
             if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     for (const auto& [owner, entry] : impl_->texts)
         if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+    for (const auto& [key, copy] : impl_->stretched)
+        if (copy.tex)
+            bytes +=
+                static_cast<std::size_t>(std::get<5>(key)) * static_cast<std::size_t>(std::get<6>(key)) * 4;
     return bytes;
 }
 

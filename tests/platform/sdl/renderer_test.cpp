@@ -387,6 +387,26 @@ TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
     EXPECT_EQ(static_cast<const std::uint32_t*>(surface->pixels)[300 * surface->w + 200], 0xFFFFFFFFu);
 }
 
+TEST_F(RendererTest, APannedPictureKeepsTheStretchedCopiesOfTheLastFramesOnly) {
+    // A backdrop wider than the screen, shown through a window that moves a pixel every other frame.
+    writeImage(resources.path() / "wide.png", 400, 100, [](int x, int) { return 0xFF000000u | (x & 0xFF); });
+    auto backdrop = d().newImageRegion(nullptr, "wide.png", {0, 0, 200, 100}, 400, 200);
+    sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(target);
+    sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
+    const std::size_t picture = 400 * 100 * 4, copy = 400 * 200 * 4;
+    std::size_t most = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        backdrop->setRegion(Image::Region{static_cast<double>(frame / 2), 0, 200, 100});
+        renderer.render(d());
+        most = std::max(most, renderer.textureBytes());
+    }
+    EXPECT_GE(most, picture + copy) << "drawn from a stretched copy";
+    EXPECT_LE(most, picture + 2 * copy);
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPng) {
     d().newRect(nullptr, 10, 10, 20, 20)->setFillColor(kGreen);
     const auto file = resources.path() / "shot.png";
