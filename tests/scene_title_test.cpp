@@ -88,20 +88,31 @@ TEST_F(TitleTest, AReturningPlayerGoesToTheNewsFeedThroughTheMovieOnlyTheFirstTi
     ASSERT_TRUE(f.untilScene(app::kNewsScene, 30));
 }
 
+// What the player sees of the blink: the text left behind keeps still, and the title shown again blinks
+// once a second from the start, not twice as fast with a blink left over.
 TEST_F(TitleTest, LeavingTheTitleStopsTheBlinkAndComingBackStartsANewOne) {
     returningPlayer(f, true);
+    auto* first = touchScreen(f);
+    ASSERT_TRUE(first);
+    const auto left = first->shared_from_this();
     f.tap(kMiddle);
     ASSERT_TRUE(f.untilScene(app::kNewsScene));
-    f.frames(120);
-    const auto tweens = f.platform().tweens().activeCount();
-    f.frames(120);
-    EXPECT_EQ(f.platform().tweens().activeCount(), tweens);
+    const bool shown = left->isVisible();
+    for (int frame = 0; frame < 240; ++frame) {
+        f.frames(1);
+        ASSERT_EQ(left->isVisible(), shown) << "frame " << frame;
+    }
     f.platform().scenes().gotoScene("scene_title", platform::SceneOptions{});
     auto* text = touchScreen(f);
     ASSERT_TRUE(text);
-    EXPECT_TRUE(text->isVisible());
-    f.frames(61);
-    EXPECT_FALSE(text->isVisible());
+    std::vector<bool> seen;
+    for (int half = 0; half < 4; ++half) {
+        seen.push_back(text->isVisible());
+        f.frames(30);
+        seen.push_back(text->isVisible());
+        f.frames(31);
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false, false, true, true, false, false}));
 }
 
 TEST_F(TitleTest, TheTitleAndTheMovieLookRight) {

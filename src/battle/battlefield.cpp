@@ -4,6 +4,7 @@
 #include "lib/gameglobal.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace battle {
@@ -188,19 +189,17 @@ void Battlefield::doneOpening() {
 }
 
 void Battlefield::update(double dt) {
-    advance(transition_, dt);
-    advance(fadeIn_, dt);
-    advance(dividerTransition_, dt);
-    for (Half* h : {&left_, &right_}) {
-        // A completion may replace the whole set: each slot is read as it stands when its turn comes.
-        advance(h->moves.x, dt);
-        advance(h->moves.y, dt);
-        advance(h->moves.t, dt);
-    }
-    advance(leftTransition_, dt);
-    advance(rightTransition_, dt);
-    advance(left_.flash, dt);
-    advance(right_.flash, dt);
+    // A tween that a completion starts during this pass begins moving on the next one, so a timer that
+    // ends exactly on a frame starts its tweens from their first values.
+    std::shared_ptr<FrameTween>* slots[] = {
+        &transition_,      &fadeIn_,        &dividerTransition_, &left_.moves.x,  &left_.moves.y,
+        &left_.moves.t,    &right_.moves.x, &right_.moves.y,     &right_.moves.t, &leftTransition_,
+        &rightTransition_, &left_.flash,    &right_.flash};
+    std::array<std::shared_ptr<FrameTween>, std::size(slots)> due;
+    for (std::size_t i = 0; i < std::size(slots); ++i)
+        due[i] = *slots[i];
+    for (std::size_t i = 0; i < std::size(slots); ++i)
+        if (due[i] && *slots[i] == due[i]) advance(*slots[i], dt);
 }
 
 // ---- moves ----

@@ -420,22 +420,23 @@ void ApprenticeGraph::Init(const json& given, const json& adds) {
         plusTexts[k] = boldText(d, view->numbers.get(), "+" + floored(adds_[k]), 50, {255, 0, 0, 255});
         const platform::Bounds box = lib::shownBox(*valueTexts[k]);
         switch (kAxes[i].plus) {
+        // Beside the value, its foot on the value's: the name under the value stays clear of the taller "+N".
         case Axis::Plus::Right:
-            lib::placeBox(*plusTexts[k], ReferencePoint::CenterLeft, box.xMax + 4, box.center().y);
+            lib::placeBox(*plusTexts[k], ReferencePoint::BottomLeft, box.xMax + 4, box.yMax);
             break;
         case Axis::Plus::Left:
-            lib::placeBox(*plusTexts[k], ReferencePoint::CenterRight, box.xMin - 4, box.center().y);
+            lib::placeBox(*plusTexts[k], ReferencePoint::BottomRight, box.xMin - 4, box.yMax);
             break;
         case Axis::Plus::Below:
             lib::placeBox(*plusTexts[k], ReferencePoint::TopCenter, box.center().x, box.yMax);
             break;
         }
     }
-    // As far left of the centre as the drawing reaches right of it, so that centring the group centres the
-    // graph.
+    // As far on both sides of the centre as the drawing reaches on either, so that centring the group centres
+    // the graph.
     const platform::Bounds all = group->localBox();
     const double reach = std::max(all.xMax, -all.xMin);
-    auto spacer = d.newRect(group.get(), -reach, 0, reach, 1);
+    auto spacer = d.newRect(group.get(), -reach, 0, 2 * reach, 1);
     spacer->setFillColor(lib::kTouchBlockerColor);
 }
 

@@ -2,6 +2,7 @@
 #include "achievements/scene_achievements.h"
 #include "game/game.h"
 #include "lib/sceneex.h"
+#include "lib/tableView.h"
 #include "statistics/scene_statistics.h"
 #include "tutorial/tutorial.h"
 
@@ -61,6 +62,13 @@ struct ChallengesTest : progresstest::ProgressTest {
         for (const auto& t : view().tabItems)
             out.push_back(t.counter->text());
         return out;
+    }
+    // A row below the screen, where the list hides its rows, moved up into sight as a drag would.
+    void bringUp(const platform::DisplayObject& part) {
+        auto list = lib::tableView::currentTarget(gg);
+        ASSERT_TRUE(list);
+        list->group->setY(list->group->y() - (part.contentBounds().center().y - 600));
+        f.frames(2);
     }
     platform::Color tint(TrophyTableViewItem& r) {
         // The frame's centre piece carries the tint.
@@ -215,6 +223,7 @@ TEST_F(ChallengesTest, ADollarRewardOpensNoBoxAndTheTutorialEndsWithItsThreeDial
     auto& r = row("tro_21"); // dollars only
     const auto dollars = player.record().dollar;
     ASSERT_TRUE(r.button);
+    bringUp(*r.button->group);
     tap(*r.button->group);
     settle();
     ASSERT_TRUE(t->currentDialog()); // "1stReceiveTrophy"

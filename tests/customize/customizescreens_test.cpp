@@ -39,9 +39,11 @@ struct Customising : FlowFixture {
         if (f.gg().Tutorial->is(id)) f.gg().Tutorial->forceCloseDialogBox();
         f.frames(20);
     }
-    // Past the early game's locks and the first visits' messages.
+    // Past the early game's locks, the home hub's first lessons (which light only the button they teach)
+    // and the first visits' messages.
     void unlockAll() {
-        for (const char* id : {"1stQuestAreaFinished", "1stCustomizeScreen", "1stAccessoryScreen",
+        for (const char* id : {"1stQuestAreaFinished", "1stHomeScreen", "2ndHomeScreen",
+                               "1stStreetFightFinished", "1stCustomizeScreen", "1stAccessoryScreen",
                                "1stNationalityScreen", "1stEquipmentScreen", "2ndEquipmentScreen"})
             passStep(id);
     }

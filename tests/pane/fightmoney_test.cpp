@@ -21,7 +21,13 @@ TEST(AwardRows, EveryKindWithAPictureAndItsAmountAsItCame) {
 }
 
 struct FightMoneyTest : hudtest::HudApp {
-    void SetUp() override { startPlaying(); }
+    void SetUp() override {
+        // The sounds, as the start-up loads them, in slices.
+        for (int slice = 0; slice < 1000 && gg().Sounds.empty(); ++slice)
+            if (auto map = gg().soundData.Preload_Data()) gg().Sounds = std::move(*map);
+        ASSERT_FALSE(gg().Sounds.empty());
+        startPlaying();
+    }
     int okButtons() {
         return static_cast<int>(support::findImages(platform().display().stage(), "data/ui/ok.png").size());
     }
@@ -34,7 +40,8 @@ struct FightMoneyTest : hudtest::HudApp {
 };
 
 // The scout reward reports what was credited: its title, the money row with the amount as it came, the
-// bonus sound on the second channel; a second award closes the first box, and OK closes the last.
+// bonus sound on the second channel at its own volume; a second award closes the first box, and OK closes the
+// last.
 TEST_F(FightMoneyTest, TheBoxShowsTheAwardsRowsAndASecondAwardReplacesTheFirst) {
     pane::FightMoney awards(gg());
     const auto dollars = player().GetPlayerStats("dollar");
@@ -45,7 +52,7 @@ TEST_F(FightMoneyTest, TheBoxShowsTheAwardsRowsAndASecondAwardReplacesTheFirst) 
     EXPECT_TRUE(shown("k-1").empty()) << "the server key is not shown";
     auto& audio = dynamic_cast<platform::RecordingAudio&>(platform().audio());
     EXPECT_NE(audio.playing(2).find("bonus"), std::string::npos) << audio.playing(2);
-    EXPECT_DOUBLE_EQ(platform().audio().volume(2), 0.25);
+    EXPECT_DOUBLE_EQ(platform().audio().volume(2), 0.2) << "the sound list's own volume follows the 0.25";
     EXPECT_TRUE(shot("fightmoney.png"));
     EXPECT_EQ(player().GetPlayerStats("dollar"), dollars) << "the box only reports";
 

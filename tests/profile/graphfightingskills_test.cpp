@@ -1,3 +1,4 @@
+#include "platform/sdl/ttffonts.h"
 #include "profile/graphfightingskills.h"
 #include "profilefixture.h"
 
@@ -209,8 +210,13 @@ struct ApprenticeGraphTest : GraphTest {
 // Every "+N" stands clear of every skill's name and of the other values.
 TEST_F(ApprenticeGraphTest, NoPlusTextCoversANameOrAValue) {
     g->group->removeSelf();
+    // Measured with the fonts that draw it.
+    if (auto fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open()))
+        gg.engine.setFonts(std::move(fonts));
     g = graph::newSkillGraphForAddApprentice(
         gg, before, {{"Boxing", 8}, {"KungFu", 8}, {"Wrestling", 8}, {"Jujutsu", 8}, {"Karate", 8}});
+    g->group->setPosition(320, 480);
+    EXPECT_TRUE(support::saveShot(h.platform(), "recruit_graph_adds.png"));
     std::vector<platform::Bounds> others;
     for (const char* name : {"Boxing", "Kung Fu", "Wrestling", "Jujutsu", "Karate"})
         for (auto* t : support::findTexts(gg.engine.display(), name))

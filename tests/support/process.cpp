@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,12 +43,24 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 } // namespace
 
+std::optional<std::map<std::string, std::string>> readOptionPairs(int argc, char** argv) {
+    std::map<std::string, std::string> pairs;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc || !name.starts_with("--")) return std::nullopt;
+        pairs[std::string(name)] = argv[i + 1];
+    }
+    return pairs;
+}
+
 bool readOptions(int argc, char** argv,
                  const std::map<std::string, std::function<void(const std::string& value)>>& setters) {
-    for (int i = 1; i < argc; i += 2) {
-        const auto setter = setters.find(argv[i]);
-        if (setter == setters.end() || i + 1 >= argc) return false;
-        setter->second(argv[i + 1]);
+    const auto pairs = readOptionPairs(argc, argv);
+    if (!pairs) return false;
+    for (const auto& [name, value] : *pairs) {
+        const auto setter = setters.find(name);
+        if (setter == setters.end()) return false;
+        setter->second(value);
     }
     return true;
 }

@@ -24,8 +24,12 @@ ProgramResult runProgram(const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment = {},
                          const std::filesystem::path& workingDirectory = {});
 
-// Reads the "--name value" pairs of a small program's command line, handing each value to the setter of its
-// name; false when a name is unknown or lacks its value.
+// The "--name value" pairs of a small program's command line by name (with its dashes); none when a name
+// lacks its dashes or its value.
+std::optional<std::map<std::string, std::string>> readOptionPairs(int argc, char** argv);
+
+// Reads the pairs as above, handing each value to the setter of its name; false when a name is unknown or
+// lacks its value.
 bool readOptions(int argc, char** argv,
                  const std::map<std::string, std::function<void(const std::string& value)>>& setters);
 

@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 #include "support/harness.h"
 #include "support/loopbackgame.h"
+#include "support/process.h"
 
 #include <string_view>
 
@@ -74,12 +75,11 @@ std::optional<std::string> DriverArguments::get(const std::string& name) const {
 }
 
 std::optional<DriverArguments> parseDriverArguments(int argc, char** argv) {
+    const auto pairs = readOptionPairs(argc, argv);
+    if (!pairs) return std::nullopt;
     DriverArguments a;
     a.place.dirs.resource = sourceDir();
-    for (int i = 1; i < argc; i += 2) {
-        const std::string_view name = argv[i];
-        if (i + 1 >= argc || !name.starts_with("--")) return std::nullopt;
-        const std::string value = argv[i + 1];
+    for (const auto& [name, value] : *pairs) {
         if (name == "--documents")
             a.place.dirs.documents = value;
         else if (name == "--temporary")
@@ -93,7 +93,7 @@ std::optional<DriverArguments> parseDriverArguments(int argc, char** argv) {
         else if (name == "--wall-ms")
             a.place.wallStartMs = std::stoll(value);
         else
-            a.more[std::string(name.substr(2))] = value;
+            a.more[name.substr(2)] = value;
     }
     auto settings = platform::loadSettingsOrReport(sourceDir() / "config" / "settings.json");
     if (!settings || a.place.serverPort == 0) return std::nullopt;
