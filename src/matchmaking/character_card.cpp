@@ -32,26 +32,30 @@ std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& 
     const auto* bg = kIconBackgrounds[gg.random() % kIconBackgrounds.size()];
     d.newImageRect(g.get(), std::string("data/image/background/icon/") + bg, kPortraitW - 12,
                    kPortraitH - 12);
+    // A badge in the frame's top left corner. The code comes with the server's record, so only a plain name
+    // makes a path.
+    std::shared_ptr<platform::DisplayObject> flag;
+    const auto nat = fighter.value("nationality", json());
+    if (nat.is_string() && lib::IsPlainName(nat.get<std::string>()))
+        flag = d.newImageRect(g.get(), "data/ui/flag/" + nat.get<std::string>() + ".png", kFlagW, kFlagH);
+    const double top = -kPortraitH / 2 + 8;
+    if (flag) flag->setPosition(-kPortraitW / 2 + 8 + kFlagW / 2, top + kFlagH / 2);
     const auto team = fighter.value("team", json());
     std::shared_ptr<platform::DisplayObject> face;
     if (team.is_array() && !team.empty())
         if (auto icon = profile::FighterIcon::New(gg, g.get(), game::AppearanceData::fromJson(team[0])))
             face = icon->group;
     if (!face) face = d.newRect(g.get(), -40, -50, 80, 100);
-    // Scaled to fit, standing on the bottom edge.
+    // Scaled to fit, standing on the bottom edge, its top under the badge so that nothing covers the face.
+    const double bottom = kPortraitH / 2 - 8;
+    const double room = bottom - (flag ? top + kFlagH + 2 : top);
     const auto box = face->contentBounds();
-    const double s = std::min({1.0, (kPortraitW - 16) / std::max(1.0, box.width()),
-                               (kPortraitH - 16) / std::max(1.0, box.height())});
+    const double s =
+        std::min({1.0, (kPortraitW - 16) / std::max(1.0, box.width()), room / std::max(1.0, box.height())});
     face->setScale(s, s);
     face->setReferencePoint(platform::ReferencePoint::BottomCenter);
-    face->setPosition(0, kPortraitH / 2 - 8);
-    // A badge in the frame's top left corner, small enough to leave the face clear. The code comes with
-    // the server's record, so only a plain name makes a path.
-    const auto nat = fighter.value("nationality", json());
-    if (nat.is_string() && lib::IsPlainName(nat.get<std::string>()))
-        if (auto flag =
-                d.newImageRect(g.get(), "data/ui/flag/" + nat.get<std::string>() + ".png", kFlagW, kFlagH))
-            flag->setPosition(-kPortraitW / 2 + 8 + kFlagW / 2, -kPortraitH / 2 + 8 + kFlagH / 2);
+    face->setPosition(0, bottom);
+    if (flag) flag->toFront();
     return g;
 }
 

@@ -4,6 +4,7 @@
 #include "battle/recruitsuccess.h"
 #include "battle/thinking.h"
 #include "battle/yougot.h"
+#include "lib/tableView2.h"
 #include "lib/tutorialsteps.h"
 #include "profile/large_character.h"
 #include "scenefixture.h"
@@ -401,6 +402,31 @@ TEST(PostBattleScreens, AFullResultDialog) {
     ASSERT_TRUE(t.s.shot("result"));
     EXPECT_TRUE(!support::findTexts(t.s.display(), "Earned EXP").empty());
     EXPECT_TRUE(!support::findTexts(t.s.display(), "Rematch").empty());
+}
+
+// The App goes while the result dialog stands open, its message picker over it: the dialog, its list of
+// rows and the picker's list go with it, held by nothing that outlives the App.
+TEST(PostBattleScreens, AnAppEndedUnderAnOpenResultDialogLetsTheDialogAndItsListsGo) {
+    Flow t;
+    t.s.rewards = {{"win", true}, {"expForPlayer", 1250}, {"dollar", 3400}, {"rematch", true}};
+    t.fight(true, SceneFixture::setting(), "SF");
+    ASSERT_TRUE(t.untilResult());
+    t.settle();
+    ASSERT_TRUE(t.s.shot("result_open_at_exit"));
+    std::weak_ptr<battle::resultscreen::ResultDialog> dialog = t.s.post().resultDialog;
+    std::weak_ptr<lib::ListView> rows = lib::tableView2::currentTarget2(t.s.gg());
+    ASSERT_FALSE(rows.expired());
+    auto* dialogNow = t.s.resultDialog();
+    ASSERT_TRUE(dialogNow && dialogNow->messageBox && dialogNow->messageBox->picture);
+    t.press(*dialogNow->messageBox->picture);
+    t.settle();
+    std::weak_ptr<lib::ListView> picker = lib::tableView2::currentTarget2(t.s.gg());
+    ASSERT_FALSE(picker.expired());
+    EXPECT_NE(picker.lock(), rows.lock()) << "the picker's own list";
+    t.s.f.game.reset();
+    EXPECT_TRUE(dialog.expired());
+    EXPECT_TRUE(rows.expired());
+    EXPECT_TRUE(picker.expired());
 }
 
 } // namespace

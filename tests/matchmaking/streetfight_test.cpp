@@ -5,6 +5,7 @@
 #include "matchmaking/character_card.h"
 #include "matchmaking/checkin.h"
 #include "matchmaking/globalvalues.h"
+#include "profile/profilefixture.h"
 #include "shop/shop.h"
 #include "support/appfixture.h"
 #include "support/endoffight.h"
@@ -124,6 +125,41 @@ TEST(LaunchContract, AbsentHandlersAnswerTheDefaultsAndEachFightHasItsOwnRecord)
 
 using support::StreetApp;
 using support::streetFighter;
+
+// Every roster character on the list with its flag: the badge in the frame's corner leaves the fighter's
+// picture clear.
+TEST(StreetFight, TheCardsFlagsLeaveTheFightersPicturesClear) {
+    StreetApp s;
+    profiletest::loadContentSet(s.gg());
+    const auto level = s.record()._level;
+    const std::pair<const char*, const char*> looks[] = {
+        {"pc_box", "world"}, {"pc_kar", "japan"}, {"pc_jiu", "brazil"}, {"pc_lch", "south_korea"}};
+    int n = 0;
+    for (const auto& [character, nation] : looks) {
+        const auto uid = "31" + std::to_string(n++);
+        auto fighter = streetFighter(uid, level);
+        fighter["team"][0]["id"] = character;
+        fighter["nationality"] = nation;
+        s.pool->upload(uid, fighter);
+    }
+    s.platform().scenes().gotoScene("matchmaking.scene_battlemenu");
+    s.frames(30);
+    ASSERT_TRUE(s.tapText("Street Fight"));
+    ASSERT_TRUE(s.until([&] { return s.text("Ken 310") != nullptr; })) << s.scene();
+    s.frames(30);
+    EXPECT_TRUE(s.shot("streetlist_portraits.png"));
+    const auto& stage = s.platform().display().stage();
+    const auto flags = support::findImages(stage, "data/ui/flag/");
+    const auto pictures = support::findImages(stage, "image/char/");
+    EXPECT_GE(flags.size(), 3u) << "the cards on the screen";
+    EXPECT_GE(pictures.size(), flags.size());
+    for (const auto* flag : flags)
+        for (const auto* picture : pictures) {
+            const auto a = flag->contentBounds(), b = picture->contentBounds();
+            EXPECT_FALSE(a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax)
+                << flag->path() << " over " << picture->path();
+        }
+}
 
 TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
     StreetApp s;
