@@ -1,9 +1,12 @@
 #include "matchmaking/character_card.h"
 
+#include "game/jsonfields.h"
 #include "lib/ui.h"
 #include "lib/util.h"
 #include "profile/charactericon.h"
 #include "profile/facebookpicture.h"
+#include "profile/fpititle.h"
+#include "profile/viewfit.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +19,8 @@ namespace {
 using nlohmann::json;
 
 constexpr double kCardHeight = 170, kPortraitW = 140, kPortraitH = 150;
+// The rank title beside the level line, centred on it.
+constexpr double kTitleW = 90, kTitleH = 40;
 constexpr double kMiniHeight = 110, kMiniPicture = 90;
 constexpr double kFlagW = 42, kFlagH = 28;
 constexpr double kIndicatorLingerMs = 500;
@@ -177,8 +182,22 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
                  lib::FormatNumberWithComma(gg.Localizer, score->get<std::int64_t>()),
              26);
     if (!sparring) {
+        const double levelY = y;
+        double titleX = textX;
         if (auto level = fighter.find("_level"); level != fighter.end() && level->is_number())
-            line(gg.Localizer.localize("Lv.") + " " + std::to_string(level->get<std::int64_t>()), 28);
+            titleX +=
+                line(gg.Localizer.localize("Lv.") + " " + std::to_string(level->get<std::int64_t>()), 28)
+                    ->width() +
+                10;
+        if (const auto rank = game::jsonfields::integer(fighter, "rank"))
+            if (auto title = profile::RankTitleView::New(gg, game.displayTable("ranktitleClient"), *rank);
+                title->image) {
+                c->fpititle = title;
+                c->group->insert(title->group);
+                profile::fitInto(*title->group, kTitleW, kTitleH);
+                lib::placeBox(*title->group, platform::ReferencePoint::CenterLeft, titleX, levelY + 14);
+                y = std::max(y, levelY + 14 + kTitleH / 2 + 4);
+            }
     } else {
         const auto place = fb.value("fbrank", std::int64_t{0});
         if (place >= 1 && place <= kPlacePictures)

@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+namespace profile {
+class RankTitleView;
+}
+
 namespace matchmaking {
 
 // The rank line's font: the lower the rank, the larger, never below a readable size.
@@ -33,7 +37,8 @@ public:
     std::shared_ptr<platform::Text> fpiText;
     std::shared_ptr<platform::Text> dispNameText;
     std::shared_ptr<platform::Group> dispBG;
-    std::shared_ptr<platform::Text> rankText; // championship rows only
+    std::shared_ptr<platform::Text> rankText;         // championship rows only
+    std::shared_ptr<profile::RankTitleView> fpititle; // the fighter's rank title, beside its level
 
     ~CharacterCard();
     const nlohmann::json& getCharInfo() const { return info_; }

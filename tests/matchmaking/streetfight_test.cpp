@@ -126,9 +126,9 @@ TEST(LaunchContract, AbsentHandlersAnswerTheDefaultsAndEachFightHasItsOwnRecord)
 using support::StreetApp;
 using support::streetFighter;
 
-// Every roster character on the list with its flag: the badge in the frame's corner leaves the fighter's
-// picture clear.
-TEST(StreetFight, TheCardsFlagsLeaveTheFightersPicturesClear) {
+// Every roster character on the list with its flag and rank title: the badge in the frame's corner leaves
+// the fighter's picture clear, and the title stands beside the level, clear of the picture and the name.
+TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
     const auto level = s.record()._level;
@@ -140,6 +140,7 @@ TEST(StreetFight, TheCardsFlagsLeaveTheFightersPicturesClear) {
         auto fighter = streetFighter(uid, level);
         fighter["team"][0]["id"] = character;
         fighter["nationality"] = nation;
+        fighter["rank"] = 2 * n;
         s.pool->upload(uid, fighter);
     }
     s.platform().scenes().gotoScene("matchmaking.scene_battlemenu");
@@ -153,12 +154,23 @@ TEST(StreetFight, TheCardsFlagsLeaveTheFightersPicturesClear) {
     const auto pictures = support::findImages(stage, "image/char/");
     EXPECT_GE(flags.size(), 3u) << "the cards on the screen";
     EXPECT_GE(pictures.size(), flags.size());
+    const auto overlap = [](const platform::Bounds& a, const platform::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
     for (const auto* flag : flags)
-        for (const auto* picture : pictures) {
-            const auto a = flag->contentBounds(), b = picture->contentBounds();
-            EXPECT_FALSE(a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax)
+        for (const auto* picture : pictures)
+            EXPECT_FALSE(overlap(flag->contentBounds(), picture->contentBounds()))
                 << flag->path() << " over " << picture->path();
-        }
+    const auto titles = support::findImages(stage, "data/image/rank/");
+    EXPECT_EQ(titles.size(), flags.size()) << "a rank title on every card";
+    for (const auto* title : titles) {
+        for (const auto* picture : pictures)
+            EXPECT_FALSE(overlap(title->contentBounds(), picture->contentBounds())) << title->path();
+        for (int i = 0; i < 4; ++i)
+            if (const auto* name = s.text("Ken 31" + std::to_string(i))) {
+                EXPECT_FALSE(overlap(title->contentBounds(), name->contentBounds())) << title->path();
+            }
+    }
 }
 
 TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
