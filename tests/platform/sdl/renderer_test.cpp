@@ -309,6 +309,42 @@ TEST_F(RendererTest, AnImageFileRewrittenInPlaceIsReadAgain) {
     EXPECT_THAT(p->at(100, 100), near(kBlue));
 }
 
+TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
+    writeImage(resources.path() / "backdrop.png", 64, 96,
+               [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
+    auto img = d().newImage(nullptr, "backdrop.png");
+    img->setReferencePoint(ReferencePoint::TopLeft);
+    sdl::Screenshotter shots(h->dirs());
+    const std::size_t picture = 64 * 96 * 4;
+    std::size_t most = 0;
+    std::optional<Picture> p;
+    // Each size rests three frames, long enough to be copied: 40 copies of 2 MiB or more without a bound.
+    for (int i = 0; i < 40; ++i) {
+        img->setScale(9 - i * 0.05, 9.5 - i * 0.05);
+        for (int k = 0; k < 3; ++k)
+            p = shots.capture(d());
+        most = std::max(most, shots.textureBytes());
+    }
+    EXPECT_GT(most, picture + (std::size_t{1} << 20)); // copies were made
+    EXPECT_LE(most, picture + (std::size_t{8} << 20));
+    EXPECT_THAT(p->at(100, 100), near(kRed));
+    EXPECT_THAT(p->at(400, 100), near(kBlue));
+    img->setVisible(false);
+    for (int i = 0; i < 40; ++i)
+        shots.capture(d());
+    EXPECT_EQ(shots.textureBytes(), picture); // half a second undrawn drops them
+    // A backdrop panned through its sheet a pixel every two frames is never worth a copy.
+    img->setVisible(true);
+    img->setScale(1);
+    img->setSize(600, 900);
+    for (int i = 0; i < 20; ++i) {
+        img->setRegion(Image::Region{static_cast<double>(i), 0, 32, 96});
+        for (int k = 0; k < 2; ++k)
+            shots.capture(d());
+        EXPECT_EQ(shots.textureBytes(), picture);
+    }
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPng) {
     d().newRect(nullptr, 10, 10, 20, 20)->setFillColor(kGreen);
     const auto file = resources.path() / "shot.png";
