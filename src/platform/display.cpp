@@ -614,6 +614,22 @@ struct HitWalker {
         return Point{(ys * x) / det, (xs * y) / det};
     }
 
+    // Whether the point of the parent lies in the box of a leaf that is not turned, without dividing by
+    // the scales (leafToLocal's map, with the box scaled in its place): most of a touch's work is here.
+    static bool uprightContains(const DisplayObject& o, const Bounds& box, Point p) {
+        const int col = static_cast<int>(o.referencePoint()) % 3,
+                  row = static_cast<int>(o.referencePoint()) / 3;
+        const double ax = col == 0 ? box.xMin : col == 1 ? (box.xMin + box.xMax) / 2 : box.xMax;
+        const double ay = row == 0 ? box.yMin : row == 1 ? (box.yMin + box.yMax) / 2 : box.yMax;
+        const double xs = o.xScale(), ys = o.yScale();
+        if (std::abs(xs * ys) <= 1e-12) return false;
+        const double x = p.x - (o.x() - xs * ax), y = p.y - (o.y() - ys * ay);
+        const auto within = [](double v, double s, double lo, double hi) {
+            return s > 0 ? v >= s * lo && v <= s * hi : v >= s * hi && v <= s * lo;
+        };
+        return within(x, xs, box.xMin, box.xMax) && within(y, ys, box.yMin, box.yMax);
+    }
+
     // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in
     // the parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
     bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
@@ -638,6 +654,11 @@ struct HitWalker {
         }
         // A leaf's box serves its map and its hit alike.
         const Bounds box = boxOf(obj);
+        if (!obj.hasMask() && obj.rotation() == 0 && obj.kind() != DisplayObject::Kind::Line) {
+            const bool hit = uprightContains(obj, box, parentPoint);
+            if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
+            return hit;
+        }
         const auto local = leafToLocal(obj, box, parentPoint);
         if (!local || (obj.hasMask() && !obj.mask()->localBox().contains(*local))) return false;
         const bool hit = box.contains(*local);
