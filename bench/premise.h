@@ -6,9 +6,37 @@
 // not installed) is skipped with the reason and does not fail.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace bench {
+
+// A token run (--benchmark_min_time under a second, as CI's) shows that every benchmark still runs and
+// stands on its premise, in a few seconds: there each one measures briefly, with fewer frames and runs. A
+// full run (scripts/bench) measures as long as each benchmark asks.
+inline bool& tokenRun() {
+    static bool token = false;
+    return token;
+}
+
+inline void noteTokenRun(int argc, char** argv) {
+    static constexpr char kFlag[] = "--benchmark_min_time=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) == 0 && std::atof(argv[i] + sizeof kFlag - 1) < 1)
+            tokenRun() = true;
+}
+
+// `full` in a full run, `token` in a token one: frames drawn, runs of a program.
+inline int runLength(int full, int token) {
+    return tokenRun() ? token : full;
+}
+
+// At least `seconds` in a full run; a token run takes the flag's time.
+inline benchmark::internal::Benchmark* atLeast(benchmark::internal::Benchmark* b, double seconds) {
+    return tokenRun() ? b : b->MinTime(seconds);
+}
 
 inline bool& premiseBroken() {
     static bool broken = false;
@@ -32,11 +60,17 @@ inline void skipped(benchmark::State& state, const std::string& why) {
     state.SkipWithError(text.c_str());
 }
 
-inline int runBenchmarks(int argc, char** argv) {
+// Runs the benchmarks: those registered statically, and those `registerMore` registers once the kind of
+// run is known; `after` reports on what they measured.
+inline int runBenchmarks(int argc, char** argv, const std::function<void()>& registerMore = {},
+                         const std::function<void()>& after = {}) {
+    noteTokenRun(argc, argv);
+    if (registerMore) registerMore();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (after) after();
     return premiseBroken() ? 1 : 0;
 }
 
