@@ -8,10 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace bench {
+
+// CPU time of this thread, ms: what the work costs here, apart from the driver's own threads and waits.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // A token run (--benchmark_min_time under a second, as CI's) shows that every benchmark still runs and
 // stands on its premise, in a few seconds: there each one measures briefly, with fewer frames and runs. A
@@ -37,6 +47,22 @@ inline int runLength(int full, int token) {
 inline benchmark::internal::Benchmark* atLeast(benchmark::internal::Benchmark* b, double seconds) {
     return tokenRun() ? b : b->MinTime(seconds);
 }
+
+// A folder under the temporary directory, for one run of one benchmark, gone with it.
+struct Folder {
+    std::filesystem::path path;
+    explicit Folder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() /
+               ("fc-bench-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+};
 
 inline bool& premiseBroken() {
     static bool broken = false;

@@ -23,14 +23,8 @@
 
 namespace {
 
+using bench::Folder;
 using platform::sdl::BusyScene;
-
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fc-bench-" + std::to_string(getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
 
 // Draws each way in turn, `present` after each frame, and reports both and their ratio.
 template <class Present>
@@ -71,7 +65,7 @@ void alternate(benchmark::State& state, BusyScene& scene, Present present) {
 }
 
 void BM_InSoftware(benchmark::State& state) {
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path);
     if (!bench::expect(state, scene.ok(), "no software renderer or fonts")) return;
     alternate(state, scene, [] {});
@@ -103,7 +97,7 @@ struct TestWindow {
 void BM_InWindow(benchmark::State& state, const char* driver) {
     TestWindow w(driver);
     if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path, w.renderer.get());
     if (!bench::expect(state, scene.ok(), "no fonts")) return;
     alternate(state, scene, [&] { SDL_RenderPresent(w.renderer.get()); });
@@ -118,7 +112,7 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
     if (love.empty()) return bench::skipped(state, "love is not installed (Debian package love)");
     TestWindow w(driver);
     if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path, w.renderer.get());
     if (!bench::expect(state, scene.ok(), "no fonts")) return;
     const long differing = scene.differingPixels();
@@ -167,7 +161,7 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
 // font files (shared with other programs).
 void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
     if (!std::getenv("DISPLAY")) return bench::skipped(state, "no X display");
-    Folder dir;
+    Folder dir("busy");
     bench::Memory most;
     for (auto _ : state) {
         bench::Child game({FC_GAME_EXE, "--gallery", "--frames", std::to_string(bench::runLength(120, 30)),
