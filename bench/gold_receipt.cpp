@@ -1,36 +1,20 @@
 // A page of the receipts screen on a gold history of 100,000 lines: what showing one page costs (its 50
 // rows, not the history), headless.
-#include "app.h"
+#include "benchgame.h"
 #include "game/goldmanager.h"
 #include "setting/scene_receipt.h"
 
 #include <benchmark/benchmark.h>
-#include <filesystem>
 #include <fstream>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Game {
-    fs::path folder = fs::temp_directory_path() / ("fc-bench-receipt-" + std::to_string(::getpid()));
-    platform::VirtualClock* clock = nullptr;
-    std::unique_ptr<app::App> app;
-
-    explicit Game(int lines) {
-        fs::create_directories(folder / "documents");
-        fs::create_directories(folder / "temporary");
-        platform::PlatformOptions o;
-        o.dirs = {FC_SOURCE_DIR, folder / "documents", folder / "temporary"};
-        auto c = std::make_unique<platform::VirtualClock>();
-        clock = c.get();
-        o.clock = std::move(c);
-        o.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        auto settings = platform::loadSettingsOrReport(fs::path(FC_SOURCE_DIR) / "config" / "settings.json");
-        app = std::make_unique<app::App>(std::move(o), std::move(*settings));
+// The receipts screen on a history of `lines` lines.
+struct Game : bench::SimulatedApp {
+    explicit Game(int lines) : SimulatedApp("receipt") {
         auto& gg = app->gameGlobal();
         gg.uid.InitUID();
-        std::ofstream history(folder / "documents" /
+        std::ofstream history(folder.path / "documents" /
                               (std::string(game::GoldManager::kHistoryPrefix) + *gg.uid.GetUID() +
                                game::GoldManager::kHistorySuffix));
         for (int i = 0; i < lines; ++i)
@@ -39,15 +23,7 @@ struct Game {
         app->platform().events().dispatch("rightAfterUIDLoaded");
         app->model().player().LoadPlayerFromHDD();
         app->platform().scenes().gotoScene("setting.scene_receipt");
-        for (int i = 0; i < 30; ++i) {
-            clock->advanceFrames(1);
-            app->step();
-        }
-    }
-    ~Game() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
+        frames(30);
     }
 };
 
@@ -66,4 +42,4 @@ BENCHMARK(BM_ReceiptPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // A touch's hit test through 2,000 listening objects: 100 groups of 20 labels and plates spread over the
 // screen, one group in seven turned, every leaf listening. It must stay under 50 us.
 #include "platform/platform.h"
+#include "premise.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -39,7 +40,8 @@ struct ListeningTree {
 
 void BM_HitTestOf2000Listening(benchmark::State& state) {
     ListeningTree tree;
-    if (tree.listening != 2000) return state.SkipWithError("the tree does not hold 2,000 listening objects");
+    if (!bench::expect(state, tree.listening == 2000, "the tree does not hold 2,000 listening objects"))
+        return;
     std::vector<DisplayObject*> hits;
     double x = 0;
     std::size_t found = 0;
@@ -56,4 +58,4 @@ BENCHMARK(BM_HitTestOf2000Listening)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "benchgame.h"
 #include "friend/scene_friends.h"
 #include "news/scene_news.h"
+#include "newsfeed.h"
 #include "premise.h"
 
 #include <benchmark/benchmark.h>
@@ -13,29 +14,10 @@ namespace {
 using nlohmann::json;
 using Game = bench::Game;
 
-std::vector<json> messages(int n) {
-    static const char* kinds[] = {"Match", "Rival", "FriendRequest", "PublicMsg", "Achievement"};
-    std::vector<json> out;
-    for (int i = 0; i < n; ++i) {
-        json data = {{"type", kinds[i % 5]},
-                     {"bWin", i % 2 == 0},
-                     {"message", "good fight"},
-                     {"stats", "requested"},
-                     {"header", "A notice for every player"},
-                     {"id", "tro_02"},
-                     {"who", "Someone Social"}};
-        out.push_back({{"time", 1'356'998'400'000 + i * 1000},
-                       {"from", std::to_string(i)},
-                       {"from_name", "Fighter " + std::to_string(i)},
-                       {"data", data}});
-    }
-    return out;
-}
-
 void BM_NewsTabOf300(benchmark::State& state) {
     Game game("news");
     auto& gg = game.app->gameGlobal();
-    const auto list = messages(300);
+    const auto list = bench::newsMessages(300);
     for (auto _ : state) {
         auto view = news::newNewsList(gg, game.app->game(), list, 200, {});
         if (!bench::expect(state, view != nullptr, "no news list was built")) return;

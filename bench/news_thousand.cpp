@@ -2,8 +2,9 @@
 // until every row is built, and a still frame once it is whole, beside the same feed with 10 messages. A
 // list of 1,000 must draw like one of 10 (the same objects drawn) and no frame of its making may pass 16 ms
 // of the main thread's CPU time.
-#include "framebench.h"
+#include "benchgame.h"
 #include "news/scene_news.h"
+#include "newsfeed.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -12,35 +13,16 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> messages(int n) {
-    static const char* kinds[] = {"Match", "Rival", "FriendRequest", "PublicMsg", "Achievement"};
-    std::vector<json> out;
-    for (int i = 0; i < n; ++i) {
-        json data = {{"type", kinds[i % 5]},
-                     {"bWin", i % 2 == 0},
-                     {"message", "good fight"},
-                     {"stats", "requested"},
-                     {"header", "A notice for every player"},
-                     {"id", "tro_02"},
-                     {"who", "Someone Social"}};
-        out.push_back({{"time", 1'356'998'400'000 + i * 1000},
-                       {"from", std::to_string(i)},
-                       {"from_name", "Fighter " + std::to_string(i)},
-                       {"data", data}});
-    }
-    return out;
-}
-
 struct Feed {
-    framebench::Game game{"newsfeed"};
+    bench::Game game{"newsfeed", {.counted = true}};
     std::shared_ptr<lib::ListView> list;
 
     // Makes the list in a frame of its own, as a tab does; answers that frame's ms of CPU time.
     double open(const std::vector<json>& shown) {
-        const double start = framebench::threadCpuMs();
+        const double start = bench::threadCpuMs();
         list = news::newNewsList(game.app->gameGlobal(), game.app->game(), shown, 200, {});
         game.frame();
-        return framebench::threadCpuMs() - start;
+        return bench::threadCpuMs() - start;
     }
     // Frames until every row is built; the slowest one's ms.
     double finish(int& frames) {
@@ -54,7 +36,7 @@ struct Feed {
 
 void BM_NewsFeedOf1000Made(benchmark::State& state) {
     Feed feed;
-    const auto all = messages(1000);
+    const auto all = bench::newsMessages(1000);
     double first = 0, slowest = 0;
     int frames = 0;
     std::size_t rows = 0;
@@ -66,7 +48,7 @@ void BM_NewsFeedOf1000Made(benchmark::State& state) {
         feed.close();
         state.ResumeTiming();
     }
-    if (rows != all.size()) state.SkipWithError("not every message has its row");
+    if (!bench::expect(state, rows == all.size(), "not every message has its row")) return;
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["first_frame_cpu_ms"] = first;
     state.counters["slowest_later_frame_cpu_ms"] = slowest;
@@ -76,10 +58,11 @@ BENCHMARK(BM_NewsFeedOf1000Made)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void stillFrame(benchmark::State& state, int n) {
     Feed feed;
-    feed.open(messages(n));
+    feed.open(bench::newsMessages(n));
     int frames = 0;
     feed.finish(frames);
-    if (feed.list->rows().size() != static_cast<std::size_t>(n)) state.SkipWithError("rows missing");
+    if (!bench::expect(state, feed.list->rows().size() == static_cast<std::size_t>(n), "rows missing"))
+        return;
     for (auto _ : state)
         feed.game.frame();
     state.counters["objects"] = static_cast<double>(feed.game.app->platform().display().objectCount());
@@ -93,4 +76,4 @@ BENCHMARK(BM_NewsFeedStillFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicroseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

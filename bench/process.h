@@ -22,13 +22,6 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-// CPU time of this thread, ms: what the work costs here, apart from the driver's own threads and waits.
-inline double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 // A program on PATH, or empty.
 inline fs::path onPath(const std::string& program) {
     const char* path = std::getenv("PATH");

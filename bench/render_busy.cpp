@@ -23,14 +23,8 @@
 
 namespace {
 
+using bench::Folder;
 using platform::sdl::BusyScene;
-
-struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fc-bench-" + std::to_string(getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
 
 // Draws each way in turn, `present` after each frame, and reports both and their ratio.
 template <class Present>
@@ -71,12 +65,11 @@ void alternate(benchmark::State& state, BusyScene& scene, Present present) {
 }
 
 void BM_InSoftware(benchmark::State& state) {
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path);
     if (!bench::expect(state, scene.ok(), "no software renderer or fonts")) return;
     alternate(state, scene, [] {});
 }
-BENCHMARK(BM_InSoftware)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // A shown window of 640 x 960 drawn by the named render driver, made as the game's window makes it.
 struct TestWindow {
@@ -104,14 +97,11 @@ struct TestWindow {
 void BM_InWindow(benchmark::State& state, const char* driver) {
     TestWindow w(driver);
     if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path, w.renderer.get());
     if (!bench::expect(state, scene.ok(), "no fonts")) return;
     alternate(state, scene, [&] { SDL_RenderPresent(w.renderer.get()); });
 }
-BENCHMARK_CAPTURE(BM_InWindow, software, "software")->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_InWindow, opengl, "opengl")->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_InWindow, opengles2, "opengles2")->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // The busy scene in a window of the named driver against LOVE drawing the same scene in a window of the
 // same size, in turns within one run, so that both see the same machine: ms per frame of each, their ratio
@@ -122,14 +112,14 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
     if (love.empty()) return bench::skipped(state, "love is not installed (Debian package love)");
     TestWindow w(driver);
     if (!w.renderer || w.name != driver) return bench::skipped(state, "no X display or no such renderer");
-    Folder dir;
+    Folder dir("busy");
     BusyScene scene(dir.path, w.renderer.get());
     if (!bench::expect(state, scene.ok(), "no fonts")) return;
     const long differing = scene.differingPixels();
     if (!bench::expect(state, differing == 0,
                        std::to_string(differing) + " pixels differ between the two ways"))
         return;
-    constexpr int kFrames = 300;
+    const int kFrames = bench::runLength(300, 30);
     scene.writeLoveGame(kFrames);
     double treeMs = 0, treeCpu = 0, loveMs = 0, loveCpu = 0;
     std::string theirs;
@@ -165,19 +155,18 @@ void BM_AgainstLove(benchmark::State& state, const char* driver) {
     state.counters["ratio"] = treeMs / loveMs;
     state.SetLabel("love on " + theirs);
 }
-BENCHMARK_CAPTURE(BM_AgainstLove, software, "software")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_AgainstLove, opengl, "opengl")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The game's widget gallery in a window for two seconds, drawn by the given renderer (the window's own
 // choice for none): the most memory it held, all of it and the game's own, without the mapped driver and
 // font files (shared with other programs).
 void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
     if (!std::getenv("DISPLAY")) return bench::skipped(state, "no X display");
-    Folder dir;
+    Folder dir("busy");
     bench::Memory most;
     for (auto _ : state) {
-        bench::Child game({FC_GAME_EXE, "--gallery", "--frames", "120", "--documents",
-                           (dir.path / "docs").string(), "--temporary", (dir.path / "tmp").string()},
+        bench::Child game({FC_GAME_EXE, "--gallery", "--frames", std::to_string(bench::runLength(120, 30)),
+                           "--documents", (dir.path / "docs").string(), "--temporary",
+                           (dir.path / "tmp").string()},
                           {std::string("FC_RENDERER=") + renderer}, dir.path / "game.log");
         if (!bench::expect(state, game.started(), "cannot start the game")) return;
         while (game.running()) {
@@ -189,10 +178,29 @@ void BM_GalleryWindowMemory(benchmark::State& state, const char* renderer) {
     state.counters["rss_mib"] = most.resident;
     state.counters["own_mib"] = most.own;
 }
-BENCHMARK_CAPTURE(BM_GalleryWindowMemory, chosen, "")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_GalleryWindowMemory, opengl, "opengl")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_GalleryWindowMemory, software, "software")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void registerAll() {
+    using benchmark::RegisterBenchmark;
+    constexpr auto ms = benchmark::kMillisecond;
+    bench::atLeast(RegisterBenchmark("BM_InSoftware", BM_InSoftware)->Unit(ms), 2);
+    for (const char* driver : {"software", "opengl", "opengles2"})
+        bench::atLeast(
+            RegisterBenchmark((std::string("BM_InWindow/") + driver).c_str(), BM_InWindow, driver)->Unit(ms),
+            2);
+    for (const char* driver : {"software", "opengl"})
+        RegisterBenchmark((std::string("BM_AgainstLove/") + driver).c_str(), BM_AgainstLove, driver)
+            ->Unit(ms)
+            ->Iterations(bench::runLength(3, 1));
+    for (const auto& [name, renderer] :
+         {std::pair{"chosen", ""}, std::pair{"opengl", "opengl"}, std::pair{"software", "software"}})
+        RegisterBenchmark((std::string("BM_GalleryWindowMemory/") + name).c_str(), BM_GalleryWindowMemory,
+                          renderer)
+            ->Unit(ms)
+            ->Iterations(1);
+}
 
 } // namespace
 
-FC_BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv, registerAll);
+}

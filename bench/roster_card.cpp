@@ -1,14 +1,13 @@
 // One frame of a roster while its cards are built: the next fighter card (the layered picture of a base
 // character fitted to 600 x 800) and the frame it is made in, on the content set's character data. The
 // frame must stay under 8 ms.
-#include "app.h"
+#include "benchgame.h"
 #include "charactercreation/cards.h"
 #include "game/appearance.h"
 #include "platform/json.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -20,22 +19,9 @@ json contentFile(const std::string& path) {
     return (text ? platform::parseJson(*text) : std::nullopt).value_or(json());
 }
 
-struct Game {
-    fs::path folder = fs::temp_directory_path() / ("fc-bench-roster-" + std::to_string(::getpid()));
-    platform::VirtualClock* clock = nullptr;
-    std::unique_ptr<app::App> app;
-
-    Game() {
-        fs::create_directories(folder / "documents");
-        fs::create_directories(folder / "temporary");
-        platform::PlatformOptions o;
-        o.dirs = {FC_SOURCE_DIR, folder / "documents", folder / "temporary"};
-        auto c = std::make_unique<platform::VirtualClock>();
-        clock = c.get();
-        o.clock = std::move(c);
-        o.httpTransport = std::make_unique<platform::FakeHttpTransport>();
-        auto settings = platform::loadSettingsOrReport(fs::path(FC_SOURCE_DIR) / "config" / "settings.json");
-        app = std::make_unique<app::App>(std::move(o), std::move(*settings));
+// The content set's character data, as a roster has it.
+struct Game : bench::SimulatedApp {
+    Game() : SimulatedApp("roster") {
         auto& gg = app->gameGlobal();
         gg.clientCharacterBase = contentFile("data/characters/baseCharactersClient.json");
         gg.clientAccessoryData = contentFile("data/characters/clientAccessories.json");
@@ -47,11 +33,6 @@ struct Game {
         app->model().accessories().InitAccessoryDatabse(
             contentFile("data/characters/serverAccessories.json"),
             contentFile("data/characters/baseCharactersServer.json"));
-    }
-    ~Game() {
-        app.reset();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 };
 
@@ -68,8 +49,7 @@ void BM_RosterFrameBuildingOneCard(benchmark::State& state) {
         auto card =
             charactercreation::newFighterCard(gg, game.app->model().accessories(), look, "catalog", 600, 800);
         layer->insert(card);
-        game.clock->advanceFrames(1);
-        game.app->step();
+        game.frames(1);
         state.PauseTiming();
         card->removeSelf();
         state.ResumeTiming();
@@ -80,4 +60,4 @@ BENCHMARK(BM_RosterFrameBuildingOneCard)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

@@ -1,14 +1,15 @@
 // A frame whose save pass writes the player's record: with the writer thread beside the frames, as in the
 // window, the frame only builds the signed bytes; a frame that waits for the disk as well (temporary file,
 // sync, rename, folder sync) is what every save cost before. The record must be on the disk afterwards.
-#include "framebench.h"
+#include "benchgame.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void savePassFrame(benchmark::State& state, bool writerBeside) {
-    framebench::Game game(writerBeside ? "savepass-beside" : "savepass-waiting", writerBeside);
+    bench::Game game(writerBeside ? "savepass-beside" : "savepass-waiting",
+                     {.writerBeside = writerBeside, .counted = true});
     auto& player = game.app->model().player();
     auto& files = game.app->gameGlobal().json;
     const auto uid = game.app->gameGlobal().uid.GetUID();

@@ -3,7 +3,7 @@
 // of the frames that follow, until the fade is over and a second more. With the desktop's fonts and every
 // frame drawn in software, as in the window; without SDL, the layout alone. No frame may pass 50 ms of the
 // main thread's CPU time.
-#include "framebench.h"
+#include "benchgame.h"
 #include "scene_gallery.h"
 
 #include <algorithm>
@@ -26,26 +26,26 @@ void BM_SceneChange(benchmark::State& state) {
     state.SetLabel(scene);
     double first = 0, slowest = 0, made = 0;
     for (auto _ : state) {
-        framebench::Game game("scenechange", framebench::GameOptions{.drawn = true});
+        bench::Game game("scenechange", {.drawn = true});
         auto& scenes = game.app->platform().scenes();
         const bool fromHome = scene != "scene_home";
         if (fromHome) {
             scenes.gotoScene("scene_home");
-            game.frames(120);
+            game.frames(bench::runLength(120, 20));
         }
-        const double start = framebench::threadCpuMs();
+        const double start = bench::threadCpuMs();
         if (scene == "scene_gallery")
             app::showGallery(game.app->gameGlobal(), &game.app->model(), &game.app->game(),
                              &game.app->opponentCards());
         else
             scenes.gotoScene(scene, platform::SceneOptions{.effect = "fade", .time = 300});
-        made = framebench::threadCpuMs() - start;
+        made = bench::threadCpuMs() - start;
         game.frame();
-        first = framebench::threadCpuMs() - start;
+        first = bench::threadCpuMs() - start;
         state.SetIterationTime(first / 1000);
-        if (scenes.currentSceneName() != scene) state.SkipWithError("the scene did not open");
+        if (!bench::expect(state, scenes.currentSceneName() == scene, scene + " did not open")) return;
         slowest = 0;
-        for (int i = 0; i < 80; ++i)
+        for (int i = bench::runLength(80, 10); i > 0; --i)
             slowest = std::max(slowest, game.timedFrame());
         state.counters["drawn"] = game.drawn();
     }
@@ -61,4 +61,4 @@ BENCHMARK(BM_SceneChange)
 
 } // namespace
 
-BENCHMARK_MAIN();
+FC_BENCHMARK_MAIN();

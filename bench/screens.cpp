@@ -40,7 +40,7 @@ using bench::Child;
 using bench::Memory;
 using bench::memoryOf;
 
-// How many frames of each screen are timed; a short run (--benchmark_min_time under a second) takes fewer.
+// How many frames of each screen are timed; a token run takes a few.
 int gFrames = 600;
 constexpr int kNewsMessages = 1000;
 
@@ -186,19 +186,22 @@ void BM_Screen(benchmark::State& state, const Screen& screen) {
         if (!game.started()) return bench::premiseFailed(state, "the game did not start");
         // Up to a minute for the start-up (the first run downloads the content set) and the screen's frames.
         const auto until = Clock::now() + std::chrono::seconds(60) + std::chrono::milliseconds(gFrames * 40);
-        auto lastSample = Clock::now();
+        // The memory while the screen shows: when it comes, once a second, and at its last frame.
+        std::optional<Clock::time_point> lastSample;
+        const auto sample = [&] {
+            lastSample = Clock::now();
+            const Memory m = memoryOf(game.pid());
+            if (m.resident > most.resident) most = m;
+        };
         timed.clear();
         while (game.running() && Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const auto frames = readFrames(log);
             const auto shown = std::count_if(frames.begin(), frames.end(),
                                              [&](const Frame& f) { return f.scene == screen.scene; });
-            if (shown > 0 && Clock::now() - lastSample > std::chrono::seconds(1)) {
-                lastSample = Clock::now();
-                const Memory m = memoryOf(game.pid());
-                if (m.resident > most.resident) most = m;
-            }
+            if (shown > 0 && (!lastSample || Clock::now() - *lastSample > std::chrono::seconds(1))) sample();
             if (shown >= gFrames) {
+                sample();
                 for (const Frame& f : frames)
                     if (f.scene == screen.scene && timed.size() < static_cast<std::size_t>(gFrames))
                         timed.push_back(f);
@@ -213,6 +216,8 @@ void BM_Screen(benchmark::State& state, const Screen& screen) {
     if (!bench::expect(state, timed.size() == static_cast<std::size_t>(gFrames),
                        std::string(screen.name) + ": " + std::to_string(timed.size()) + " frames of " +
                            screen.scene + " in time, not " + std::to_string(gFrames)))
+        return;
+    if (!bench::expect(state, most.resident > 0, std::string(screen.name) + ": its memory was never read"))
         return;
     std::vector<double> wall, cpu;
     for (const Frame& f : timed) {
@@ -292,20 +297,16 @@ const Screen kScreens[] = {
      script({drag(320, 760, 320, 300), drag(320, 300, 320, 760)}, 40)},
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 && std::atof(argv[i] + 21) < 1)
-            gFrames = 60;
+void registerScreens() {
+    gFrames = bench::runLength(600, 12);
     for (const Screen& s : kScreens)
         benchmark::RegisterBenchmark((std::string("BM_Screen/") + s.name).c_str(), BM_Screen, s)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printTable();
-    return bench::premiseBroken() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return bench::runBenchmarks(argc, argv, registerScreens, printTable);
 }

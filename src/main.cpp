@@ -167,6 +167,8 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
     if (auto v = env("FC_FRAME_LOG"); v && !v->empty()) frameLog.reset(std::fopen(v->c_str(), "w"));
+    // A line per frame as it ends: the benchmark reads the log while the game runs.
+    if (frameLog) std::setvbuf(frameLog.get(), nullptr, _IOLBF, BUFSIZ);
     window->run(
         game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {

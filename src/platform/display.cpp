@@ -106,7 +106,7 @@ bool DisplayObject::setMask(const std::string& path, BaseDirectory base) {
     if (!display_) return false;
     const auto info = display_->images().info(path, base);
     if (!info) return false;
-    mask_ = Mask{path, base, info->width, info->height};
+    mask_ = std::make_unique<Mask>(Mask{path, base, info->width, info->height});
     masked_ = true;
     return true;
 }
@@ -133,8 +133,13 @@ void DisplayObject::removeSelf() {
         fn();
 }
 
+DisplayObject::Ties& DisplayObject::ties() {
+    if (!ties_) ties_ = std::make_unique<Ties>();
+    return *ties_;
+}
+
 void DisplayObject::attach(std::shared_ptr<void> companion) {
-    if (!removed_) attachments_.push_back(std::move(companion));
+    if (!removed_) ties().attachments.push_back(std::move(companion));
 }
 
 void DisplayObject::bindHandle(std::weak_ptr<HandleState> handle) {
@@ -143,15 +148,16 @@ void DisplayObject::bindHandle(std::weak_ptr<HandleState> handle) {
         return;
     }
     // Registrations that ended are dropped now and then, so an object tweened for hours stays small.
-    if (boundHandles_.size() >= 2 * boundHandlesKept_ + 8) {
-        std::erase_if(boundHandles_, [](const auto& w) { return w.expired(); });
-        boundHandlesKept_ = boundHandles_.size();
+    Ties& t = ties();
+    if (t.boundHandles.size() >= 2 * t.boundHandlesKept + 8) {
+        std::erase_if(t.boundHandles, [](const auto& w) { return w.expired(); });
+        t.boundHandlesKept = t.boundHandles.size();
     }
-    boundHandles_.push_back(std::move(handle));
+    t.boundHandles.push_back(std::move(handle));
 }
 
 void DisplayObject::onRemoved(std::function<void()> fn) {
-    if (!removed_ && fn) onRemoved_.push_back(std::move(fn));
+    if (!removed_ && fn) ties().onRemoved.push_back(std::move(fn));
 }
 
 void DisplayObject::markRemoved(RemovalCalls* calls) {
@@ -163,20 +169,22 @@ void DisplayObject::markRemoved(RemovalCalls* calls) {
         for (const auto& c : children)
             c->markRemoved(calls);
     }
-    if (calls) std::move(onRemoved_.begin(), onRemoved_.end(), std::back_inserter(*calls));
-    onRemoved_.clear();
+    if (ties_ && calls)
+        std::move(ties_->onRemoved.begin(), ties_->onRemoved.end(), std::back_inserter(*calls));
+    if (ties_) ties_->onRemoved.clear();
     touchListeners_.clear();
     if (liveListeners_ > 0) {
         liveListeners_ = 0;
         addSubtreeListeners(-1);
     }
-    for (const auto& weak : boundHandles_)
-        if (auto h = weak.lock()) h->cancelled = true;
-    boundHandles_.clear();
     display_ = nullptr;
+    if (!ties_) return;
+    for (const auto& weak : ties_->boundHandles)
+        if (auto h = weak.lock()) h->cancelled = true;
+    ties_->boundHandles.clear();
     // Companions may remove more objects when they go; the object stays alive through the caller's reference.
-    auto companions = std::move(attachments_);
-    attachments_.clear();
+    auto companions = std::move(ties_->attachments);
+    ties_->attachments.clear();
     companions.clear();
 }
 
@@ -614,6 +622,22 @@ struct HitWalker {
         return Point{(ys * x) / det, (xs * y) / det};
     }
 
+    // Whether the point of the parent lies in the box of a leaf that is not turned, without dividing by
+    // the scales (leafToLocal's map, with the box scaled in its place): most of a touch's work is here.
+    static bool uprightContains(const DisplayObject& o, const Bounds& box, Point p) {
+        const int col = static_cast<int>(o.referencePoint()) % 3,
+                  row = static_cast<int>(o.referencePoint()) / 3;
+        const double ax = col == 0 ? box.xMin : col == 1 ? (box.xMin + box.xMax) / 2 : box.xMax;
+        const double ay = row == 0 ? box.yMin : row == 1 ? (box.yMin + box.yMax) / 2 : box.yMax;
+        const double xs = o.xScale(), ys = o.yScale();
+        if (std::abs(xs * ys) <= 1e-12) return false;
+        const double x = p.x - (o.x() - xs * ax), y = p.y - (o.y() - ys * ay);
+        const auto within = [](double v, double s, double lo, double hi) {
+            return s > 0 ? v >= s * lo && v <= s * hi : v >= s * hi && v <= s * lo;
+        };
+        return within(x, xs, box.xMin, box.xMax) && within(y, ys, box.yMin, box.yMax);
+    }
+
     // Answers whether the object or something inside it lies under the point. `parentPoint` is the point in
     // the parent's coordinates; `needHit` tells whether an ancestor listens and so needs to know.
     bool visit(const DisplayObject& obj, Point parentPoint, bool needHit) {
@@ -638,6 +662,11 @@ struct HitWalker {
         }
         // A leaf's box serves its map and its hit alike.
         const Bounds box = boxOf(obj);
+        if (!obj.hasMask() && obj.rotation() == 0 && obj.kind() != DisplayObject::Kind::Line) {
+            const bool hit = uprightContains(obj, box, parentPoint);
+            if (hit && listens) out.push_back(const_cast<DisplayObject*>(&obj));
+            return hit;
+        }
         const auto local = leafToLocal(obj, box, parentPoint);
         if (!local || (obj.hasMask() && !obj.mask()->localBox().contains(*local))) return false;
         const bool hit = box.contains(*local);

@@ -122,7 +122,7 @@ public:
         mask_.reset();
         masked_ = false;
     }
-    const std::optional<Mask>& mask() const { return mask_; }
+    const Mask* mask() const { return mask_.get(); } // none without a mask
     bool hasMask() const { return masked_; }
     void setMaskPosition(double x, double y);
     void setMaskScale(double sx, double sy);
@@ -212,15 +212,21 @@ private:
     Display* display_;
     std::size_t slot_ = 0; // where the object stands in its parent's list
     double rotation_ = 0;
-    std::optional<Mask> mask_;
+    // What few objects have is held apart, made when first needed, so that a screen of thousands of objects
+    // stays small.
+    std::unique_ptr<Mask> mask_;
     std::string name_;
     std::vector<std::pair<int, TouchListener>> touchListeners_; // by id; empty where one was removed
     int dispatching_ = 0;
     int nextListenerId_ = 1;
-    std::vector<std::shared_ptr<void>> attachments_;
-    std::vector<std::weak_ptr<HandleState>> boundHandles_;
-    std::size_t boundHandlesKept_ = 0;
-    RemovalCalls onRemoved_;
+    struct Ties {
+        std::vector<std::shared_ptr<void>> attachments;
+        std::vector<std::weak_ptr<HandleState>> boundHandles;
+        std::size_t boundHandlesKept = 0;
+        RemovalCalls onRemoved;
+    };
+    Ties& ties();
+    std::unique_ptr<Ties> ties_;
     std::uint64_t version_ = 0;
 };
 

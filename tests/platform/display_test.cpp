@@ -125,6 +125,41 @@ TEST_F(DisplayTest, HitTestSkipsHiddenAndTransparentButNotNearlyInvisible) {
     }
 }
 
+TEST_F(DisplayTest, HitTestAgreesWithTheInverseMapForAnyScaleAndReferencePoint) {
+    // The hit test places upright leaves without inverting their map; it must hit exactly where the map does.
+    const double scales[] = {1, 2.5, -1.5, 0.3};
+    const ReferencePoint refs[] = {ReferencePoint::TopLeft, ReferencePoint::Center,
+                                   ReferencePoint::BottomRight, ReferencePoint::CenterLeft};
+    auto g = d.newGroup();
+    g->setPosition(40, 30);
+    g->setScale(1.25, 0.75);
+    std::vector<std::shared_ptr<DisplayObject>> leaves;
+    for (int i = 0; i < 16; ++i) {
+        std::shared_ptr<DisplayObject> leaf =
+            i % 2 ? std::shared_ptr<DisplayObject>(d.newRect(g.get(), 0, 0, 40, 25))
+                  : d.newText(g.get(), {.text = "Label"});
+        leaf->setReferencePoint(refs[i % 4]);
+        leaf->setPosition(60.0 * (i % 4) + 50, 90.0 * (i / 4) + 50);
+        leaf->setScale(scales[i % 4], scales[(i / 4) % 4]);
+        leaf->addTouchListener([](const TouchEvent&) { return false; });
+        leaves.push_back(leaf);
+    }
+    std::vector<DisplayObject*> hits;
+    int inside = 0;
+    for (double y = 0; y < 400; y += 3.5)
+        for (double x = 0; x < 400; x += 3.5) {
+            d.hitTest({x, y}, hits);
+            for (const auto& leaf : leaves) {
+                const auto local = leaf->contentToLocal({x, y});
+                const bool expected = local && leaf->localBox().contains(*local);
+                inside += expected;
+                EXPECT_EQ(std::count(hits.begin(), hits.end(), leaf.get()), expected ? 1 : 0)
+                    << "at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(inside, 500);
+}
+
 TEST_F(DisplayTest, TouchGoesTopDownChildrenBeforeGroupUntilSwallowed) {
     auto back = d.newRect(nullptr, 0, 0, 200, 200);
     auto g = d.newGroup();

@@ -93,6 +93,10 @@ std::size_t Screenshotter::textRasterisations() const {
     return impl_->rasterisedBefore + (impl_->renderer ? impl_->renderer->textRasterisations() : 0);
 }
 
+std::size_t Screenshotter::textureBytes() const {
+    return impl_->renderer ? impl_->renderer->textureBytes() : 0;
+}
+
 bool saveScreenshot(Platform& platform, const std::filesystem::path& file) {
     return Screenshotter(platform.dirs()).save(platform.display(), file);
 }

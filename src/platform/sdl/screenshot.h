@@ -48,6 +48,8 @@ public:
     bool save(const Display& display, const std::filesystem::path& file);
     // Texts turned into pixels so far.
     std::size_t textRasterisations() const;
+    // The pixels its caches hold now.
+    std::size_t textureBytes() const;
 
 private:
     struct Impl;

@@ -82,7 +82,9 @@ struct TextureEntry {
 // A picture stretched once to the size it is drawn at on a software target.
 struct Stretched {
     TexturePtr tex;
+    std::size_t bytes = 0;
     std::uint64_t usedFrame = 0;
+    int steadyFrames = 0; // drawn in this many frames running
 };
 using StretchKey = std::tuple<std::uint64_t, int, int, int, int, int, int>; // serial, source box, size
 
@@ -208,8 +210,15 @@ struct SdlRenderer::Impl {
     SDL_Surface* pixels = nullptr; // this frame's
     std::unordered_map<const DisplayObject*, MaskPlan> maskPlans;
     // A software target stretches a picture drawn scaled into two temporary surfaces at every draw: one
-    // drawn at the same size in two frames running is stretched once and then drawn as it is.
+    // drawn at the same size in a few frames running is stretched once and then drawn as it is.
+    // A picture tweened in size or panned through a sheet leaves one behind at every step it rests at: a copy
+    // is made only after three frames at the same step, lives half a second undrawn, and all of them hold a
+    // few screens' worth of pixels at most.
     std::map<StretchKey, Stretched> stretched;
+    static constexpr int kSteadyBeforeCopy = 3;
+    std::size_t stretchedBytes = 0;
+    static constexpr std::size_t kStretchedBudget = std::size_t{8} << 20;
+    static constexpr std::uint64_t kStretchedLife = 30;
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
@@ -381,9 +390,10 @@ struct SdlRenderer::Impl {
             };
             std::erase_if(texts, gone);
             std::erase_if(maskPlans, gone);
-            // Gone with its picture, or no longer drawn at that size.
-            std::erase_if(stretched, [&](const auto& kv) { return kv.second.usedFrame + 60 < frame; });
         }
+        // Gone with its picture, or no longer drawn at that size.
+        for (auto it = stretched.begin(); it != stretched.end();)
+            it = it->second.usedFrame + kStretchedLife < frame ? dropStretched(it) : std::next(it);
         for (std::size_t n = (checks.size() + 59) / 60; n > 0 && !checks.empty(); --n) {
             if (checkCursor >= checks.size()) checkCursor = 0;
             if (stale(checks[checkCursor])) {
@@ -393,6 +403,26 @@ struct SdlRenderer::Impl {
                 ++checkCursor;
             }
         }
+    }
+
+    std::map<StretchKey, Stretched>::iterator dropStretched(std::map<StretchKey, Stretched>::iterator it) {
+        stretchedBytes -= it->second.bytes;
+        return stretched.erase(it);
+    }
+
+    // Makes room for `bytes` more stretched pixels by dropping the copies drawn longest ago, never one of
+    // this frame's; answers whether they fit.
+    bool roomForStretched(std::size_t bytes) {
+        while (stretchedBytes + bytes > kStretchedBudget) {
+            auto oldest = stretched.end();
+            for (auto it = stretched.begin(); it != stretched.end(); ++it)
+                if (it->second.tex && it->second.usedFrame < frame &&
+                    (oldest == stretched.end() || it->second.usedFrame < oldest->second.usedFrame))
+                    oldest = it;
+            if (oldest == stretched.end()) return false;
+            dropStretched(oldest);
+        }
+        return true;
     }
 
     // Erases the cached picture when it is stale and answers whether it did.
@@ -550,7 +580,7 @@ struct SdlRenderer::Impl {
         std::uint64_t serial = 0; // a picture's, which may be kept stretched; none for texts
     };
 
-    // The picture stretched to w x h when it was drawn at that size in the frame before too; else none.
+    // The picture stretched to w x h when it has been drawn at that size for a few frames; else none.
     SDL_Texture* stretchedCopy(const TexView& t, const SDL_Rect& src, int w, int h) {
         // Not for a picture blown up past twice the screen, mostly off it.
         const SDL_Rect& screen = clips.front();
@@ -558,15 +588,11 @@ struct SdlRenderer::Impl {
             static_cast<double>(w) * h > 2.0 * screen.w * screen.h)
             return nullptr;
         Stretched& e = stretched[{t.serial, src.x, src.y, src.w, src.h, w, h}];
-        const bool again = e.usedFrame != 0 && e.usedFrame + 1 == frame;
+        e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
         e.usedFrame = frame;
-        if (e.tex || !again) return e.tex.get();
-        // Its other copies not drawn in this frame or the one before go: a picture panned or tweened
-        // through many boxes or sizes would otherwise keep a copy of each for a second.
-        for (auto it =
-                 stretched.lower_bound({t.serial, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
-             it != stretched.end() && std::get<0>(it->first) == t.serial;)
-            it = it->second.usedFrame + 1 < frame ? stretched.erase(it) : std::next(it);
+        if (e.tex || e.steadyFrames < kSteadyBeforeCopy) return e.tex.get();
+        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        if (!roomForStretched(bytes)) return nullptr;
         // An opaque picture in the target's own format is copied onto it as it is.
         const Uint32 format =
             t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
@@ -582,6 +608,8 @@ struct SdlRenderer::Impl {
         SDL_SetRenderTarget(r, target);
         SDL_RenderSetClipRect(r, &clips.back());
         e.tex = std::move(copy);
+        e.bytes = bytes;
+        stretchedBytes += bytes;
         return e.tex.get();
     }
 
@@ -1067,11 +1095,7 @@ std::size_t SdlRenderer::textureBytes() const {
             if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     for (const auto& [owner, entry] : impl_->texts)
         if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
-    for (const auto& [key, copy] : impl_->stretched)
-        if (copy.tex)
-            bytes +=
-                static_cast<std::size_t>(std::get<5>(key)) * static_cast<std::size_t>(std::get<6>(key)) * 4;
-    return bytes;
+    return bytes + impl_->stretchedBytes;
 }
 
 std::size_t SdlRenderer::textRasterisations() const {

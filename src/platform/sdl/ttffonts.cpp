@@ -46,16 +46,18 @@ struct TtfFonts::Impl {
 
     static int pixels(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
-    // Splits a line into runs of the primary face and of the fallback for the characters it lacks.
+    // Splits a line into runs of the primary face and of the fallback for the characters it lacks. The
+    // fallback is opened at a size only when a line needs it: each size of it holds memory of its own.
     const std::vector<Run>& split(std::string_view utf8, Face primary, int px) {
         runs.clear();
         TTF_Font* main = font(primary, px);
-        TTF_Font* extra = font(Face::Fallback, px);
+        TTF_Font* extra = nullptr;
         for (std::size_t pos = 0; pos < utf8.size();) {
             const std::size_t start = pos;
             const char32_t cp = decodeUtf8(utf8, pos);
             Face face = primary;
-            if (cp > 0x7F && extra && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(extra, cp))
+            if (cp > 0x7F && !TTF_GlyphIsProvided32(main, cp) &&
+                (extra || (extra = font(Face::Fallback, px))) && TTF_GlyphIsProvided32(extra, cp))
                 face = Face::Fallback;
             if (runs.empty() || runs.back().face != face) runs.push_back({{}, face});
             runs.back().text.append(utf8.substr(start, pos - start));

@@ -387,24 +387,40 @@ TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
     EXPECT_EQ(static_cast<const std::uint32_t*>(surface->pixels)[300 * surface->w + 200], 0xFFFFFFFFu);
 }
 
-TEST_F(RendererTest, APannedPictureKeepsTheStretchedCopiesOfTheLastFramesOnly) {
-    // A backdrop wider than the screen, shown through a window that moves a pixel every other frame.
-    writeImage(resources.path() / "wide.png", 400, 100, [](int x, int) { return 0xFF000000u | (x & 0xFF); });
-    auto backdrop = d().newImageRegion(nullptr, "wide.png", {0, 0, 200, 100}, 400, 200);
-    sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
-    ASSERT_TRUE(surface);
-    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
-    ASSERT_TRUE(target);
-    sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
-    const std::size_t picture = 400 * 100 * 4, copy = 400 * 200 * 4;
+TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
+    writeImage(resources.path() / "backdrop.png", 64, 96,
+               [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
+    auto img = d().newImage(nullptr, "backdrop.png");
+    img->setReferencePoint(ReferencePoint::TopLeft);
+    sdl::Screenshotter shots(h->dirs());
+    const std::size_t picture = 64 * 96 * 4;
     std::size_t most = 0;
-    for (int frame = 0; frame < 80; ++frame) {
-        backdrop->setRegion(Image::Region{static_cast<double>(frame / 2), 0, 200, 100});
-        renderer.render(d());
-        most = std::max(most, renderer.textureBytes());
+    std::optional<Picture> p;
+    // Each size rests three frames, long enough to be copied: 40 copies of 2 MiB or more without a bound.
+    for (int i = 0; i < 40; ++i) {
+        img->setScale(9 - i * 0.05, 9.5 - i * 0.05);
+        for (int k = 0; k < 3; ++k)
+            p = shots.capture(d());
+        most = std::max(most, shots.textureBytes());
     }
-    EXPECT_GE(most, picture + copy) << "drawn from a stretched copy";
-    EXPECT_LE(most, picture + 2 * copy);
+    EXPECT_GT(most, picture + (std::size_t{1} << 20)); // copies were made
+    EXPECT_LE(most, picture + (std::size_t{8} << 20));
+    EXPECT_THAT(p->at(100, 100), near(kRed));
+    EXPECT_THAT(p->at(400, 100), near(kBlue));
+    img->setVisible(false);
+    for (int i = 0; i < 40; ++i)
+        shots.capture(d());
+    EXPECT_EQ(shots.textureBytes(), picture); // half a second undrawn drops them
+    // A backdrop panned through its sheet a pixel every two frames is never worth a copy.
+    img->setVisible(true);
+    img->setScale(1);
+    img->setSize(600, 900);
+    for (int i = 0; i < 20; ++i) {
+        img->setRegion(Image::Region{static_cast<double>(i), 0, 32, 96});
+        for (int k = 0; k < 2; ++k)
+            shots.capture(d());
+        EXPECT_EQ(shots.textureBytes(), picture);
+    }
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {
