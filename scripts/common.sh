@@ -1,4 +1,5 @@
 # Sourced by the build scripts: the compiler cache and how many compiles run at once.
+root="${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/.ccache}"
 
