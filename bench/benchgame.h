@@ -8,9 +8,12 @@
 #include "premise.h"
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/ttffonts.h"
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -159,9 +162,16 @@ struct Game {
     void frame() {
         if (simulated) simulated->advanceFrames(1);
         if (stepped) stepped->advanceFrames(1);
+        const auto started = std::chrono::steady_clock::now();
         app->step();
 #ifdef FC_HAVE_SDL
-        if (painter) painter->capture(app->platform().display());
+        if (painter) {
+            // Pictures are read in what the frame's own work leaves, as the window reads them.
+            const double spent =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            painter->setPictureBudget(std::max(0.0, platform::sdl::SdlRenderer::kFramePictureMs - spent));
+            painter->capture(app->platform().display());
+        }
 #endif
     }
     bool drawn() const {

@@ -57,6 +57,7 @@ struct Screenshotter::Impl {
     RendererPtr target;
     std::unique_ptr<SdlRenderer> renderer;
     std::size_t rasterisedBefore = 0;
+    std::optional<double> pictureBudget;
 
     bool prepare(int w, int h) {
         if (surface && surface->w == w && surface->h == h) return true;
@@ -79,9 +80,14 @@ Screenshotter::~Screenshotter() = default;
 
 std::optional<Picture> Screenshotter::capture(const Display& display) {
     if (!impl_->prepare(display.pixelWidth(), display.pixelHeight())) return std::nullopt;
+    impl_->renderer->setPictureBudget(impl_->pictureBudget);
     impl_->renderer->render(display);
     SDL_RenderFlush(impl_->target.get());
     return fromSurface(impl_->surface.get());
+}
+
+void Screenshotter::setPictureBudget(std::optional<double> ms) {
+    impl_->pictureBudget = ms;
 }
 
 bool Screenshotter::save(const Display& display, const std::filesystem::path& file) {

@@ -44,6 +44,8 @@ public:
     Screenshotter& operator=(const Screenshotter&) = delete;
 
     std::optional<Picture> capture(const Display& display);
+    // Pictures past `ms` of reading wait for the next capture, as in the window (none: all at once).
+    void setPictureBudget(std::optional<double> ms);
     // Draws the frame and writes it as a PNG file; false when either fails.
     bool save(const Display& display, const std::filesystem::path& file);
     // Texts turned into pixels so far.

@@ -40,6 +40,8 @@ public:
     // for screenshots); those left are read in the frames after, so that a new screen full of pictures
     // never stalls a frame. A frame after one that read nothing reads one picture at least.
     void setPictureBudget(std::optional<double> ms);
+    // The share of a frame's time that the window leaves for reading pictures, after the frame's own work.
+    static constexpr double kFramePictureMs = 12;
     // Whether the last frame drew every picture it met, none put off to a later frame.
     bool drewEverything() const;
 

@@ -34,7 +34,7 @@ public:
         // Pictures are read in what the frame's own work leaves of its share of time.
         const double spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-        inner_.setPictureBudget(std::max(0.0, kPictureWorkMs - spent));
+        inner_.setPictureBudget(std::max(0.0, SdlRenderer::kFramePictureMs - spent));
         inner_.render(display);
         // A frame with pictures still to read stays unshown, a few frames at most, so that a new screen
         // appears whole rather than picture by picture.
@@ -77,7 +77,6 @@ private:
 
     SDL_Renderer* target_;
     std::shared_ptr<TtfFonts> fonts_;
-    static constexpr double kPictureWorkMs = 12;
     static constexpr int kMostHeld = 8;
     SdlRenderer inner_;
     const NativeUi* ui_ = nullptr;
