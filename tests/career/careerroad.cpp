@@ -91,6 +91,28 @@ std::vector<Step> round() {
     return {tapText("Fight"), fight(), maybeDismiss()};
 }
 
+// A street fight from the opponent list, the card's Fight to the list again, then the wait for the battle
+// points it took.
+std::vector<Step> streetFight() {
+    return {tapAt(400, 360),
+            maybeDismiss(),
+            tapText("Fight"),
+            fight(),
+            {Do::Through, "sent"},
+            tapImage("data/ui/close.png"),
+            scene("matchmaking.scene_matchmaking"),
+            maybeDismiss(),
+            skip(2 * 120 * 1000)};
+}
+
+std::vector<Step> streetFights(int n) {
+    std::vector<Step> out;
+    for (int i = 0; i < n; ++i)
+        for (auto& s : streetFight())
+            out.push_back(std::move(s));
+    return out;
+}
+
 } // namespace
 
 std::vector<Stage> road() {
@@ -167,6 +189,45 @@ std::vector<Stage> road() {
                  tapText("Fight"), fight(), maybeDismiss(), tapText("Bribe"), maybeDismiss(), text("sent"),
                  tapImage("data/ui/close.png"), scene("matchmaking.scene_matchmaking"), maybeDismiss()}}),
          {eq("winlose.SF.win", 1), passed("1stRecruitChance")}},
+        {"training",
+         steps({toHome(),
+                {maybeDismiss(),
+                 check("home:TRAINING"),
+                 tapNamed("menu.TRAINING"),
+                 scene("training.scene_training"),
+                 maybeDismiss(),
+                 tapNamed("training.bar.Stamina"),
+                 scene("training.scene_trainingmenu"),
+                 maybeDismiss(),
+                 tapText("Jump Rope"),
+                 tapNamed("starttraining.start"),
+                 maybeDismiss(),
+                 skip(61000),
+                 maybeDismiss(),
+                 tapNamed("HOME"),
+                 scene("scene_home"),
+                 maybeDismiss(),
+                 check("home:TRAINING"),
+                 tapNamed("menu.TRAINING"),
+                 scene("training.scene_training"),
+                 maybeDismiss(),
+                 tapNamed("training.bar.Stamina"),
+                 tapNamed("limitbreak.train"),
+                 maybeDismiss(),
+                 tapNamed("HOME"),
+                 scene("scene_home"),
+                 maybeDismiss(),
+                 check("home:BATTLE")}}),
+         {passed("1stBoughtTraining"), passed("1stTrainingFinished"), passed("1stUpgradedTraining"),
+          passed("4thHomeScreen"), same("level")}},
+        {"streetfights",
+         steps({toHome(),
+                {maybeDismiss(), check("home:all"), tapNamed("menu.BATTLE"),
+                 scene("matchmaking.scene_battlemenu"), maybeDismiss(), tapText("Street Fight"),
+                 scene("matchmaking.scene_matchmaking"), maybeDismiss()},
+                streetFights(7),
+                {tapNamed("HOME"), scene("scene_home"), maybeDismiss()}}),
+         {eq("level", 8), more("winlose.SF.win"), more("exp")}},
     };
 }
 
