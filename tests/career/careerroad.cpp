@@ -282,10 +282,13 @@ std::vector<Stage> road() {
          {passed("1stFriendsScreen"), passed("1stBusinessScreen"), same("level")}},
         {"goldpack",
          steps({toHome(),
-                {tapNamed("menu.DEALER"), scene("shop.scene_shop"), maybeDismiss(), tapText("Bars"),
-                 maybeDismiss(), tapText("Buy $0.99"), wait(2000), maybeDismiss(), text("You Got"),
-                 tapImage("data/ui/ok.png"), text("Owned:11"), tapNamed("HOME"), scene("scene_home")}}),
-         {eq("gold_real", 10), same("dollar")}},
+                {tapNamed("menu.DEALER"), scene("shop.scene_shop"),   maybeDismiss(),   tapText("Bars"),
+                 maybeDismiss(),          tapText("Buy $0.99"),       wait(2000),       maybeDismiss(),
+                 text("You Got"),         tapImage("data/ui/ok.png"), text("Owned:11"), tapText("Drinks"),
+                 maybeDismiss(),          tapText("Restores"),        maybeDismiss(),   tapAt(160, 500),
+                 text("You Got"),         tapImage("data/ui/ok.png"), text("Owned:1"),  tapNamed("HOME"),
+                 scene("scene_home")}}),
+         {eq("gold_real", 7), same("dollar")}},
     };
 }
 
