@@ -71,8 +71,7 @@ void SceneShop::reactivate() {
     if (list_) list_->activate();
 }
 
-std::string SceneShop::countLine(const std::string& own) {
-    const json stats = game_.Player_GetPlayerStats();
+std::string SceneShop::countLine(const json& stats, const std::string& own) {
     auto field = [&](const char* name) { return game::jsonfields::integer(stats, name).value_or(0); };
     const std::int64_t n = own == "gold" ? field("gold") + field("gold_real") : field(own.c_str());
     return gg.Localizer.localize("owns") + ":" +
@@ -121,7 +120,8 @@ void SceneShop::buildList(int tab) {
             lib::placeBox(*desc->group, ReferencePoint::TopLeft, 24, 128);
         }
         if (it.own) {
-            auto count = d.newText(row.get(), {.text = countLine(*it.own), .fontSize = 26});
+            auto count = d.newText(
+                row.get(), {.text = countLine(game_.Player_GetPlayerStats(), *it.own), .fontSize = 26});
             // Left of the corner where the sale badge comes.
             lib::placeBox(*count, ReferencePoint::TopRight, w - 24 - kBadgeRoom, 18);
             counts_.push_back(count);
@@ -155,10 +155,12 @@ void SceneShop::buildList(int tab) {
 }
 
 void SceneShop::refreshCounts() {
+    // One copy of the record a frame: a copy for each row made the shop's frames the slowest of the game.
+    const json stats = counts_.empty() ? json() : game_.Player_GetPlayerStats();
     std::size_t k = 0;
     for (const auto& it : items_)
         if (it.own && k < counts_.size()) {
-            const auto line = countLine(*it.own);
+            const auto line = countLine(stats, *it.own);
             if (counts_[k]->text() != line) counts_[k]->setText(line);
             ++k;
         }

@@ -56,7 +56,7 @@ private:
     void buildList(int tab);
     void refreshCounts();
     void badgePass();
-    std::string countLine(const std::string& own);
+    std::string countLine(const nlohmann::json& stats, const std::string& own);
     std::string pendingLine();
     void reactivate();
 

@@ -224,8 +224,15 @@ bool PhysicalDataDetail::onBarTouch(Row& row, const platform::TouchEvent& e) {
     return true;
 }
 
+void PhysicalDataDetail::offerLimitBreak(const std::string& name, bool on) {
+    if (on)
+        limitBreakOffered_.insert(name);
+    else
+        limitBreakOffered_.erase(name);
+}
+
 void PhysicalDataDetail::released(Row& row) {
-    if (row.current == row.potential) {
+    if (row.current == row.potential || limitBreakOffered_.contains(row.name)) {
         limitbreak::open(gg_, game_, row.name);
         return;
     }

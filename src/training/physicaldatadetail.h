@@ -17,6 +17,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     void disable(const std::vector<std::string>& names);
     void putArrow(const std::vector<std::string>& names);
     void removeArrow(const std::vector<std::string>& names);
+    // While the first limit break is taught, a tap on the value's bar offers its limit break even below the
+    // limit: the lesson has paid for it, and the catalogue's training may cost more than the player holds.
+    void offerLimitBreak(const std::string& name, bool on);
     void update(const game::TrainingData& data);
     // Stops every cycle, window, pop-up and the blinking, then removes the panel.
     void _removeSelf();
@@ -93,6 +97,7 @@ private:
     Random random_;
     double bornMs_ = 0;
     platform::Subscription blink_;
+    std::set<std::string, std::less<>> limitBreakOffered_;
 };
 
 } // namespace training

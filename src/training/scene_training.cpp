@@ -261,11 +261,15 @@ private:
     // Lock L: Stamina alone until a limit break is bought.
     void lockLimitBreak() {
         upgraded_ = gg.engine.events().subscribe("UpgradedTraining", [this](const json&) {
-            if (panel_) panel_->enable(kAllBars);
+            if (panel_) {
+                panel_->enable(kAllBars);
+                panel_->offerLimitBreak("Stamina", false);
+            }
             if (gg.Tutorial) gg.Tutorial->removeArrow();
             upgraded_.cancel();
         });
         onlyStamina();
+        if (panel_) panel_->offerLimitBreak("Stamina", true);
     }
 
     // Handler H: the first finished training leads into the limit break.

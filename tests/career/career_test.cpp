@@ -1,5 +1,7 @@
 #include "careerfixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -8,10 +10,11 @@ using career::Compare;
 
 // A new player's career, stage by stage, with a new start of the App after each stage and a look at what it
 // saved.
-TEST(Career, ANewPlayersRoadFromTheTitleThroughTheFirstAreaToTheFirstStreetFight) {
+TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
     career::Career c;
     for (const auto& stage : career::road()) {
         SCOPED_TRACE(stage.name);
+        const auto started = std::chrono::steady_clock::now();
         c.setStage(stage.name);
         std::map<std::string, nlohmann::json> before;
         if (c.scene() != "")
@@ -19,6 +22,7 @@ TEST(Career, ANewPlayersRoadFromTheTitleThroughTheFirstAreaToTheFirstStreetFight
                 before[f.key] = c.factValue(f.key);
         for (std::size_t i = 0; i < stage.steps.size(); ++i) {
             const auto error = c.run(stage.steps[i]);
+            if (error) c.shot("failed");
             ASSERT_FALSE(error) << stage.name << " step " << i + 1 << ": " << *error << "\n" << c.describe();
         }
         // What the stage did is on disk: a new start reads it back.
@@ -32,6 +36,10 @@ TEST(Career, ANewPlayersRoadFromTheTitleThroughTheFirstAreaToTheFirstStreetFight
             case Compare::Same: EXPECT_EQ(value, before[f.key]) << f.key; break;
             }
         }
+        std::printf("%s: %lld ms\n", stage.name.c_str(),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - started)
+                                               .count()));
     }
 }
 

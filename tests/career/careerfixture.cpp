@@ -170,6 +170,13 @@ bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
 bool Career::dismissOne() {
     if (!until([&] { return popUpButton() != nullptr; }, 10 * kSecond)) return false;
     frames(25);
+    // A box that zooms in takes no tap until it stands still.
+    for (int i = 0; i < 2 * kSecond; ++i) {
+        auto* b = popUpButton();
+        const double w = b ? b->contentBounds().width() : 0;
+        frame();
+        if (auto* now = popUpButton(); now == b && now && now->contentBounds().width() == w) break;
+    }
     shotIfNew();
     if (auto* allocate = topText("Allocate SP")) {
         tap(allocate->contentBounds().center());
@@ -205,6 +212,25 @@ void Career::spendPoints() {
         if (plus.empty()) return;
         tap(plus.front()->contentBounds().center());
     }
+}
+
+// What follows a won fight comes in an order of its own (the result, a level-up, a recruit offer): each is
+// closed as it comes, an offer declined, until the words show.
+std::optional<std::string> Career::through(const std::string& words) {
+    for (int i = 0; i < 100; ++i) {
+        if (!until([&] { return topText(words) || topText("Convince") || popUpButton(); }, 20 * kSecond))
+            break;
+        if (topText(words)) return std::nullopt;
+        if (topText("Convince")) {
+            frames(30);
+            shotIfNew();
+            if (auto* close = topImage("data/ui/close.png")) tap(close->contentBounds().center());
+            frames(30);
+            continue;
+        }
+        if (!dismissOne()) return "a pop-up would not close before \"" + words + "\"";
+    }
+    return "no text \"" + words + "\"";
 }
 
 void Career::settle() {
@@ -376,6 +402,7 @@ std::optional<std::string> Career::run(const Step& step) {
         if (closed == 0) return fail("no pop-up to close");
         break;
     }
+    case Do::Through: error = through(step.arg); break;
     case Do::Fight: error = fight(); break;
     case Do::Wait: frames(static_cast<int>(step.ms * kSecond / 1000)); break;
     case Do::Skip:

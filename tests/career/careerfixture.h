@@ -31,8 +31,9 @@ enum class Do {
     Type,     // text typed on the keyboard
     Key,      // "back" or "menu"
     Scene,    // waits until the scene is the one named
-    Text,     // waits until a text holding the words shows
+    Text,     // waits until a text holding the words (or any of "a|b") shows
     Dismiss,  // closes the pop-ups on top, one by one, with their OK or forward buttons
+    Through,  // closes pop-ups and declines recruit offers until a text holding the words shows
     Fight,    // plays the running fight with taps, through everything after the knock-out, to its end
     Wait,     // lets the virtual clock run for ms, frame by frame
     Skip,     // moves the clock on by ms at once (hours of training), then lets a second of frames run
@@ -101,6 +102,7 @@ private:
     // The OK or forward button of the pop-up on top; none when no pop-up is up.
     platform::DisplayObject* popUpButton();
     bool dismissOne();
+    std::optional<std::string> through(const std::string& words);
     void spendPoints();
     std::optional<std::string> fight();
     std::optional<std::string> check(const std::string& name);

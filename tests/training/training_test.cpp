@@ -273,6 +273,28 @@ TEST(TrainingScreen, TheTutorialDecidesWhichBarsReact) {
     }
 }
 
+// The lesson pays for the first limit break and points at Stamina: the tap must sell it, though the first
+// training leaves Stamina below its limit and the catalogue's training costs more than the lesson gave.
+TEST(TrainingScreen, TheLimitBreakLessonsStaminaBarSellsTheLimitBreakBelowTheLimit) {
+    TrainingApp s;
+    s.steps->holding = {"1stLimitBreak"};
+    s.go(training::kScene);
+    ASSERT_LT(s.stamina(), s.game().Player_GetCurrentTrainingData().limit.at("Stamina"));
+    ASSERT_TRUE(s.tapNamed("training.bar.Stamina"));
+    s.frames(30);
+    EXPECT_EQ(s.scene(), training::kScene);
+    const auto limit = s.game().Player_GetCurrentTrainingData().limit.at("Stamina");
+    ASSERT_TRUE(s.tapNamed("limitbreak.train"));
+    s.frames(40);
+    EXPECT_GT(s.game().Player_GetCurrentTrainingData().limit.at("Stamina"), limit);
+
+    // Once bought, the bar leads to the catalogue again.
+    s.frames(1);
+    ASSERT_TRUE(s.tapNamed("training.bar.Stamina"));
+    s.frames(30);
+    EXPECT_EQ(s.scene(), training::kMenuScene);
+}
+
 TEST(TrainingScreen, ALockedGymReturnsHomeAndTheTrainButtonWaitsForTheFirstLimitBreak) {
     TrainingApp s;
     // The gym opens at level 4: its message, then the way back home.
