@@ -26,6 +26,7 @@ using platform::ReferencePoint;
 namespace {
 
 constexpr double kRowText = 30;
+constexpr double kRowGap = 12; // between a row's label and its value
 constexpr double kHeadingText = 40;
 constexpr double kIcon = 30;
 constexpr double kContentW = 560;
@@ -86,8 +87,11 @@ public:
             x = kIcon + 8;
         }
         auto l = d_.newText(r.group.get(), {.text = label, .fontSize = kRowText, .color = colour});
-        lib::placeBox(*l, ReferencePoint::TopLeft, x, 0);
         auto v = d_.newText(r.group.get(), {.text = value, .fontSize = kRowText, .color = colour});
+        // A long label narrows rather than running into its value.
+        const double room = kRowWidth - x - v->localBox().width() - kRowGap;
+        if (const double w = l->localBox().width(); w > room && room > 0) l->setXScale(room / w);
+        lib::placeBox(*l, ReferencePoint::TopLeft, x, 0);
         lib::placeBox(*v, ReferencePoint::TopRight, kRowWidth, 0);
         rows.push_back(std::move(r));
     }

@@ -2,6 +2,7 @@
 #include "battle/resultscreen.h"
 #include "battle/thinking.h"
 #include "battle/yougot.h"
+#include "lib/ui.h"
 #include "scenefixture.h"
 
 namespace {
@@ -70,6 +71,24 @@ TEST(ResultItem, SectionsRowsAndSpacers) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(describe(battle::resultscreen::resultItem(s.gg(), context, c.sections, c.bundle)), c.rows);
     }
+}
+
+// The longest label of the rows, beside a large value, stays clear of it.
+TEST(ResultItem, ALongLabelNarrowsClearOfItsValue) {
+    SceneFixture s;
+    battle::resultscreen::RowContext context{s.f.game->game(), json::object(), json::object()};
+    const auto rows = battle::resultscreen::resultItem(
+        s.gg(), context, {"Championship"},
+        {{"championship", {{"point", 123456789}, {"win", true}, {"higher", true}}}});
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const ResultRow& r) { return r.kind == ResultRow::Kind::Row; });
+    ASSERT_NE(row, rows.end());
+    ASSERT_EQ(row->group->children().size(), 2u);
+    const auto label = lib::shownBox(*row->group->children()[0]),
+               value = lib::shownBox(*row->group->children()[1]);
+    EXPECT_LT(label.xMax, value.xMin);
+    EXPECT_GT(label.width(), 0.5 * (battle::resultscreen::kRowWidth - value.width()))
+        << "narrowed, not hidden";
 }
 
 // The loser mark lies over the opponent's box after a win, whatever shape the mode books the win in, and
