@@ -164,11 +164,11 @@ bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
     return true;
 }
 
-// A pop-up's OK, once the pop-up has finished opening; false when none comes within a few seconds. A level-up
+// A pop-up's OK, once the pop-up has finished opening; false when none comes within waitFrames. A level-up
 // that brings skill points has them spent first, all on the first skill (the fighter's boxing), as the
 // lesson of the first level-up asks.
-bool Career::dismissOne() {
-    if (!until([&] { return popUpButton() != nullptr; }, 10 * kSecond)) return false;
+bool Career::dismissOne(int waitFrames) {
+    if (!until([&] { return popUpButton() != nullptr; }, waitFrames)) return false;
     frames(25);
     // A box that zooms in takes no tap until it stands still.
     for (int i = 0; i < 2 * kSecond; ++i) {
@@ -228,7 +228,7 @@ std::optional<std::string> Career::through(const std::string& words) {
             frames(30);
             continue;
         }
-        if (!dismissOne()) return "a pop-up would not close before \"" + words + "\"";
+        if (!dismissOne(10 * kSecond)) return "a pop-up would not close before \"" + words + "\"";
     }
     return "no text \"" + words + "\"";
 }
@@ -279,7 +279,7 @@ std::optional<std::string> Career::fight() {
             return c.playerBar().isAlive() ? std::nullopt : std::optional<std::string>("the fight was lost");
         // A lesson stops the fight until its OK.
         if (popUpButton()) {
-            dismissOne();
+            dismissOne(10 * kSecond);
             continue;
         }
         // A lesson's arrow on a drink button: the one it switched on is the one to press.
@@ -396,8 +396,10 @@ std::optional<std::string> Career::run(const Step& step) {
             return fail("no text \"" + step.arg + "\"");
         break;
     case Do::Dismiss: {
+        // The first pop-up may wait on a server or an animation; the next of a chain opens as the last
+        // closes.
         int closed = 0;
-        while (closed < 30 && dismissOne())
+        while (closed < 30 && dismissOne(closed > 0 ? 3 * kSecond : 10 * kSecond))
             ++closed;
         if (closed == 0) return fail("no pop-up to close");
         break;

@@ -101,7 +101,7 @@ private:
     platform::DisplayObject* topNamed(const std::string& name);
     // The OK or forward button of the pop-up on top; none when no pop-up is up.
     platform::DisplayObject* popUpButton();
-    bool dismissOne();
+    bool dismissOne(int waitFrames);
     std::optional<std::string> through(const std::string& words);
     void spendPoints();
     std::optional<std::string> fight();
