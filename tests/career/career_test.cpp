@@ -34,6 +34,10 @@ TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
             case Compare::AtLeast: EXPECT_GE(value, f.value) << f.key; break;
             case Compare::More: EXPECT_GT(value, before[f.key]) << f.key; break;
             case Compare::Same: EXPECT_EQ(value, before[f.key]) << f.key; break;
+            case Compare::Fell:
+                ASSERT_TRUE(value.is_number() && before[f.key].is_number()) << f.key;
+                EXPECT_EQ(before[f.key].get<double>() - value.get<double>(), f.value.get<double>()) << f.key;
+                break;
             }
         }
         std::printf("%s: %lld ms\n", stage.name.c_str(),

@@ -324,7 +324,8 @@ std::optional<std::string> Career::fight() {
 }
 
 // "home:ID": the home menu leaves only that button (and OPTION) on; "home:all": every button is on;
-// "home:fighter": the fighter stands under the header, head and all.
+// "home:fighter": the fighter stands under the header, head and all; "drawn:ASSET": the asset's picture is
+// shown.
 std::optional<std::string> Career::check(const std::string& name) {
     static const std::vector<std::string> kMenu{"BUSINESS", "QUEST",  "BATTLE",    "TRAINING", "NEWS",
                                                 "FRIENDS",  "CUSTOM", "CHALLENGE", "DEALER",   "OPTION"};
@@ -333,6 +334,12 @@ std::optional<std::string> Career::check(const std::string& name) {
         if (!fighter || !gg().playerStatsView) return "no fighter on the home hub";
         const double headerBottom = pane::headerBottom(gg());
         if (fighter->contentBounds().yMin < headerBottom) return "the fighter's head is under the header";
+        return std::nullopt;
+    }
+    if (name.starts_with("drawn:")) {
+        // The picture of the asset is on the screen, not only named in the record.
+        auto* asset = topImage("/" + name.substr(6) + ".png");
+        if (!asset || !asset->isVisibleOnStage()) return "no picture " + name.substr(6) + " drawn";
         return std::nullopt;
     }
     if (name.starts_with("home:")) {
@@ -422,6 +429,19 @@ json Career::factValue(const std::string& key) {
     auto& g = gg();
     const std::string uid = g.uid.GetUID().value_or("");
     if (key == "level") return game_->game().Player_GetPlayerLevel();
+    for (const std::string kind : {"owned:", "worn:"}) {
+        if (!key.starts_with(kind)) continue;
+        const bool worn = kind == "worn:";
+        const json file = g.json.load((worn ? "appearance_" : "inventory_") + uid + ".json").value_or(json());
+        const json* list = worn ? game::jsonfields::find(file, "equippedAccessories") : &file;
+        int count = 0;
+        if (list && list->is_array())
+            for (const auto& a : *list)
+                count += a.is_object() &&
+                         a.value("id", std::string()) + "." + a.value("variation", std::string()) ==
+                             key.substr(kind.size());
+        return count;
+    }
     if (key.starts_with("tutorial:")) {
         const auto state = g.json.load("tutorial_" + uid + ".json").value_or(json::object());
         const json* step = game::jsonfields::find(state, key.substr(9));

@@ -50,12 +50,14 @@ struct Step {
 };
 
 // What the saved record must say after a stage: a field of the record (a path "winlose.SF.win"), of the
-// tutorial's state ("tutorial:1stHomeScreen" is true once the step has passed) or of the player ("level").
-enum class Compare { Eq, AtLeast, More, Same };
+// tutorial's state ("tutorial:1stHomeScreen" is true once the step has passed), of the player ("level") or
+// the number of an accessory's instances owned or worn ("owned:hair_short.brown", "worn:hair_short.brown").
+// Fell: the value is lower than before the stage by exactly value.
+enum class Compare { Eq, AtLeast, More, Same, Fell };
 struct Fact {
     std::string key;
     Compare compare;
-    json value = nullptr; // for Eq and AtLeast
+    json value = nullptr; // for Eq, AtLeast and Fell
 };
 
 struct Stage {

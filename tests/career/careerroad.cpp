@@ -59,6 +59,9 @@ namespace {
 [[maybe_unused]] Fact same(std::string key) {
     return {std::move(key), Compare::Same};
 }
+[[maybe_unused]] Fact fell(std::string key, json by) {
+    return {std::move(key), Compare::Fell, std::move(by)};
+}
 [[maybe_unused]] Fact passed(const std::string& step) {
     return {"tutorial:" + step, Compare::Eq, true};
 }
@@ -289,6 +292,19 @@ std::vector<Stage> road() {
                  text("You Got"),         tapImage("data/ui/ok.png"), text("Owned:1"),  tapNamed("HOME"),
                  scene("scene_home")}}),
          {eq("gold_real", 7), same("dollar")}},
+        {"accessory",
+         steps(
+             {toHome(),
+              {tapNamed("menu.CUSTOM"), scene("customize.scene_customizetop"), maybeDismiss(),
+               tapNamed("customize.hub.Customize"), scene("customize.accessory.scene_customize"),
+               maybeDismiss(), tapNamed("customize.group.Hair"), tapNamed("customize.group.hair_short_black"),
+               tapNamed("customize.item.hair_short.brown"), tapNamed("customize.buy"), maybeDismiss(),
+               check("drawn:hair_short_brown"), tapNamed("HOME"), scene("scene_home"), maybeDismiss()}}),
+         {eq("owned:hair_short.brown", 1), eq("worn:hair_short.brown", 1), fell("dollar", 300),
+          same("gold_real")}},
+        {"accessoryworn",
+         steps({toHome(), {maybeDismiss(), check("drawn:hair_short_brown")}}),
+         {eq("worn:hair_short.brown", 1)}},
     };
 }
 
