@@ -25,17 +25,21 @@ bool RetriedWrite::write(const ModelEnv& env, std::string_view prefix, const nlo
     state_->due = !name; // the write waits for the user id
     if (!name) return false;
     ++state_->writing;
+    state_->handing = true;
+    state_->failedAtOnce = false;
     env.storage.saveLater(*name, value,
                           [state = std::weak_ptr<State>(state_), &timers = env.timers](bool written) {
                               auto s = state.lock();
                               if (!s) return;
+                              if (s->handing) s->failedAtOnce = !written;
                               --s->writing;
                               if (written || s->writing > 0) return;
                               s->retry = timers.performWithDelay(1000, [state] {
                                   if (auto again = state.lock()) again->due = true;
                               });
                           });
-    return true;
+    state_->handing = false;
+    return !state_->failedAtOnce;
 }
 
 } // namespace game

@@ -130,10 +130,15 @@ struct ModelEnv {
 class RetriedWrite {
 public:
     // Queues the write; a failure asks for another write in a second, an unknown user id at once. False
-    // only while the user id is unknown.
+    // while the user id is unknown, and when the storage told at once that the write failed.
     bool write(const ModelEnv& env, std::string_view prefix, const nlohmann::json& value);
     // The owner should write again now.
     bool due() const { return state_->due; }
+    // The owner's data changed: it is due, and a retry waiting for a second is no longer needed.
+    void markDue() {
+        state_->retry.cancel();
+        state_->due = true;
+    }
     // The last write has not reached the disk yet.
     bool pending() const { return state_->due || state_->writing > 0 || state_->retry.active(); }
 
@@ -141,6 +146,9 @@ private:
     struct State {
         bool due = false;
         int writing = 0; // queued writes not yet told
+        // Set while the storage is being handed the write, so that an answer given at once is seen.
+        bool handing = false;
+        bool failedAtOnce = false;
         platform::TimerHandle retry;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();

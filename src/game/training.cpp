@@ -419,8 +419,7 @@ std::string StatTraining::signature(std::int64_t seed) const {
 void StatTraining::setDirty() {
     data_.checkSeed += 1;
     data_.checkSum = signature(data_.checkSeed);
-    *dirty_ = true;
-    writes_->retry.cancel();
+    writer_.markDue();
 }
 
 bool StatTraining::IsSignatureValid() const {
@@ -538,32 +537,14 @@ void StatTraining::load() {
 }
 
 bool StatTraining::save() {
-    if (data_.bNoSaveLoad || !*dirty_) return false;
-    auto name = userFileName(*env_, prefix_);
-    if (!name) return false; // waits for the user id
+    if (data_.bNoSaveLoad || !writer_.due()) return false;
+    if (!userFileName(*env_, prefix_)) return false; // waits for the user id
     data_.version = 3;
-    *dirty_ = false;
-    ++writes_->writing;
-    auto failedAtOnce = std::make_shared<bool>(false);
-    env_->storage.saveLater(*name, CloneForSave(),
-                            [dirty = std::weak_ptr<bool>(dirty_), writes = std::weak_ptr<Writes>(writes_),
-                             &timers = env_->timers, failedAtOnce](bool written) {
-                                *failedAtOnce = !written;
-                                auto w = writes.lock();
-                                if (!w) return;
-                                --w->writing;
-                                if (written || w->writing > 0) return;
-                                w->retry = timers.performWithDelay(1000, [dirty] {
-                                    if (auto d = dirty.lock()) *d = true;
-                                });
-                            });
-    const bool failed = *failedAtOnce;
-    *failedAtOnce = false; // a later answer is only the callback's
-    return !failed;
+    return writer_.write(*env_, prefix_, CloneForSave());
 }
 
 bool StatTraining::onDisk() const {
-    return !*dirty_ && writes_->writing == 0 && !writes_->retry.active();
+    return !writer_.pending();
 }
 
 void StatTraining::notify(const nlohmann::json& payload) const {

@@ -142,7 +142,7 @@ public:
     bool onDisk() const;
 
     const StatTrainingData& data() const { return data_; }
-    bool isDirty() const { return *dirty_; }
+    bool isDirty() const { return writer_.due(); }
     const std::string& prefix() const { return prefix_; }
 
 private:
@@ -163,13 +163,7 @@ private:
     const ModelEnv* env_;
     StatTrainingData data_;
     TrainingSnapshot startingForThisPeriod_;
-    // Shared with the retry timer and the writes' callbacks, so the set may move while they wait.
-    std::shared_ptr<bool> dirty_ = std::make_shared<bool>(false);
-    struct Writes {
-        int writing = 0; // queued writes not yet told
-        platform::TimerHandle retry;
-    };
-    std::shared_ptr<Writes> writes_ = std::make_shared<Writes>();
+    RetriedWrite writer_;
 };
 
 } // namespace game
