@@ -100,7 +100,7 @@ TEST(InstallCrash, AnArchiveWrittenOverIsNoLongerNamedWhileItIsWritten) {
     support::TempDir source("fc-content-copy");
     fs::copy(support::sourceDir() / "content", source.path(), fs::copy_options::recursive);
     std::ofstream(source.path() / "data/characters/character_list.json", std::ios::trunc)
-        << R"(["kenji", "ray", "ana", "luchador"])";
+        << R"(["kenji", "ray", "mei", "ana", "luchador"])";
     // The layout packs the character list in common.arc; the other archives stay as they were.
     ASSERT_FALSE(
         content::pack(source.path(), p.servers.contentRoot(), content::saltsFrom(p.servers.settings)));

@@ -27,6 +27,7 @@ std::shared_ptr<platform::Group> standInFighterPicture(lib::GameGlobal& gg,
     const platform::Color color = id == "pc_box"   ? platform::Color{200, 60, 50, 255}
                                   : id == "pc_kar" ? platform::Color{235, 235, 225, 255}
                                   : id == "pc_jiu" ? platform::Color{60, 90, 200, 255}
+                                  : id == "pc_kun" ? platform::Color{190, 40, 60, 255}
                                   : id == "pc_lch" ? platform::Color{230, 190, 60, 255}
                                                    : platform::Color{150, 150, 150, 255};
     auto g = d.newGroup();

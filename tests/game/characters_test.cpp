@@ -105,7 +105,7 @@ TEST(BaseCharacters, TheRosterIsMadeOnceFromTheDownloadedTableAndStaysLive) {
         f.sources);
     EXPECT_EQ(loads, 0);
     json& live = roster.GetMorvaneCharacters();
-    EXPECT_EQ(live.size(), 4u);
+    EXPECT_EQ(live.size(), 5u);
     EXPECT_EQ(live["pc_lch"]["team"][0]["id"], "pc_lch");
     EXPECT_FALSE(live["pc_lch"]["team"][0]["equippedAccessories"].empty());
     live["pc_box"]["name"] = "Renamed";

@@ -132,8 +132,11 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
     const auto level = s.record()._level;
-    const std::pair<const char*, const char*> looks[] = {
-        {"pc_box", "world"}, {"pc_kar", "japan"}, {"pc_jiu", "brazil"}, {"pc_lch", "south_korea"}};
+    const std::pair<const char*, const char*> looks[] = {{"pc_box", "world"},
+                                                         {"pc_kar", "japan"},
+                                                         {"pc_jiu", "brazil"},
+                                                         {"pc_kun", "china"},
+                                                         {"pc_lch", "south_korea"}};
     int n = 0;
     for (const auto& [character, nation] : looks) {
         const auto uid = "31" + std::to_string(n++);

@@ -38,7 +38,7 @@ TEST(GlobalValues, TheShippedRosterLoadsAfterAnInstallAndFromTheResourcesWithout
     install(gg, h, *served->server);
     profile::LoadGameGlobals(gg, Docs);
 
-    const std::set<std::string> roster = {"ana", "kenji", "luchador", "ray"};
+    const std::set<std::string> roster = {"ana", "kenji", "luchador", "mei", "ray"};
     EXPECT_EQ(keys(gg.Accessories), roster);
     EXPECT_EQ(keys(gg.Icon), roster);
     EXPECT_EQ(keys(gg.Boundaries), roster);

@@ -25,10 +25,11 @@ struct Base {
     std::array<int, 5> skills;   // in the order of kSkills
     std::array<int, 4> physical; // in the order of kPhysical
 };
-constexpr std::array<Base, 4> kRoster{{
+constexpr std::array<Base, 5> kRoster{{
     {"pc_box", {12, 5, 4, 4, 5}, {420, 50, 30, 30}},
     {"pc_kar", {5, 6, 4, 5, 12}, {410, 45, 35, 35}},
     {"pc_jiu", {4, 5, 6, 12, 4}, {400, 30, 50, 35}},
+    {"pc_kun", {4, 12, 4, 5, 6}, {405, 45, 35, 35}},
     {"pc_lch", {5, 4, 12, 6, 4}, {440, 35, 45, 30}},
 }};
 
