@@ -141,7 +141,7 @@ TEST(App, TheModelBuildsItsFeaturesFromTheDownloadedContent) {
     ASSERT_TRUE(event);
     EXPECT_EQ((*event)["sale"]["startTime"], 1766577600); // 2025-12-24 12:00 UTC
     nlohmann::json& roster = model.baseCharacters().GetMorvaneCharacters();
-    ASSERT_EQ(roster.size(), 4u);
+    ASSERT_EQ(roster.size(), 5u);
     EXPECT_FALSE(roster["pc_jiu"]["team"][0]["equippedAccessories"].empty());
 
     // The shop asks the database what the player may pick.

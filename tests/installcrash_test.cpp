@@ -83,11 +83,11 @@ TEST(InstallCrash, TheRecordNeverNamesAFileThatIsNotWhole) {
         std::vector<std::string> broken;
         const auto before = p.installed(broken);
         EXPECT_TRUE(broken.empty()) << broken.front();
-        EXPECT_LT(before.size(), 5u);
+        EXPECT_LT(before.size(), 6u);
 
         const auto restarted = p.drive();
         ASSERT_EQ(restarted.exitCode, 0) << restarted.output;
-        EXPECT_EQ(p.installed(broken).size(), 5u);
+        EXPECT_EQ(p.installed(broken).size(), 6u);
         EXPECT_TRUE(broken.empty()) << broken.front();
     }
 }
@@ -111,10 +111,10 @@ TEST(InstallCrash, AnArchiveWrittenOverIsNoLongerNamedWhileItIsWritten) {
     const auto named = p.installed(broken);
     EXPECT_TRUE(broken.empty()) << broken.front();
     EXPECT_EQ(std::count(named.begin(), named.end(), "common.arc"), 0);
-    EXPECT_EQ(named.size(), 4u);
+    EXPECT_EQ(named.size(), 5u);
 
     ASSERT_EQ(p.drive().exitCode, 0);
-    EXPECT_EQ(p.installed(broken).size(), 5u);
+    EXPECT_EQ(p.installed(broken).size(), 6u);
     EXPECT_TRUE(broken.empty()) << broken.front();
 }
 

@@ -171,7 +171,7 @@ TEST_F(ProgramStartTest, TheFirstStartDownloadsTheContentTheSecondNothingAndTheR
     auto r = run(300);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
-    EXPECT_EQ(servers.contentRequests(".arc"), 5);
+    EXPECT_EQ(servers.contentRequests(".arc"), 6);
     const auto first = stored("savedsession_" + uid() + ".json");
     ASSERT_TRUE(first) << "saved after the start-up";
     EXPECT_EQ((*first)["fcode"].get<std::string>().size(), 9u);
@@ -184,7 +184,7 @@ TEST_F(ProgramStartTest, TheFirstStartDownloadsTheContentTheSecondNothingAndTheR
     r = run(300);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
-    EXPECT_EQ(servers.contentRequests(".arc"), 5) << "nothing new to download";
+    EXPECT_EQ(servers.contentRequests(".arc"), 6) << "nothing new to download";
     EXPECT_EQ(servers.count("getFriendCode"), 1);
     const auto second = stored("savedsession_" + uid() + ".json");
     ASSERT_TRUE(second);

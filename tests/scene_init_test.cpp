@@ -61,7 +61,7 @@ TEST(StartUp, AFirstStartDownloadsTheContentAndTheNextOneNothingAndKeepsTheRecor
     ASSERT_TRUE(f.untilScene("scene_title"));
     auto& gg = f.gg();
     const int archives = f.servers.contentRequests(".arc");
-    EXPECT_EQ(archives, 5);
+    EXPECT_EQ(archives, 6);
     ASSERT_TRUE(gg.clientCharacterBase);
     EXPECT_TRUE(gg.Accessories.contains("ray"));
     const auto dlc = records(gg, "dlc");
@@ -472,7 +472,7 @@ TEST(StartUp, ARosterWithNobodyToChooseIsRefusedWithTheDownloadDialog) {
         good.serve(f);
         ASSERT_TRUE(tapButton(f, "RETRY"));
         ASSERT_TRUE(f.untilScene("scene_title"));
-        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 4u);
+        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 5u);
     }
 }
 
@@ -523,8 +523,8 @@ TEST(StartUp, ADamagedContentFileIsFetchedAgainAtTheNextStart) {
                   1);
         // The whole game: the context's tables, the roster and the accessory database.
         EXPECT_TRUE(gg.clientAccessoryData && gg.clientCharacterBase && gg.presetHead);
-        EXPECT_EQ(gg.Accessories.size(), 4u);
-        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 4u);
+        EXPECT_EQ(gg.Accessories.size(), 5u);
+        EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 5u);
         EXPECT_FALSE(f.game->model().accessories().GetDefaultAccessories("pc_box").empty());
     }
 }

@@ -69,7 +69,7 @@ TEST_F(DownloadUiTest, ADownloadShowsTheBarThenItsEndFor750msAndUpToDateContentN
     ASSERT_TRUE(f.framesUntil([&] { return answer.calls == 1; }, 5));
     EXPECT_TRUE(answer.success);
     ASSERT_TRUE(answer.result);
-    EXPECT_EQ(answer.result->nDownloaded, 5);
+    EXPECT_EQ(answer.result->nDownloaded, 6);
     f.frames(20);
     EXPECT_EQ(f.gg().toolkit.ui.bModalDialogBoxOpend, 0);
 
