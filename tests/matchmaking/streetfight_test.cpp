@@ -169,7 +169,7 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     for (const auto* title : titles) {
         for (const auto* picture : pictures)
             EXPECT_FALSE(overlap(title->contentBounds(), picture->contentBounds())) << title->path();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < n; ++i)
             if (const auto* name = s.text("Ken 31" + std::to_string(i))) {
                 EXPECT_FALSE(overlap(title->contentBounds(), name->contentBounds())) << title->path();
             }
