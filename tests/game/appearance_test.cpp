@@ -111,4 +111,28 @@ TEST_F(AppearanceTest, InventoryCountsInstancesOnce) {
     EXPECT_EQ(again.GetInventory(), inv.GetInventory());
 }
 
+// A write the storage refuses at once is reported by the save; one refused later by the writer is not known
+// yet, and both are written again a second later.
+TEST_F(AppearanceTest, AWriteRefusedAtOnceIsReportedAndBothKindsAreRetried) {
+    game::Inventory inv(&f.env);
+    inv.Add(glove("a"));
+    f.storage.failWrites = true;
+    EXPECT_FALSE(inv.save());
+    EXPECT_TRUE(inv.writePending());
+    f.storage.deferWrites = true;
+    f.storage.failWrites = false;
+    f.advanceMs(1000);
+    EXPECT_TRUE(inv.writePending());
+    EXPECT_TRUE(inv.save()) << "on its way, not refused yet";
+    EXPECT_EQ(f.storage.queued.size(), 1u);
+    f.storage.failWrites = true;
+    f.storage.release();
+    f.storage.failWrites = false;
+    f.storage.deferWrites = false;
+    f.advanceMs(1000);
+    inv.saveIfDue();
+    EXPECT_FALSE(inv.writePending());
+    EXPECT_EQ(f.storage.files.at("inventory_tst_device.json").size(), 1u);
+}
+
 } // namespace
