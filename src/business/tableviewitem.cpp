@@ -3,6 +3,7 @@
 #include "lib/util.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <random>
 
 namespace business {
@@ -12,7 +13,11 @@ namespace {
 using nlohmann::json;
 using platform::ReferencePoint;
 
-constexpr double kRowHeight = 230;
+// Tall enough for the name, the picture and, under it, the requirement or the Start button.
+constexpr double kRowHeight = 280;
+constexpr double kNameY = -kRowHeight / 2 + 41;
+// Between the name, the picture and a state's content that sits under the picture.
+constexpr double kRowGap = 6;
 constexpr platform::Color kRowWhite{255, 255, 255, 255};
 
 } // namespace
@@ -93,7 +98,7 @@ void TableViewItem::build() {
     group->insert(frame);
     frame->setPosition(-width / 2, -kRowHeight / 2);
     picture_ = d.newImage(group.get(), "data/image/business/" + entry_.value("picture file", std::string()));
-    picture_->setPosition(0, 0);
+    if (picture_) picture_->setPosition(0, 0);
 }
 
 void TableViewItem::update() {
@@ -103,22 +108,40 @@ void TableViewItem::update() {
         const auto name = gg_.Localizer.localize(entry_.value("name", std::string()));
         d.newText(group.get(), {.text = name,
                                 .x = 2,
-                                .y = -72,
+                                .y = kNameY + 2,
                                 .font = platform::kSystemFontBold,
                                 .fontSize = 40,
                                 .color = {0, 0, 0, 200}});
-        d.newText(group.get(), {.text = name, .y = -74, .font = platform::kSystemFontBold, .fontSize = 40});
+        name_ = d.newText(group.get(),
+                          {.text = name, .y = kNameY, .font = platform::kSystemFontBold, .fontSize = 40});
     }
     const auto info = game_.Player_GetBusinessInfo(id());
     if (!info) return;
     const RowState now = RowStateOf(*info);
     if (state != now) {
         buildState(now, *info);
+        placeState(now);
         state = now;
     }
     if (now == RowState::Running) updateRunning(*info);
     const double shade = info->own == 0 ? 90 : 170;
-    picture_->setFillColor({shade, shade, shade, 255});
+    if (picture_) picture_->setFillColor({shade, shade, shade, 255});
+}
+
+// The requirement and the Start button stand under the picture, which shrinks to the room left between them
+// and the name, so that neither is drawn over it.
+void TableViewItem::placeState(RowState s) {
+    if (picture_) picture_->setScale(1, 1);
+    if (s == RowState::Running || !stateContent_ || stateContent_->numChildren() == 0) return;
+    const auto content = lib::shownBox(*stateContent_);
+    stateContent_->setY(stateContent_->y() + kRowHeight / 2 - 2 * kRowGap - content.yMax);
+    if (!picture_) return;
+    const double top = name_ ? lib::shownBox(*name_).yMax + kRowGap : -kRowHeight / 2 + kRowGap;
+    const double bottom = lib::shownBox(*stateContent_).yMin - kRowGap;
+    const auto natural = picture_->naturalSize();
+    const double scale = std::clamp((bottom - top) / std::max(1, natural.height), 0.0, 1.0);
+    picture_->setScale(scale, scale);
+    picture_->setPosition(0, (top + bottom) / 2);
 }
 
 void TableViewItem::buildState(RowState s, const game::BusinessInfo& info) {

@@ -60,6 +60,7 @@ public:
 private:
     void build();
     void buildState(RowState s, const game::BusinessInfo& info);
+    void placeState(RowState s);
     void updateRunning(const game::BusinessInfo& info);
     void runKick();
     void rewardPopUp(std::int64_t dollars);
@@ -69,7 +70,8 @@ private:
     game::Game& game_;
     nlohmann::json entry_;
     InvestHandler onInvest_;
-    std::shared_ptr<platform::Image> picture_;
+    std::shared_ptr<platform::Image> picture_; // none when the content lacks the picture
+    std::shared_ptr<platform::Text> name_;
     std::shared_ptr<platform::Group> stateContent_, incomeBox_, ownCount_;
     std::optional<std::int64_t> shownIncome_, shownOwn_;
     std::optional<double> shownEfficiency_;

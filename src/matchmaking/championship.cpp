@@ -24,6 +24,8 @@ using platform::ReferencePoint;
 namespace {
 
 constexpr double kWidth = 448, kWindowH = 560, kLineH = 64;
+// The texts' distance from the sides of the black panel.
+constexpr double kInset = 12;
 constexpr lib::Color kRed{255, 60, 60, 255};
 constexpr lib::Color kBacking{0, 0, 0, 255};
 
@@ -70,14 +72,15 @@ std::shared_ptr<Group> titleBlock(lib::GameGlobal& gg, const json& info, std::in
                                   std::shared_ptr<platform::Text>& countdown) {
     auto& loc = gg.Localizer;
     auto g = gg.engine.display().newGroup();
-    textAt(gg, *g, jf::text(info, "name").value_or(""), 0, 24, 36);
+    auto name = textAt(gg, *g, jf::text(info, "name").value_or(""), kInset, 24, 36);
+    if (name->width() > kWidth - 2 * kInset) name->setXScale((kWidth - 2 * kInset) / name->width());
     g->insert(rule(gg, kWidth));
     g->children().back()->setY(52);
     const std::int64_t duration = jf::integerOr(info, "duration", 0);
     auto length = textAt(gg, *g, loc.localize("Duration") + " " + formatDHMS(60 * duration), 0, 80, 24);
-    lib::placeBox(*length, ReferencePoint::CenterRight, kWidth, 80);
+    lib::placeBox(*length, ReferencePoint::CenterRight, kWidth - kInset, 80);
     countdown = textAt(gg, *g, countdownLine(loc, secLeft, duration), 0, 112, 24);
-    lib::placeBox(*countdown, ReferencePoint::CenterRight, kWidth, 112);
+    lib::placeBox(*countdown, ReferencePoint::CenterRight, kWidth - kInset, 112);
     return g;
 }
 
@@ -86,7 +89,7 @@ std::shared_ptr<Group> rankItemLine(lib::GameGlobal& gg, game::Game& game, const
     const json& table = game.displayTable("rankitemClient");
     const auto file = jf::text(jf::member(table, id), "file");
     if (!file) {
-        textAt(gg, *g, "MISSING:" + id, 0, kLineH / 2, 26, kRed);
+        textAt(gg, *g, "MISSING:" + id, kInset, kLineH / 2, 26, kRed);
         return g;
     }
     g->insert(rule(gg, kWidth));
@@ -119,7 +122,7 @@ std::vector<std::shared_ptr<Group>> prizeBlock(lib::GameGlobal& gg, game::Game& 
                                                bool byRank) {
     std::vector<std::shared_ptr<Group>> items;
     auto head = gg.engine.display().newGroup();
-    textAt(gg, *head, prizeHead(gg.Localizer, prize, byRank), 0, 20, 28, {255, 220, 0, 255});
+    textAt(gg, *head, prizeHead(gg.Localizer, prize, byRank), kInset, 20, 28, {255, 220, 0, 255});
     items.push_back(head);
     if (const json* a = jf::find(prize, "apprentice"); a && a->is_object()) {
         items.push_back(rule(gg, kWidth));
@@ -218,8 +221,9 @@ std::shared_ptr<Group> itemWindow(lib::GameGlobal& gg, const std::vector<std::sh
     auto window = d.newGroup();
     d.newRect(window.get(), 0, 0, width, height)->setFillColor({0, 0, 0, 0});
     window->insert(list->group);
+    // The mask no larger than the window: rows scrolled past its edge stay out of the buttons under it.
     if (window->setMask("data/ui/shop_mask.png")) {
-        window->setMaskScale((width + 32) / 128, (height + 32) / 128);
+        window->setMaskScale(width / 128, height / 128);
         window->setMaskPosition(width / 2, height / 2);
     }
     return window;

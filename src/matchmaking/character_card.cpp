@@ -30,7 +30,8 @@ constexpr std::array<const char*, kPlacePictures> kPlaceNames{"1st", "2nd", "3rd
 constexpr std::array<const char*, 5> kIconBackgrounds{"electric.jpg", "flame.jpg", "typhoon.jpg",
                                                       "explosion.jpg", "fireworks.jpg"};
 
-std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& fighter) {
+std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& fighter,
+                                               bool withFlag = true) {
     auto& d = gg.engine.display();
     auto g = d.newGroup(nullptr);
     d.newImageRect(g.get(), "data/ui/UI_template/bottom_red_box.png", kPortraitW, kPortraitH);
@@ -41,7 +42,7 @@ std::shared_ptr<platform::Group> portraitFrame(lib::GameGlobal& gg, const json& 
     // makes a path.
     std::shared_ptr<platform::DisplayObject> flag;
     const auto nat = fighter.value("nationality", json());
-    if (nat.is_string() && lib::IsPlainName(nat.get<std::string>()))
+    if (withFlag && nat.is_string() && lib::IsPlainName(nat.get<std::string>()))
         flag = d.newImageRect(g.get(), "data/ui/flag/" + nat.get<std::string>() + ".png", kFlagW, kFlagH);
     const double top = -kPortraitH / 2 + 8;
     if (flag) flag->setPosition(-kPortraitW / 2 + 8 + kFlagW / 2, top + kFlagH / 2);
@@ -145,7 +146,8 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
     const double left = -w / 2 + 24 + kPortraitW / 2;
     c->dispIcon->setPosition(left, 0);
     if (sparring) {
-        c->dispIcon2 = portraitFrame(gg, fighter);
+        // Too small to carry a badge: the flag would cover most of the fighter.
+        c->dispIcon2 = portraitFrame(gg, fighter, false);
         c->dispIcon2->setScale(0.45, 0.45);
         c->group->insert(c->dispIcon2);
         c->dispIcon2->setPosition(w / 2 - 24 - kPortraitW * 0.225,
@@ -297,7 +299,7 @@ void CharacterCard::update(const std::optional<json>& record) {
     if (dispIcon2 && record->value("bYourself", false)) {
         const double x = dispIcon2->x(), y = dispIcon2->y();
         dispIcon2->removeSelf();
-        dispIcon2 = portraitFrame(gg_, *record);
+        dispIcon2 = portraitFrame(gg_, *record, false);
         dispIcon2->setScale(0.45, 0.45);
         group->insert(dispIcon2);
         dispIcon2->setPosition(x, y);

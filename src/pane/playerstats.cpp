@@ -127,8 +127,10 @@ RankBox::RankBox(lib::GameGlobal& gg, std::function<void()> tap) : gg_(gg) {
     auto& d = gg.engine.display();
     auto content = d.newGroup();
     // The bar and the glow: 16 narrower and 8 lower than the frame, 4 below its centre, from the left edge.
+    // Round-ended like the frame, so that a short bar follows the frame's end and does not stick out of it as
+    // a square; it grows in length, which keeps its ends round.
     auto makeBar = [&](Color color) {
-        auto r = d.newRect(content.get(), 8, 8, kWidth - 16, kHeight - 8);
+        auto r = d.newRoundedRect(content.get(), 8, 8, kBarWidth, kBarHeight, kBarHeight / 2);
         r->setFillColor(color);
         r->setReferencePoint(ReferencePoint::CenterLeft);
         return r;
@@ -168,7 +170,7 @@ void RankBox::stop() {
 }
 
 void RankBox::drawRatio(double ratio) {
-    bar->setXScale(ratio);
+    bar->setSize(kBarWidth * ratio, kBarHeight);
 }
 
 void RankBox::SetRatio(double ratio) {

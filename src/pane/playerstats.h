@@ -84,6 +84,8 @@ public:
     static constexpr double kHeight = 47;
     static constexpr double kGrowMs = 200;
     static constexpr platform::Color kBarColor{200, 200, 50, 255};
+    // The experience bar at its full length.
+    static constexpr double kBarWidth = kWidth - 16, kBarHeight = kHeight - 8;
 
     RankBox(lib::GameGlobal& gg, std::function<void()> tap);
     void SetRank(std::int64_t level);
@@ -100,6 +102,8 @@ public:
     std::shared_ptr<platform::Text> text;
     std::shared_ptr<platform::Rect> bar;
     std::shared_ptr<platform::Rect> glow;
+    // The share of the way to the next level that the bar shows now.
+    double drawnRatio() const { return bar->width() / kBarWidth; }
 
 private:
     void drawRatio(double ratio);

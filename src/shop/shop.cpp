@@ -22,6 +22,8 @@ using platform::ReferencePoint;
 namespace {
 
 constexpr double kTileBar = 300, kButtonHeight = 48;
+// The limited-time badge, 44 square and 4 in from the corner, at the top of its pulse (1.2).
+constexpr double kSaleBadgeRoom = 4 + 44 * 1.2;
 constexpr double kHeaderHeight = 150;
 constexpr double kDialogHeight = 860;
 constexpr const char* kTileFrame = "data/ui/color_box/UI_dialogue_box_blue.png";
@@ -296,11 +298,14 @@ Shop::offerTile(const OfferDialog& dialog, const OfferTile& tile, const std::str
         lib::placeBox(*caption, ReferencePoint::BottomCenter, 0, -16);
     }
     lib::placeBox(*text, ReferencePoint::Center, 0, 0);
-    auto plate = d.newRoundedRect(label.get(), -side / 2 + 12, -20, side - 24, 40, 8);
+    // A pack on sale keeps the top right corner free for its pulsing badge.
+    const bool sale = o.value("sale", false);
+    const double plateW = side - 24 - (sale ? kSaleBadgeRoom : 0);
+    auto plate = d.newRoundedRect(label.get(), -plateW / 2, -20, plateW, 40, 8);
     plate->setFillColor({0, 0, 0, 150});
     plate->toBack();
-    if (text->width() > side - 28) text->setXScale((side - 28) / text->width());
-    label->setPosition(side / 2, 44);
+    if (text->width() > plateW - 4) text->setXScale((plateW - 4) / text->width());
+    label->setPosition(12 + plateW / 2, 44);
 
     lib::GameButtonOptions bo{.height = 32, .width = std::min(kTileBar, side - 16)};
     std::string caption = localize("shop_buy_on_button");
@@ -322,7 +327,7 @@ Shop::offerTile(const OfferDialog& dialog, const OfferTile& tile, const std::str
     buy->group->setName("buy " + id);
     buttons.push_back(buy);
 
-    if (o.value("sale", false))
+    if (sale)
         if (auto badge = pane::limitedtimeoffericon::New(gg_)) {
             group->insert(badge);
             lib::placeBox(*badge, ReferencePoint::TopRight, side - 4, 4);

@@ -10,6 +10,10 @@ using nlohmann::json;
 using platform::ReferencePoint;
 namespace jf = game::jsonfields;
 
+namespace {
+constexpr double kCatalogueTabMargin = 16, kCatalogueTabIcon = 40;
+} // namespace
+
 std::vector<CatalogueItem> sortedItems(std::vector<CatalogueItem> items, std::int64_t level) {
     std::stable_sort(items.begin(), items.end(), [level](const CatalogueItem& a, const CatalogueItem& b) {
         const bool openA = a.unlockLevel <= level, openB = b.unlockLevel <= level;
@@ -34,15 +38,21 @@ void TrainingTableView::build(double top) {
     auto& d = gg_.engine.display();
     group = d.newGroup();
     std::vector<lib::TabItem> items;
+    // Two tabs to a row; the icon and its label, narrowed where they need to, stay inside their tab.
+    const double room = d.contentWidth() / 2 - 2 * kCatalogueTabMargin;
     for (const auto stat : game::PhysicalData) {
         const std::string name(stat);
         auto face = d.newGroup();
-        auto icon = d.newImageRect(face.get(), gg_.UiInfo.icon(name).value_or(""), 40, 40);
+        auto icon = d.newImageRect(face.get(), gg_.UiInfo.icon(name).value_or(""), kCatalogueTabIcon,
+                                   kCatalogueTabIcon);
         auto label = d.newText(
             face.get(),
             {.text = gg_.Localizer.localize(name), .font = platform::kSystemFontBold, .fontSize = 24});
-        if (icon) lib::placeBox(*icon, ReferencePoint::CenterRight, -label->width() / 2 - 4, 0);
-        lib::placeBox(*label, ReferencePoint::Center, 22, 0);
+        const double iconW = icon ? kCatalogueTabIcon + 4 : 0;
+        if (label->width() > room - iconW) label->setXScale(std::max(0.0, room - iconW) / label->width());
+        const double left = -(iconW + lib::shownBox(*label).width()) / 2;
+        if (icon) lib::placeBox(*icon, ReferencePoint::CenterLeft, left, 0);
+        lib::placeBox(*label, ReferencePoint::CenterLeft, left + iconW, 0);
         items.push_back({face});
         tabs.push_back({.label = name});
     }

@@ -343,6 +343,80 @@ void Tutorial::forceCloseDialogBox(std::function<void()> onClosed) {
 
 // ---- arrows ----
 
+namespace {
+
+// Where an arrow goes: its tip, and the unit direction from the tip along its body.
+struct ArrowPlace {
+    platform::Point tip;
+    platform::Point out;
+};
+
+constexpr const char* kDialogBoxName = "modalDialogBox";
+
+const platform::DisplayObject* dialogBoxOf(const platform::DisplayObject& o) {
+    for (const platform::DisplayObject* p = &o; p; p = p->parent())
+        if (p->name() == kDialogBoxName) return p;
+    return nullptr;
+}
+
+// The labels shown on the screen that an arrow on the target must leave readable: every visible text but
+// the target's own, those of arrows and those of dialog boxes other than the target's (a lesson's message
+// that is still closing, for instance).
+void labelsAround(const platform::DisplayObject& o, const platform::DisplayObject& target,
+                  const platform::DisplayObject* targetsBox, std::vector<platform::Bounds>& out) {
+    if (!o.isVisible() || o.alpha() <= 0 || &o == &target || o.name() == "tutorialArrow") return;
+    if (o.name() == kDialogBoxName && &o != targetsBox) return;
+    if (o.kind() == platform::DisplayObject::Kind::Text) {
+        if (o.effectiveAlpha() > 0.05) out.push_back(o.contentBounds());
+        return;
+    }
+    if (o.kind() == platform::DisplayObject::Kind::Group)
+        for (const auto& child : static_cast<const platform::Group&>(o).children())
+            labelsAround(*child, target, targetsBox, out);
+}
+
+// The placements tried after the one toward the middle of the screen: on the top and bottom edges first,
+// from their middles outwards, then on the sides, then at the corners.
+std::vector<ArrowPlace> otherPlaces(const platform::Bounds& b) {
+    std::vector<ArrowPlace> out;
+    constexpr double kAlong[] = {0.5, 0.25, 0.75, 0.1, 0.9};
+    for (const double f : kAlong) {
+        const double x = b.xMin + f * b.width();
+        out.push_back({{x, b.yMin}, {0, -1}});
+        out.push_back({{x, b.yMax}, {0, 1}});
+    }
+    for (const double f : kAlong) {
+        const double y = b.yMin + f * b.height();
+        out.push_back({{b.xMin, y}, {-1, 0}});
+        out.push_back({{b.xMax, y}, {1, 0}});
+    }
+    const double r = std::numbers::sqrt2 / 2;
+    for (const double sy : {-1.0, 1.0})
+        for (const double sx : {-1.0, 1.0})
+            out.push_back({{sx < 0 ? b.xMin : b.xMax, sy < 0 ? b.yMin : b.yMax}, {sx * r, sy * r}});
+    return out;
+}
+
+// Whether the arrow, over the whole of its bob, stays on the screen and off every label.
+bool clearPlace(const ArrowPlace& p, double length, double halfWidth, const platform::Bounds& screen,
+                const std::vector<platform::Bounds>& labels) {
+    constexpr double kStep = 12;
+    for (double s = 0; s <= length + kStep / 2; s += kStep) {
+        const double along = std::min(s, length);
+        const platform::Point c{p.tip.x + p.out.x * along, p.tip.y + p.out.y * along};
+        const platform::Bounds box{c.x - halfWidth, c.y - halfWidth, c.x + halfWidth, c.y + halfWidth};
+        if (box.xMin < screen.xMin || box.yMin < screen.yMin || box.xMax > screen.xMax ||
+            box.yMax > screen.yMax)
+            return false;
+        for (const auto& l : labels)
+            if (box.xMin < l.xMax && l.xMin < box.xMax && box.yMin < l.yMax && l.yMin < box.yMax)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 lib::TutorialSteps::Arrow Tutorial::putArrow(platform::DisplayObject& object) {
     if (object.removed()) return nullptr;
     auto& d = gg_.engine.display();
@@ -365,9 +439,30 @@ lib::TutorialSteps::Arrow Tutorial::putArrow(platform::DisplayObject& object) {
         image->setPosition(0, 0);
         image->setRotation(-90);
     }
-    const platform::Point at = parent->contentToLocal(tip).value_or(tip);
+    ArrowPlace place{tip, {0, 0}};
+    if (const double n = std::hypot(dx, dy); n > 0) {
+        place.out = {-dx / n, -dy / n};
+        // Where that way the arrow would cover another label or leave the screen, the first other place
+        // that does neither.
+        const double length = (image ? image->naturalSize().height : 96) + kBobReach;
+        const double halfWidth = (image ? image->naturalSize().width : 56) / 2.0;
+        const platform::Bounds screen{d.screenOriginX(), d.screenOriginY(),
+                                      d.screenOriginX() + d.actualContentWidth(),
+                                      d.screenOriginY() + d.actualContentHeight()};
+        std::vector<platform::Bounds> labels;
+        labelsAround(d.stage(), object, dialogBoxOf(object), labels);
+        if (!clearPlace(place, length, halfWidth, screen, labels))
+            for (const auto& other : otherPlaces(bounds))
+                if (clearPlace(other, length, halfWidth, screen, labels)) {
+                    place = other;
+                    break;
+                }
+    }
+    const platform::Point at = parent->contentToLocal(place.tip).value_or(place.tip);
     group->setPosition(at.x, at.y);
-    group->setRotation(-180 * std::atan2(dy, -dx) / std::numbers::pi);
+    group->setRotation(place.out.x == 0 && place.out.y == 0
+                           ? -180 * std::atan2(dy, -dx) / std::numbers::pi
+                           : 180 * std::atan2(place.out.y, place.out.x) / std::numbers::pi);
     arrows_.push_back({group, image, gg_.engine.clock().nowMs()});
     if (!frames_) frames_ = gg_.engine.onEnterFrame([this](double now) { bob(now); });
     return group;

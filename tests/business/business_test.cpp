@@ -109,6 +109,32 @@ TEST(BusinessScreen, TheHubsBusinessButtonLeadsToTheRowsWithTheirIncome) {
     EXPECT_EQ(s.scene(), "scene_home");
 }
 
+// A row that asks for apprentices or offers Start shows them under its picture, not over it.
+TEST(BusinessScreen, TheRequirementAndStartStandClearOfThePictures) {
+    BusinessApp s;
+    s.goBusiness();
+    ASSERT_EQ(s.scene(), business::kScene);
+    const auto pictures = support::findImages(s.platform().display().stage(), "data/image/business/");
+    ASSERT_GE(pictures.size(), 3u);
+    const auto overlap = [](const platform::Bounds& a, const platform::Bounds& b) {
+        return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+    };
+    std::vector<platform::Bounds> parts;
+    for (const char* label : {"Required", "Apprentice", "Start"})
+        for (const auto* t : support::findTexts(s.platform().display(), label, false))
+            parts.push_back(t->contentBounds());
+    const auto* start = support::findByName(s.platform().display(), "business.start.biz_0001");
+    ASSERT_TRUE(start) << "a row that can be started";
+    parts.push_back(start->contentBounds());
+    EXPECT_GE(parts.size(), 4u);
+    for (const auto* picture : pictures) {
+        EXPECT_GT(picture->contentBounds().height(), 80) << "still readable: " << picture->path();
+        for (const auto& part : parts)
+            EXPECT_FALSE(overlap(picture->contentBounds(), part)) << picture->path();
+    }
+    EXPECT_TRUE(s.shot("business_rows.png"));
+}
+
 TEST(BusinessScreen, AStartShortOfDollarsBuysOnceAfterTheDollarShopAndAKickShortOfEnergyDrinksFirst) {
     BusinessApp s;
     s.player().UpdateDollar(0, s.record().dollar, "test");

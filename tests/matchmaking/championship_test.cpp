@@ -354,6 +354,27 @@ TEST(ChampionshipInfo, ADayLongChampionshipOpensAtTheTickOfItsStart) {
               (std::vector<std::string>{"RANK 1:", "RANK 2-3:", "RANK 4-10:", "500+:", "300+:", "100+:"}));
     EXPECT_NE(s.text("RANK 2-3:"), nullptr);
 
+    // The list draws nothing past its window, which ends above the button; its texts keep off its sides.
+    const platform::DisplayObject* window = dialog->countdown.get();
+    while (window && !window->hasMask())
+        window = window->parent();
+    ASSERT_TRUE(window);
+    const auto m = window->mask()->localBox();
+    const auto top = window->localToContent({m.xMin, m.yMin}),
+               bottom = window->localToContent({m.xMax, m.yMax});
+    // The window's backing, the first of its children, is the panel; the list in it runs longer.
+    const auto panel = static_cast<const platform::Group*>(window)->children().front()->contentBounds();
+    EXPECT_LE(bottom.y, panel.yMax + 0.5) << "the mask within the window";
+    EXPECT_GE(top.y, panel.yMin - 0.5);
+    EXPECT_LT(panel.yMax, dialog->buttons[0]->group->contentBounds().yMin);
+    for (const char* label : {"Long Cup", "Duration 1:00:00:00", "RANK 1:", "MISSING:no_such_item"}) {
+        const auto* t = s.text(label);
+        ASSERT_NE(t, nullptr) << label;
+        EXPECT_GE(t->contentBounds().xMin, panel.xMin + 8) << label;
+        EXPECT_LE(t->contentBounds().xMax, panel.xMax - 8) << label;
+    }
+    EXPECT_TRUE(s.shot("championship_info_layout.png"));
+
     for (int i = 0; i < 6 * 3600 - 1; ++i)
         dialog->tick();
     EXPECT_EQ(dialog->secLeft, 86401);

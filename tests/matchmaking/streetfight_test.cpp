@@ -176,6 +176,30 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     }
 }
 
+// A sparring card's small portrait in its top right corner is too small for a badge: the flag is on the full
+// portrait frames only.
+TEST(CharacterCard, TheSmallPortraitOfASparringCardCarriesNoFlag) {
+    StreetApp s;
+    profiletest::loadContentSet(s.gg());
+    auto fighter = streetFighter("320", s.record()._level);
+    fighter["fbData"] = {{"fbrank", 2}, {"name", "Farid"}};
+    for (const char* type : {"SP", "SF"}) {
+        SCOPED_TRACE(type);
+        auto card = matchmaking::New(s.gg(), s.game(), fighter, type, {});
+        ASSERT_TRUE(card);
+        const auto flags = support::findImages(*card->group, "data/ui/flag/");
+        if (std::string(type) == "SF") {
+            EXPECT_EQ(flags.size(), 1u) << "the full frame keeps its badge";
+            continue;
+        }
+        ASSERT_TRUE(card->dispIcon2);
+        EXPECT_TRUE(support::findImages(*card->dispIcon2, "data/ui/flag/").empty());
+        EXPECT_FALSE(support::findImages(*card->dispIcon2, "image/char/").empty()) << "the fighter is there";
+        card->update(json{{"bYourself", true}, {"nationality", "japan"}, {"team", fighter["team"]}});
+        EXPECT_TRUE(support::findImages(*card->dispIcon2, "data/ui/flag/").empty()) << "nor the player's own";
+    }
+}
+
 TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
     StreetApp s;
     const auto level = s.record()._level;

@@ -177,20 +177,27 @@ TEST_F(HeaderTest, ExperienceBar) {
     auto& rank = *header->RANK;
     rank.SetRatio(0.4);
     EXPECT_TRUE(rank.bar->isVisible());
-    EXPECT_DOUBLE_EQ(rank.bar->xScale(), 0.4);
+    EXPECT_DOUBLE_EQ(rank.drawnRatio(), 0.4);
     rank.SetRatio(0);
     EXPECT_FALSE(rank.bar->isVisible());
     EXPECT_EQ(rank.currentRatio, 0.4);
     rank.SetRatio(1.2);
     EXPECT_TRUE(rank.bar->isVisible());
     h.advanceMs(100);
-    EXPECT_GT(rank.bar->xScale(), 0.4);
-    EXPECT_LT(rank.bar->xScale(), 1);
+    EXPECT_GT(rank.drawnRatio(), 0.4);
+    EXPECT_LT(rank.drawnRatio(), 1);
     h.advanceMs(150);
-    EXPECT_DOUBLE_EQ(rank.bar->xScale(), 1);
+    EXPECT_DOUBLE_EQ(rank.drawnRatio(), 1);
     EXPECT_EQ(rank.bar->fill().color, pane::RankBox::kBarColor);
     rank.SetRatio(0.1);
-    EXPECT_DOUBLE_EQ(rank.bar->xScale(), 0.1);
+    EXPECT_DOUBLE_EQ(rank.drawnRatio(), 0.1);
+    // A short bar keeps round ends inside the frame's, not a square corner sticking out of its end.
+    EXPECT_EQ(rank.bar->kind(), platform::DisplayObject::Kind::RoundedRect);
+    EXPECT_DOUBLE_EQ(rank.bar->cornerRadius(), pane::RankBox::kBarHeight / 2);
+    EXPECT_DOUBLE_EQ(rank.bar->xScale(), 1) << "it grows in length: a stretch would square its ends";
+    const auto frame = rank.group()->contentBounds(), bar = rank.bar->contentBounds();
+    EXPECT_GE(bar.xMin, frame.xMin + 8 - 1e-9);
+    EXPECT_LE(bar.yMax, frame.yMax + 1e-9);
 }
 
 TEST_F(HeaderTest, GlowWhileSkillPointsWait) {

@@ -46,6 +46,42 @@ TEST(SceneShop, BuysAGoldPackFromTheGoldRowAndShowsItOnTheReceipts) {
     t.shot("receipts_page");
 }
 
+// The shipped table runs a gold pack on sale: its badge, at the top of its pulse, covers no text of its tile.
+TEST(SceneShop, TheSaleBadgeOfAPackLeavesItsAmountClear) {
+    ShopApp t;
+    t.go(kShop);
+    t.shop().Open_GoldBarShop(0, {}, {});
+    ASSERT_TRUE(t.waitDialog("gold"));
+    t.ms(300);
+    const auto badges = support::findImages(*t.dialog()->box->group, "data/ui/unlocked_box.png");
+    ASSERT_FALSE(badges.empty()) << "a pack on sale";
+    for (const auto* badge : badges) {
+        // badge picture -> badge group -> tile
+        const platform::Group* tile = badge->parent() ? badge->parent()->parent() : nullptr;
+        ASSERT_TRUE(tile);
+        // Its box at the top of the pulse, 1.2 times its own size about its centre.
+        const auto now = badge->contentBounds();
+        const double half = 0.6 * now.width() / badge->xScale();
+        const auto c = now.center();
+        const platform::Bounds b{c.x - half, c.y - half, c.x + half, c.y + half};
+        int texts = 0;
+        std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
+            if (o.kind() == platform::DisplayObject::Kind::Text && o.isVisibleOnStage()) {
+                ++texts;
+                const auto r = o.contentBounds();
+                EXPECT_FALSE(r.xMin < b.xMax && b.xMin < r.xMax && r.yMin < b.yMax && b.yMin < r.yMax)
+                    << static_cast<const platform::Text&>(o).text();
+            }
+            if (o.kind() == platform::DisplayObject::Kind::Group)
+                for (const auto& c : static_cast<const platform::Group&>(o).children())
+                    walk(*c);
+        };
+        walk(*tile);
+        EXPECT_GE(texts, 2) << "the amount and the price";
+    }
+    t.shot("gold_offer_sale");
+}
+
 TEST(SceneShop, OpensTheTabOfItsParameterAndKeepsTheLastOne) {
     ShopApp t;
     t.go(kShop, {{"tab", 2}});

@@ -1,8 +1,12 @@
 #include "gameserver/championships.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/postoffice.h"
+#include "support/harness.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 using gameserver::ChampionshipBoard;
 using gameserver::CommandReply;
@@ -136,6 +140,44 @@ TEST(LoopbackFighterPool, PagesWalkALevelWindowAndSayWhenItEnds) {
         EXPECT_EQ(bot["_FPI"], gameserver::fightingPower(bot));
     }
     EXPECT_FALSE(gameserver::StandInBots().levelOf("0226"));
+}
+
+// A bot comes dressed as a player of its character would be: every slot the character fills by default is
+// worn, with accessories and variations the content has, so that the client draws a fighter, not a bare
+// figure.
+TEST(StandInBots, WearWhatTheContentHasForTheirCharacter) {
+    const auto read = [](const char* file) {
+        return json::parse(std::ifstream(support::sourceDir() / "content/data/characters" / file));
+    };
+    const json sets = read("serverAccessories.json"), bases = read("baseCharactersServer.json");
+    std::set<std::string> characters;
+    for (std::int64_t level : {1, 7, 60})
+        for (const auto& bot : gameserver::StandInBots().botsOfLevel(level)) {
+            const json& look = bot["team"][0];
+            const std::string character = look["id"];
+            characters.insert(character);
+            SCOPED_TRACE(character);
+            ASSERT_TRUE(bases.contains(character));
+            const json& set = sets.at(bases[character]["accessory"].get<std::string>());
+            std::set<std::string> slots;
+            for (const auto& worn : look["equippedAccessories"]) {
+                const std::string id = worn["id"];
+                ASSERT_TRUE(set.contains(id)) << id;
+                const json& variations = set[id]["variation"];
+                EXPECT_NE(std::find(variations.begin(), variations.end(), worn["variation"]),
+                          variations.end())
+                    << id;
+                for (const auto& slot : set[id]["occupy"])
+                    EXPECT_TRUE(slots.insert(slot.get<std::string>()).second) << "two in one slot: " << id;
+            }
+            for (const auto& [id, entry] : set.items()) {
+                if (!entry.contains("default")) continue;
+                for (const auto& slot : entry["occupy"]) {
+                    EXPECT_TRUE(slots.contains(slot.get<std::string>())) << "bare " << slot;
+                }
+            }
+        }
+    EXPECT_EQ(characters.size(), 5u) << "the whole roster";
 }
 
 TEST(LoopbackChampionships, EditionsRunOnTheirScheduleAndRankByScore) {

@@ -170,6 +170,15 @@ TEST(TrainingScreen, FromHomeThroughAValueBarToARunningTrainingThatFinishes) {
     EXPECT_TRUE(s.text("Jump Rope"));
     EXPECT_TRUE(s.text("Unlock at Lv.8")) << "a locked row shows its level";
     EXPECT_TRUE(s.shot("training_catalogue.png"));
+    // Every tab's icon and label inside its own tab, the long "Standing Strength" too.
+    auto& bar = *s.catalogue()->tabBar;
+    ASSERT_EQ(bar.tabs.size(), 4u);
+    for (const auto& tab : bar.tabs) {
+        ASSERT_TRUE(tab.box && tab.item);
+        const auto cell = tab.box->contentBounds(), face = tab.item->contentBounds();
+        EXPECT_GE(face.xMin, std::max(0.0, cell.xMin) + 8) << tab._index;
+        EXPECT_LE(face.xMax, std::min(s.platform().display().contentWidth(), cell.xMax) - 8) << tab._index;
+    }
 
     ASSERT_TRUE(s.tapText("Jump Rope"));
     s.frames(30);

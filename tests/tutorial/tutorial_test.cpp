@@ -300,6 +300,71 @@ TEST_F(TutorialTest, AnArrowSitsOnItsObjectAndBobsTowardTheMiddleOfTheScreen) {
     EXPECT_NEAR(over->y(), 480, 1e-9);
 }
 
+// Where the way toward the middle would lay the arrow over another label, it comes from a side where it
+// covers none over the whole of its bob, and stays on the screen. Two layouts of the road: a row of value
+// bars with a panel's line above them, and a menu button in the lower right corner under a panel of labels.
+TEST_F(TutorialTest, AnArrowComesFromASideWhereItCoversNoOtherLabel) {
+    auto& t = make();
+    struct Layout {
+        const char* what;
+        platform::Bounds target;
+        std::vector<std::pair<const char*, Point>> labels; // text and its centre
+    };
+    const Layout layouts[] = {
+        {"the first of four bars",
+         {108, 378, 610, 424},
+         {{"Stamina", {170, 401}},
+          {"No training running", {320, 245}},
+          {"Standing Strength", {240, 516}},
+          {"Ground Strength", {230, 631}}}},
+        {"a button in the corner",
+         {485, 705, 635, 835},
+         {{"Jujutsu", {414, 668}},
+          {"Wrestling", {578, 668}},
+          {"16", {552, 631}},
+          {"BATTLE", {400, 808}},
+          {"News", {52, 922}}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        auto screen = d.newGroup();
+        const auto& b = layout.target;
+        auto target = d.newRect(screen.get(), b.xMin, b.yMin, b.width(), b.height());
+        std::vector<platform::Bounds> others;
+        for (const auto& [text, at] : layout.labels) {
+            auto label = d.newText(screen.get(), {.text = text, .fontSize = 24});
+            label->setPosition(at.x, at.y);
+            if (!b.contains(at)) others.push_back(label->contentBounds());
+        }
+        auto arrow = t.putArrow(*target);
+        ASSERT_TRUE(arrow);
+        const auto& image = static_cast<const platform::Image&>(*arrow->child(0));
+        const double start = h.clock().nowMs();
+        for (const double ms : {0.0, 125.0, 250.0, 375.0, 500.0}) {
+            at(start, ms);
+            const auto drawn = image.contentBounds();
+            EXPECT_GE(drawn.xMin, 0) << ms;
+            EXPECT_LE(drawn.xMax, d.contentWidth()) << ms;
+            EXPECT_GE(drawn.yMin, 0) << ms;
+            EXPECT_LE(drawn.yMax, d.contentHeight()) << ms;
+            for (const auto& other : others)
+                EXPECT_FALSE(drawn.xMin < other.xMax && other.xMin < drawn.xMax && drawn.yMin < other.yMax &&
+                             other.yMin < drawn.yMax)
+                    << ms << " ms: over a label at " << other.xMin << "," << other.yMin;
+        }
+        at(start, 1000);
+        const auto box = image.localBox();
+        const Point tip = image.localToContent({(box.xMin + box.xMax) / 2, box.yMin});
+        const bool onEdge = (std::abs(tip.x - b.xMin) < 1e-6 || std::abs(tip.x - b.xMax) < 1e-6 ||
+                             std::abs(tip.y - b.yMin) < 1e-6 || std::abs(tip.y - b.yMax) < 1e-6) &&
+                            tip.x >= b.xMin - 1e-6 && tip.x <= b.xMax + 1e-6 && tip.y >= b.yMin - 1e-6 &&
+                            tip.y <= b.yMax + 1e-6;
+        EXPECT_TRUE(onEdge) << "the tip on the target's edge: " << tip.x << "," << tip.y;
+        t.removeArrow();
+        screen->removeSelf();
+    }
+}
+
 TEST_F(TutorialTest, RemoveArrowTakesOneOrAll) {
     auto& t = make();
     auto a = d.newRect(nullptr, 10, 10, 20, 20);

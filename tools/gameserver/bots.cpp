@@ -20,17 +20,39 @@ constexpr std::array<std::int64_t, 17> kRankRanges{0,    100,  300,   600,   104
                                                    6040, 8040, 10790, 14390, 19590, 27290, 38540, 54540};
 constexpr std::int64_t kPointsPerLevel = 3;
 
+// An accessory a bot wears and the variations it is drawn from (a null ends the list).
+struct Wear {
+    const char* id = nullptr;
+    std::array<const char*, 4> variations{};
+};
+// What a player of the character wears from the start (the defaults and a hair style), so that a bot looks
+// like a fighter, not like the bare figure the pictures are dressed on.
+constexpr std::array<Wear, 4> kMaleLook{{{"head_a", {"head01", "head02", "head03", "head04"}},
+                                         {"hair_short", {"black", "brown"}},
+                                         {"tshirt", {"white", "red"}},
+                                         {"trunks", {"blue", "red"}}}};
+constexpr std::array<Wear, 4> kFemaleLook{{{"head_f", {"head01", "head02", "head03", "head04"}},
+                                           {"hair_long", {"black", "brown"}},
+                                           {"sports_top", {"black", "blue"}},
+                                           {"gi_pants", {"white", "blue"}}}};
+constexpr std::array<Wear, 4> kKungFuLook{{{"head_m", {"head01", "head02", "head03", "head04"}},
+                                           {"hair_long", {"black", "brown"}},
+                                           {"sports_top", {"black", "red"}},
+                                           {"gi_pants", {"white", "black"}}}};
+constexpr std::array<Wear, 4> kMaskedLook{{{"mask_lucha", {"gold", "silver"}}, {"tights", {"red", "green"}}}};
+
 struct Base {
     const char* id;
     std::array<int, 5> skills;   // in the order of kSkills
     std::array<int, 4> physical; // in the order of kPhysical
+    const std::array<Wear, 4>& look;
 };
 constexpr std::array<Base, 5> kRoster{{
-    {"pc_box", {12, 5, 4, 4, 5}, {420, 50, 30, 30}},
-    {"pc_kar", {5, 6, 4, 5, 12}, {410, 45, 35, 35}},
-    {"pc_jiu", {4, 5, 6, 12, 4}, {400, 30, 50, 35}},
-    {"pc_kun", {4, 12, 4, 5, 6}, {405, 45, 35, 35}},
-    {"pc_lch", {5, 4, 12, 6, 4}, {440, 35, 45, 30}},
+    {"pc_box", {12, 5, 4, 4, 5}, {420, 50, 30, 30}, kMaleLook},
+    {"pc_kar", {5, 6, 4, 5, 12}, {410, 45, 35, 35}, kMaleLook},
+    {"pc_jiu", {4, 5, 6, 12, 4}, {400, 30, 50, 35}, kFemaleLook},
+    {"pc_kun", {4, 12, 4, 5, 6}, {405, 45, 35, 35}, kKungFuLook},
+    {"pc_lch", {5, 4, 12, 6, 4}, {440, 35, 45, 30}, kMaskedLook},
 }};
 
 constexpr std::array<std::string_view, 12> kNationalities{
@@ -63,6 +85,22 @@ std::int64_t rankFor(Rng& rng, std::int64_t level) {
     while (rank < static_cast<std::int64_t>(kRankRanges.size()) && kRankRanges[rank] <= points)
         ++rank;
     return rank;
+}
+
+// Drawn apart from the level's sequence, so that the look leaves every bot's other values as they were.
+json outfit(std::int64_t number, const std::array<Wear, 4>& look) {
+    Rng rng(static_cast<std::uint64_t>(number) * 104729u + 7u);
+    json worn = json::array();
+    for (const auto& wear : look) {
+        if (!wear.id) continue;
+        std::size_t n = 0;
+        while (n < wear.variations.size() && wear.variations[n])
+            ++n;
+        const char* variation =
+            wear.variations[static_cast<std::size_t>(draw(rng, 0, static_cast<std::int64_t>(n) - 1))];
+        worn.push_back({{"id", wear.id}, {"variation", variation}, {"identifier", wear.id}});
+    }
+    return worn;
 }
 
 json statMap(const auto& names, const auto& values) {
@@ -117,7 +155,7 @@ json bot(Rng& rng, std::int64_t level, std::int64_t number) {
         {"_level", level},
         {"rank", rankFor(rng, level)},
         {"nationality", std::string(kNationalities[draw(rng, 0, kNationalities.size() - 1)])},
-        {"team", json::array({{{"id", base.id}, {"equippedAccessories", json::array()}}})},
+        {"team", json::array({{{"id", base.id}, {"equippedAccessories", outfit(number, base.look)}}})},
         {"fightingSkills",
          {{"self", statMap(kSkills, skills)}, {"bonus", zeros(kSkills)}, {"apprentice", zeros(kSkills)}}},
         {"physicalData", {{"self", statMap(kPhysical, physical)}, {"bonus", zeros(kPhysical)}}},
