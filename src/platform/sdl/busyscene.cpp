@@ -337,9 +337,13 @@ struct BusyScene::Impl {
             for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i) {
                 const Sprite& s = sprites[static_cast<std::size_t>(i)];
                 const SDL_FRect dst{float(groupAt[g].x + s.x - 32), float(groupAt[g].y + s.y - 32), 64, 64};
-                // Turned sprites smoothly, the others pixel for pixel.
-                SDL_SetTextureScaleMode(sprite.get(),
-                                        s.angle != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+                // Turned sprites smoothly, the others pixel for pixel; a queued copy takes the scale mode
+                // the texture has when it is carried out.
+                const SDL_ScaleMode scale = s.angle != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+                SDL_ScaleMode before = scale;
+                if (SDL_GetTextureScaleMode(sprite.get(), &before) == 0 && before != scale)
+                    SDL_RenderFlush(target);
+                SDL_SetTextureScaleMode(sprite.get(), scale);
                 if (s.angle != 0)
                     SDL_RenderCopyExF(target, sprite.get(), nullptr, &dst, s.angle, nullptr, SDL_FLIP_NONE);
                 else

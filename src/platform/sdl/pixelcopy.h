@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform::sdl {
+
+// Copies of a picture onto a target in memory, both of four bytes a pixel (blue, green, red, alpha in
+// memory), with the very arithmetic of SDL's own surface copies, several pixels at a time: a frame is
+// mostly such copies, and SDL makes them one pixel at a time.
+enum class PixelCopy {
+    Replace,    // the picture as it is (no blending, no tint)
+    Over,       // laid over by its own alpha, untinted
+    TintedOver, // laid over after a colour and alpha tint
+};
+
+struct Tint {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+struct PixelRows {
+    const std::uint8_t* from;
+    int fromPitch;
+    std::uint8_t* to;
+    int toPitch;
+    int w, h;
+};
+
+// `targetAlpha`: whether the target keeps an alpha channel of its own (else its fourth byte is unused).
+void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlpha);
+
+} // namespace platform::sdl
