@@ -1,7 +1,10 @@
 #include "platform/sdl/pixelcopy.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -98,6 +101,83 @@ void tintedOverRow(const std::uint8_t* from, std::uint8_t* to, int w, const Tint
     if (x < w) store(to + x * 4, tintedOver(load(from + x * 4, w - x), load(to + x * 4, w - x), t), w - x);
 }
 
+// Two pixels side by side, a channel a lane.
+using PairLanes = std::uint16_t __attribute__((vector_size(16)));
+using PairBytes = std::uint8_t __attribute__((vector_size(8)));
+
+PairLanes div255(PairLanes x) {
+    x += 1;
+    return (x + (x >> 8)) >> 8;
+}
+
+PairLanes lanesOf(const std::uint32_t (&two)[2]) {
+    PairBytes b;
+    std::memcpy(&b, two, sizeof b);
+    return __builtin_convertvector(b, PairLanes);
+}
+
+// The pixels (x, y) and (x + 1, y) of the picture, clear outside it.
+PairLanes pairAt(const PixelPicture& p, int x, int y) {
+    std::uint32_t two[2] = {0, 0};
+    if (y < 0 || y >= p.h) return lanesOf(two);
+    const std::uint8_t* row = p.pixels + static_cast<std::ptrdiff_t>(y) * p.pitch;
+    if (x >= 0 && x + 1 < p.w) {
+        std::memcpy(two, row + x * 4, sizeof two);
+    } else {
+        if (x >= 0 && x < p.w) std::memcpy(&two[0], row + x * 4, 4);
+        if (x + 1 >= 0 && x + 1 < p.w) std::memcpy(&two[1], row + (x + 1) * 4, 4);
+    }
+    return lanesOf(two);
+}
+
+// The picture between its four pixels nearest to (u, v) in 16.16 fixed point, in the first four lanes;
+// none where all four are clear.
+std::optional<PairLanes> sample(const PixelPicture& p, std::int64_t u, std::int64_t v) {
+    const std::int64_t su = u - 0x8000, sv = v - 0x8000;
+    const auto i = static_cast<int>(su >> 16), j = static_cast<int>(sv >> 16);
+    const auto fx = static_cast<std::uint16_t>((su >> 8) & 0xFF),
+               fy = static_cast<std::uint16_t>((sv >> 8) & 0xFF);
+    PairLanes top, bottom;
+    if (i >= 0 && j >= 0 && i + 1 < p.w && j + 1 < p.h) {
+        std::uint32_t two[2];
+        const std::uint8_t* at = p.pixels + static_cast<std::ptrdiff_t>(j) * p.pitch + i * 4;
+        std::memcpy(two, at, sizeof two);
+        top = lanesOf(two);
+        std::memcpy(two, at + p.pitch, sizeof two);
+        bottom = lanesOf(two);
+    } else {
+        top = pairAt(p, i, j);
+        bottom = pairAt(p, i, j + 1);
+    }
+    if ((top[3] | top[7] | bottom[3] | bottom[7]) == 0) return std::nullopt;
+    const PairLanes mid =
+        (top * static_cast<std::uint16_t>(256 - fy) + bottom * fy) >> 8; // weights of 256: no overflow
+    const PairLanes right = __builtin_shufflevector(mid, mid, 4, 5, 6, 7, 4, 5, 6, 7);
+    return (mid * static_cast<std::uint16_t>(256 - fx) + right * fx) >> 8;
+}
+
+// Narrows [x0, x1) to the columns of the row at height `yc` whose centres map to within half a pixel of the
+// picture, beyond which all four nearest pixels are outside it.
+void spanOf(const Affine& inv, const PixelPicture& p, double yc, int& x0, int& x1) {
+    const double first = x0 + 0.5;
+    double lo = first, hi = x1 - 0.5; // the centres kept
+    const auto keep = [&](double at, double step, double low, double high) {
+        if (step == 0) {
+            if (!(at > low && at < high)) hi = lo - 1;
+            return;
+        }
+        const double a = first + (low - at) / step, b = first + (high - at) / step;
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    };
+    keep(inv.a * first + inv.c * yc + inv.tx, inv.a, -0.5, p.w + 0.5);
+    keep(inv.b * first + inv.d * yc + inv.ty, inv.b, -0.5, p.h + 0.5);
+    const int from = std::max(x0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int to = hi < lo ? from : std::min(x1, static_cast<int>(std::floor(hi - 0.5)) + 1);
+    x0 = from;
+    x1 = std::max(from, to);
+}
+
 } // namespace
 
 void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlpha) {
@@ -117,6 +197,46 @@ void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlph
         case PixelCopy::Replace: std::memcpy(to, from, static_cast<std::size_t>(rows.w) * 4); break;
         case PixelCopy::Over: overRow(from, to, rows.w); break;
         case PixelCopy::TintedOver: tintedOverRow(from, to, rows.w, lanes); break;
+        }
+    }
+}
+
+void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Affine& toTarget, Tint tint) {
+    if (!toTarget.invertible() || picture.w <= 0 || picture.h <= 0) return;
+    const Affine inv = toTarget.inverse();
+    const Bounds box =
+        toTarget.mapBounds({0, 0, static_cast<double>(picture.w), static_cast<double>(picture.h)});
+    // With the half pixel around the picture, where its edge fades out.
+    const int y0 = std::max(target.y0, static_cast<int>(std::floor(box.yMin - 0.5)));
+    const int y1 = std::min(target.y1, static_cast<int>(std::ceil(box.yMax + 0.5)));
+    const int left = std::max(target.x0, static_cast<int>(std::floor(box.xMin - 0.5)));
+    const int right = std::min(target.x1, static_cast<int>(std::ceil(box.xMax + 0.5)));
+    const PairLanes by{tint.b, tint.g, tint.r, tint.a, 0, 0, 0, 0};
+    const bool tinting = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536)); };
+    const std::int64_t du = fixed(inv.a), dv = fixed(inv.b);
+    if (right <= left) return;
+    for (int y = y0; y < y1; ++y) {
+        const double yc = y + 0.5;
+        int x0 = left, x1 = right;
+        spanOf(inv, picture, yc, x0, x1);
+        std::int64_t u = fixed(inv.a * (x0 + 0.5) + inv.c * yc + inv.tx);
+        std::int64_t v = fixed(inv.b * (x0 + 0.5) + inv.d * yc + inv.ty);
+        std::uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        for (int x = x0; x < x1; ++x, u += du, v += dv) {
+            const std::optional<PairLanes> seen = sample(picture, u, v);
+            if (!seen) continue;
+            const PairLanes tinted = tinting ? div255(*seen * by) : *seen;
+            const std::uint16_t a = tinted[3];
+            if (a == 0) continue;
+            PairLanes shown = div255(tinted * a);
+            shown[3] = a;
+            std::uint32_t under[2] = {0, 0};
+            std::memcpy(under, row + x * 4, 4);
+            PairLanes out = shown + div255(lanesOf(under) * static_cast<std::uint16_t>(255 - a));
+            if (!target.alpha) out[3] = 0;
+            const PairBytes bytes = __builtin_convertvector(out, PairBytes);
+            std::memcpy(row + x * 4, &bytes, 4);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <cstdint>
 
 namespace platform::sdl {
@@ -27,5 +29,23 @@ struct PixelRows {
 
 // `targetAlpha`: whether the target keeps an alpha channel of its own (else its fourth byte is unused).
 void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlpha);
+
+// A picture with alpha (blue, green, red, alpha in memory) and a target in memory, drawn only inside the
+// clip, from (x0, y0) up to but not including (x1, y1).
+struct PixelPicture {
+    const std::uint8_t* pixels;
+    int pitch, w, h;
+};
+struct PixelTarget {
+    std::uint8_t* pixels;
+    int pitch;
+    int x0, y0, x1, y1;
+    bool alpha;
+};
+
+// The picture turned, scaled or sheared by `toTarget` (picture pixels to target pixels), sampled smoothly
+// between its four nearest pixels at the centre of every target pixel it covers (outside it is clear),
+// tinted and laid over as a tinted copy is. SDL turns a picture through new surfaces at every copy.
+void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Affine& toTarget, Tint tint);
 
 } // namespace platform::sdl

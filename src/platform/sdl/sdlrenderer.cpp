@@ -738,6 +738,34 @@ struct SdlRenderer::Impl {
         return true;
     }
 
+    // A turned, scaled or sheared copy of a picture with alpha onto a target in memory, by our code. False
+    // where SDL must do it.
+    bool turnInMemory(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, SDL_Color c,
+                      SDL_BlendMode mode) {
+        if (!pixels || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
+        const Uint32 target = pixels->format->format;
+        if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) ||
+            (target != SDL_PIXELFORMAT_ARGB8888 && target != SDL_PIXELFORMAT_RGB888) || src.x < 0 ||
+            src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h)
+            return false;
+        SDL_Rect clip{};
+        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        const Affine fromPicture =
+            m * Affine{box.width() / src.w, 0, 0, box.height() / src.h, box.xMin, box.yMin};
+        sendBatch();
+        SDL_RenderFlush(r);
+        const bool lock = SDL_MUSTLOCK(pixels);
+        if (lock && SDL_LockSurface(pixels) != 0) return false;
+        turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
+                    t.memory.pitch, src.w, src.h},
+                   {static_cast<std::uint8_t*>(pixels->pixels), pixels->pitch, clip.x, clip.y,
+                    clip.x + clip.w, clip.y + clip.h, target == SDL_PIXELFORMAT_ARGB8888},
+                   fromPicture, {c.r, c.g, c.b, c.a});
+        if (lock) SDL_UnlockSurface(pixels);
+        return true;
+    }
+
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
                      double alpha, BlendMode blend) {
         SDL_Texture* tex = t.tex;
@@ -786,6 +814,7 @@ struct SdlRenderer::Impl {
                 SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
+        if (turnInMemory(t, src, box, m, c, mode)) return;
         prepare(tex, scale);
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
