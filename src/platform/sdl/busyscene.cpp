@@ -648,9 +648,17 @@ long BusyScene::differingPixels() {
     const auto tree = impl_->frame();
     impl_->drawDirect();
     const auto direct = impl_->frame();
+    // An accelerated renderer samples a turned sprite smoothly between texels from corners that the tree
+    // works out in double precision and SDL in single: a channel may differ by one step there.
+    const int tolerance = impl_->accelerated ? 1 : 0;
     long n = 0;
     for (std::size_t i = 0; i < tree.size(); ++i)
-        n += (tree[i] & 0xFFFFFF) != (direct[i] & 0xFFFFFF);
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((tree[i] >> shift) & 0xFF) -
+                         static_cast<int>((direct[i] >> shift) & 0xFF)) > tolerance) {
+                ++n;
+                break;
+            }
     return n;
 }
 

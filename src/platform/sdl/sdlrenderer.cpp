@@ -510,6 +510,10 @@ struct SdlRenderer::Impl {
     void sendBatch() {
         Batch& b = batch;
         if (!b.indices.empty()) {
+            // SDL's queued draws take the texture's scale mode when they are carried out, not when made.
+            SDL_ScaleMode before = b.scale;
+            if (b.tex && SDL_GetTextureScaleMode(b.tex, &before) == 0 && before != b.scale)
+                SDL_RenderFlush(r);
             if (b.tex) SDL_SetTextureScaleMode(b.tex, b.scale);
             if (b.tex ? SDL_SetTextureBlendMode(b.tex, b.mode) != 0
                       : SDL_SetRenderDrawBlendMode(r, b.mode) != 0)
