@@ -1,10 +1,14 @@
 #include "platform/sdl/pixelcopy.h"
 
+#include "platform/sdl/sdlutil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -239,6 +243,38 @@ void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Af
             std::memcpy(row + x * 4, &bytes, 4);
         }
     }
+}
+
+bool copiesLikeSdl(std::uint32_t format) {
+    constexpr int w = 37, h = 7;
+    SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
+    std::vector<std::uint32_t> ours(static_cast<std::size_t>(w) * h);
+    bool alike = from && theirs;
+    const std::uint32_t alphas[] = {0, 255, 1, 128, 254, 77, 200};
+    const Tint tints[] = {{}, {255, 255, 255, 191}, {255, 200, 100, 255}, {12, 200, 100, 3}};
+    for (std::size_t k = 0; alike && k < std::size(tints); ++k) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto seed = static_cast<std::uint32_t>(x * 2654435761u + y * 40503u + k);
+                auto& a = static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x];
+                auto& b = static_cast<std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x];
+                a = (alphas[(x + y) % 7] << 24) | (seed & 0xFFFFFF);
+                b = ours[static_cast<std::size_t>(y) * w + x] = seed * 2246822519u;
+            }
+        const Tint& t = tints[k];
+        SDL_SetSurfaceBlendMode(from.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(from.get(), t.r, t.g, t.b);
+        SDL_SetSurfaceAlphaMod(from.get(), t.a);
+        alike = SDL_BlitSurface(from.get(), nullptr, theirs.get(), nullptr) == 0;
+        copyPixels({static_cast<const std::uint8_t*>(from->pixels), from->pitch,
+                    reinterpret_cast<std::uint8_t*>(ours.data()), w * 4, w, h},
+                   k == 0 ? PixelCopy::Over : PixelCopy::TintedOver, t, format == SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; alike && y < h; ++y)
+            alike = std::memcmp(static_cast<const std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
+                                ours.data() + static_cast<std::size_t>(y) * w, w * 4) == 0;
+    }
+    return alike;
 }
 
 } // namespace platform::sdl

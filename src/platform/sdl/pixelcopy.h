@@ -30,6 +30,10 @@ struct PixelRows {
 // `targetAlpha`: whether the target keeps an alpha channel of its own (else its fourth byte is unused).
 void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlpha);
 
+// Whether copyPixels makes the very pixels of SDL's own copies onto a target of the SDL pixel format (SDL's
+// blitters differ from one processor to another): tried on a few rows of every kind of pixel.
+bool copiesLikeSdl(std::uint32_t format);
+
 // A picture with alpha (blue, green, red, alpha in memory) and a target in memory, drawn only inside the
 // clip, from (x0, y0) up to but not including (x1, y1).
 struct PixelPicture {

@@ -66,6 +66,9 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
             EXPECT_EQ(differing, 0);
         }
     }
+    // What the renderer asks before it copies by itself.
+    EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_ARGB8888));
+    EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_RGB888));
 }
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
