@@ -10,15 +10,14 @@
 #include <optional>
 #include <vector>
 
+// Vectors of lanes pass only between inlined functions of this file: their calling convention is moot.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace platform::sdl {
 
 namespace {
 
-// Four pixels: as bytes, as words of one pixel each, and as 16-bit lanes, one a channel. The lanes pass
-// only between inlined functions of this file, so the calling convention of wider vectors is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Four pixels: as bytes, as words of one pixel each, and as 16-bit lanes, one a channel.
 using Quad = std::uint8_t __attribute__((vector_size(16)));
 using QuadPixels = std::uint32_t __attribute__((vector_size(16)));
 using Lanes = std::uint16_t __attribute__((vector_size(32)));
@@ -210,11 +209,16 @@ void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Af
     const Affine inv = toTarget.inverse();
     const Bounds box =
         toTarget.mapBounds({0, 0, static_cast<double>(picture.w), static_cast<double>(picture.h)});
-    // With the half pixel around the picture, where its edge fades out.
-    const int y0 = std::max(target.y0, static_cast<int>(std::floor(box.yMin - 0.5)));
-    const int y1 = std::min(target.y1, static_cast<int>(std::ceil(box.yMax + 0.5)));
-    const int left = std::max(target.x0, static_cast<int>(std::floor(box.xMin - 0.5)));
-    const int right = std::min(target.x1, static_cast<int>(std::ceil(box.xMax + 0.5)));
+    // A picture shrunk to a speck shows nothing, and keeps the fixed-point steps in range.
+    if (std::max({std::abs(inv.a), std::abs(inv.b), std::abs(inv.c), std::abs(inv.d)}) > 1e6) return;
+    // With the half pixel around the picture, where its edge fades out; within the clip before whole numbers.
+    const auto within = [](double v, int low, int high) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+    };
+    const int y0 = within(std::floor(box.yMin - 0.5), target.y0, target.y1);
+    const int y1 = within(std::ceil(box.yMax + 0.5), target.y0, target.y1);
+    const int left = within(std::floor(box.xMin - 0.5), target.x0, target.x1);
+    const int right = within(std::ceil(box.xMax + 0.5), target.x0, target.x1);
     const PairLanes by{tint.b, tint.g, tint.r, tint.a, 0, 0, 0, 0};
     const bool tinting = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(v * 65536)); };
@@ -224,6 +228,7 @@ void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Af
         const double yc = y + 0.5;
         int x0 = left, x1 = right;
         spanOf(inv, picture, yc, x0, x1);
+        if (x1 <= x0) continue;
         std::int64_t u = fixed(inv.a * (x0 + 0.5) + inv.c * yc + inv.tx);
         std::int64_t v = fixed(inv.b * (x0 + 0.5) + inv.d * yc + inv.ty);
         std::uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;

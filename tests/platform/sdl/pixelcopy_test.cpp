@@ -111,6 +111,12 @@ TEST(PixelCopyTest, TurnedCopyTurnsClockwiseAndKeepsToTheClip) {
     clipped.turn(quarter, 3, 0, 8, 8);
     EXPECT_EQ(clipped.at(3, 2), kRed);
     EXPECT_EQ(clipped.at(2, 2), 0xFF000000u);
+
+    // Far off the target or shrunk to a speck: nothing drawn, nothing broken.
+    TurnFixture untouched;
+    untouched.turn({0.7, 0.7, -0.7, 0.7, 1e12, -1e12});
+    untouched.turn({1e-9, 0, 0, 1e-9, 4, 4});
+    EXPECT_EQ(untouched.target, std::vector<std::uint32_t>(64, 0xFF000000));
 }
 
 // Half way between pixels the copy blends its neighbours; a tint scales colour and alpha first.
