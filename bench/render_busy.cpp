@@ -1,6 +1,9 @@
 // The busy screen drawn through the display tree and, side by side on the same target, by hand-written SDL
 // calls for the same primitives: in software at 640 x 960 and in a window of that size with each of SDL's
-// renderers. Every variant first checks that the two frames differ in no pixel (else it fails), then
+// renderers. In memory (software) the hand-written side turns its sprites with the renderer's own turned
+// copy, as SDL has no fast one; the rest is SDL's. Every variant first checks that the two frames differ in
+// no pixel, or on an accelerated renderer by no more than one step of a channel where turned sprites are
+// sampled from corners worked out in double (tree) and single (SDL) precision, else it fails; it then
 // alternates them and reports the ms per frame of each, their ratio and the main thread's CPU time of each.
 // The same scene drawn by LOVE, in turns with the tree in one run, and the gallery's memory follow. The
 // window variants need an X display (scripts/bench gives them a virtual one); without one they are skipped.

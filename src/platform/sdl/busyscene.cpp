@@ -1,6 +1,7 @@
 #include "platform/sdl/busyscene.h"
 
 #include "platform/platform.h"
+#include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/shapes.h"
@@ -110,6 +111,7 @@ struct BusyScene::Impl {
 
     // The hand-written side.
     TexturePtr background, sprite, scratch, cover;
+    SurfacePtr spritePixels;
     bool accelerated = false;
     struct TextDraw {
         TexturePtr tex;
@@ -225,6 +227,7 @@ struct BusyScene::Impl {
             return TexturePtr(s ? SDL_CreateTextureFromSurface(target, s.get()) : nullptr);
         };
         background = load("background.png");
+        spritePixels = toArgb(SurfacePtr(IMG_Load((folder / "sprite.png").c_str())));
         sprite = load("sprite.png");
         SDL_SetTextureBlendMode(background.get(), SDL_BLENDMODE_NONE);
         for (const auto& t : textObjects)
@@ -332,14 +335,22 @@ struct BusyScene::Impl {
         SDL_RenderClear(target);
         SDL_RenderCopy(target, background.get(), nullptr, nullptr);
         for (int g = 0; g < kGroups; ++g) {
-            SDL_SetTextureAlphaMod(sprite.get(),
-                                   sdlColor({}, g == kTranslucentGroup ? kTranslucentAlpha : 1).a);
+            const Uint8 alpha = sdlColor({}, g == kTranslucentGroup ? kTranslucentAlpha : 1).a;
+            SDL_SetTextureAlphaMod(sprite.get(), alpha);
             for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i) {
                 const Sprite& s = sprites[static_cast<std::size_t>(i)];
                 const SDL_FRect dst{float(groupAt[g].x + s.x - 32), float(groupAt[g].y + s.y - 32), 64, 64};
-                // Turned sprites smoothly, the others pixel for pixel.
-                SDL_SetTextureScaleMode(sprite.get(),
-                                        s.angle != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+                if (s.angle != 0 && !accelerated) {
+                    turnInMemory(groupAt[g].x + s.x, groupAt[g].y + s.y, s.angle, alpha);
+                    continue;
+                }
+                // Turned sprites smoothly, the others pixel for pixel; a queued copy takes the scale mode
+                // the texture has when it is carried out.
+                const SDL_ScaleMode scale = s.angle != 0 ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+                SDL_ScaleMode before = scale;
+                if (SDL_GetTextureScaleMode(sprite.get(), &before) == 0 && before != scale)
+                    SDL_RenderFlush(target);
+                SDL_SetTextureScaleMode(sprite.get(), scale);
                 if (s.angle != 0)
                     SDL_RenderCopyExF(target, sprite.get(), nullptr, &dst, s.angle, nullptr, SDL_FLIP_NONE);
                 else
@@ -364,6 +375,18 @@ struct BusyScene::Impl {
         for (const Point& p : kPortraits)
             drawPortrait(p);
         SDL_RenderFlush(target);
+    }
+
+    // A turned sprite on a target in memory, as the renderer turns one there (SDL would make new surfaces).
+    void turnInMemory(double x, double y, double angle, Uint8 alpha) {
+        SDL_RenderFlush(target);
+        SDL_Surface* s = surface ? surface.get() : SDL_GetWindowSurface(SDL_RenderGetWindow(target));
+        const double t = angle * std::numbers::pi / 180, c = std::cos(t), n = std::sin(t);
+        const Affine turn = at(x, y) * Affine{c, n, -n, c, 0, 0} * at(-32, -32);
+        turnedCopy({static_cast<const std::uint8_t*>(spritePixels->pixels), spritePixels->pitch, 64, 64},
+                   {static_cast<std::uint8_t*>(s->pixels), s->pitch, 0, 0, s->w, s->h,
+                    s->format->format == SDL_PIXELFORMAT_ARGB8888},
+                   turn, {255, 255, 255, alpha});
     }
 
     // The portrait drawn and kept where the mask shows it: on a target in memory over what was there,
@@ -625,9 +648,17 @@ long BusyScene::differingPixels() {
     const auto tree = impl_->frame();
     impl_->drawDirect();
     const auto direct = impl_->frame();
+    // An accelerated renderer samples a turned sprite smoothly between texels from corners that the tree
+    // works out in double precision and SDL in single: a channel may differ by one step there.
+    const int tolerance = impl_->accelerated ? 1 : 0;
     long n = 0;
     for (std::size_t i = 0; i < tree.size(); ++i)
-        n += (tree[i] & 0xFFFFFF) != (direct[i] & 0xFFFFFF);
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((tree[i] >> shift) & 0xFF) -
+                         static_cast<int>((direct[i] >> shift) & 0xFF)) > tolerance) {
+                ++n;
+                break;
+            }
     return n;
 }
 

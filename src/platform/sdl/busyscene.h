@@ -11,7 +11,8 @@ namespace platform::sdl {
 // background, ten groups of thirty sprites (a tenth of them turned, one group translucent), a hundred texts
 // (a fifth of them embossed), plain, rounded, stroked and round shapes, gradients, star polygons, lines and
 // two masked portraits. It is drawn two ways on one target: through the display tree and the renderer, and by
-// hand-written SDL calls for the same primitives, prepared in advance; both draw the same pixels.
+// hand-written SDL calls for the same primitives, prepared in advance; both draw the same pixels. On a target
+// in memory both turn the sprites with the renderer's own turned copy, which SDL has no fast equal of.
 class BusyScene {
 public:
     // Writes its images into the folder; draws on the given renderer, else on a software one of its own.
@@ -26,7 +27,8 @@ public:
     // Moves every sprite a little, as a screen in motion does; both ways see the same positions.
     void animate();
     std::size_t textRasterisations() const;
-    // Draws the frame each way and counts the pixels in which the two differ.
+    // Draws the frame each way and counts the pixels in which the two differ: in any way on a software
+    // renderer, by more than one step in a channel on an accelerated one (see the definition).
     long differingPixels();
     // Writes into the folder (beside the pictures) a game for LOVE that draws the same scene, moving as
     // animate() moves it, for `frames` frames after a few untimed ones, and prints one line:

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdlrenderer.h"
 
 #include "platform/display.h"
+#include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/shapes.h"
 #include "platform/sdl/ttffonts.h"
@@ -70,8 +71,17 @@ std::optional<FileStamp> stampOf(const std::optional<std::filesystem::path>& fil
     return stamp;
 }
 
+// A software renderer's texture keeps its pixels in memory for as long as it lives: where locking shows
+// them as they were given, copies onto a target in memory are made from there by our own code.
+struct TexelMemory {
+    const std::uint8_t* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+};
+
 struct TextureEntry {
     TexturePtr tex;
+    TexelMemory memory;
     int w = 0, h = 0;
     bool opaque = false;
     std::optional<FileStamp> stamp;
@@ -131,6 +141,7 @@ struct TextEntry {
     TexturePtr tex;
     int w = 0, h = 0;
     std::uint64_t usedFrame = 0;
+    TexelMemory memory;
 };
 
 // One colour laid over pixels of four bytes (blue, green, red, alpha in memory): each channel becomes
@@ -200,6 +211,8 @@ struct SdlRenderer::Impl {
     bool starved = false; // the frame before put pictures off and read none
     double textScale = 1;
     std::vector<SDL_Rect> clips;
+    // By target format: whether our copies make SDL's pixels.
+    std::vector<std::pair<Uint32, bool>> copyChecks;
     TexturePtr scratch; // masked pixels go back to the target through it
     int scratchW = 0, scratchH = 0;
     std::vector<std::uint32_t> before, after;
@@ -281,6 +294,29 @@ struct SdlRenderer::Impl {
         readingMs += std::chrono::duration<double, std::milli>(ReadClock::now() - start).count();
     }
 
+    // A texture of the surface's pixels; on a software renderer one whose pixels we can read, when they
+    // read back as given.
+    TexturePtr textureOf(SDL_Surface& s, TexelMemory& memory) {
+        memory = {};
+        if (batched) return TexturePtr(SDL_CreateTextureFromSurface(r, &s));
+        TexturePtr tex(SDL_CreateTexture(r, s.format->format, SDL_TEXTUREACCESS_STREAMING, s.w, s.h));
+        if (!tex || SDL_UpdateTexture(tex.get(), nullptr, s.pixels, s.pitch) != 0)
+            return TexturePtr(SDL_CreateTextureFromSurface(r, &s));
+        void* at = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(tex.get(), nullptr, &at, &pitch) != 0) return tex;
+        bool same = pitch >= s.w * 4;
+        for (int y = 0; y < s.h && same; ++y)
+            same = std::memcmp(static_cast<const std::uint8_t*>(at) + static_cast<std::ptrdiff_t>(y) * pitch,
+                               static_cast<const std::uint8_t*>(s.pixels) +
+                                   static_cast<std::ptrdiff_t>(y) * s.pitch,
+                               static_cast<std::size_t>(s.w) * 4) == 0;
+        SDL_UnlockTexture(tex.get());
+        if (same && s.format->BytesPerPixel == 4)
+            memory = {static_cast<const std::uint8_t*>(at), pitch, s.format->format};
+        return tex;
+    }
+
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
         if (!mayRead(textures[static_cast<std::size_t>(base)], path)) return nullptr;
         const auto start = ReadClock::now();
@@ -305,7 +341,7 @@ struct SdlRenderer::Impl {
                 if (opaque && pixels && pixels->format->format != s->format->format)
                     if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), pixels->format->format, 0)})
                         s = std::move(same);
-                it->second.tex.reset(SDL_CreateTextureFromSurface(r, s.get()));
+                it->second.tex = textureOf(*s, it->second.memory);
                 it->second.serial = ++textureSerial;
                 it->second.w = s->w;
                 it->second.h = s->h;
@@ -348,7 +384,7 @@ struct SdlRenderer::Impl {
         TextEntry& e = texts[&text];
         e.usedFrame = frame;
         if (e.tex && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
-        e = TextEntry{text.weak_from_this(), text.version(), textScale, nullptr, 0, 0, frame};
+        e = TextEntry{text.weak_from_this(), text.version(), textScale, nullptr, 0, 0, frame, {}};
         if (!fonts) return nullptr;
         const TextLayout& layout = text.layout();
         std::vector<SurfacePtr> lines;
@@ -372,7 +408,7 @@ struct SdlRenderer::Impl {
             SDL_Rect at{x, static_cast<int>(std::lround(i * layout.lineHeight * textScale)), lw, lines[i]->h};
             SDL_BlitSurface(lines[i].get(), nullptr, all.get(), &at);
         }
-        e.tex.reset(SDL_CreateTextureFromSurface(r, all.get()));
+        e.tex = textureOf(*all, e.memory);
         if (!e.tex) return nullptr;
         SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
         e.w = w;
@@ -474,6 +510,10 @@ struct SdlRenderer::Impl {
     void sendBatch() {
         Batch& b = batch;
         if (!b.indices.empty()) {
+            // SDL's queued draws take the texture's scale mode when they are carried out, not when made.
+            SDL_ScaleMode before = b.scale;
+            if (b.tex && SDL_GetTextureScaleMode(b.tex, &before) == 0 && before != b.scale)
+                SDL_RenderFlush(r);
             if (b.tex) SDL_SetTextureScaleMode(b.tex, b.scale);
             if (b.tex ? SDL_SetTextureBlendMode(b.tex, b.mode) != 0
                       : SDL_SetRenderDrawBlendMode(r, b.mode) != 0)
@@ -578,6 +618,7 @@ struct SdlRenderer::Impl {
         int w, h;
         bool opaque;
         std::uint64_t serial = 0; // a picture's, which may be kept stretched; none for texts
+        TexelMemory memory{};
     };
 
     // The picture stretched to w x h when it has been drawn at that size for a few frames; else none.
@@ -613,6 +654,90 @@ struct SdlRenderer::Impl {
         return e.tex.get();
     }
 
+    bool copiesMatch(Uint32 format) {
+        for (const auto& [known, alike] : copyChecks)
+            if (known == format) return alike;
+        return copyChecks.emplace_back(format, copiesLikeSdl(format)).second;
+    }
+
+    // An upright copy at its own size onto a target in memory, by our code, where it makes the pixels SDL's
+    // would: the box on whole pixels as SDL puts it, clipped as SDL clips it. False where SDL must do it.
+    bool copyInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
+                      SDL_BlendMode mode) {
+        if (!pixels || !t.memory.pixels) return false;
+        const Uint32 target = pixels->format->format;
+        const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+        PixelCopy how = PixelCopy::Replace;
+        if (mode == SDL_BLENDMODE_NONE && untinted && t.memory.format == target)
+            how = PixelCopy::Replace;
+        else if (mode == SDL_BLENDMODE_BLEND && t.memory.format == SDL_PIXELFORMAT_ARGB8888 &&
+                 (target == SDL_PIXELFORMAT_ARGB8888 || target == SDL_PIXELFORMAT_RGB888))
+            how = untinted ? PixelCopy::Over : PixelCopy::TintedOver;
+        else
+            return false;
+        if (!copiesMatch(target)) return false;
+        SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                    static_cast<int>(dst.h)};
+        if (at.w != src.w || at.h != src.h) return false;
+        SDL_Rect from = src;
+        // The part of the picture there is, then the part of that inside the clip.
+        const auto cut = [](int& start, int& length, int& other, int low, int high) {
+            if (start < low) {
+                length -= low - start;
+                other += low - start;
+                start = low;
+            }
+            length = std::min(length, high - start);
+        };
+        cut(from.x, from.w, at.x, 0, t.w);
+        cut(from.y, from.h, at.y, 0, t.h);
+        SDL_Rect clip{};
+        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        cut(at.x, from.w, from.x, clip.x, clip.x + clip.w);
+        cut(at.y, from.h, from.y, clip.y, clip.y + clip.h);
+        if (from.w <= 0 || from.h <= 0) return true;
+        sendBatch();
+        SDL_RenderFlush(r);
+        const bool lock = SDL_MUSTLOCK(pixels);
+        if (lock && SDL_LockSurface(pixels) != 0) return false;
+        auto* to = static_cast<std::uint8_t*>(pixels->pixels);
+        copyPixels({t.memory.pixels + static_cast<std::ptrdiff_t>(from.y) * t.memory.pitch + from.x * 4,
+                    t.memory.pitch, to + static_cast<std::ptrdiff_t>(at.y) * pixels->pitch + at.x * 4,
+                    pixels->pitch, from.w, from.h},
+                   how, {c.r, c.g, c.b, c.a}, target == SDL_PIXELFORMAT_ARGB8888);
+        if (lock) SDL_UnlockSurface(pixels);
+        return true;
+    }
+
+    // A turned, scaled or sheared copy of a picture with alpha onto a target in memory, by our code. False
+    // where SDL must do it.
+    bool turnInMemory(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, SDL_Color c,
+                      SDL_BlendMode mode) {
+        if (!pixels || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
+        const Uint32 target = pixels->format->format;
+        if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) ||
+            (target != SDL_PIXELFORMAT_ARGB8888 && target != SDL_PIXELFORMAT_RGB888) || src.x < 0 ||
+            src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h)
+            return false;
+        SDL_Rect clip{};
+        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        const Affine fromPicture =
+            m * Affine{box.width() / src.w, 0, 0, box.height() / src.h, box.xMin, box.yMin};
+        sendBatch();
+        SDL_RenderFlush(r);
+        const bool lock = SDL_MUSTLOCK(pixels);
+        if (lock && SDL_LockSurface(pixels) != 0) return false;
+        turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
+                    t.memory.pitch, src.w, src.h},
+                   {static_cast<std::uint8_t*>(pixels->pixels), pixels->pitch, clip.x, clip.y,
+                    clip.x + clip.w, clip.y + clip.h, target == SDL_PIXELFORMAT_ARGB8888},
+                   fromPicture, {c.r, c.g, c.b, c.a});
+        if (lock) SDL_UnlockSurface(pixels);
+        return true;
+    }
+
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
                      double alpha, BlendMode blend) {
         SDL_Texture* tex = t.tex;
@@ -634,6 +759,9 @@ struct SdlRenderer::Impl {
         const SDL_ScaleMode scale = scaleFor(snapped, src);
         if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
         const auto prepare = [&](SDL_Texture* x, SDL_ScaleMode sm) {
+            // SDL's queued copies take the texture's scale mode when they are carried out, not when made.
+            SDL_ScaleMode before = sm;
+            if (SDL_GetTextureScaleMode(x, &before) == 0 && before != sm) SDL_RenderFlush(r);
             if (SDL_SetTextureBlendMode(x, mode) != 0) SDL_SetTextureBlendMode(x, SDL_BLENDMODE_ADD);
             SDL_SetTextureColorMod(x, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(x, c.a);
@@ -648,6 +776,7 @@ struct SdlRenderer::Impl {
             const int flip = (q.x < p.x ? SDL_FLIP_HORIZONTAL : 0) | (q.y < p.y ? SDL_FLIP_VERTICAL : 0);
             SDL_Texture* copy =
                 flip == 0 ? stretchedCopy(t, src, static_cast<int>(dst.w), static_cast<int>(dst.h)) : nullptr;
+            if (flip == 0 && !copy && copyInMemory(t, src, dst, c, mode)) return;
             prepare(copy ? copy : tex, copy ? SDL_ScaleModeNearest : scale);
             if (copy)
                 SDL_RenderCopyF(r, copy, nullptr, &dst);
@@ -657,6 +786,7 @@ struct SdlRenderer::Impl {
                 SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
+        if (turnInMemory(t, src, box, m, c, mode)) return;
         prepare(tex, scale);
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
@@ -681,8 +811,8 @@ struct SdlRenderer::Impl {
             src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
                    static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
         if (src.w <= 0 || src.h <= 0) return;
-        drawTexture({t->tex.get(), t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(),
-                    alpha, blend);
+        drawTexture({t->tex.get(), t->w, t->h, t->opaque, t->serial, t->memory}, src, img.localBox(), m,
+                    img.tint(), alpha, blend);
     }
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
@@ -697,7 +827,7 @@ struct SdlRenderer::Impl {
         auto at = [&](double dx, double dy) {
             return Bounds{x0 + dx, box.yMin + dy, x0 + dx + w, box.yMin + dy + h};
         };
-        const TexView view{e->tex.get(), e->w, e->h, false};
+        const TexView view{e->tex.get(), e->w, e->h, false, 0, e->memory};
         if (text.embossed()) {
             drawTexture(view, src, at(1, 1), m, text.embossColors().highlight, alpha, blend);
             drawTexture(view, src, at(-1, -1), m, text.embossColors().shadow, alpha, blend);

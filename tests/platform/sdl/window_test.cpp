@@ -6,6 +6,7 @@
 #include "support/harness.h"
 #include "support/process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -302,6 +303,41 @@ TEST(AcceleratedWindow, DrawsWhatTheSoftwareScreenshotShows) {
     EXPECT_LT(off, 640 * 960 / 200) << "pixels far from the screenshot";
 }
 
+// A picture turned is sampled smoothly even when the same picture is next drawn pixel for pixel: SDL's queued
+// draws take the scale mode the texture has when they are carried out.
+TEST(AcceleratedWindow, ATurnedPictureStaysSmoothWhenThePictureIsNextDrawnUpright) {
+    if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
+    support::TempDir res{"fc-accel-smooth"};
+    sdl::Picture checker{64, 64, std::vector<std::uint32_t>(64 * 64)};
+    for (int k = 0; k < 64 * 64; ++k)
+        checker.argb[static_cast<std::size_t>(k)] = (k % 64 + k / 64) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+    ASSERT_TRUE(sdl::writePng(checker, res.path() / "checker.png"));
+    support::Harness h({.resource = res.path()});
+    Display& d = h.display();
+    auto turned = d.newImage(nullptr, "checker.png");
+    turned->setPosition(200, 200);
+    turned->setRotation(45);
+    d.newImage(nullptr, "checker.png")->setPosition(400, 200);
+
+    sdl::SubsystemGuard video{SDL_INIT_VIDEO};
+    sdl::WindowPtr window(SDL_CreateWindow("smooth", 0, 0, 640, 960, SDL_WINDOW_HIDDEN));
+    ASSERT_TRUE(window);
+    sdl::RendererPtr gl(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+    ASSERT_TRUE(gl);
+    sdl::SdlRenderer renderer(gl.get(), h.dirs(), sdl::TtfFonts::open());
+    renderer.render(d);
+    const SDL_Rect middle{190, 190, 20, 20}; // inside the turned picture
+
+    std::vector<std::uint32_t> pixels(20 * 20);
+    ASSERT_EQ(SDL_RenderReadPixels(gl.get(), &middle, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 20 * 4), 0);
+    // Smoothly, neighbouring black and white pixels blend to greys; pixel for pixel they stay black or white.
+    const auto grey = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) {
+        const auto v = p & 0xFF;
+        return v > 40 && v < 215;
+    });
+    EXPECT_GT(grey, 20 * 20 / 2);
+}
+
 TEST(WindowRenderer, UnderXvfb) {
     if (underXvfb()) GTEST_SKIP() << "already under it";
     const auto xvfbRun = onPath("xvfb-run");
@@ -312,7 +348,7 @@ TEST(WindowRenderer, UnderXvfb) {
                              "--gtest_filter=AcceleratedWindow.*"},
                             {"ASAN_OPTIONS=detect_leaks=0", "FC_TEST_UNDER_XVFB=1", "SDL_RENDER_DRIVER="});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_THAT(r.output, ::testing::HasSubstr("[  PASSED  ] 2 tests"));
+    EXPECT_THAT(r.output, ::testing::HasSubstr("[  PASSED  ] 3 tests"));
 }
 
 } // namespace

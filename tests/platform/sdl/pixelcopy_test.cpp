@@ -1,0 +1,139 @@
+// Our copies onto a target in memory against SDL's own surface copies, and the turned copy's geometry.
+#include "platform/sdl/pixelcopy.h"
+#include "platform/sdl/sdlutil.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+using namespace platform;
+using namespace platform::sdl;
+
+namespace {
+
+struct CopyCase {
+    const char* name;
+    Uint32 target;
+    PixelCopy how;
+    Tint tint;
+};
+
+// Every alpha against every channel value, and widths that leave one, two and three pixels over.
+TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
+    const CopyCase cases[] = {
+        {"over", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Over, {}},
+        {"over, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::Over, {}},
+        {"translucent", SDL_PIXELFORMAT_ARGB8888, PixelCopy::TintedOver, {255, 255, 255, 191}},
+        {"coloured", SDL_PIXELFORMAT_RGB888, PixelCopy::TintedOver, {255, 200, 100, 255}},
+        {"both", SDL_PIXELFORMAT_ARGB8888, PixelCopy::TintedOver, {12, 200, 100, 3}},
+        {"both, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::TintedOver, {40, 0, 255, 128}},
+        {"replace", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Replace, {}},
+    };
+    std::mt19937 rng(7);
+    for (const int w : {256, 257, 258, 259, 1}) {
+        const int h = 256;
+        for (const CopyCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(w) + " wide");
+            SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+            SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.target));
+            ASSERT_TRUE(from && theirs);
+            std::vector<std::uint32_t> ours(static_cast<std::size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Alpha by row, so that every one of them meets every colour; whole runs of clear and
+                    // opaque pixels too.
+                    const std::uint32_t alpha = x % 64 < 8    ? 0
+                                                : x % 64 < 16 ? 255
+                                                              : static_cast<std::uint32_t>(y);
+                    static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] =
+                        (alpha << 24) | (rng() & 0xFFFFFF);
+                    static_cast<std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x] =
+                        ours[static_cast<std::size_t>(y) * w + x] = rng();
+                }
+            SDL_SetSurfaceBlendMode(from.get(),
+                                    c.how == PixelCopy::Replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceColorMod(from.get(), c.tint.r, c.tint.g, c.tint.b);
+            SDL_SetSurfaceAlphaMod(from.get(), c.tint.a);
+            ASSERT_EQ(SDL_BlitSurface(from.get(), nullptr, theirs.get(), nullptr), 0);
+            copyPixels({static_cast<const std::uint8_t*>(from->pixels), from->pitch,
+                        reinterpret_cast<std::uint8_t*>(ours.data()), w * 4, w, h},
+                       c.how, c.tint, c.target == SDL_PIXELFORMAT_ARGB8888);
+            long differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += static_cast<std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x] !=
+                                 ours[static_cast<std::size_t>(y) * w + x];
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // What the renderer asks before it copies by itself.
+    EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_ARGB8888));
+    EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_RGB888));
+}
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
+
+// A 2 x 2 picture of red, green / blue, clear on a black 8 x 8 target.
+struct TurnFixture {
+    std::uint32_t picture[4] = {kRed, kGreen, kBlue, kClear};
+    std::vector<std::uint32_t> target = std::vector<std::uint32_t>(64, 0xFF000000);
+
+    void turn(const Affine& m, int x0 = 0, int y0 = 0, int x1 = 8, int y1 = 8, Tint tint = {}) {
+        turnedCopy({reinterpret_cast<const std::uint8_t*>(picture), 8, 2, 2},
+                   {reinterpret_cast<std::uint8_t*>(target.data()), 32, x0, y0, x1, y1, true}, m, tint);
+    }
+    std::uint32_t at(int x, int y) const { return target[static_cast<std::size_t>(y) * 8 + x]; }
+};
+
+TEST(PixelCopyTest, TurnedCopyOnWholePixelsIsThePictureItself) {
+    TurnFixture f;
+    f.turn({1, 0, 0, 1, 3, 4});
+    EXPECT_EQ(f.at(3, 4), kRed);
+    EXPECT_EQ(f.at(4, 4), kGreen);
+    EXPECT_EQ(f.at(3, 5), kBlue);
+    EXPECT_EQ(f.at(4, 5), 0xFF000000u); // clear keeps the target
+    EXPECT_EQ(f.at(2, 4), 0xFF000000u);
+    EXPECT_EQ(f.at(5, 5), 0xFF000000u);
+}
+
+// Turned a quarter clockwise about its top-left corner, placed at (4, 2): the red corner stays at the
+// top right of the turned picture's box, the green goes below it, the blue to its left.
+TEST(PixelCopyTest, TurnedCopyTurnsClockwiseAndKeepsToTheClip) {
+    TurnFixture f;
+    const Affine quarter{0, 1, -1, 0, 4, 2};
+    f.turn(quarter);
+    EXPECT_EQ(f.at(3, 2), kRed);
+    EXPECT_EQ(f.at(3, 3), kGreen);
+    EXPECT_EQ(f.at(2, 2), kBlue);
+    EXPECT_EQ(f.at(2, 3), 0xFF000000u);
+
+    TurnFixture clipped;
+    clipped.turn(quarter, 3, 0, 8, 8);
+    EXPECT_EQ(clipped.at(3, 2), kRed);
+    EXPECT_EQ(clipped.at(2, 2), 0xFF000000u);
+
+    // Far off the target or shrunk to a speck: nothing drawn, nothing broken.
+    TurnFixture untouched;
+    untouched.turn({0.7, 0.7, -0.7, 0.7, 1e12, -1e12});
+    untouched.turn({1e-9, 0, 0, 1e-9, 4, 4});
+    EXPECT_EQ(untouched.target, std::vector<std::uint32_t>(64, 0xFF000000));
+}
+
+// Half way between pixels the copy blends its neighbours; a tint scales colour and alpha first.
+TEST(PixelCopyTest, TurnedCopySamplesBetweenPixelsAndTints) {
+    TurnFixture f;
+    f.picture[0] = f.picture[1] = 0xFFFFFFFF;
+    f.turn({1, 0, 0, 1, 2.5, 2}, 0, 0, 8, 8);
+    // Column 3's centre lies between the two white pixels; column 2's between white and the clear outside:
+    // half white, half covering, a quarter as bright over black.
+    EXPECT_EQ(f.at(3, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(f.at(2, 2), 0xFF3F3F3Fu);
+
+    TurnFixture tinted;
+    tinted.turn({1, 0, 0, 1, 0, 0}, 0, 0, 8, 8, {255, 0, 0, 128});
+    // Green under a red-only tint at half alpha is black laid half over black.
+    EXPECT_EQ(tinted.at(1, 0), 0xFF000000u);
+    EXPECT_EQ(tinted.at(0, 0) & 0xFFFFFF, 0x800000u);
+}
+
+} // namespace
