@@ -164,10 +164,10 @@ public:
             .object = row,
             .onRelease =
                 // The rows outlive the builder.
-                [onTap = onTap_, look = *look, message](const platform::TouchEvent&, const json&) {
-                    if (onTap) onTap(look, message);
-                    return true;
-                },
+            [onTap = onTap_, look = *look, message](const platform::TouchEvent&, const json&) {
+                if (onTap) onTap(look, message);
+                return true;
+            },
             .over = over};
     }
 
@@ -221,7 +221,8 @@ std::shared_ptr<lib::ListView> newNewsList(lib::GameGlobal& gg, game::Game& game
         gg, {.data = json(messages),
              .callback = [rows](const json& m, lib::ListView&) { return rows->makeRow(m); },
              .top = top,
-             .bottom = 0});
+             .bottom = 0,
+             .remake = true});
 }
 
 namespace {
