@@ -459,8 +459,9 @@ private:
         }
     }
 
-    // Rows within a screen of the screen hold their content; those beyond two, and hidden ones, give it up.
-    // The gap between the two keeps a row going back and forth at the edge from being made on every frame.
+    // Rows less than a screen away from the screen hold their content; those more than two screens away,
+    // and hidden ones, give it up. The gap keeps a row that moves to and fro at the edge from being made
+    // again on every frame.
     void holdContentNear(ListItem& row, const platform::Bounds& b, double top, double bottom) {
         const double screen = bottom - top;
         const bool near = b.yMax > top - screen && b.yMin < bottom + screen;
