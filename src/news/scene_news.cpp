@@ -162,12 +162,12 @@ public:
         row->setX(d.screenOriginX());
         return lib::RowContent{
             .object = row,
+            // The rows outlive the builder; the list hands the row its message, so it holds no copy.
             .onRelease =
-                // The rows outlive the builder.
-            [onTap = onTap_, look = *look, message](const platform::TouchEvent&, const json&) {
-                if (onTap) onTap(look, message);
-                return true;
-            },
+                [onTap = onTap_, look = *look](const platform::TouchEvent&, const json& message) {
+                    if (onTap) onTap(look, message);
+                    return true;
+                },
             .over = over};
     }
 
