@@ -30,7 +30,7 @@ void setVisible(const std::weak_ptr<DisplayObject>& obj, bool visible) {
 // ---- ListItem ----
 
 double ListItem::contentHeight() const {
-    return content.object ? content.object->height() * std::abs(content.object->yScale()) : 0;
+    return content.object ? content.object->height() * std::abs(content.object->yScale()) : builtHeight;
 }
 
 void ListItem::setNewY(double y) {
@@ -79,6 +79,7 @@ void ListView::build(const ListOptions& o) {
         finishBuild();
         return;
     }
+    if (o.remake) remake_ = o.callback;
     source_ = std::make_shared<Source>(Source{.options = o});
     // A short list is made whole; a long one fills two screens (or windows) now and the rest later.
     const bool whole = o.data.size() <= static_cast<std::size_t>(kRowsAtOnce);
@@ -114,6 +115,7 @@ void ListView::buildRows(const std::function<bool(int made)>& enough) {
         row->group->insert(content->object);
         row->onRelease = content->onRelease ? content->onRelease : src->options.onRelease;
         row->content = std::move(*content);
+        row->builtHeight = row->contentHeight();
         row->id = id;
         row->data = item;
         row->top = top;
@@ -450,10 +452,39 @@ private:
         recull_ = false;
         lastWindow_ = window;
         for (const auto& row : rows()) {
-            if (!row->enabled) continue;
             const platform::Bounds b = (m * row->group->localTransform()).mapBounds(row->box);
+            if (remaker()) holdContentNear(*row, b, window.top, window.bottom);
+            if (!row->enabled) continue;
             row->group->setVisible(b.yMax > window.top && b.yMin < window.bottom);
         }
+    }
+
+    // Rows less than a screen away from the screen hold their content; those more than two screens away,
+    // and hidden ones, give it up. The gap keeps a row that moves to and fro at the edge from being made
+    // again on every frame.
+    void holdContentNear(ListItem& row, const platform::Bounds& b, double top, double bottom) {
+        const double screen = bottom - top;
+        const bool near = b.yMax > top - screen && b.yMin < bottom + screen;
+        const bool far = b.yMax < top - 2 * screen || b.yMin > bottom + 2 * screen;
+        if (row.enabled && near && !row.holdsContent())
+            remakeContent(row);
+        else if ((!row.enabled || far) && row.holdsContent())
+            dropContent(row);
+    }
+
+    void dropContent(ListItem& row) {
+        row.builtHeight = row.contentHeight();
+        row.content.object->removeSelf();
+        row.content = {};
+    }
+
+    void remakeContent(ListItem& row) {
+        auto content = remaker()(row.data, *this);
+        if (!content || !content->object) return;
+        row.group->insert(0, content->object);
+        row.content = std::move(*content);
+        const auto& object = *row.content.object;
+        row.box = object.localTransform().mapBounds(object.localBox());
     }
 
     struct Window {

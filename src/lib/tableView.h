@@ -13,7 +13,9 @@
 //
 // Both build a long list in slices: a list of up to kRowsAtOnce rows is made whole at once, a longer one
 // makes the rows of its first two screens (or windows) at once and then kRowsPerFrame rows a frame, each
-// placed under the last, so that no frame stalls on a thousand rows.
+// placed under the last, so that no frame stalls on a thousand rows. A screen list whose rows can be made
+// again (`remake`) keeps the content of the rows near the screen only, so that a thousand rows hold about
+// what a few screens of them hold.
 //
 // Each module keeps one active list. A touch on any row of a module's lists, and the momentum, always move
 // that module's active list. A dialog that builds a list over a screen that has one pushes the active list
@@ -74,6 +76,9 @@ struct ListOptions {
     // Screen list: the margin up from the bottom of the screen, 48 when absent. Clipped list: the height of
     // the visible window, the content height when absent.
     std::optional<double> bottom;
+    // Screen list only: the callback makes the same row for the same item every time and keeps nothing of
+    // it, so a row more than two screens away gives its content up and has it made again within one.
+    bool remake = false;
 };
 
 // One row: a group holding the row content as its first child and, while a notice is shown, the notice icon.
@@ -94,6 +99,7 @@ public:
     std::shared_ptr<platform::Group> notice;
     double realY = 0, realHeight = 0; // clipped list only: the layout position and the height at build
     platform::Bounds box;             // screen list only: the content's box in the row's coordinates
+    double builtHeight = 0;           // the content's height when it was made, kept while it is given up
 
     // Tweens the row to y in 200 ms; a disabled row is hidden first.
     void setNewY(double y);
@@ -107,8 +113,10 @@ public:
     // kind or none removes the badge. The kind shown already changes nothing.
     void putNotice(const std::optional<std::string>& kind);
 
-    // The row's height for the layout: its content's.
+    // The row's height for the layout: its content's, or the one it had while the content is given up.
     double contentHeight() const;
+    // Whether the row holds its content (a remade list's rows far from the screen do not).
+    bool holdsContent() const { return content.object != nullptr; }
 
 private:
     friend class ListView;
@@ -183,6 +191,8 @@ protected:
     virtual void afterLayout(bool animated) = 0;
     friend class ListItem;
     virtual void showRow(ListItem& row) = 0;
+    // The callback of a list whose rows are made again, or none.
+    const RowMaker& remaker() const { return remake_; }
 
     GameGlobal& gg_;
     ListModule& module_;
@@ -193,6 +203,7 @@ private:
     void buildSlice();
 
     Kind kind_;
+    RowMaker remake_;
     std::vector<std::shared_ptr<ListItem>> rows_;
     // The items still to make rows of, while a long list is being built.
     struct Source {

@@ -162,9 +162,9 @@ public:
         row->setX(d.screenOriginX());
         return lib::RowContent{
             .object = row,
+            // The rows outlive the builder; the list hands the row its message, so it holds no copy.
             .onRelease =
-                // The rows outlive the builder.
-                [onTap = onTap_, look = *look, message](const platform::TouchEvent&, const json&) {
+                [onTap = onTap_, look = *look](const platform::TouchEvent&, const json& message) {
                     if (onTap) onTap(look, message);
                     return true;
                 },
@@ -221,7 +221,8 @@ std::shared_ptr<lib::ListView> newNewsList(lib::GameGlobal& gg, game::Game& game
         gg, {.data = json(messages),
              .callback = [rows](const json& m, lib::ListView&) { return rows->makeRow(m); },
              .top = top,
-             .bottom = 0});
+             .bottom = 0,
+             .remake = true});
 }
 
 namespace {

@@ -396,6 +396,66 @@ TEST_F(ListTest, ALongListIsBuiltInSlices) {
     }
 }
 
+// A screen list whose rows can be made again holds the content of the rows near the screen only, however
+// long it is, and makes a row again in its place as it comes back near.
+TEST_F(ListTest, ARemadeLongListHoldsOnlyTheRowsNearTheScreen) {
+    auto o = options(1000);
+    o.top = 100;
+    o.bottom = 60;
+    o.remake = true;
+    int made = 0;
+    auto make = o.callback;
+    o.callback = [&made, make](const nlohmann::json& item, ListView& l) {
+        ++made;
+        return make(item, l);
+    };
+    auto list = lib::tableView::newList(gg, o);
+    h.frames(130);
+    ASSERT_TRUE(list->built());
+    const auto& rows = list->rows();
+    ASSERT_EQ(rows.size(), 1000u);
+    const auto held = [&] {
+        std::vector<int> ids;
+        for (const auto& r : rows)
+            if (r->holdsContent()) ids.push_back(r->id);
+        return ids;
+    };
+    const auto range = [](int from, int to) {
+        std::vector<int> ids;
+        for (int i = from; i <= to; ++i)
+            ids.push_back(i);
+        return ids;
+    };
+    // Rows within a screen below hold on; the later ones gave their content up once they were placed more
+    // than two screens below.
+    EXPECT_EQ(held(), range(1, 28));
+    EXPECT_EQ(made, 1000);
+    EXPECT_EQ(rows[500]->contentHeight(), kRowH); // a row without content keeps its place in the layout
+
+    // Scrolled to the end, the last row is made again and rests at the bottom margin.
+    list->group->setY(-200'000);
+    list->updatePositions(false);
+    settle();
+    EXPECT_EQ(y(*list), 960 - 60 - 100'000);
+    const auto& last = *rows.back();
+    ASSERT_TRUE(last.holdsContent());
+    EXPECT_TRUE(last.group->isVisible());
+    EXPECT_EQ(last.content.object->contentBounds().yMax, 960 - 60);
+    EXPECT_EQ(held(), range(982, 1000)); // within a screen of the view, and one made on the way in
+    EXPECT_EQ(made, 1000 + 19);
+    h.tap({100, 850});
+    EXPECT_EQ(released, std::vector<int>{1000});
+
+    // Back at the top, the first rows hold their content again where they were built.
+    list->group->setY(100);
+    h.frames(1);
+    EXPECT_EQ(held(), range(1, 19));
+    ASSERT_TRUE(rows.front()->holdsContent());
+    EXPECT_EQ(rows.front()->content.object->contentBounds().yMin, 100);
+    h.tap({100, 150});
+    EXPECT_EQ(released, (std::vector<int>{1000, 1}));
+}
+
 TEST_F(ListTest, HiddenRowsLeaveTheLayoutButNotTheScrollRange) {
     auto list = clipped(6, 300);
     EXPECT_TRUE(list->hideItem(5)); // child 5 is item 2

@@ -1,4 +1,5 @@
 #include "lib/sceneex.h"
+#include "lib/tableView.h"
 #include "lib/util.h"
 #include "news/scene_news.h"
 #include "support/endoffight.h"
@@ -161,8 +162,7 @@ TEST(NewsFeed, TheTitleLeadsAReturningPlayerToEveryKindAndAFightBackReturnsHere)
     s.frames(30);
     EXPECT_TRUE(s.shows("asked"));
     // The public message, the oldest, stands first.
-    EXPECT_LT(s.text("Big cup on Sunday")->contentBounds().yMin,
-              s.text("asked")->contentBounds().yMin);
+    EXPECT_LT(s.text("Big cup on Sunday")->contentBounds().yMin, s.text("asked")->contentBounds().yMin);
     EXPECT_TRUE(s.shot("news_feed.png"));
 
     ASSERT_TRUE(s.tapText("Battle"));
@@ -224,6 +224,47 @@ TEST(NewsFeed, AFriendRequestOpensTheFriendTabAndAFightBackAnsweredLateOpensNoCa
     s.frames(30);
     EXPECT_EQ(s.scene(), "friend.scene_friends");
     EXPECT_FALSE(s.shows("Mai")) << "no card";
+}
+
+// A feed of a thousand messages holds the rows near the screen only, and scrolled to its end it shows the
+// oldest message whole above the screen's bottom.
+TEST(NewsFeed, AThousandMessagesHoldOnlyTheRowsNearTheScreenAndTheLastShowsAtTheEnd) {
+    NewsApp s;
+    json notices = json::array();
+    for (int i = 0; i < 1000; ++i)
+        notices.push_back({{"from_name", "Operator"},
+                           {"header", "Notice " + std::to_string(i) + " for every fighter"},
+                           {"time", 1 + i * 60'000LL}});
+    s.board->setPublicMessages(notices);
+    s.goNews();
+    std::shared_ptr<lib::ListView> list;
+    ASSERT_TRUE(s.until([&] {
+        list = lib::tableView::currentTarget(s.gg());
+        return list && list->built() && list->rows().size() == 1000;
+    }));
+    s.frames(1);
+    const auto& d = s.platform().display();
+    const auto held = [&] {
+        return std::count_if(list->rows().begin(), list->rows().end(),
+                             [](const auto& r) { return r->holdsContent(); });
+    };
+    const auto madeTexts = [&](std::string_view part) { return support::findTexts(d, part, false).size(); };
+    EXPECT_LT(held(), 40);
+    EXPECT_EQ(madeTexts("Notice "), static_cast<std::size_t>(held()));
+    EXPECT_TRUE(s.shows("Notice 999 ")); // the newest first
+
+    list->group->setY(-1e6);
+    list->updatePositions(false);
+    s.frames(40);
+    const platform::Text* last = s.text("Notice 0 ");
+    ASSERT_TRUE(last);
+    EXPECT_LE(last->contentBounds().yMax, d.screenOriginY() + d.actualContentHeight());
+    EXPECT_GT(last->contentBounds().yMin, d.screenOriginY() + d.actualContentHeight() / 2);
+    EXPECT_TRUE(s.shows("Notice 1 "));
+    EXPECT_EQ(madeTexts("Notice 999 "), 0u);
+    EXPECT_LT(held(), 40);
+    EXPECT_EQ(madeTexts("Notice "), static_cast<std::size_t>(held()));
+    EXPECT_TRUE(s.shot("news_1000_end.png"));
 }
 
 } // namespace
