@@ -330,7 +330,9 @@ std::optional<TriangleCorner> cornerOf(const SDL_Vertex& v) {
     // Far off any target: left out, which keeps the edge arithmetic in range.
     constexpr float limit = 1 << 22;
     if (!(std::abs(v.position.x) < limit && std::abs(v.position.y) < limit)) return std::nullopt;
-    return TriangleCorner{{std::llround(v.position.x * 16.0), std::llround(v.position.y * 16.0)},
+    // On whole pixels, as SDL's software fill puts them, so that a frame looks as it did drawn by SDL.
+    const auto whole = [](float c) { return static_cast<std::int64_t>(std::floor(c)) * 16; };
+    return TriangleCorner{{whole(v.position.x), whole(v.position.y)},
                           {double(v.color.b), double(v.color.g), double(v.color.r), double(v.color.a)}};
 }
 

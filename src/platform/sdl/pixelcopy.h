@@ -67,7 +67,7 @@ void blendRowOver(std::uint8_t* row, int pixels, const OverColor& c);
 // clip, laid over as SDL's software fill lays a colour (`over`) or replacing the target. A pixel belongs to a
 // triangle when its centre lies inside it or on a top or left edge, so that triangles sharing an edge fill
 // each pixel once; its colour is the corners' mixed by the centre's barycentric weights, rounded. Corners are
-// taken to a sixteenth of a pixel. SDL's own fill scans every triangle's bounding box pixel by pixel.
+// taken down to whole pixels, as SDL's own fill takes them; that fill scans every triangle's bounding box.
 void fillTriangles(const PixelTarget& target, const SDL_Vertex* corners, int cornerCount, const int* indices,
                    int indexCount, bool over);
 

@@ -191,9 +191,9 @@ TEST(PixelCopyTest, TrianglesOfABoxFillItAsSdlFillsTheBox) {
     }
 }
 
-// A pixel belongs to the triangle when its centre does, on a top or left edge too; corners between pixels
-// are taken to sixteenths. Colours are mixed at the centre: down a gradient box of 10 rows from 0 to 200, row
-// k shows (k + 0.5) / 10 of the way.
+// A pixel belongs to the triangle when its centre does, corners taken down to whole pixels as SDL takes
+// them. Colours are mixed at the centre: down a gradient box of 10 rows from 0 to 200, row k shows
+// (k + 0.5) / 10 of the way.
 TEST(PixelCopyTest, TrianglesTakePixelsByTheirCentresAndMixColoursThere) {
     FillFixture f;
     f.corner(2.4f, 1.5f, {0, 0, 0, 255});
@@ -201,13 +201,13 @@ TEST(PixelCopyTest, TrianglesTakePixelsByTheirCentresAndMixColoursThere) {
     f.corner(6.6f, 11.5f, {0, 0, 200, 255});
     f.corner(2.4f, 11.5f, {0, 0, 200, 255});
     f.fill({0, 1, 3, 1, 2, 3}, false);
+    EXPECT_EQ(f.at(2, 0), 0xFF203040u);
     EXPECT_EQ(f.at(1, 1), 0xFF203040u);
-    EXPECT_EQ(f.at(2, 1), 0xFF000000u); // centre (2.5, 1.5) on the top edge
-    EXPECT_EQ(f.at(7, 5), 0xFF203040u);
-    EXPECT_EQ(f.at(6, 11), 0xFF203040u); // on the bottom edge
+    EXPECT_EQ(f.at(6, 5), 0xFF203040u);
+    EXPECT_EQ(f.at(2, 11), 0xFF203040u);
     for (int y = 1; y < 11; ++y) {
-        EXPECT_EQ(f.at(6, y), 0xFF000000u + static_cast<std::uint32_t>((y - 1) * 20)) << y;
-        EXPECT_EQ(f.at(2, y), f.at(6, y)) << y;
+        EXPECT_EQ(f.at(5, y), 0xFF000000u + static_cast<std::uint32_t>(y * 20 - 10)) << y;
+        EXPECT_EQ(f.at(2, y), f.at(5, y)) << y;
     }
 }
 
