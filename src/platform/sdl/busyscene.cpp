@@ -369,12 +369,25 @@ struct BusyScene::Impl {
         SDL_RenderFillRectsF(target, rects.data(), static_cast<int>(rects.size()));
         SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
         for (const Mesh& m : meshes)
-            SDL_RenderGeometry(target, nullptr, m.v.data(), static_cast<int>(m.v.size()), m.i.data(),
-                               static_cast<int>(m.i.size()));
+            if (accelerated)
+                SDL_RenderGeometry(target, nullptr, m.v.data(), static_cast<int>(m.v.size()), m.i.data(),
+                                   static_cast<int>(m.i.size()));
+            else
+                fillInMemory(m);
         SDL_SetTextureAlphaMod(sprite.get(), 255);
         for (const Point& p : kPortraits)
             drawPortrait(p);
         SDL_RenderFlush(target);
+    }
+
+    // A mesh on a target in memory, as the renderer fills one there.
+    void fillInMemory(const Mesh& m) {
+        SDL_RenderFlush(target);
+        SDL_Surface* s = surface ? surface.get() : SDL_GetWindowSurface(SDL_RenderGetWindow(target));
+        fillTriangles({static_cast<std::uint8_t*>(s->pixels), s->pitch, 0, 0, s->w, s->h,
+                       s->format->format == SDL_PIXELFORMAT_ARGB8888},
+                      m.v.data(), static_cast<int>(m.v.size()), m.i.data(), static_cast<int>(m.i.size()),
+                      true);
     }
 
     // A turned sprite on a target in memory, as the renderer turns one there (SDL would make new surfaces).

@@ -250,6 +250,190 @@ void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Af
     }
 }
 
+// Four pixels at a time in lanes of 16 bits, where v * (255 - a) fits and x / 255 is exactly
+// (x + 1 + ((x + 1) >> 8)) >> 8.
+void blendRowOver(std::uint8_t* row, int pixels, const OverColor& c) {
+    using Bytes = Quad;
+    using Wide = Lanes;
+    // Built from whole words: lanes filled one at a time cost more than a short row.
+    const auto word = [](const std::array<std::uint8_t, 4>& bytes) {
+        std::uint32_t w = 0;
+        std::memcpy(&w, bytes.data(), 4);
+        return reinterpret_cast<Quad>(QuadPixels{w, w, w, w});
+    };
+    const Wide add = widen(word(c.add));
+    const Wide inverse = Wide{} + c.inverse;
+    const Bytes keep = word(c.keep);
+    const auto blend = [&](Bytes px) {
+        Wide v = __builtin_convertvector(px, Wide) * inverse + 1;
+        v = ((v + (v >> 8)) >> 8) + add;
+        return __builtin_convertvector(v, Bytes) & keep;
+    };
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        Bytes px;
+        std::memcpy(&px, row + x * 4, sizeof px);
+        px = blend(px);
+        std::memcpy(row + x * 4, &px, sizeof px);
+    }
+    if (x < pixels) {
+        Bytes px{};
+        const auto rest = static_cast<std::size_t>(pixels - x) * 4;
+        std::memcpy(&px, row + x * 4, rest);
+        px = blend(px);
+        std::memcpy(row + x * 4, &px, rest);
+    }
+}
+
+namespace {
+
+// A corner in sixteenths of a pixel.
+struct Sixteenths {
+    std::int64_t x, y;
+};
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Where a pixel centre lies from the edge a -> b: (b - a) x (p - a), positive inside a triangle whose
+// corners turn clockwise on the screen; on the edge itself inside only for a top or left edge.
+struct TriangleEdge {
+    std::int64_t at;      // at the centre of the first pixel looked at in the row
+    std::int64_t step;    // one pixel to the right
+    std::int64_t rowStep; // one row down
+    std::int64_t least;   // the least value inside
+};
+
+TriangleEdge edgeFrom(Sixteenths a, Sixteenths b, Sixteenths centre) {
+    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);
+    return {dx * (centre.y - a.y) - dy * (centre.x - a.x), -dy * 16, dx * 16, topOrLeft ? 0 : 1};
+}
+
+// Narrows the pixels [n0, n1) of a row, counted from its first, to those inside the edge.
+void insideOf(const TriangleEdge& e, std::int64_t& n0, std::int64_t& n1) {
+    if (e.step > 0)
+        n0 = std::max(n0, -floorDiv(e.at - e.least, e.step));
+    else if (e.step < 0)
+        n1 = std::min(n1, floorDiv(e.at - e.least, -e.step) + 1);
+    else if (e.at < e.least)
+        n1 = n0;
+}
+
+struct TriangleCorner {
+    Sixteenths at;
+    std::array<double, 4> colour; // blue, green, red, alpha
+};
+
+std::optional<TriangleCorner> cornerOf(const SDL_Vertex& v) {
+    // Far off any target: left out, which keeps the edge arithmetic in range.
+    constexpr float limit = 1 << 22;
+    if (!(std::abs(v.position.x) < limit && std::abs(v.position.y) < limit)) return std::nullopt;
+    // On whole pixels, as SDL's software fill puts them, so that a frame looks as it did drawn by SDL.
+    const auto whole = [](float c) { return static_cast<std::int64_t>(std::floor(c)) * 16; };
+    return TriangleCorner{{whole(v.position.x), whole(v.position.y)},
+                          {double(v.color.b), double(v.color.g), double(v.color.r), double(v.color.a)}};
+}
+
+std::uint8_t roundedChannel(double v) {
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
+
+// One pixel (blue, green, red, alpha) laid over or put in place, as a flat fill would do it.
+void putPixel(std::uint8_t* px, const std::array<std::uint8_t, 4>& c, bool over, bool alpha) {
+    const unsigned a = c[3];
+    for (int k = 0; k < 3; ++k)
+        px[k] = over ? static_cast<std::uint8_t>(c[k] * a / 255 + px[k] * (255 - a) / 255) : c[k];
+    px[3] = !alpha ? 0 : over ? static_cast<std::uint8_t>(a + px[3] * (255 - a) / 255) : c[3];
+}
+
+void flatSpan(std::uint8_t* row, int pixels, const std::array<std::uint8_t, 4>& c, bool over, bool alpha) {
+    if (over) {
+        const unsigned a = c[3];
+        const auto of = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a / 255); };
+        blendRowOver(row, pixels,
+                     {static_cast<std::uint8_t>(255 - a),
+                      {of(c[0]), of(c[1]), of(c[2]), c[3]},
+                      {0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(alpha ? 0xFF : 0)}});
+        return;
+    }
+    std::uint32_t word = 0;
+    const std::array<std::uint8_t, 4> put{c[0], c[1], c[2], alpha ? c[3] : std::uint8_t{0}};
+    std::memcpy(&word, put.data(), 4);
+    for (int x = 0; x < pixels; ++x)
+        std::memcpy(row + x * 4, &word, 4);
+}
+
+void fillTriangle(const PixelTarget& t, TriangleCorner c0, TriangleCorner c1, TriangleCorner c2, bool over) {
+    std::int64_t area = (c1.at.x - c0.at.x) * (c2.at.y - c0.at.y) - (c1.at.y - c0.at.y) * (c2.at.x - c0.at.x);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(c1, c2);
+        area = -area;
+    }
+    const auto pixelOf = [](std::int64_t v) { return static_cast<int>(floorDiv(v, 16)); };
+    const int left = std::max(t.x0, pixelOf(std::min({c0.at.x, c1.at.x, c2.at.x})));
+    const int right = std::min(t.x1, pixelOf(std::max({c0.at.x, c1.at.x, c2.at.x})) + 1);
+    const int top = std::max(t.y0, pixelOf(std::min({c0.at.y, c1.at.y, c2.at.y})));
+    const int bottom = std::min(t.y1, pixelOf(std::max({c0.at.y, c1.at.y, c2.at.y})) + 1);
+    if (right <= left || bottom <= top) return;
+    const Sixteenths first{std::int64_t{left} * 16 + 8, std::int64_t{top} * 16 + 8};
+    // Each edge weighs the corner across from it.
+    TriangleEdge e[3] = {edgeFrom(c1.at, c2.at, first), edgeFrom(c2.at, c0.at, first),
+                         edgeFrom(c0.at, c1.at, first)};
+    const bool flat = c0.colour == c1.colour && c1.colour == c2.colour;
+    std::array<std::uint8_t, 4> flatColour{};
+    std::array<double, 4> colourStep{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        flatColour[k] = roundedChannel(c0.colour[k]);
+        colourStep[k] =
+            (static_cast<double>(e[0].step) * c0.colour[k] + static_cast<double>(e[1].step) * c1.colour[k] +
+             static_cast<double>(e[2].step) * c2.colour[k]) /
+            static_cast<double>(area);
+    }
+    for (int y = top; y < bottom; ++y) {
+        std::int64_t n0 = 0, n1 = right - left;
+        for (const TriangleEdge& edge : e)
+            insideOf(edge, n0, n1);
+        std::uint8_t* row = t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch + left * 4;
+        if (n1 > n0 && flat) {
+            flatSpan(row + n0 * 4, static_cast<int>(n1 - n0), flatColour, over, t.alpha);
+        } else if (n1 > n0) {
+            std::array<double, 4> colour{};
+            for (std::size_t k = 0; k < 4; ++k)
+                colour[k] = (static_cast<double>(e[0].at + n0 * e[0].step) * c0.colour[k] +
+                             static_cast<double>(e[1].at + n0 * e[1].step) * c1.colour[k] +
+                             static_cast<double>(e[2].at + n0 * e[2].step) * c2.colour[k]) /
+                            static_cast<double>(area);
+            for (std::int64_t n = n0; n < n1; ++n) {
+                std::array<std::uint8_t, 4> c{};
+                for (std::size_t k = 0; k < 4; ++k) {
+                    c[k] = roundedChannel(colour[k]);
+                    colour[k] += colourStep[k];
+                }
+                putPixel(row + n * 4, c, over, t.alpha);
+            }
+        }
+        for (TriangleEdge& edge : e)
+            edge.at += edge.rowStep;
+    }
+}
+
+} // namespace
+
+void fillTriangles(const PixelTarget& target, const SDL_Vertex* corners, int cornerCount, const int* indices,
+                   int indexCount, bool over) {
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        std::optional<TriangleCorner> c[3];
+        for (int j = 0; j < 3; ++j) {
+            const int i = indices[k + j];
+            if (i >= 0 && i < cornerCount) c[j] = cornerOf(corners[i]);
+        }
+        if (c[0] && c[1] && c[2]) fillTriangle(target, *c[0], *c[1], *c[2], over);
+    }
+}
+
 bool copiesLikeSdl(std::uint32_t format) {
     constexpr int w = 37, h = 7;
     SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));

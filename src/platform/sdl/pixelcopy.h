@@ -2,7 +2,10 @@
 
 #include "platform/geometry.h"
 
+#include <array>
 #include <cstdint>
+
+struct SDL_Vertex;
 
 namespace platform::sdl {
 
@@ -51,5 +54,21 @@ struct PixelTarget {
 // between its four nearest pixels at the centre of every target pixel it covers (outside it is clear),
 // tinted and laid over as a tinted copy is. SDL turns a picture through new surfaces at every copy.
 void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Affine& toTarget, Tint tint);
+
+// One colour laid over pixels of four bytes (blue, green, red, alpha in memory): each channel becomes
+// v * (255 - a) / 255 + add, rounded as SDL's software fill rounds, and masked by `keep`.
+struct OverColor {
+    std::uint8_t inverse;
+    std::array<std::uint8_t, 4> add, keep;
+};
+void blendRowOver(std::uint8_t* row, int pixels, const OverColor& c);
+
+// Triangles of coloured corners (three indices a triangle; textures ignored) filled on the target inside its
+// clip, laid over as SDL's software fill lays a colour (`over`) or replacing the target. A pixel belongs to a
+// triangle when its centre lies inside it or on a top or left edge, so that triangles sharing an edge fill
+// each pixel once; its colour is the corners' mixed by the centre's barycentric weights, rounded. Corners are
+// taken down to whole pixels, as SDL's own fill takes them; that fill scans every triangle's bounding box.
+void fillTriangles(const PixelTarget& target, const SDL_Vertex* corners, int cornerCount, const int* indices,
+                   int indexCount, bool over);
 
 } // namespace platform::sdl

@@ -144,46 +144,6 @@ struct TextEntry {
     TexelMemory memory;
 };
 
-// One colour laid over pixels of four bytes (blue, green, red, alpha in memory): each channel becomes
-// v * (255 - a) / 255 + add, rounded as SDL's software fill rounds, and masked by `keep`.
-struct OverColor {
-    std::uint8_t inverse;
-    std::array<std::uint8_t, 4> add, keep;
-};
-
-// Four pixels at a time in lanes of 16 bits, where v * (255 - a) fits and x / 255 is exactly
-// (x + 1 + ((x + 1) >> 8)) >> 8.
-void blendRowOver(std::uint8_t* row, int pixels, const OverColor& c) {
-    using Bytes = std::uint8_t __attribute__((vector_size(16)));
-    using Wide = std::uint16_t __attribute__((vector_size(32)));
-    Wide add{}, inverse{};
-    Bytes keep{};
-    for (int k = 0; k < 16; ++k) {
-        add[k] = c.add[static_cast<std::size_t>(k % 4)];
-        inverse[k] = c.inverse;
-        keep[k] = c.keep[static_cast<std::size_t>(k % 4)];
-    }
-    const auto blend = [&](Bytes px) {
-        Wide v = __builtin_convertvector(px, Wide) * inverse + 1;
-        v = ((v + (v >> 8)) >> 8) + add;
-        return __builtin_convertvector(v, Bytes) & keep;
-    };
-    int x = 0;
-    for (; x + 4 <= pixels; x += 4) {
-        Bytes px;
-        std::memcpy(&px, row + x * 4, sizeof px);
-        px = blend(px);
-        std::memcpy(row + x * 4, &px, sizeof px);
-    }
-    if (x < pixels) {
-        Bytes px{};
-        const auto rest = static_cast<std::size_t>(pixels - x) * 4;
-        std::memcpy(&px, row + x * 4, rest);
-        px = blend(px);
-        std::memcpy(row + x * 4, &px, rest);
-    }
-}
-
 } // namespace
 
 struct SdlRenderer::Impl {
@@ -530,6 +490,7 @@ struct SdlRenderer::Impl {
     void emit(SDL_Texture* tex, SDL_BlendMode mode, const std::vector<SDL_Vertex>& v,
               const std::vector<int>& i, SDL_ScaleMode scale = SDL_ScaleModeLinear) {
         if (i.empty()) return;
+        if (!batched && !tex && fillInMemory(mode, v, i)) return;
         if (!batched) {
             if (tex ? SDL_SetTextureBlendMode(tex, mode) != 0 : SDL_SetRenderDrawBlendMode(r, mode) != 0)
                 tex ? SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD)
@@ -548,6 +509,26 @@ struct SdlRenderer::Impl {
         batch.verts.insert(batch.verts.end(), v.begin(), v.end());
         for (int k : i)
             batch.indices.push_back(base + k);
+    }
+
+    // Untextured triangles on a target in memory, by our code, which fills only the spans a triangle
+    // covers. False where SDL must do it.
+    bool fillInMemory(SDL_BlendMode mode, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
+        if (!pixels || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
+        const Uint32 target = pixels->format->format;
+        if (target != SDL_PIXELFORMAT_ARGB8888 && target != SDL_PIXELFORMAT_RGB888) return false;
+        SDL_Rect clip{};
+        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        SDL_RenderFlush(r);
+        const bool lock = SDL_MUSTLOCK(pixels);
+        if (lock && SDL_LockSurface(pixels) != 0) return false;
+        fillTriangles({static_cast<std::uint8_t*>(pixels->pixels), pixels->pitch, clip.x, clip.y,
+                       clip.x + clip.w, clip.y + clip.h, target == SDL_PIXELFORMAT_ARGB8888},
+                      v.data(), static_cast<int>(v.size()), i.data(), static_cast<int>(i.size()),
+                      mode == SDL_BLENDMODE_BLEND);
+        if (lock) SDL_UnlockSurface(pixels);
+        return true;
     }
 
     // Two triangles of a texture box with the given corners (top-left, top-right, bottom-right, bottom-left);

@@ -1,4 +1,5 @@
-// Our copies onto a target in memory against SDL's own surface copies, and the turned copy's geometry.
+// Our copies onto a target in memory against SDL's own surface copies, the turned copy's geometry and the
+// triangle fill's pixel rule.
 #include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlutil.h"
 
@@ -134,6 +135,97 @@ TEST(PixelCopyTest, TurnedCopySamplesBetweenPixelsAndTints) {
     // Green under a red-only tint at half alpha is black laid half over black.
     EXPECT_EQ(tinted.at(1, 0), 0xFF000000u);
     EXPECT_EQ(tinted.at(0, 0) & 0xFFFFFF, 0x800000u);
+}
+
+// A target of 24 x 16 in memory, with the triangles' corners given as points of one colour each.
+struct FillFixture {
+    static constexpr int w = 24, h = 16;
+    std::vector<std::uint32_t> target = std::vector<std::uint32_t>(w * h, 0xFF203040);
+    std::vector<SDL_Vertex> corners;
+
+    void corner(float x, float y, SDL_Color c) { corners.push_back({{x, y}, c, {0, 0}}); }
+    void fill(const std::vector<int>& indices, bool over = true, SDL_Rect clip = {0, 0, w, h}) {
+        fillTriangles({reinterpret_cast<std::uint8_t*>(target.data()), w * 4, clip.x, clip.y, clip.x + clip.w,
+                       clip.y + clip.h, true},
+                      corners.data(), static_cast<int>(corners.size()), indices.data(),
+                      static_cast<int>(indices.size()), over);
+    }
+    std::uint32_t at(int x, int y) const { return target[static_cast<std::size_t>(y) * w + x]; }
+};
+
+// A translucent box cut into triangles in several ways is SDL's own translucent box fill, pixel for
+// pixel: the pixel rule takes exactly the pixels whose centres are inside, the edges the triangles share
+// are filled once, and a colour is laid over as SDL lays it.
+TEST(PixelCopyTest, TrianglesOfABoxFillItAsSdlFillsTheBox) {
+    const SDL_Color c{200, 90, 30, 150};
+    SurfacePtr theirs(
+        SDL_CreateRGBSurfaceWithFormat(0, FillFixture::w, FillFixture::h, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(theirs);
+    SDL_FillRect(theirs.get(), nullptr, 0xFF203040);
+    RendererPtr soft(SDL_CreateSoftwareRenderer(theirs.get()));
+    ASSERT_TRUE(soft);
+    SDL_SetRenderDrawBlendMode(soft.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(soft.get(), c.r, c.g, c.b, c.a);
+    const SDL_Rect box{3, 2, 17, 11};
+    SDL_RenderFillRect(soft.get(), &box);
+    SDL_RenderPresent(soft.get());
+
+    const struct {
+        const char* name;
+        std::vector<int> indices;
+    } cuts[] = {{"one diagonal", {0, 1, 3, 1, 2, 3}},
+                {"the other diagonal", {0, 1, 2, 0, 2, 3}},
+                {"a fan about the centre", {4, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0}},
+                {"wound the other way", {3, 2, 1, 3, 1, 0}}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        FillFixture f;
+        for (const SDL_FPoint p : {SDL_FPoint{3, 2}, {20, 2}, {20, 13}, {3, 13}, {11.3f, 7.7f}})
+            f.corner(p.x, p.y, c);
+        f.fill(cut.indices);
+        for (int y = 0; y < FillFixture::h; ++y)
+            for (int x = 0; x < FillFixture::w; ++x)
+                ASSERT_EQ(f.at(x, y),
+                          static_cast<const std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x])
+                    << x << ", " << y;
+    }
+}
+
+// A pixel belongs to the triangle when its centre does, corners taken down to whole pixels as SDL takes
+// them. Colours are mixed at the centre: down a gradient box of 10 rows from 0 to 200, row k shows
+// (k + 0.5) / 10 of the way.
+TEST(PixelCopyTest, TrianglesTakePixelsByTheirCentresAndMixColoursThere) {
+    FillFixture f;
+    f.corner(2.4f, 1.5f, {0, 0, 0, 255});
+    f.corner(6.6f, 1.5f, {0, 0, 0, 255});
+    f.corner(6.6f, 11.5f, {0, 0, 200, 255});
+    f.corner(2.4f, 11.5f, {0, 0, 200, 255});
+    f.fill({0, 1, 3, 1, 2, 3}, false);
+    EXPECT_EQ(f.at(2, 0), 0xFF203040u);
+    EXPECT_EQ(f.at(1, 1), 0xFF203040u);
+    EXPECT_EQ(f.at(6, 5), 0xFF203040u);
+    EXPECT_EQ(f.at(2, 11), 0xFF203040u);
+    for (int y = 1; y < 11; ++y) {
+        EXPECT_EQ(f.at(5, y), 0xFF000000u + static_cast<std::uint32_t>(y * 20 - 10)) << y;
+        EXPECT_EQ(f.at(2, y), f.at(5, y)) << y;
+    }
+}
+
+// The clip holds, and corners out of range or far off any target draw nothing and break nothing.
+TEST(PixelCopyTest, TrianglesKeepToTheClipAndSkipWhatTheyCannotDraw) {
+    FillFixture f;
+    f.corner(0, 0, {255, 255, 255, 255});
+    f.corner(24, 0, {255, 255, 255, 255});
+    f.corner(0, 16, {255, 255, 255, 255});
+    f.corner(1e30f, -1e30f, {255, 255, 255, 255});
+    f.fill({0, 1, 2}, true, {4, 4, 2, 2});
+    EXPECT_EQ(f.at(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(f.at(5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(f.at(3, 4), 0xFF203040u);
+    EXPECT_EQ(f.at(6, 4), 0xFF203040u);
+    FillFixture untouched = f;
+    untouched.fill({0, 1, 3, 0, 1, 7, -1, 0, 1, 0, 1});
+    EXPECT_EQ(untouched.target, f.target);
 }
 
 } // namespace
