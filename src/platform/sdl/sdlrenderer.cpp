@@ -467,14 +467,18 @@ struct SdlRenderer::Impl {
 
     // ---- batches ----
 
+    // SDL's queued draws take the texture's scale mode when they are carried out, not when made: a change
+    // carries out those queued first.
+    void setScaleMode(SDL_Texture* tex, SDL_ScaleMode mode) {
+        SDL_ScaleMode before = mode;
+        if (SDL_GetTextureScaleMode(tex, &before) == 0 && before != mode) SDL_RenderFlush(r);
+        SDL_SetTextureScaleMode(tex, mode);
+    }
+
     void sendBatch() {
         Batch& b = batch;
         if (!b.indices.empty()) {
-            // SDL's queued draws take the texture's scale mode when they are carried out, not when made.
-            SDL_ScaleMode before = b.scale;
-            if (b.tex && SDL_GetTextureScaleMode(b.tex, &before) == 0 && before != b.scale)
-                SDL_RenderFlush(r);
-            if (b.tex) SDL_SetTextureScaleMode(b.tex, b.scale);
+            if (b.tex) setScaleMode(b.tex, b.scale);
             if (b.tex ? SDL_SetTextureBlendMode(b.tex, b.mode) != 0
                       : SDL_SetRenderDrawBlendMode(r, b.mode) != 0)
                 b.tex ? SDL_SetTextureBlendMode(b.tex, SDL_BLENDMODE_ADD)
@@ -511,24 +515,49 @@ struct SdlRenderer::Impl {
             batch.indices.push_back(base + k);
     }
 
-    // Untextured triangles on a target in memory, by our code, which fills only the spans a triangle
-    // covers. False where SDL must do it.
-    bool fillInMemory(SDL_BlendMode mode, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
-        if (!pixels || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
-        const Uint32 target = pixels->format->format;
-        if (target != SDL_PIXELFORMAT_ARGB8888 && target != SDL_PIXELFORMAT_RGB888) return false;
+    // The target in memory, where our own code draws: one of four bytes a pixel, with alpha or without.
+    bool memoryTarget() const { return pixels && laysOurCopies(pixels->format->format); }
+    static bool laysOurCopies(Uint32 format) {
+        return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    }
+    // The clip within the target; none when nothing of the target is left to draw on.
+    std::optional<SDL_Rect> targetClip() const {
         SDL_Rect clip{};
         const SDL_Rect whole{0, 0, pixels->w, pixels->h};
-        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return std::nullopt;
+        return clip;
+    }
+    PixelTarget targetPixels(const SDL_Rect& clip) const {
+        return {static_cast<std::uint8_t*>(pixels->pixels),
+                pixels->pitch,
+                clip.x,
+                clip.y,
+                clip.x + clip.w,
+                clip.y + clip.h,
+                pixels->format->format == SDL_PIXELFORMAT_ARGB8888};
+    }
+    // Draws in the target's memory after what SDL has queued; false when the memory cannot be reached.
+    template <class Draw>
+    bool inTargetMemory(Draw&& draw) {
+        sendBatch();
         SDL_RenderFlush(r);
         const bool lock = SDL_MUSTLOCK(pixels);
         if (lock && SDL_LockSurface(pixels) != 0) return false;
-        fillTriangles({static_cast<std::uint8_t*>(pixels->pixels), pixels->pitch, clip.x, clip.y,
-                       clip.x + clip.w, clip.y + clip.h, target == SDL_PIXELFORMAT_ARGB8888},
-                      v.data(), static_cast<int>(v.size()), i.data(), static_cast<int>(i.size()),
-                      mode == SDL_BLENDMODE_BLEND);
+        draw();
         if (lock) SDL_UnlockSurface(pixels);
         return true;
+    }
+
+    // Untextured triangles on a target in memory, by our code, which fills only the spans a triangle
+    // covers. False where SDL must do it.
+    bool fillInMemory(SDL_BlendMode mode, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
+        if (!memoryTarget() || (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE)) return false;
+        const auto clip = targetClip();
+        if (!clip) return true;
+        return inTargetMemory([&] {
+            fillTriangles(targetPixels(*clip), v.data(), static_cast<int>(v.size()), i.data(),
+                          static_cast<int>(i.size()), mode == SDL_BLENDMODE_BLEND);
+        });
     }
 
     // Two triangles of a texture box with the given corners (top-left, top-right, bottom-right, bottom-left);
@@ -645,14 +674,13 @@ struct SdlRenderer::Impl {
     // would: the box on whole pixels as SDL puts it, clipped as SDL clips it. False where SDL must do it.
     bool copyInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
                       SDL_BlendMode mode) {
-        if (!pixels || !t.memory.pixels) return false;
+        if (!memoryTarget() || !t.memory.pixels) return false;
         const Uint32 target = pixels->format->format;
         const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
         PixelCopy how = PixelCopy::Replace;
         if (mode == SDL_BLENDMODE_NONE && untinted && t.memory.format == target)
             how = PixelCopy::Replace;
-        else if (mode == SDL_BLENDMODE_BLEND && t.memory.format == SDL_PIXELFORMAT_ARGB8888 &&
-                 (target == SDL_PIXELFORMAT_ARGB8888 || target == SDL_PIXELFORMAT_RGB888))
+        else if (mode == SDL_BLENDMODE_BLEND && t.memory.format == SDL_PIXELFORMAT_ARGB8888)
             how = untinted ? PixelCopy::Over : PixelCopy::TintedOver;
         else
             return false;
@@ -672,51 +700,37 @@ struct SdlRenderer::Impl {
         };
         cut(from.x, from.w, at.x, 0, t.w);
         cut(from.y, from.h, at.y, 0, t.h);
-        SDL_Rect clip{};
-        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
-        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
-        cut(at.x, from.w, from.x, clip.x, clip.x + clip.w);
-        cut(at.y, from.h, from.y, clip.y, clip.y + clip.h);
+        const auto clip = targetClip();
+        if (!clip) return true;
+        cut(at.x, from.w, from.x, clip->x, clip->x + clip->w);
+        cut(at.y, from.h, from.y, clip->y, clip->y + clip->h);
         if (from.w <= 0 || from.h <= 0) return true;
-        sendBatch();
-        SDL_RenderFlush(r);
-        const bool lock = SDL_MUSTLOCK(pixels);
-        if (lock && SDL_LockSurface(pixels) != 0) return false;
-        auto* to = static_cast<std::uint8_t*>(pixels->pixels);
-        copyPixels({t.memory.pixels + static_cast<std::ptrdiff_t>(from.y) * t.memory.pitch + from.x * 4,
-                    t.memory.pitch, to + static_cast<std::ptrdiff_t>(at.y) * pixels->pitch + at.x * 4,
-                    pixels->pitch, from.w, from.h},
-                   how, {c.r, c.g, c.b, c.a}, target == SDL_PIXELFORMAT_ARGB8888);
-        if (lock) SDL_UnlockSurface(pixels);
-        return true;
+        return inTargetMemory([&] {
+            auto* to = static_cast<std::uint8_t*>(pixels->pixels);
+            copyPixels({t.memory.pixels + static_cast<std::ptrdiff_t>(from.y) * t.memory.pitch + from.x * 4,
+                        t.memory.pitch, to + static_cast<std::ptrdiff_t>(at.y) * pixels->pitch + at.x * 4,
+                        pixels->pitch, from.w, from.h},
+                       how, {c.r, c.g, c.b, c.a}, target == SDL_PIXELFORMAT_ARGB8888);
+        });
     }
 
     // A turned, scaled or sheared copy of a picture with alpha onto a target in memory, by our code. False
     // where SDL must do it.
     bool turnInMemory(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, SDL_Color c,
                       SDL_BlendMode mode) {
-        if (!pixels || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
-        const Uint32 target = pixels->format->format;
-        if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) ||
-            (target != SDL_PIXELFORMAT_ARGB8888 && target != SDL_PIXELFORMAT_RGB888) || src.x < 0 ||
-            src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h)
+        if (!memoryTarget() || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
+        if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) || src.x < 0 || src.y < 0 ||
+            src.x + src.w > t.w || src.y + src.h > t.h)
             return false;
-        SDL_Rect clip{};
-        const SDL_Rect whole{0, 0, pixels->w, pixels->h};
-        if (!SDL_IntersectRect(&clips.back(), &whole, &clip)) return true;
+        const auto clip = targetClip();
+        if (!clip) return true;
         const Affine fromPicture =
             m * Affine{box.width() / src.w, 0, 0, box.height() / src.h, box.xMin, box.yMin};
-        sendBatch();
-        SDL_RenderFlush(r);
-        const bool lock = SDL_MUSTLOCK(pixels);
-        if (lock && SDL_LockSurface(pixels) != 0) return false;
-        turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
-                    t.memory.pitch, src.w, src.h},
-                   {static_cast<std::uint8_t*>(pixels->pixels), pixels->pitch, clip.x, clip.y,
-                    clip.x + clip.w, clip.y + clip.h, target == SDL_PIXELFORMAT_ARGB8888},
-                   fromPicture, {c.r, c.g, c.b, c.a});
-        if (lock) SDL_UnlockSurface(pixels);
-        return true;
+        return inTargetMemory([&] {
+            turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
+                        t.memory.pitch, src.w, src.h},
+                       targetPixels(*clip), fromPicture, {c.r, c.g, c.b, c.a});
+        });
     }
 
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
@@ -740,13 +754,10 @@ struct SdlRenderer::Impl {
         const SDL_ScaleMode scale = scaleFor(snapped, src);
         if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
         const auto prepare = [&](SDL_Texture* x, SDL_ScaleMode sm) {
-            // SDL's queued copies take the texture's scale mode when they are carried out, not when made.
-            SDL_ScaleMode before = sm;
-            if (SDL_GetTextureScaleMode(x, &before) == 0 && before != sm) SDL_RenderFlush(r);
             if (SDL_SetTextureBlendMode(x, mode) != 0) SDL_SetTextureBlendMode(x, SDL_BLENDMODE_ADD);
             SDL_SetTextureColorMod(x, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(x, c.a);
-            SDL_SetTextureScaleMode(x, sm);
+            setScaleMode(x, sm);
         };
         if (upright) {
             // The software target puts the box on whole pixels itself.
@@ -903,7 +914,7 @@ struct SdlRenderer::Impl {
     // the compiler can vectorise. False for a pixel format it does not know.
     bool blendBox(SDL_Surface& s, const SDL_FRect& f, SDL_Color c) {
         const Uint32 format = s.format->format;
-        if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+        if (!laysOurCopies(format)) return false;
         // Whole pixels, as the software renderer takes them.
         SDL_Rect box{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
                      std::max(static_cast<int>(f.h), 1)};
