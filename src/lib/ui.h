@@ -454,6 +454,10 @@ struct ModalDialogBoxOptions {
     std::function<void()> closing;
 };
 
+// The name of a modal dialog box's group in the display tree, by which a screen can tell the box from its
+// content.
+inline constexpr const char* kModalDialogBoxName = "modalDialogBox";
+
 // The one modal box behind every dialog: a dark background over the whole screen, a frame sized to the
 // content, an optional close button and bottom buttons, a zoom-and-fade opening and closing, an entry in the
 // back-key queue and in the cover stack. It counts in bModalDialogBoxOpend from its making until it is gone.

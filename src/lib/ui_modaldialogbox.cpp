@@ -61,7 +61,7 @@ void ModalDialogBox::build(const std::shared_ptr<Group>& content) {
 
     bPerformGCWhenClosed = options_.bPerformGCWhenClosed;
     group = d.newGroup();
-    group->setName("modalDialogBox");
+    group->setName(kModalDialogBoxName);
     group->attach(self);
     // Also when the group goes before the box has closed (with a purged scene's view, say): the count, the
     // back key and the cover stack must not keep a box that no longer exists.

@@ -351,11 +351,9 @@ struct ArrowPlace {
     platform::Point out;
 };
 
-constexpr const char* kDialogBoxName = "modalDialogBox";
-
 const platform::DisplayObject* dialogBoxOf(const platform::DisplayObject& o) {
     for (const platform::DisplayObject* p = &o; p; p = p->parent())
-        if (p->name() == kDialogBoxName) return p;
+        if (p->name() == lib::kModalDialogBoxName) return p;
     return nullptr;
 }
 
@@ -365,7 +363,7 @@ const platform::DisplayObject* dialogBoxOf(const platform::DisplayObject& o) {
 void labelsAround(const platform::DisplayObject& o, const platform::DisplayObject& target,
                   const platform::DisplayObject* targetsBox, std::vector<platform::Bounds>& out) {
     if (!o.isVisible() || o.alpha() <= 0 || &o == &target || o.name() == "tutorialArrow") return;
-    if (o.name() == kDialogBoxName && &o != targetsBox) return;
+    if (o.name() == lib::kModalDialogBoxName && &o != targetsBox) return;
     if (o.kind() == platform::DisplayObject::Kind::Text) {
         if (o.effectiveAlpha() > 0.05) out.push_back(o.contentBounds());
         return;
