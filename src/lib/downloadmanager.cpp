@@ -276,6 +276,10 @@ private:
             owner_.setError("GCU_BUFU");
             return false;
         }
+        // A folder where the file goes would fail every later start the same way: it goes, with whatever it
+        // holds, no link in it followed.
+        if (files.isDirectory(name, BaseDirectory::Documents))
+            files.removeAll(name, BaseDirectory::Documents);
         auto writer = files.openWrite(name, BaseDirectory::Documents);
         if (!writer) return owner_.writeFailed("WBF_F0", name);
         platform::Md5 md5;
