@@ -192,6 +192,17 @@ struct ProgramStartTest : ::testing::Test {
         out << "]";
         return {"--input", file.string()};
     }
+    // A run whose clock request meets a maintenance notice, and the player taps its QUIT.
+    support::ProgramResult quitOnAMaintenanceNotice() {
+        servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
+        const auto quit = buttonOf(
+            [](lib::GameGlobal& gg) {
+                app::showSystemNotice(
+                    gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
+            },
+            "QUIT");
+        return run(600, inputs({tapAt(200, quit)}));
+    }
     // The user id, from the record's file name.
     std::string uid() const {
         for (const auto& e : fs::directory_iterator(docs)) {
@@ -288,14 +299,7 @@ TEST_F(ProgramStartTest, ADownloadFailureOffersRetryWhichRepeatsTheContentStageO
 }
 
 TEST_F(ProgramStartTest, AMaintenanceNoticeEndsTheProgramWhenThePlayerQuits) {
-    servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
-    const auto quit = buttonOf(
-        [](lib::GameGlobal& gg) {
-            app::showSystemNotice(
-                gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
-        },
-        "QUIT");
-    const auto r = run(600, inputs({tapAt(200, quit)}));
+    const auto r = quitOnAMaintenanceNotice();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
@@ -315,14 +319,7 @@ TEST_F(ProgramStartTest, OnExitTheGameEmptiesOnlyItsOwnTemporaryFiles) {
     fs::create_directory_symlink(outside.path(), tmp / "folder_link");
     std::ofstream(own / "_nrtmp7") << "left by a crash";
 
-    servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
-    const auto quit = buttonOf(
-        [](lib::GameGlobal& gg) {
-            app::showSystemNotice(
-                gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
-        },
-        "QUIT");
-    const auto r = run(600, inputs({tapAt(200, quit)}));
+    const auto r = quitOnAMaintenanceNotice();
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
     EXPECT_EQ(entriesOf(tmp), (std::vector<std::string>{"file_link", "folder_link", "notes.txt"}))
