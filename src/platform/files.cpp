@@ -164,6 +164,7 @@ bool removeTree(int at, const char* entry) {
     folder.reset();
     return all && (::unlinkat(at, entry, AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
+
 } // namespace
 
 std::optional<Directories> desktopDirectories(fs::path resource, std::optional<fs::path> documents,
