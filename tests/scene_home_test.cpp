@@ -5,6 +5,7 @@
 #include "pane/levelup.h"
 #include "pane/levelup_effect.h"
 #include "pane/shortcutmenu.h"
+#include "profile/fpititle.h"
 #include "scene_home.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,64 @@ TEST_F(Home, ANewPlayerIsWelcomedAndLedToQuest) {
     go("scene_home");
     EXPECT_EQ(gg().TheGym, gym) << "one gym for the app";
     EXPECT_TRUE(gym->group->isVisible());
+}
+
+// The rank title under the header shows the current rank, follows a rank change, and opens the rank detail
+// with the points bar and the rank items owned.
+TEST_F(Home, TheRankTitleFollowsTheRankAndOpensTheRankDetail) {
+    go("scene_home");
+    advanceMs(600);
+    ASSERT_TRUE(tapOk()) << "the welcome dialog";
+    auto& d = platform().display();
+    const auto& titles = game->game().displayTable("ranktitleClient");
+    auto* title = dynamic_cast<platform::Group*>(support::findByName(d, "home.rankTitle"));
+    ASSERT_TRUE(title);
+    auto shows = [&](std::int64_t rank) {
+        const auto images = support::findImages(*title, "data/image/rank/");
+        return images.size() == 1 && images[0]->path() == profile::rankTitlePicture(titles, rank);
+    };
+    auto placed = [&] {
+        const auto box = title->contentBounds();
+        const double headerBottom = gg().playerStatsView->y() + gg().playerStatsView->getFrameHeight();
+        EXPECT_NEAR(std::max(box.width(), box.height()), 150, 0.5) << "fitted into 150 by 150";
+        EXPECT_LE(std::min(box.width(), box.height()), 150.5);
+        EXPECT_NEAR(box.xMin, d.screenOriginX(), 0.5);
+        EXPECT_NEAR(box.yMin, headerBottom, 0.5);
+    };
+    EXPECT_TRUE(shows(player().GetCurrentRank()));
+    placed();
+    // Back to front: gym, fighter, rank title, then the rest.
+    const auto* hub = title->parent();
+    ASSERT_TRUE(hub);
+    const auto* fighters = support::findByName(d, "home.fighters");
+    ASSERT_TRUE(fighters);
+    EXPECT_LT(*hub->indexOf(*gg().TheGym->group), *hub->indexOf(*fighters));
+    EXPECT_EQ(*hub->indexOf(*fighters) + 1, *hub->indexOf(*title));
+    EXPECT_EQ(*hub->indexOf(*title) + 5, hub->children().size())
+        << "under the drink list, the stats box, the graph and the menu";
+    EXPECT_TRUE(shot("home_ranktitle.png"));
+
+    const auto rank = player().GetCurrentRank();
+    ASSERT_TRUE(player().AddRankItem("gen_004", 1));
+    ASSERT_GT(player().GetCurrentRank(), rank);
+    frames(2);
+    EXPECT_TRUE(shows(player().GetCurrentRank())) << "refreshed on the next frame";
+    placed();
+
+    const auto box = title->contentBounds();
+    tap(box.center());
+    advanceMs(600);
+    ASSERT_EQ(openBoxes(), 1) << "the rank detail";
+    const auto total = player().GetTotalRankItemPoint();
+    const auto next = game->game().RankTitle_GetRankInfo(game->game().RankTitle_GetRankFromPoint(total) + 1);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(support::findTexts(d, std::to_string(total) + "/" + std::to_string(next->range)).empty())
+        << "the points bar";
+    // The item owned, its name laid out word by word.
+    EXPECT_FALSE(support::findTexts(d, "Badge").empty()) << gg().Localizer.localize("gen_004");
+    EXPECT_FALSE(support::findTexts(d, "+100").empty());
+    EXPECT_FALSE(support::findTexts(d, "Own:1").empty());
+    EXPECT_TRUE(shot("home_rankdetail.png"));
 }
 
 // The level-up run on the virtual clock: two queued level-ups play two flashes and two summaries, onDone
