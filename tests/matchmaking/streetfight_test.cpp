@@ -2,6 +2,7 @@
 #include "game/gamenet.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/postoffice.h"
+#include "lib/ui.h"
 #include "matchmaking/character_card.h"
 #include "matchmaking/checkin.h"
 #include "matchmaking/globalvalues.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -178,6 +180,47 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
 
 // A sparring card's small portrait in its top right corner is too small for a badge: the flag is on the full
 // portrait frames only.
+// The reward line's pieces, right-aligned, wrap onto a new line where the room runs out.
+TEST(CharacterCard, TheRewardLineWrapsWhereTheRoomRunsOut) {
+    StreetApp s;
+    const json all = {{"expForPlayer", 1200}, {"dollar", 35000}, {"point", 7}};
+    struct Case {
+        json reward;
+        double room;
+        std::size_t rows, pieces;
+    };
+    const Case cases[] = {
+        {all, 1000, 1, 3},
+        {all, 150, 3, 3},
+        {{{"dollar", 5}, {"expForPlayer", 0}}, 1000, 1, 1},
+        {{{"point", -2}}, 1000, 0, 0},
+        {json(), 1000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward.dump() + " in " + std::to_string(c.room));
+        auto line = matchmaking::rewardLine(s.gg(), c.reward, c.room);
+        if (c.pieces == 0) {
+            EXPECT_FALSE(line);
+            continue;
+        }
+        ASSERT_TRUE(line);
+        ASSERT_EQ(line->children().size(), c.pieces);
+        std::set<long> rows;
+        for (const auto& piece : line->children()) {
+            const auto box = lib::shownBox(*piece);
+            rows.insert(std::lround(box.yMax));
+            EXPECT_LE(box.xMax, 0.5) << "right-aligned at the origin";
+        }
+        EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_NEAR(lib::shownBox(*line->children().back()).yMax, 0, 0.5) << "the last line on the origin";
+    }
+    auto line = matchmaking::rewardLine(s.gg(), all, 1000);
+    EXPECT_FALSE(support::findImages(*line, s.gg().UiInfo.icon("Money").value_or("?")).empty());
+    EXPECT_FALSE(support::findTexts(s.platform().display(), ": +35,000", false).empty());
+    EXPECT_FALSE(support::findTexts(s.platform().display(), "Pts.", false).empty());
+    line->removeSelf();
+}
+
 TEST(CharacterCard, TheSmallPortraitOfASparringCardCarriesNoFlag) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
@@ -209,6 +252,24 @@ TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce
     s.frames(30);
     ASSERT_EQ(s.scene(), "matchmaking.scene_battlemenu");
     EXPECT_TRUE(s.shot("battlemenu.png"));
+    // Both rows' captions: the same large size, at the same height of their rows, clear of the pictures.
+    {
+        auto& d = s.platform().display();
+        const auto street = support::findTexts(d, "Street Fight").back()->contentBounds();
+        const auto league = support::findTexts(d, "Championship").back()->contentBounds();
+        const auto streetHelp = s.text("Find fighters")->contentBounds();
+        const auto leagueHelp = s.text("Join Tournaments")->contentBounds();
+        EXPECT_NEAR(street.height(), league.height(), 1);
+        EXPECT_NEAR(streetHelp.center().y - street.center().y, leagueHelp.center().y - league.center().y, 1);
+        for (const auto& [picture, caption] :
+             {std::pair{"street_tab", street}, std::pair{"championship_tab", league}}) {
+            const auto found = support::findImages(d.stage(), picture);
+            ASSERT_EQ(found.size(), 1u) << picture;
+            const auto box = found[0]->contentBounds();
+            EXPECT_LT(box.xMax, caption.xMin) << picture;
+            EXPECT_NEAR(box.center().y, caption.center().y, 3) << "on the picture's middle line";
+        }
+    }
 
     ASSERT_TRUE(s.tapText("Street Fight"));
     ASSERT_TRUE(s.until([&] { return s.text("Ken 300") != nullptr; })) << s.scene();
@@ -217,11 +278,24 @@ TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce
     s.frames(30);
     EXPECT_TRUE(s.shot("streetlist.png"));
     const auto fetches = s.fetches();
+    // The reward lines show the game's icons for experience and money.
+    const auto& stage = s.platform().display().stage();
+    EXPECT_GE(support::findImages(stage, s.gg().UiInfo.icon("Exp").value_or("?")).size(), 3u);
+    EXPECT_EQ(s.text("Exp:"), nullptr);
+    EXPECT_EQ(s.text("$:"), nullptr);
 
     // A card, then Fight: the battle points are paid and the battle scene entered.
     const double points = s.record().battlePoint.val;
+    const auto nameBox = s.text("Ken 300")->contentBounds();
     ASSERT_TRUE(s.tapText("Ken 300"));
     s.frames(30);
+    // The dialog grows out of the card's picture.
+    const auto dialog = s.app.game->opponentCards().lastCard();
+    ASSERT_TRUE(dialog);
+    const auto centre = dialog->options().animationCenter;
+    ASSERT_TRUE(centre);
+    EXPECT_LT(centre->x, nameBox.xMin);
+    EXPECT_NEAR(centre->y, nameBox.center().y, 60);
     ASSERT_TRUE(s.tapText("Fight_Button") || s.tapText("Fight"));
     s.frames(30);
     EXPECT_EQ(s.scene(), "battle.scene_battle4");
