@@ -134,16 +134,29 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
     const auto level = s.record()._level;
-    const std::pair<const char*, const char*> looks[] = {{"pc_box", "world"},
-                                                         {"pc_kar", "japan"},
-                                                         {"pc_jiu", "brazil"},
-                                                         {"pc_kun", "china"},
-                                                         {"pc_lch", "south_korea"}};
+    // Each in a whole kit, gloves included.
+    const auto worn = [](std::initializer_list<std::pair<const char*, const char*>> items) {
+        json list = json::array();
+        for (const auto& [id, variation] : items)
+            list.push_back({{"id", id}, {"variation", variation}});
+        return list;
+    };
+    const json maleKit = worn({{"head_a", "head02"}, {"hair_short", "brown"}, {"tshirt", "red"},
+                               {"trunks", "blue"}, {"uncommon_gloves", "lv2"}});
+    const json femaleKit = worn({{"hair_long", "black"}, {"sports_top", "black"}, {"gi_pants", "white"},
+                                 {"common_gloves", "lv2"}});
+    const std::tuple<const char*, const char*, json> looks[] = {
+        {"pc_box", "world", maleKit},
+        {"pc_kar", "japan", maleKit},
+        {"pc_jiu", "brazil", femaleKit},
+        {"pc_kun", "china", femaleKit},
+        {"pc_lch", "south_korea", worn({{"mask_lucha", "gold"}, {"tights", "red"}, {"common_gloves", "lv1"}})}};
     int n = 0;
-    for (const auto& [character, nation] : looks) {
+    for (const auto& [character, nation, kit] : looks) {
         const auto uid = "31" + std::to_string(n++);
         auto fighter = streetFighter(uid, level);
         fighter["team"][0]["id"] = character;
+        fighter["team"][0]["equippedAccessories"] = kit;
         fighter["nationality"] = nation;
         fighter["rank"] = 2 * n;
         s.pool->upload(uid, fighter);
@@ -155,6 +168,7 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     s.frames(30);
     EXPECT_TRUE(s.shot("streetlist_portraits.png"));
     const auto& stage = s.platform().display().stage();
+    EXPECT_FALSE(support::findImages(stage, "/icon/gloves_").empty()) << "the gloves show on the icons";
     const auto flags = support::findImages(stage, "data/ui/flag/");
     const auto pictures = support::findImages(stage, "image/char/");
     EXPECT_GE(flags.size(), 3u) << "the cards on the screen";
