@@ -141,16 +141,20 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
             list.push_back({{"id", id}, {"variation", variation}});
         return list;
     };
-    const json maleKit = worn({{"head_a", "head02"}, {"hair_short", "brown"}, {"tshirt", "red"},
-                               {"trunks", "blue"}, {"uncommon_gloves", "lv2"}});
-    const json femaleKit = worn({{"hair_long", "black"}, {"sports_top", "black"}, {"gi_pants", "white"},
-                                 {"common_gloves", "lv2"}});
+    const json maleKit = worn({{"head_a", "head02"},
+                               {"hair_short", "brown"},
+                               {"tshirt", "red"},
+                               {"trunks", "blue"},
+                               {"uncommon_gloves", "lv2"}});
+    const json femaleKit = worn(
+        {{"hair_long", "black"}, {"sports_top", "black"}, {"gi_pants", "white"}, {"common_gloves", "lv2"}});
     const std::tuple<const char*, const char*, json> looks[] = {
         {"pc_box", "world", maleKit},
         {"pc_kar", "japan", maleKit},
         {"pc_jiu", "brazil", femaleKit},
         {"pc_kun", "china", femaleKit},
-        {"pc_lch", "south_korea", worn({{"mask_lucha", "gold"}, {"tights", "red"}, {"common_gloves", "lv1"}})}};
+        {"pc_lch", "south_korea",
+         worn({{"mask_lucha", "gold"}, {"tights", "red"}, {"common_gloves", "lv1"}})}};
     int n = 0;
     for (const auto& [character, nation, kit] : looks) {
         const auto uid = "31" + std::to_string(n++);

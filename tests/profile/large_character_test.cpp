@@ -281,8 +281,8 @@ TEST_F(FighterPictureTest, TheIconDrawsWholeLayersAtTheirCorners) {
     for (const auto& layer : icon->accessory)
         drawn.push_back(file(layer));
     EXPECT_EQ(drawn, (std::vector<std::string>{"trunks_blue.png", "tshirt_red.png", "tshirt_shade.png",
-                                               "head_a_02.png", "hair_short_black.png", "gloves_common_lv1_l.png",
-                                               "gloves_common_lv1_r.png"}));
+                                               "head_a_02.png", "hair_short_black.png",
+                                               "gloves_common_lv1_l.png", "gloves_common_lv1_r.png"}));
     EXPECT_NE(icon->accessory[1]->path().find("icon/tshirt_red.png"), std::string::npos);
     const auto shirt = lib::shownBox(*icon->accessory[1]);
     EXPECT_EQ(shirt.xMin, 4);
