@@ -8,7 +8,9 @@
 #include "profile/fpititle.h"
 #include "scene_home.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -81,6 +83,14 @@ void findImages(const platform::DisplayObject& o, const std::string& path,
     if (auto* group = dynamic_cast<const platform::Group*>(&o))
         for (const auto& child : group->children())
             if (child) findImages(*child, path, out);
+}
+
+// The texts under an object, in drawing order.
+void textsIn(const platform::DisplayObject& o, std::vector<const platform::Text*>& out) {
+    if (auto* text = dynamic_cast<const platform::Text*>(&o)) out.push_back(text);
+    if (auto* group = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& child : group->children())
+            if (child) textsIn(*child, out);
 }
 
 struct Home : hudtest::HudApp {
@@ -199,6 +209,42 @@ TEST_F(Home, TheRankTitleFollowsTheRankAndOpensTheRankDetail) {
     EXPECT_FALSE(support::findTexts(d, "+100").empty());
     EXPECT_FALSE(support::findTexts(d, "Own:1").empty());
     EXPECT_TRUE(shot("home_rankdetail.png"));
+}
+
+// Each menu tile's caption stands in the band at the bottom of its picture that the picture keeps clear.
+TEST_F(Home, TheMenuCaptionsStandClearOfTheirPictures) {
+    go("scene_home");
+    advanceMs(600);
+    std::ifstream in(support::sourceDir() / "data" / "images.manifest.json");
+    std::map<std::string, nlohmann::json> manifest;
+    const auto all = nlohmann::json::parse(in);
+    for (const auto& entry : all.at("images"))
+        manifest[entry.at("path")] = entry;
+    int tiles = 0;
+    for (const char* id : {"BUSINESS", "QUEST", "BATTLE", "TRAINING", "NEWS", "FRIENDS", "CUSTOM",
+                           "CHALLENGE", "DEALER", "OPTION"}) {
+        SCOPED_TRACE(id);
+        auto* button = dynamic_cast<platform::Group*>(
+            support::findByName(platform().display(), std::string("menu.") + id));
+        ASSERT_TRUE(button);
+        const platform::Image* picture = nullptr;
+        for (const auto* image : support::findImages(*button, "data/ui/"))
+            if (manifest.contains(image->path()) && manifest[image->path()].value("style", "") == "icon")
+                picture = image;
+        ASSERT_TRUE(picture);
+        const auto& entry = manifest[picture->path()];
+        const auto box = picture->contentBounds();
+        const double clear =
+            entry.value("captionRoom", 0.0) * box.height() / entry.at("height").get<double>();
+        std::vector<const platform::Text*> captions;
+        textsIn(*button, captions);
+        ASSERT_EQ(captions.size(), 1u);
+        const auto caption = captions[0]->contentBounds();
+        EXPECT_GE(caption.yMin, box.yMax - clear - 0.5) << "the caption's top in the clear band";
+        EXPECT_LE(caption.yMax, box.yMax + 0.5);
+        ++tiles;
+    }
+    EXPECT_EQ(tiles, 10);
 }
 
 // The level-up run on the virtual clock: two queued level-ups play two flashes and two summaries, onDone
