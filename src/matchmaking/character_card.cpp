@@ -83,8 +83,7 @@ std::shared_ptr<platform::Group> backgroundFrame(lib::GameGlobal& gg, bool yours
     return bg;
 }
 
-// The fighting-power icon and the number, by its left edge at the origin.
-// The friend's social name; the game's name where the social network gave none (the player's own row).
+// The friend's social name; the game's name where the social network gave none.
 std::string socialName(const json& fighter) {
     const auto name = fbDataOf(fighter).value("fbname", std::string());
     return name.empty() ? fighter.value("name", std::string()) : name;
@@ -95,7 +94,6 @@ std::shared_ptr<platform::Group> rewardPiece(lib::GameGlobal& gg, const char* ic
                                              std::int64_t amount) {
     auto& d = gg.engine.display();
     auto g = d.newGroup(nullptr);
-    double x = 0;
     std::shared_ptr<platform::DisplayObject> head;
     if (icon) head = d.newImageRect(g.get(), gg.UiInfo.icon(icon).value_or(""), kRewardIcon, kRewardIcon);
     if (!head)
@@ -103,7 +101,7 @@ std::shared_ptr<platform::Group> rewardPiece(lib::GameGlobal& gg, const char* ic
                                    .fontSize = kRewardText,
                                    .color = kRewardColour});
     lib::placeBox(*head, platform::ReferencePoint::CenterLeft, 0, 0);
-    x = lib::shownBox(*head).xMax + 2;
+    const double x = lib::shownBox(*head).xMax + 2;
     auto amountText = d.newText(g.get(), {.text = ": +" + lib::FormatNumberWithComma(gg.Localizer, amount),
                                           .fontSize = kRewardText,
                                           .color = kRewardColour});
@@ -111,6 +109,7 @@ std::shared_ptr<platform::Group> rewardPiece(lib::GameGlobal& gg, const char* ic
     return g;
 }
 
+// The fighting-power icon and the number, by its left edge at the origin.
 std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<platform::Text>& number,
                                          bool yourself) {
     auto& d = gg.engine.display();
@@ -282,7 +281,6 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
     const auto reward = fighter.value("reward", json());
     if (!yourself && reward.is_object())
         if (auto line = rewardLine(gg, reward, w / 2 - 24 - textX)) {
-            c->rewardLine = line;
             c->group->insert(line);
             line->setPosition(w / 2 - 24, kCardHeight / 2 - 14);
         }

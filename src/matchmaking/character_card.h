@@ -46,7 +46,6 @@ public:
     std::shared_ptr<platform::Text> dispNameText;
     std::shared_ptr<platform::Group> dispBG;
     std::shared_ptr<platform::Text> rankText;         // championship rows only
-    std::shared_ptr<platform::Group> rewardLine;      // other fighters' cards with a reward
     std::shared_ptr<profile::RankTitleView> fpititle; // the fighter's rank title, beside its level
 
     ~CharacterCard();
