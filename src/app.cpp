@@ -165,10 +165,15 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     matchmaking::SetGameGlobals(gg);
     matchmaking::registerSceneBattleMenu(gg);
     const matchmaking::OpenOpponentDialog openCard = [this](const json& fighter, const std::string& type,
-                                                            const json& rewards) {
+                                                            const json& rewards,
+                                                            std::optional<platform::Point> centre) {
         // A championship's card goes when the championship ends.
         profile::opponent::Options o;
         if (type == "LG") o.eventToClose = "view_championship_current_expired";
+        if (centre) {
+            o.cx = centre->x;
+            o.cy = centre->y;
+        }
         opponentCards_->openOpponentDataDialog(fighter, type, rewards, std::move(o));
     };
     matchmaking::registerSceneMatchmaking(gg, *game_, *checkIn_, openCard);
@@ -244,9 +249,11 @@ void App::registerScenes(const AppOptions& options) {
     training::registerSceneTrainingMenu(gg, *game_);
     // The debug screens of the simulator.
     if (settings_.isSimulator()) {
-        friends::registerSceneFbTest(gg, *game_, [this](const json& f, const std::string& t) {
-            opponentCards_->openOpponentDataDialog(f, t, f.value("reward", json()));
-        });
+        friends::registerSceneFbTest(gg, *game_,
+                                     [this](const json& f, const std::string& t, platform::Point at) {
+                                         opponentCards_->openOpponentDataDialog(
+                                             f, t, f.value("reward", json()), {.cx = at.x, .cy = at.y});
+                                     });
         setting::registerSceneDebugMenu({gg, *game_, *model_, setting::DebugSettings::from(settings_)});
         matchmaking::registerSceneOpponent(
             gg, *game_, [this](const json& f, std::vector<matchmaking::ButtonInfo> b) {

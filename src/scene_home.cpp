@@ -10,9 +10,12 @@
 #include "pane/fightmoney.h"
 #include "pane/mainmenu.h"
 #include "pane/shortcutmenu.h"
+#include "profile/fpititle.h"
 #include "profile/graphfightingskills.h"
 #include "profile/large_character.h"
+#include "profile/rankdetail.h"
 #include "profile/stats.h"
+#include "profile/viewfit.h"
 
 #include <array>
 
@@ -78,6 +81,8 @@ HomeAction homeRoute(const HomeRouteChecks& checks) {
 
 namespace {
 
+constexpr double kRankTitleSide = 150;
+
 class SceneHome final : public lib::SceneEx {
 public:
     SceneHome(lib::GameGlobal& gg, game::Game& game, game::Model& model)
@@ -105,9 +110,15 @@ public:
             gg.playerStatsView ? gg.playerStatsView->y() + gg.playerStatsView->getFrameHeight() : 0;
         lib::placeBox(*drinks_->group, platform::ReferencePoint::TopLeft, d.screenOriginX(),
                       headerBottom + 70);
+        rankTitleTop_ = headerBottom;
+        rankTitle_ = profile::RankTitleView::New(gg, game_.displayTable("ranktitleClient"),
+                                                 game_.Player_GetCurrentRank(), [this] { openRankDetail(); });
+        rankTitle_->group->setName("home.rankTitle");
+        placeRankTitle();
         fighterLayer_ = d.newGroup();
-        const std::shared_ptr<platform::DisplayObject> layers[] = {fighterLayer_, drinks_->group,
-                                                                   stats_->group, graph_.group, menu_->group};
+        fighterLayer_->setName("home.fighters");
+        const std::shared_ptr<platform::DisplayObject> layers[] = {
+            fighterLayer_, rankTitle_->group, drinks_->group, stats_->group, graph_.group, menu_->group};
         for (const auto& object : layers)
             v.insert(object);
     }
@@ -263,6 +274,24 @@ private:
         stats_->Update(game_.Player_GetCurrentTrainingData().toJson());
         graph_.Update(game_.Player_GetCurrentFightingSkills().toJson());
         menu_->updateUnlockedState();
+        if (const auto rank = game_.Player_GetCurrentRank(); rank != rankTitle_->title) {
+            rankTitle_->update(rank);
+            placeRankTitle();
+        }
+    }
+
+    // Each rank's picture has its own size: fitted anew whenever the rank changes.
+    void placeRankTitle() {
+        auto& title = *rankTitle_->group;
+        title.setScale(1);
+        profile::fitInto(title, kRankTitleSide, kRankTitleSide);
+        lib::placeBox(title, platform::ReferencePoint::TopLeft, gg.engine.display().screenOriginX(),
+                      rankTitleTop_);
+    }
+
+    void openRankDetail() {
+        const auto box = rankTitle_->group->contentBounds();
+        profile::rankdetail::open(gg, game_, {.cx = box.center().x, .cy = box.yMax});
     }
 
     game::Game& game_;
@@ -272,6 +301,8 @@ private:
     std::shared_ptr<pane::DrinkInventory> drinks_;
     std::shared_ptr<profile::StatsBox> stats_;
     profile::graphfightingskills::FramedGraph graph_;
+    std::shared_ptr<profile::RankTitleView> rankTitle_;
+    double rankTitleTop_ = 0;
     std::shared_ptr<platform::Group> fighterLayer_;
     std::shared_ptr<profile::FighterPicture> fighter_;
     platform::Subscription frames_, trainingFinished_;

@@ -38,8 +38,9 @@ struct HomeRouteChecks {
 // step applies.
 HomeAction homeRoute(const HomeRouteChecks& checks);
 
-// Registers "scene_home", the home hub: the gym, the fighter, the stats box, the skill graph, the drink list
-// and the home menu under the header; on entry the home route, the award redemption and "onHomeSceneEntered".
+// Registers "scene_home", the home hub: the gym, the fighter, the stats box, the skill graph, the rank title
+// (a tap opens the rank detail), the drink list and the home menu under the header; on entry the home route,
+// the award redemption and "onHomeSceneEntered".
 void registerHome(lib::GameGlobal& gg, game::Game& game, game::Model& model);
 
 } // namespace app

@@ -5,9 +5,12 @@
 #include "pane/levelup.h"
 #include "pane/levelup_effect.h"
 #include "pane/shortcutmenu.h"
+#include "profile/fpititle.h"
 #include "scene_home.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -82,6 +85,14 @@ void findImages(const platform::DisplayObject& o, const std::string& path,
             if (child) findImages(*child, path, out);
 }
 
+// The texts under an object, in drawing order.
+void textsIn(const platform::DisplayObject& o, std::vector<const platform::Text*>& out) {
+    if (auto* text = dynamic_cast<const platform::Text*>(&o)) out.push_back(text);
+    if (auto* group = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& child : group->children())
+            if (child) textsIn(*child, out);
+}
+
 struct Home : hudtest::HudApp {
     void SetUp() override {
         app::registerHome(gg(), game->game(), game->model());
@@ -140,6 +151,100 @@ TEST_F(Home, ANewPlayerIsWelcomedAndLedToQuest) {
     go("scene_home");
     EXPECT_EQ(gg().TheGym, gym) << "one gym for the app";
     EXPECT_TRUE(gym->group->isVisible());
+}
+
+// The rank title under the header shows the current rank, follows a rank change, and opens the rank detail
+// with the points bar and the rank items owned.
+TEST_F(Home, TheRankTitleFollowsTheRankAndOpensTheRankDetail) {
+    go("scene_home");
+    advanceMs(600);
+    ASSERT_TRUE(tapOk()) << "the welcome dialog";
+    auto& d = platform().display();
+    const auto& titles = game->game().displayTable("ranktitleClient");
+    auto* title = dynamic_cast<platform::Group*>(support::findByName(d, "home.rankTitle"));
+    ASSERT_TRUE(title);
+    auto shows = [&](std::int64_t rank) {
+        const auto images = support::findImages(*title, "data/image/rank/");
+        return images.size() == 1 && images[0]->path() == profile::rankTitlePicture(titles, rank);
+    };
+    auto placed = [&] {
+        const auto box = title->contentBounds();
+        const double headerBottom = gg().playerStatsView->y() + gg().playerStatsView->getFrameHeight();
+        EXPECT_NEAR(std::max(box.width(), box.height()), 150, 0.5) << "fitted into 150 by 150";
+        EXPECT_LE(std::min(box.width(), box.height()), 150.5);
+        EXPECT_NEAR(box.xMin, d.screenOriginX(), 0.5);
+        EXPECT_NEAR(box.yMin, headerBottom, 0.5);
+    };
+    EXPECT_TRUE(shows(player().GetCurrentRank()));
+    placed();
+    // Back to front: gym, fighter, rank title, then the rest.
+    const auto* hub = title->parent();
+    ASSERT_TRUE(hub);
+    const auto* fighters = support::findByName(d, "home.fighters");
+    ASSERT_TRUE(fighters);
+    EXPECT_LT(*hub->indexOf(*gg().TheGym->group), *hub->indexOf(*fighters));
+    EXPECT_EQ(*hub->indexOf(*fighters) + 1, *hub->indexOf(*title));
+    EXPECT_EQ(*hub->indexOf(*title) + 5, hub->children().size())
+        << "under the drink list, the stats box, the graph and the menu";
+    EXPECT_TRUE(shot("home_ranktitle.png"));
+
+    const auto rank = player().GetCurrentRank();
+    ASSERT_TRUE(player().AddRankItem("gen_004", 1));
+    ASSERT_GT(player().GetCurrentRank(), rank);
+    frames(2);
+    EXPECT_TRUE(shows(player().GetCurrentRank())) << "refreshed on the next frame";
+    placed();
+
+    const auto box = title->contentBounds();
+    tap(box.center());
+    advanceMs(600);
+    ASSERT_EQ(openBoxes(), 1) << "the rank detail";
+    const auto total = player().GetTotalRankItemPoint();
+    const auto next = game->game().RankTitle_GetRankInfo(game->game().RankTitle_GetRankFromPoint(total) + 1);
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(support::findTexts(d, std::to_string(total) + "/" + std::to_string(next->range)).empty())
+        << "the points bar";
+    // The item owned, its name laid out word by word.
+    EXPECT_FALSE(support::findTexts(d, "Badge").empty()) << gg().Localizer.localize("gen_004");
+    EXPECT_FALSE(support::findTexts(d, "+100").empty());
+    EXPECT_FALSE(support::findTexts(d, "Own:1").empty());
+    EXPECT_TRUE(shot("home_rankdetail.png"));
+}
+
+// Each menu tile's caption stands in the band at the bottom of its picture that the picture keeps clear.
+TEST_F(Home, TheMenuCaptionsStandClearOfTheirPictures) {
+    go("scene_home");
+    advanceMs(600);
+    std::ifstream in(support::sourceDir() / "data" / "images.manifest.json");
+    std::map<std::string, nlohmann::json> manifest;
+    const auto all = nlohmann::json::parse(in);
+    for (const auto& entry : all.at("images"))
+        manifest[entry.at("path")] = entry;
+    int tiles = 0;
+    for (const char* id : {"BUSINESS", "QUEST", "BATTLE", "TRAINING", "NEWS", "FRIENDS", "CUSTOM",
+                           "CHALLENGE", "DEALER", "OPTION"}) {
+        SCOPED_TRACE(id);
+        auto* button = dynamic_cast<platform::Group*>(
+            support::findByName(platform().display(), std::string("menu.") + id));
+        ASSERT_TRUE(button);
+        const platform::Image* picture = nullptr;
+        for (const auto* image : support::findImages(*button, "data/ui/"))
+            if (manifest.contains(image->path()) && manifest[image->path()].value("style", "") == "icon")
+                picture = image;
+        ASSERT_TRUE(picture);
+        const auto& entry = manifest[picture->path()];
+        const auto box = picture->contentBounds();
+        const double clear =
+            entry.value("captionRoom", 0.0) * box.height() / entry.at("height").get<double>();
+        std::vector<const platform::Text*> captions;
+        textsIn(*button, captions);
+        ASSERT_EQ(captions.size(), 1u);
+        const auto caption = captions[0]->contentBounds();
+        EXPECT_GE(caption.yMin, box.yMax - clear - 0.5) << "the caption's top in the clear band";
+        EXPECT_LE(caption.yMax, box.yMax + 0.5);
+        ++tiles;
+    }
+    EXPECT_EQ(tiles, 10);
 }
 
 // The level-up run on the virtual clock: two queued level-ups play two flashes and two summaries, onDone

@@ -67,8 +67,11 @@ void BattleController::retire(std::unique_ptr<Announcement>& announcement) {
     if (announcement) retired_.push_back(std::move(announcement));
 }
 
+// Those lessons are met only in street fights and area tournaments, which a trade-show visitor never
+// reaches: the demo counts them as given, so that its drinks (and the demo moves a full rage opens) are
+// there to be used.
 bool BattleController::lowHealthLesson(std::string_view step) {
-    return ports_.tutorial.isPositive(step);
+    return !setup_.demo && ports_.tutorial.isPositive(step);
 }
 
 void BattleController::setRageButton(bool on) {

@@ -89,6 +89,8 @@ public:
     void setPaused(bool paused) { paused_ = paused; }
     // The rage drink may not fill the meter while a reel spins.
     bool rageDrinkAllowed() const { return !reel_; }
+    // A low-health lesson still to come keeps the drinks off until it is given.
+    bool lowHealthLesson(std::string_view step);
 
     void setBlowObserver(std::function<void(const BlowRecord&)> observer) { onBlow_ = std::move(observer); }
 
@@ -114,7 +116,6 @@ private:
 
     bool is(std::string_view type) const { return setup_.type == type; }
     bool practice() const { return is("Tutorial"); }
-    bool lowHealthLesson(std::string_view step);
     // A callback of a port that does nothing once the fight has stopped or gone.
     template <class F>
     auto guard(F f) {

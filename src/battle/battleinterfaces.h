@@ -48,7 +48,7 @@ struct FightSetup {
     BattleSetting setting;
     std::string type;       // "SF", "News", "TN", "LG", "SP", "SC", "Tutorial", ...
     bool winAlways = false; // debug: a skipped fight ignores the opponent's blows
-    bool demo = false;      // the trade-show build: the slot offers the demo moves
+    bool demo = false;      // the trade-show build: the slot offers the demo moves, the drinks are on
 };
 
 // The tables a fight reads.

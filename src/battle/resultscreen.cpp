@@ -398,12 +398,9 @@ bool ResultDialog::sendOnce() {
 
 void ResultDialog::afterMessageSent(std::function<void()> next) {
     if (!sent_.value_or(false)) return next();
-    // The box keeps its callback once closed, and this dialog keeps the box: only a weak link back.
-    afterSent_ = std::move(next);
-    sentBox = messagesent::open(gg_, gg_.opponent, [weak = weak_from_this()] {
-        if (auto s = weak.lock())
-            if (auto next = std::exchange(s->afterSent_, {})) next();
-    });
+    // The box holds what follows (which may hold this dialog), and its own group holds the box: this
+    // dialog keeps only a weak link to it, so that nothing holds itself when the app goes.
+    sentBox = messagesent::open(gg_, gg_.opponent, std::move(next));
 }
 
 void ResultDialog::close(std::function<void()> then) {

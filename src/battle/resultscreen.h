@@ -70,7 +70,7 @@ public:
     std::vector<std::shared_ptr<lib::GameButton>> buttons; // the row, left to right
     std::shared_ptr<lib::messagedialog::MessageBox> messageBox;
     std::vector<ResultRow> rows;
-    std::shared_ptr<lib::ModalDialogBox> sentBox; // the message-sent dialog, once shown
+    std::weak_ptr<lib::ModalDialogBox> sentBox; // the message-sent dialog while it is shown
 
     void pressRematch();
     void pressRival(lib::GameButton& button);
@@ -92,8 +92,7 @@ private:
     nlohmann::json bundle_;
     std::string type_;
     ResultActions actions_;
-    std::optional<bool> sent_;        // the one answer of the send-message handler
-    std::function<void()> afterSent_; // what follows the message-sent dialog
+    std::optional<bool> sent_; // the one answer of the send-message handler
     std::shared_ptr<lib::ListView> list_;
     platform::Subscription alert_;
 };

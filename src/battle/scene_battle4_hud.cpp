@@ -163,8 +163,8 @@ void SceneHud::pressStamina() {
     const std::int64_t percent = c.playerBar().getHPPercent();
     if (percent >= 100) return;
     auto& tutorial = *s.tutorial_;
-    const bool first = tutorial.isPositive("1stHPLessThanHalf"),
-               second = tutorial.isPositive("2ndHPLessThanHalf");
+    const bool first = c.lowHealthLesson("1stHPLessThanHalf"),
+               second = c.lowHealthLesson("2ndHPLessThanHalf");
     const std::string type = c.setup().type;
     const bool off = type == "SF" || type == "News" ? first : first || second;
     off ? bar->disableStaminaButton() : bar->enableStaminaButton();

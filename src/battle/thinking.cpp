@@ -49,7 +49,6 @@ void Thinking::end() {
     auto self = shared_from_this();
     auto finish = [self](std::function<void()> then) {
         self->box->closeSelf();
-        self->keep_.reset();
         if (then) then();
     };
     if (!no_) return finish(yes_);
@@ -68,8 +67,8 @@ std::shared_ptr<Thinking> open(lib::GameGlobal& gg, game::Game& game, const json
                                std::function<void()> yes, std::function<void()> no) {
     auto dialog = std::make_shared<Thinking>(gg, game);
     dialog->start(ticketId, swings, std::move(yes), std::move(no));
-    // The frame listener holds it no longer than the dialog runs.
-    dialog->keep_ = dialog;
+    // Its box keeps it, and lets go of it when it goes, with the app at the latest.
+    dialog->box->group->attach(dialog);
     return dialog;
 }
 

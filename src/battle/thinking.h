@@ -41,7 +41,6 @@ private:
     std::function<void()> yes_, no_;
     platform::Subscription frame_;
     platform::TweenHandle slide_;
-    std::shared_ptr<Thinking> keep_; // while it runs
 };
 
 std::shared_ptr<Thinking> open(lib::GameGlobal& gg, game::Game& game, const nlohmann::json& ticketId,

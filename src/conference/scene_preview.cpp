@@ -19,7 +19,7 @@ void dress(cc::PreviewScreen& s) {
     game.Player_SetCharacter(s.handedOver());
     const std::string base = jf::idText(s.chosenLook().id);
     for (const auto& id : game.Demo_GetDemoAccessoryList(base))
-        if (auto accessory = game.Accessory_Create(base, id)) game.Player_EquipAccessory(*accessory);
+        if (auto accessory = game.Accessory_Create(base, id)) game.Demo_EquipAccessory(*accessory);
 }
 
 // One demo opponent, drawn uniformly; the fighter is set up from it for the fight.

@@ -159,7 +159,9 @@ void FriendListView::rank(const json& me) {
     game_.FB_GetFriendList(lifetime_.guard([this, me](const std::optional<json>& friends) {
         json self = game_.Player_GetPlayerStats();
         self["bYourself"] = true;
-        self["fbData"] = me;
+        // The own profile comes as {fbData = {fbname, remotePic}}.
+        const json& profile = jf::member(me, "fbData");
+        self["fbData"] = profile.is_object() ? profile : json::object();
         auto ranking = RankEntries(friends, std::move(self));
         const auto uids = uidsOf(ranking);
         if (cached && *cached == uids && listView) {

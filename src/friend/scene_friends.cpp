@@ -170,8 +170,10 @@ private:
             }
             if (!friendView_) {
                 friendView_ = FriendListView::New(
-                    gg, game_, contentTop_, [this](const json& fighter, const std::string& type) {
-                        if (deps_.openDialog) deps_.openDialog(fighter, type, jf::member(fighter, "reward"));
+                    gg, game_, contentTop_,
+                    [this](const json& fighter, const std::string& type, platform::Point at) {
+                        if (deps_.openDialog)
+                            deps_.openDialog(fighter, type, jf::member(fighter, "reward"), at);
                     });
                 content_->insert(friendView_->group);
             } else {
@@ -303,7 +305,8 @@ private:
                         if (!record || !record->is_object()) return notFound();
                         lastScouted_ = text;
                         gg.audio.Play("menu");
-                        if (deps_.openDialog) deps_.openDialog(*record, "SC", jf::member(*record, "reward"));
+                        if (deps_.openDialog)
+                            deps_.openDialog(*record, "SC", jf::member(*record, "reward"), std::nullopt);
                     }));
             }),
             {.maxTextLength = 9, .bEnableCancel = true});

@@ -236,6 +236,8 @@ public:
     FC_DEBUG(Debug_PlayerResetQuestRound, _Debug_ResetQuestRound)
     // Holds the model's writes until the player's files are loaded again.
     FC_FORWARD(Demo_OverwriteMe, Demo_OverwriteMe)
+    // Owned or not: the demo's fighter wears what the catalogue marks for the demo.
+    FC_FORWARD(Demo_EquipAccessory, Demo_EquipAccessory)
 #undef FC_PLAYER
 #undef FC_FORWARD
 #undef FC_DEBUG

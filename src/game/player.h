@@ -437,6 +437,8 @@ public:
     void AddAccessory(const nlohmann::json& accessory, bool bought);
     // The worn list afterwards; an accessory the player does not own is not put on.
     std::vector<nlohmann::json> EquipAccessory(const nlohmann::json& accessory);
+    // The trade-show demo's fighter wears the catalogue's demo accessories, which no visitor owns.
+    std::vector<nlohmann::json> Demo_EquipAccessory(const nlohmann::json& accessory);
     std::vector<nlohmann::json> RemoveAccessory(const nlohmann::json& accessory);
     // Pays an eighth of the stored accessory's dollar price; "Not owned" when the inventory does not hold it.
     PurchaseResult SellAccessory(const nlohmann::json& accessory);
@@ -560,6 +562,7 @@ private:
     TrophySet::OnReceived onAchievementReceived();
     void postAchievementNews(const std::string& id);
     void dress(std::vector<nlohmann::json> worn);
+    std::vector<nlohmann::json> putOn(const nlohmann::json& accessory);
     nlohmann::json gymEntry(const GymLevel& level) const;
     void addWinOrLoss(const nlohmann::json& record, const char* count);
     nlohmann::json& questArea(const std::string& area);

@@ -112,13 +112,20 @@ void Player::dress(std::vector<json> worn) {
     MarkDirty();
 }
 
+std::vector<json> Player::putOn(const json& accessory) {
+    const auto& member = record_->team.front();
+    dress(nb_.accessories.EquipAccessory(member.id(), member.data().equippedAccessories, accessory));
+    return GetEquippedAccessories();
+}
+
 // Only what the player owns is put on: a shop item tried on is not worn, nor are its boosters applied.
 std::vector<json> Player::EquipAccessory(const json& accessory) {
-    if (GetOwnAccessoryQuantity(accessory) > 0) {
-        const auto& member = record_->team.front();
-        dress(nb_.accessories.EquipAccessory(member.id(), member.data().equippedAccessories, accessory));
-    }
+    if (GetOwnAccessoryQuantity(accessory) > 0) return putOn(accessory);
     return GetEquippedAccessories();
+}
+
+std::vector<json> Player::Demo_EquipAccessory(const json& accessory) {
+    return putOn(accessory);
 }
 
 std::vector<json> Player::RemoveAccessory(const json& accessory) {

@@ -24,6 +24,8 @@ constexpr double kTitleW = 90, kTitleH = 40;
 constexpr double kMiniHeight = 110, kMiniPicture = 90;
 constexpr double kFlagW = 42, kFlagH = 28;
 constexpr double kIndicatorLingerMs = 500;
+constexpr double kRewardIcon = 28, kRewardText = 24, kRewardGap = 14, kRewardLineHeight = 32;
+constexpr platform::Color kRewardColour{255, 230, 90, 255};
 constexpr int kPlacePictures = 10;
 constexpr std::array<const char*, kPlacePictures> kPlaceNames{"1st", "2nd", "3rd", "4th", "5th",
                                                               "6th", "7th", "8th", "9th", "10th"};
@@ -81,13 +83,33 @@ std::shared_ptr<platform::Group> backgroundFrame(lib::GameGlobal& gg, bool yours
     return bg;
 }
 
-// The fighting-power icon and the number, by its left edge at the origin.
-// The friend's social name; the game's name where the social network gave none (the player's own row).
+// The friend's social name; the game's name where the social network gave none.
 std::string socialName(const json& fighter) {
     const auto name = fbDataOf(fighter).value("fbname", std::string());
     return name.empty() ? fighter.value("name", std::string()) : name;
 }
 
+// One piece of the reward line: the reward's icon (or its yellow label), ": +" and the amount.
+std::shared_ptr<platform::Group> rewardPiece(lib::GameGlobal& gg, const char* icon, const char* label,
+                                             std::int64_t amount) {
+    auto& d = gg.engine.display();
+    auto g = d.newGroup(nullptr);
+    std::shared_ptr<platform::DisplayObject> head;
+    if (icon) head = d.newImageRect(g.get(), gg.UiInfo.icon(icon).value_or(""), kRewardIcon, kRewardIcon);
+    if (!head)
+        head = d.newText(g.get(), {.text = gg.Localizer.localize(label ? label : icon),
+                                   .fontSize = kRewardText,
+                                   .color = kRewardColour});
+    lib::placeBox(*head, platform::ReferencePoint::CenterLeft, 0, 0);
+    const double x = lib::shownBox(*head).xMax + 2;
+    auto amountText = d.newText(g.get(), {.text = ": +" + lib::FormatNumberWithComma(gg.Localizer, amount),
+                                          .fontSize = kRewardText,
+                                          .color = kRewardColour});
+    lib::placeBox(*amountText, platform::ReferencePoint::CenterLeft, x, 0);
+    return g;
+}
+
+// The fighting-power icon and the number, by its left edge at the origin.
 std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<platform::Text>& number,
                                          bool yourself) {
     auto& d = gg.engine.display();
@@ -109,6 +131,45 @@ std::shared_ptr<platform::Group> fpiLine(lib::GameGlobal& gg, std::shared_ptr<pl
 }
 
 } // namespace
+
+std::shared_ptr<platform::Group> rewardLine(lib::GameGlobal& gg, const json& reward, double maxWidth) {
+    struct Kind {
+        const char* key;
+        const char* icon;
+        const char* label;
+    };
+    constexpr Kind kinds[] = {
+        {"expForPlayer", "Exp", nullptr}, {"dollar", "Money", nullptr}, {"point", nullptr, "Pts."}};
+    std::vector<std::vector<std::shared_ptr<platform::Group>>> lines;
+    double width = 0;
+    for (const auto& kind : kinds) {
+        const auto amount = reward.is_object() ? reward.value(kind.key, std::int64_t{0}) : 0;
+        if (amount <= 0) continue;
+        auto piece = rewardPiece(gg, kind.icon, kind.label, amount);
+        const double w = lib::shownBox(*piece).width();
+        if (lines.empty() || width + kRewardGap + w > maxWidth) {
+            lines.emplace_back();
+            width = w;
+        } else {
+            width += kRewardGap + w;
+        }
+        lines.back().push_back(std::move(piece));
+    }
+    if (lines.empty()) return nullptr;
+    auto g = gg.engine.display().newGroup(nullptr);
+    // Each line right-aligned at the origin, the last one's bottom on it.
+    double bottom = -static_cast<double>(lines.size() - 1) * kRewardLineHeight;
+    for (auto& line : lines) {
+        double right = 0;
+        for (auto it = line.rbegin(); it != line.rend(); ++it) {
+            g->insert(*it);
+            lib::placeBox(**it, platform::ReferencePoint::BottomRight, right, bottom);
+            right = lib::shownBox(**it).xMin - kRewardGap;
+        }
+        bottom += kRewardLineHeight;
+    }
+    return g;
+}
 
 std::string ordinalPlace(std::int64_t place) {
     const auto last = place % 10;
@@ -216,25 +277,13 @@ std::shared_ptr<CharacterCard> New(lib::GameGlobal& gg, game::Game& game, const 
         y += 38;
     }
     c->dispNameText = line(sparring ? socialName(fighter) : fighter.value("name", std::string()), 32, true);
-    // The reward line, right-aligned at the card's right edge.
+    // The reward line, right-aligned at the card's right edge, in the room right of the picture.
     const auto reward = fighter.value("reward", json());
-    if (!yourself && reward.is_object()) {
-        std::string s;
-        auto piece = [&](const char* label, const char* key) {
-            const auto v = reward.value(key, std::int64_t{0});
-            if (v > 0)
-                s += (s.empty() ? "" : "  ") + gg.Localizer.localize(label) + ": +" +
-                     lib::FormatNumberWithComma(gg.Localizer, v);
-        };
-        piece("Exp", "expForPlayer");
-        piece("$", "dollar");
-        piece("Pts.", "point");
-        if (!s.empty()) {
-            auto t = d.newText(c->group.get(), {.text = s, .fontSize = 24, .color = {255, 230, 90, 255}});
-            t->setReferencePoint(platform::ReferencePoint::BottomRight);
-            t->setPosition(w / 2 - 24, kCardHeight / 2 - 14);
+    if (!yourself && reward.is_object())
+        if (auto line = rewardLine(gg, reward, w / 2 - 24 - textX)) {
+            c->group->insert(line);
+            line->setPosition(w / 2 - 24, kCardHeight / 2 - 14);
         }
-    }
     c->group->setX(d.contentWidth() / 2);
     c->update(fighter);
     return c;
@@ -311,7 +360,11 @@ void CharacterCard::onRelease() {
     if (mini_) return fetchAndOpen();
     gg_.matchmaking["type"] = type_;
     gg_.toolkit.sounds().Play("menu");
-    if (onTap_) onTap_(info_, type_);
+    if (onTap_) onTap_(info_, type_, pictureCentre());
+}
+
+platform::Point CharacterCard::pictureCentre() const {
+    return dispIcon->contentBounds().center();
 }
 
 void CharacterCard::fetchAndOpen() {
@@ -329,7 +382,7 @@ void CharacterCard::fetchAndOpen() {
             // The answer of a screen that was left opens nothing over another one.
             if (gg_.engine.scenes().currentSceneName() != scene) return;
             if (list && list->is_array() && !list->empty() && list->front().is_object() && onTap_)
-                onTap_(list->front(), type_);
+                onTap_(list->front(), type_, pictureCentre());
         });
     if (!request) endFetch();
 }

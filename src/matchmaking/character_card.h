@@ -22,10 +22,18 @@ namespace matchmaking {
 double rankFontSize(std::int64_t rank);
 // A friend-ranking place with its English ordinal suffix: 1st, 2nd, 3rd, 4th ... 20th, 21st, 22nd.
 std::string ordinalPlace(std::int64_t place);
+// A card's reward line: experience and money with their icons and the points, each above 0, laid left to
+// right and wrapped onto a new line where a line would grow wider than maxWidth; the lines right-aligned
+// at the origin, the last one's bottom on it. None without a piece.
+std::shared_ptr<platform::Group> rewardLine(lib::GameGlobal& gg, const nlohmann::json& reward,
+                                            double maxWidth);
 
 class CharacterCard {
 public:
-    using OnTap = std::function<void(const nlohmann::json& fighter, const std::string& type)>;
+    // The fighter, the card's type and the centre of the card's main picture in content coordinates, the
+    // point the opponent dialog zooms out of.
+    using OnTap =
+        std::function<void(const nlohmann::json& fighter, const std::string& type, platform::Point centre)>;
 
     std::shared_ptr<platform::Group> group;
     nlohmann::json uid;
@@ -59,6 +67,7 @@ private:
     CharacterCard(lib::GameGlobal& gg, game::Game& game) : gg_(gg), game_(game) {}
     void fetchAndOpen();
     void endFetch();
+    platform::Point pictureCentre() const;
     lib::GameGlobal& gg_;
     game::Game& game_;
     nlohmann::json info_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace matchmaking {
 
@@ -30,6 +31,9 @@ constexpr std::array<Row, 2> kRows{{
 }};
 
 constexpr double kRowWidth = 600, kRowHeight = 230, kRowGap = 16;
+// The picture's box and middle line, which the caption shares, above the help text.
+constexpr double kPictureY = -12, kPictureWidth = 220, kPictureHeight = 150;
+constexpr double kCaptionSize = 48, kCaptionGap = 16, kCaptionRight = kRowWidth / 2 - 24;
 
 class SceneBattleMenu final : public lib::SceneEx {
 public:
@@ -54,6 +58,16 @@ public:
             rows_[i]->group->setPosition(320, y + kRowHeight / 2);
             y += kRowHeight + kRowGap;
         }
+        // One large size for every caption, the one that fits in each row beside its picture.
+        double scale = 1;
+        for (const auto& c : captions_)
+            scale = std::min(scale, c.fits);
+        for (const auto& c : captions_)
+            for (auto [t, dx] : {std::pair{c.shadow.get(), 2.0}, std::pair{c.text.get(), 0.0}}) {
+                t->setReferencePoint(platform::ReferencePoint::CenterRight);
+                t->setScale(scale, scale);
+                t->setPosition(kCaptionRight + dx, kPictureY + dx);
+            }
         // Over the title bar, which would hide BACK and HOME.
         if (footer && footer->group()) footer->group()->toFront();
     }
@@ -98,31 +112,26 @@ private:
                                           "data/ui/color_box/UI_dialogue_box_blue.png", 128, 128, 40, 40);
         g->insert(frame);
         frame->setPosition(-kRowWidth / 2, -kRowHeight / 2);
-        double captionLeft = -kRowWidth / 2 + 24;
+        // The picture at the row's left, fitted into its box; the caption at the right on the picture's
+        // middle line, in the size createScene gives every row's caption.
+        const double left = -kRowWidth / 2 + 24;
+        double pictureRight = left;
         if (auto pic = d.newImage(g.get(), row.picture)) {
-            pic->setPosition(-kRowWidth / 2 + 24 + pic->width() / 2, -12);
-            captionLeft += pic->width() + 16;
+            pic->setScale(std::min({1.0, kPictureWidth / std::max(1.0, pic->width()),
+                                    kPictureHeight / std::max(1.0, pic->height())}));
+            lib::placeBox(*pic, platform::ReferencePoint::CenterLeft, left, kPictureY);
+            pictureRight = lib::shownBox(*pic).xMax;
         }
         const auto caption = gg.Localizer.localize(row.caption);
-        auto shadow = d.newText(g.get(), {.text = caption,
-                                          .x = kRowWidth / 2 - 22,
-                                          .y = -38,
-                                          .font = platform::kSystemFontBold,
-                                          .fontSize = 48,
-                                          .color = {0, 0, 0, 200}});
-        auto text = d.newText(g.get(), {.text = caption,
-                                        .x = kRowWidth / 2 - 24,
-                                        .y = -40,
-                                        .font = platform::kSystemFontBold,
-                                        .fontSize = 48});
-        // The caption keeps to the room right of the picture, shrunk when a language needs more.
-        const double room = kRowWidth / 2 - 24 - captionLeft;
-        const double scale = std::min(1.0, room / std::max(1.0, text->contentWidth()));
-        for (auto [t, dx] : {std::pair{shadow.get(), 2.0}, std::pair{text.get(), 0.0}}) {
-            t->setReferencePoint(platform::ReferencePoint::CenterRight);
-            t->setScale(scale, scale);
-            t->setPosition(kRowWidth / 2 - 24 + dx, -40 + dx);
-        }
+        Caption c;
+        c.shadow = d.newText(g.get(), {.text = caption,
+                                       .font = platform::kSystemFontBold,
+                                       .fontSize = kCaptionSize,
+                                       .color = {0, 0, 0, 200}});
+        c.text = d.newText(g.get(),
+                           {.text = caption, .font = platform::kSystemFontBold, .fontSize = kCaptionSize});
+        c.fits = (kCaptionRight - pictureRight - kCaptionGap) / std::max(1.0, lib::shownBox(*c.text).width());
+        captions_.push_back(c);
         auto help = d.newText(
             g.get(),
             {.text = gg.Localizer.localize(row.help), .x = 0, .y = kRowHeight / 2 - 28, .fontSize = 24});
@@ -156,6 +165,11 @@ private:
         badges_[i]->setPosition(kRowWidth / 2 - 90, -kRowHeight / 2 - 10);
     }
 
+    struct Caption {
+        std::shared_ptr<platform::Text> shadow, text;
+        double fits = 1; // the scale at which it fits beside its row's picture
+    };
+    std::vector<Caption> captions_;
     std::array<std::shared_ptr<lib::ButtonEx>, kRows.size()> rows_;
     std::array<std::shared_ptr<platform::Group>, kRows.size()> badges_;
 };

@@ -222,8 +222,8 @@ private:
         o.callback = [this](const json& fighter, lib::ListView&) -> std::optional<lib::RowContent> {
             auto card = New(
                 gg, game_, fighter, type_,
-                openDialog_ ? [this](const json& f,
-                                     const std::string& t) { openDialog_(f, t, f.value("reward", json())); }
+                openDialog_ ? [this](const json& f, const std::string& t,
+                                     platform::Point at) { openDialog_(f, t, f.value("reward", json()), at); }
                             : CharacterCard::OnTap{});
             if (!card) return std::nullopt;
             cards_.push_back(card);

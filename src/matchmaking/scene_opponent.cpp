@@ -58,8 +58,10 @@ private:
         o.data = json(sortedNpcs(game_.Debug_GetNpcList()));
         o.top = title_->group->contentBounds().yMax;
         o.callback = [this](const json& npc, lib::ListView&) -> std::optional<lib::RowContent> {
-            auto card = New(gg, game_, npc, "FY",
-                            [this](const json& fighter, const std::string&) { open_(fighter, buttons()); });
+            auto card =
+                New(gg, game_, npc, "FY", [this](const json& fighter, const std::string&, platform::Point) {
+                    open_(fighter, buttons());
+                });
             if (!card) return std::nullopt;
             cards_.push_back(card);
             auto row = gg.engine.display().newGroup(nullptr);

@@ -352,7 +352,7 @@ private:
             if (!list || !list->is_array() || list->empty()) return;
             const json& opponent = list->front();
             gg.audio.Play("menu");
-            if (openDialog_) openDialog_(opponent, "News", jf::member(opponent, "reward"));
+            if (openDialog_) openDialog_(opponent, "News", jf::member(opponent, "reward"), std::nullopt);
         });
     }
 

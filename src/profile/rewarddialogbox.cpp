@@ -1,5 +1,6 @@
 #include "profile/rewarddialogbox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace profile {
@@ -7,7 +8,7 @@ namespace profile {
 using platform::ReferencePoint;
 
 namespace {
-constexpr double kPad = 144;
+constexpr double kPad = 144, kScreenMargin = 16;
 constexpr double kTabW = 148, kTabH = 64, kOkInset = 120;
 } // namespace
 
@@ -43,9 +44,11 @@ void RewardBox::build(std::shared_ptr<platform::Group> content, std::function<vo
     bg = lib::newScreenCover(d, group.get(), {0, 0, 0, 255 * kBackdropAlpha});
     bgListener_ = bg->addTouchListener([](const platform::TouchEvent&) { return true; });
 
-    // Whole pixels, so that the frame's pieces meet without a seam.
-    const double frameW = std::round(content->contentWidth() + kPad),
-                 frameH = std::round(content->contentHeight() + kPad);
+    // Whole pixels, so that the frame's pieces meet without a seam. A card 0.8 of the screen wide would put
+    // the frame out past both edges of the screen: it keeps inside, the padding giving way.
+    const double widest = d.actualContentWidth() - 2 * kScreenMargin;
+    const double frameW = std::round(std::min(content->contentWidth() + kPad, widest));
+    const double frameH = std::round(content->contentHeight() + kPad);
     frameGroup = d.newGroup(group.get());
     frameGroup->insert(lib::newGraphicFrame(gg_, frameW, frameH, kFrame, 336, 276, 100, 100));
     frameGroup->insert(content);

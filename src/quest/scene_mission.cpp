@@ -179,8 +179,9 @@ private:
     void completionChain(const std::string& finishText) {
         auto& d = gg.engine.display();
         auto dark = lib::newScreenCover(d, &view(), {0, 0, 0, 100});
-        auto holder = std::make_shared<std::shared_ptr<lib::AnimationWithSound>>();
-        auto done = lifetime_.guard([this, dark, holder, finishText] {
+        // The animation keeps itself while it plays and holds this callback: a weak link back to it.
+        auto animation = std::make_shared<std::weak_ptr<lib::AnimationWithSound>>();
+        auto done = lifetime_.guard([this, dark, animation, finishText] {
             auto final = lifetime_.guard([this, finishText] {
                 auto rebuild = lifetime_.guard([this] {
                     build();
@@ -191,13 +192,13 @@ private:
                 lib::questdialog::open(gg, gg.Localizer.localize(finishText), rebuild);
             });
             if (!playLevelUpThenUnlocks(ctx_, final)) final();
-            if (*holder) (*holder)->removeSelf();
-            holder->reset();
+            if (auto played = animation->lock()) played->removeSelf();
             dark->removeSelf();
         });
         auto made = lib::AnimationWithSound::New(gg, "complete", "coin1", done);
         if (!made) return done();
-        *holder = made.value;
+        *animation = made.value;
+        made.value->sprite()->setName("quest.completion");
         view().insert(made.value->sprite());
     }
 

@@ -81,6 +81,12 @@ public:
             });
         // Under the footer's buttons, which hang below the header.
         const double top = footer ? lib::shownBox(*footer->group()).yMax + 4 : pane::headerBottom(gg);
+        // The row of BACK and HOME: the list scrolls under it, as under a title bar.
+        cover_ = d.newRect(&view(), d.screenOriginX(), d.screenOriginY(), d.actualContentWidth(),
+                           top - d.screenOriginY());
+        cover_->setFillColor({0, 0, 0, 255});
+        cover_->setName("debugmenu.titleRow");
+        cover_->addTouchListener([](const platform::TouchEvent&) { return true; });
         tabBar_->group->setY(top);
         view().insert(tabBar_->group);
         listTop_ = top + tabBar_->group->contentBounds().height();
@@ -177,6 +183,7 @@ private:
     std::shared_ptr<lib::TabBar> tabBar_;
     std::shared_ptr<lib::ListView> list_;
     std::shared_ptr<platform::Text> model_;
+    std::shared_ptr<platform::Rect> cover_;
     std::unique_ptr<lib::DownloadUi> downloadUi_;
     double listTop_ = 0;
 };
@@ -239,6 +246,7 @@ void SceneDebugMenu::showTab(int index) {
     };
     list_ = lib::tableView::newList(gg, o);
     view().insert(list_->group);
+    cover_->toFront();
     tabBar_->group->toFront();
     if (model_) model_->toFront();
     if (footer) footer->group()->toFront();

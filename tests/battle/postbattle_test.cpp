@@ -342,10 +342,40 @@ TEST(PostBattle, RematchAnswersAndTheMessageIsPostedOnce) {
     EXPECT_EQ(t.s.controller().state(), BattleState::processGameOver);
     t.s.frames(20);
     ASSERT_TRUE(t.s.shot("messagesent"));
-    ASSERT_TRUE(dialog->sentBox);
-    t.s.tapObject(*dialog->sentBox->closeButton);
+    const auto sent = dialog->sentBox.lock();
+    ASSERT_TRUE(sent);
+    t.s.tapObject(*sent->closeButton);
     ASSERT_TRUE(t.s.untilState(BattleState::processFight, 120));
     EXPECT_EQ(t.s.controller().result().match, 2);
+}
+
+// The app may end on the message-sent dialog: the result dialog and both boxes go with it.
+TEST(PostBattle, TheAppEndingOnTheMessageSentDialogLeavesNothingBehind) {
+    std::weak_ptr<battle::resultscreen::ResultDialog> result;
+    std::weak_ptr<lib::ModalDialogBox> sent;
+    {
+        Flow t;
+        t.s.rewards = {{"win", true}, {"dollar", 50}};
+        t.s.sent = true;
+        t.fight(true, SceneFixture::setting(), "SF");
+        ASSERT_TRUE(t.untilResult());
+        t.settle();
+        auto* dialog = t.s.resultDialog();
+        ASSERT_TRUE(dialog->messageBox);
+        result = dialog->weak_from_this();
+        t.pressBottom(*dialog->box);
+        ASSERT_TRUE(t.s.until(
+            [&] {
+                const auto r = result.lock();
+                return r && !r->sentBox.expired();
+            },
+            120));
+        sent = result.lock()->sentBox;
+        t.s.frames(20);
+        EXPECT_TRUE(t.s.shot("messagesent_end"));
+    }
+    EXPECT_TRUE(result.expired());
+    EXPECT_TRUE(sent.expired());
 }
 
 TEST(PostBattle, RivalAnswers) {

@@ -166,6 +166,33 @@ TEST(RecruitDialogs, TheWaitSwingsThenRollsOrNot) {
     }
 }
 
+// The app may end while the fighter thinks it over, or after the answer: nothing of the wait stays.
+TEST(RecruitDialogs, TheWaitLeavesNothingBehindWhenTheAppGoes) {
+    for (const bool answered : {false, true}) {
+        SCOPED_TRACE(answered ? "after the answer" : "during the wait");
+        std::weak_ptr<battle::thinking::Thinking> thinking;
+        std::weak_ptr<lib::ModalDialogBox> box;
+        {
+            Recruit r;
+            auto dialog = battle::thinking::open(
+                r.gg(), r.f.game->game(), "no_such_ticket", 1, [] {}, [] {});
+            thinking = dialog;
+            box = dialog->box;
+            dialog.reset();
+            r.frames(30);
+            ASSERT_FALSE(thinking.expired()) << "its box keeps it while it runs";
+            if (answered) {
+                r.frames(60 * 4);
+                EXPECT_TRUE(thinking.expired()) << "gone with its box";
+            } else {
+                EXPECT_TRUE(r.shot("thinking"));
+            }
+        }
+        EXPECT_TRUE(thinking.expired());
+        EXPECT_TRUE(box.expired());
+    }
+}
+
 TEST(RecruitDialogs, TheSuccessIgnoresTouchesUnderTheVeilAndSkipsToTheEnd) {
     Recruit r;
     const json info = {

@@ -1,11 +1,16 @@
 #include "../charactercreation/flowfixture.h"
+#include "battle/scene_battle4.h"
+#include "game/jsonfields.h"
 #include "platform/platform.h"
 #include "support/endoffight.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -29,6 +34,14 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
         out[name] = bytes.str();
     }
     return out;
+}
+
+// The ids of the accessories a team member wears.
+std::set<std::string> wornIds(const json& member) {
+    std::set<std::string> ids;
+    for (const auto& worn : member.value("equippedAccessories", json::array()))
+        ids.insert(game::jsonfields::idText(worn.value("id", json())));
+    return ids;
 }
 
 struct DemoLoop : FlowFixture {
@@ -68,6 +81,17 @@ TEST_F(DemoLoop, RunsFromStartUpThroughAFightToTheSplashAndBackWithoutChangingTh
     pickFrontCard();
     ASSERT_TRUE(untilScene("conference.scene_preview"));
     EXPECT_EQ(stats("team").at(0).value("id", json()), "pc_box") << "set at once by the confirmation";
+    // Dressed in the demo's accessories, the priced ones too, though the visitor owns none of them.
+    const auto demoIds = f.game->game().Demo_GetDemoAccessoryList("pc_box");
+    ASSERT_GE(demoIds.size(), 3u);
+    const auto worn = wornIds(stats("team").at(0));
+    for (const auto& id : demoIds)
+        EXPECT_TRUE(worn.contains(id)) << id;
+    EXPECT_TRUE(f.game->game().Player_GetPurchasedAccessories().empty());
+    const auto& stage = f.platform().display().stage();
+    EXPECT_FALSE(support::findImages(stage, "/ray/hair_short_").empty()) << "the fighter shown wears them";
+    EXPECT_FALSE(support::findImages(stage, "/ray/gloves_uncommon_").empty());
+    shot("demo_preview");
 
     tapText("Confirm");
     ASSERT_TRUE(until([&] { return hasText("Fight"); })) << "the opponent's card after the challenger";
@@ -79,6 +103,59 @@ TEST_F(DemoLoop, RunsFromStartUpThroughAFightToTheSplashAndBackWithoutChangingTh
     ASSERT_TRUE(untilScene("battle.scene_battle4"));
     EXPECT_EQ(f.gg().matchmaking.value("type", ""), "Random Encounter");
     EXPECT_EQ(f.gg().battleSetting->value("noSkip", false), true);
+    // The fighter set up from the opponent: half as many levels again, and the battle drinks.
+    const auto opponentLevel = f.gg().opponent.value("_level", 0.0);
+    ASSERT_GT(opponentLevel, 0);
+    EXPECT_EQ(stats("_level"), static_cast<std::int64_t>(std::floor(1.5 * opponentLevel)));
+    EXPECT_EQ(stats("HPDrink"), 999);
+    EXPECT_EQ(stats("RageDrink"), 999);
+    EXPECT_EQ(wornIds(stats("team").at(0)), worn) << "still dressed for the fight";
+
+    // A first-time visitor can drink: the rage drink fills the meter and the slot offers the demo moves.
+    // The fight needs no server: frames on the virtual clock alone, for as long as the fight lasts.
+    auto fight = [&]() -> battle::SceneBattle4* {
+        auto& scenes = f.platform().scenes();
+        return scenes.currentSceneName() == "battle.scene_battle4" && !scenes.inTransition()
+                   ? static_cast<battle::SceneBattle4*>(scenes.currentScene())
+                   : nullptr;
+    };
+    auto fightUntil = [&](const std::function<bool(battle::SceneBattle4&)>& done) {
+        for (int i = 0; i < 60 * 60; ++i) {
+            auto* running = fight();
+            if (!running) return false;
+            if (done(*running)) return true;
+            f.frames(1);
+        }
+        return false;
+    };
+    auto rage = [](battle::SceneBattle4& s) -> battle::BattleButton* {
+        const auto& bar = s.hud().bar;
+        return bar ? bar->rageButton.get() : nullptr;
+    };
+    // The fight's own lessons come up on the way; the visitor reads each and closes it.
+    auto closeLesson = [&] {
+        const auto ok = support::findImages(stage, "data/ui/ok.png");
+        if (f.gg().toolkit.ui.bModalDialogBoxOpend == 0 || ok.empty()) return false;
+        f.frames(30); // opened
+        if (const auto shown = support::findImages(stage, "data/ui/ok.png"); !shown.empty())
+            tap(shown.back()->contentBounds().center());
+        return true;
+    };
+    ASSERT_TRUE(fightUntil([&](battle::SceneBattle4& s) {
+        if (closeLesson()) return false;
+        return rage(s) && rage(s)->enabled() && !s.controller().paused();
+    })) << "the rage drink's button comes on";
+    tap(rage(*fight())->group->contentBounds().center());
+    ASSERT_TRUE(fightUntil([&](battle::SceneBattle4&) {
+        closeLesson(); // the button's own lesson, then the drink
+        return stats("RageDrink") == 998;
+    })) << "one drink used";
+    ASSERT_TRUE(fightUntil([](battle::SceneBattle4& s) { return !s.controller().plates().empty(); }))
+        << "the slot opens";
+    for (const auto& plate : fight()->controller().plates())
+        EXPECT_TRUE(plate.id.starts_with("demo_")) << plate.id;
+    f.frames(30);
+    shot("demo_slot");
     support::endFight(f.gg(), {{"win", false}});
     ASSERT_TRUE(untilScene("conference.scene_splash"));
     // Back to the title after ten seconds without a touch.

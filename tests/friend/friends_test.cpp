@@ -4,6 +4,7 @@
 #include "friend/scene_fbtest.h"
 #include "friend/scene_friends.h"
 #include "gameserver/socialfriends.h"
+#include "lib/fbmanager.h"
 #include "lib/tableView.h"
 #include "lib/ui.h"
 #include "matchmaking/character_card.h"
@@ -13,6 +14,7 @@
 #include "support/streetapp.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ namespace {
 
 using nlohmann::json;
 using support::StreetApp;
+namespace fs = std::filesystem;
 
 // ---- rules of the Apprentice tab ----
 
@@ -252,6 +255,12 @@ TEST(FriendsScreen, ScoutingASecondUsersCodeFightsAsSCAndComesBackToTab1) {
 
 TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThere) {
     FriendsApp s;
+    s.player().SetName("Rocky");
+    // The player's own social picture, already in the picture cache.
+    const auto social = nlohmann::json::parse(std::ifstream(support::sourceDir() / "data" / "fbtest.json"));
+    const std::string ownPicture = social["me"]["picture"]["data"]["url"];
+    fs::copy_file(support::sourceDir() / "data" / "ui" / "flag" / "japan.png",
+                  s.platform().dirs().temporary / lib::FbManager::pictureFileName(ownPicture));
     s.loginToRanking();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.until([&] { return s.text("Farid Haddad") != nullptr; })) << "the ranking";
@@ -272,6 +281,28 @@ TEST(FriendsScreen, TheFriendTabLogsInRanksTheFriendsAndASparringFightReturnsThe
                                        "data/ui/ranking_" + matchmaking::ordinalPlace(k) + ".png")
                        .empty();
     EXPECT_GE(places, 3u) << "the full cards shown show their places";
+    // The player's own row carries the own social profile: its name, not the game's, and its picture.
+    const std::string socialName = social["me"]["name"];
+    const auto own = support::findTexts(s.platform().display(), socialName, false);
+    ASSERT_EQ(own.size(), 1u) << "the own row";
+    // The list shows only the rows in its window: it is moved up to the own one.
+    auto list = lib::tableView::currentTarget(s.gg());
+    ASSERT_TRUE(list);
+    const double listY = list->group->y();
+    list->group->setY(listY - (own[0]->contentBounds().center().y - 600));
+    s.frames(10);
+    ASSERT_TRUE(s.text(socialName));
+    const auto nameBox = s.text(socialName)->contentBounds();
+    const auto pictures =
+        support::findImages(s.platform().display().stage(), lib::FbManager::pictureFileName(ownPicture));
+    ASSERT_EQ(pictures.size(), 1u) << "the own picture, downloaded";
+    EXPECT_LT(std::abs(pictures[0]->contentBounds().center().y - nameBox.center().y), 90) << "on that row";
+    EXPECT_LT(pictures[0]->contentBounds().xMax, nameBox.xMin);
+    EXPECT_TRUE(support::findTexts(s.platform().display(), "Rocky", false).empty()) << "not the game's name";
+    s.frames(30);
+    EXPECT_TRUE(s.shot("friends_ownrow.png"));
+    list->group->setY(listY);
+    s.frames(2);
     const auto fetched = asked();
     EXPECT_EQ(fetched, 1u);
     // The same order again: no request.
@@ -331,7 +362,7 @@ TEST(FriendsScreen, ASmallCardFetchesItsFriendBehindASpinnerThatNeverOutlivesIt)
     const json friendEntry = {{"uid", uid}, {"fbData", {{"fbrank", 12}, {"fbname", "Late Friend"}}}};
     int opened = 0;
     auto card = matchmaking::Mini(s.gg(), s.game(), friendEntry, "SP",
-                                  [&](const json&, const std::string&) { ++opened; });
+                                  [&](const json&, const std::string&, platform::Point) { ++opened; });
     ASSERT_TRUE(card);
     card->onRelease();
     ASSERT_TRUE(s.until([&] { return !card->fetching(); }));

@@ -2,6 +2,7 @@
 #include "game/gamenet.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/postoffice.h"
+#include "lib/ui.h"
 #include "matchmaking/character_card.h"
 #include "matchmaking/checkin.h"
 #include "matchmaking/globalvalues.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 
 #ifdef FC_HAVE_SDL
 #include "platform/sdl/screenshot.h"
@@ -132,16 +134,33 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
     const auto level = s.record()._level;
-    const std::pair<const char*, const char*> looks[] = {{"pc_box", "world"},
-                                                         {"pc_kar", "japan"},
-                                                         {"pc_jiu", "brazil"},
-                                                         {"pc_kun", "china"},
-                                                         {"pc_lch", "south_korea"}};
+    // Each in a whole kit, gloves included.
+    const auto worn = [](std::initializer_list<std::pair<const char*, const char*>> items) {
+        json list = json::array();
+        for (const auto& [id, variation] : items)
+            list.push_back({{"id", id}, {"variation", variation}});
+        return list;
+    };
+    const json maleKit = worn({{"head_a", "head02"},
+                               {"hair_short", "brown"},
+                               {"tshirt", "red"},
+                               {"trunks", "blue"},
+                               {"uncommon_gloves", "lv2"}});
+    const json femaleKit = worn(
+        {{"hair_long", "black"}, {"sports_top", "black"}, {"gi_pants", "white"}, {"common_gloves", "lv2"}});
+    const std::tuple<const char*, const char*, json> looks[] = {
+        {"pc_box", "world", maleKit},
+        {"pc_kar", "japan", maleKit},
+        {"pc_jiu", "brazil", femaleKit},
+        {"pc_kun", "china", femaleKit},
+        {"pc_lch", "south_korea",
+         worn({{"mask_lucha", "gold"}, {"tights", "red"}, {"common_gloves", "lv1"}})}};
     int n = 0;
-    for (const auto& [character, nation] : looks) {
+    for (const auto& [character, nation, kit] : looks) {
         const auto uid = "31" + std::to_string(n++);
         auto fighter = streetFighter(uid, level);
         fighter["team"][0]["id"] = character;
+        fighter["team"][0]["equippedAccessories"] = kit;
         fighter["nationality"] = nation;
         fighter["rank"] = 2 * n;
         s.pool->upload(uid, fighter);
@@ -153,6 +172,7 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
     s.frames(30);
     EXPECT_TRUE(s.shot("streetlist_portraits.png"));
     const auto& stage = s.platform().display().stage();
+    EXPECT_FALSE(support::findImages(stage, "/icon/gloves_").empty()) << "the gloves show on the icons";
     const auto flags = support::findImages(stage, "data/ui/flag/");
     const auto pictures = support::findImages(stage, "image/char/");
     EXPECT_GE(flags.size(), 3u) << "the cards on the screen";
@@ -178,6 +198,47 @@ TEST(StreetFight, TheCardsFlagsAndRankTitlesLeaveTheFightersPicturesClear) {
 
 // A sparring card's small portrait in its top right corner is too small for a badge: the flag is on the full
 // portrait frames only.
+// The reward line's pieces, right-aligned, wrap onto a new line where the room runs out.
+TEST(CharacterCard, TheRewardLineWrapsWhereTheRoomRunsOut) {
+    StreetApp s;
+    const json all = {{"expForPlayer", 1200}, {"dollar", 35000}, {"point", 7}};
+    struct Case {
+        json reward;
+        double room;
+        std::size_t rows, pieces;
+    };
+    const Case cases[] = {
+        {all, 1000, 1, 3},
+        {all, 150, 3, 3},
+        {{{"dollar", 5}, {"expForPlayer", 0}}, 1000, 1, 1},
+        {{{"point", -2}}, 1000, 0, 0},
+        {json(), 1000, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reward.dump() + " in " + std::to_string(c.room));
+        auto line = matchmaking::rewardLine(s.gg(), c.reward, c.room);
+        if (c.pieces == 0) {
+            EXPECT_FALSE(line);
+            continue;
+        }
+        ASSERT_TRUE(line);
+        ASSERT_EQ(line->children().size(), c.pieces);
+        std::set<long> rows;
+        for (const auto& piece : line->children()) {
+            const auto box = lib::shownBox(*piece);
+            rows.insert(std::lround(box.yMax));
+            EXPECT_LE(box.xMax, 0.5) << "right-aligned at the origin";
+        }
+        EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_NEAR(lib::shownBox(*line->children().back()).yMax, 0, 0.5) << "the last line on the origin";
+    }
+    auto line = matchmaking::rewardLine(s.gg(), all, 1000);
+    EXPECT_FALSE(support::findImages(*line, s.gg().UiInfo.icon("Money").value_or("?")).empty());
+    EXPECT_FALSE(support::findTexts(s.platform().display(), ": +35,000", false).empty());
+    EXPECT_FALSE(support::findTexts(s.platform().display(), "Pts.", false).empty());
+    line->removeSelf();
+}
+
 TEST(CharacterCard, TheSmallPortraitOfASparringCardCarriesNoFlag) {
     StreetApp s;
     profiletest::loadContentSet(s.gg());
@@ -209,6 +270,24 @@ TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce
     s.frames(30);
     ASSERT_EQ(s.scene(), "matchmaking.scene_battlemenu");
     EXPECT_TRUE(s.shot("battlemenu.png"));
+    // Both rows' captions: the same large size, at the same height of their rows, clear of the pictures.
+    {
+        auto& d = s.platform().display();
+        const auto street = support::findTexts(d, "Street Fight").back()->contentBounds();
+        const auto league = support::findTexts(d, "Championship").back()->contentBounds();
+        const auto streetHelp = s.text("Find fighters")->contentBounds();
+        const auto leagueHelp = s.text("Join Tournaments")->contentBounds();
+        EXPECT_NEAR(street.height(), league.height(), 1);
+        EXPECT_NEAR(streetHelp.center().y - street.center().y, leagueHelp.center().y - league.center().y, 1);
+        for (const auto& [picture, caption] :
+             {std::pair{"street_tab", street}, std::pair{"championship_tab", league}}) {
+            const auto found = support::findImages(d.stage(), picture);
+            ASSERT_EQ(found.size(), 1u) << picture;
+            const auto box = found[0]->contentBounds();
+            EXPECT_LT(box.xMax, caption.xMin) << picture;
+            EXPECT_NEAR(box.center().y, caption.center().y, 3) << "on the picture's middle line";
+        }
+    }
 
     ASSERT_TRUE(s.tapText("Street Fight"));
     ASSERT_TRUE(s.until([&] { return s.text("Ken 300") != nullptr; })) << s.scene();
@@ -217,11 +296,24 @@ TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce
     s.frames(30);
     EXPECT_TRUE(s.shot("streetlist.png"));
     const auto fetches = s.fetches();
+    // The reward lines show the game's icons for experience and money.
+    const auto& stage = s.platform().display().stage();
+    EXPECT_GE(support::findImages(stage, s.gg().UiInfo.icon("Exp").value_or("?")).size(), 3u);
+    EXPECT_EQ(s.text("Exp:"), nullptr);
+    EXPECT_EQ(s.text("$:"), nullptr);
 
     // A card, then Fight: the battle points are paid and the battle scene entered.
     const double points = s.record().battlePoint.val;
+    const auto nameBox = s.text("Ken 300")->contentBounds();
     ASSERT_TRUE(s.tapText("Ken 300"));
     s.frames(30);
+    // The dialog grows out of the card's picture.
+    const auto dialog = s.app.game->opponentCards().lastCard();
+    ASSERT_TRUE(dialog);
+    const auto centre = dialog->options().animationCenter;
+    ASSERT_TRUE(centre);
+    EXPECT_LT(centre->x, nameBox.xMin);
+    EXPECT_NEAR(centre->y, nameBox.center().y, 60);
     ASSERT_TRUE(s.tapText("Fight_Button") || s.tapText("Fight"));
     s.frames(30);
     EXPECT_EQ(s.scene(), "battle.scene_battle4");

@@ -276,17 +276,42 @@ TEST_F(FighterPictureTest, UnknownCharactersAccessoriesAndAssetsDrawNothingOfThe
 TEST_F(FighterPictureTest, TheIconDrawsWholeLayersAtTheirCorners) {
     auto icon = profile::FighterIcon::New(gg, nullptr, profiletest::rayInFullKit());
     ASSERT_TRUE(icon);
-    // Only the T-shirt, head and hair have icon placements.
-    ASSERT_EQ(icon->accessory.size(), 3u);
-    EXPECT_NE(icon->accessory[0]->path().find("icon/tshirt_red.png"), std::string::npos);
-    EXPECT_NE(icon->accessory[2]->path().find("icon/hair_short_black.png"), std::string::npos);
-    const auto shirt = lib::shownBox(*icon->accessory[0]);
+    // The whole kit, back to front: trunks, T-shirt, its shading, head, hair, then both gloves in guard.
+    std::vector<std::string> drawn;
+    for (const auto& layer : icon->accessory)
+        drawn.push_back(file(layer));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"trunks_blue.png", "tshirt_red.png", "tshirt_shade.png",
+                                               "head_a_02.png", "hair_short_black.png",
+                                               "gloves_common_lv1_l.png", "gloves_common_lv1_r.png"}));
+    EXPECT_NE(icon->accessory[1]->path().find("icon/tshirt_red.png"), std::string::npos);
+    const auto shirt = lib::shownBox(*icon->accessory[1]);
     EXPECT_EQ(shirt.xMin, 4);
     EXPECT_EQ(shirt.yMin, 84);
     EXPECT_EQ(shirt.width(), 120);
+    EXPECT_LE(icon->group->contentBounds().yMax, 128) << "the kit stays inside the bust";
+    EXPECT_TRUE(console.empty()) << console.front();
     icon->updateAccessories(std::nullopt);
     EXPECT_TRUE(icon->accessory.empty());
     EXPECT_EQ(icon->group->numChildren(), 1u);
+}
+
+// Every asset of every accessory of the roster has its placement in the character's folder, for the large
+// picture and for the icon, and a picture for each.
+TEST_F(FighterPictureTest, EveryAssetOfTheRosterHasItsPlacementsAndPictures) {
+    namespace fs = std::filesystem;
+    const auto root = support::sourceDir() / "data" / "image" / "char";
+    for (const auto& [id, base] : gg.clientCharacterBase->items()) {
+        const std::string folder = base.at("filename");
+        for (const auto& accessory : gg.clientAccessoryData->at(base.at("accessory").get<std::string>()))
+            for (const auto& named : accessory.at("assets")) {
+                const auto asset = named.get<std::string>();
+                SCOPED_TRACE(folder + " " + asset);
+                EXPECT_TRUE(gg.Accessories[folder].contains(asset));
+                EXPECT_TRUE(gg.Icon[folder].contains(asset));
+                EXPECT_TRUE(fs::exists(root / folder / (asset + ".png")));
+                EXPECT_TRUE(fs::exists(root / folder / "icon" / (asset + ".png")));
+            }
+    }
 }
 
 } // namespace

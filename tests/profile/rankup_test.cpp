@@ -138,6 +138,11 @@ TEST_F(PromotionTest, TheChainShowsEachKindInItsOrderComingBackToTheMoves) {
         // A move queued while the training shows comes next.
         if (kindOf(box) == "training") player().QueueUnlocked("queueMove", "kar_02");
         if (kindOf(box) == "mode") shot("unlocked_mode");
+        if (kindOf(box) == "business") shot("unlocked_business");
+        // Every card's box keeps inside the screen.
+        const auto& d = gg.engine.display();
+        EXPECT_GE(box.contentBounds().xMin, d.screenOriginX()) << kindOf(box);
+        EXPECT_LE(box.contentBounds().xMax, d.screenOriginX() + d.actualContentWidth()) << kindOf(box);
         (void)n;
     });
     EXPECT_EQ(kinds, (std::vector<std::string>{"move", "training", "move", "business", "mode", "submode"}));

@@ -374,6 +374,25 @@ TEST(Mission, AStepPaysFliesItsIconsAndTheLastStepRunsTheCompletionChain) {
     EXPECT_NE(s.text("gym"), nullptr) << "the next quest's row";
 }
 
+// The app may end while the completion plays: nothing of it stays behind.
+TEST(Mission, TheAppEndingDuringTheCompletionLeavesNothingBehind) {
+    std::weak_ptr<platform::DisplayObject> completion;
+    {
+        QuestApp s;
+        s.spendIntroductions();
+        s.done("que_tut_01", 4);
+        s.openMission();
+        ASSERT_TRUE(s.tapNamed("quest.perform"));
+        s.frames(5);
+        auto* sprite = s.named("quest.completion");
+        ASSERT_TRUE(sprite && sprite->parent());
+        for (const auto& child : sprite->parent()->children())
+            if (child.get() == sprite) completion = child;
+        ASSERT_FALSE(completion.expired());
+    }
+    EXPECT_TRUE(completion.expired());
+}
+
 TEST(Mission, ShortOfEnergyTheGiftAndTheDrinkBarRepeatTheStep) {
     QuestApp s;
     s.spendIntroductions();

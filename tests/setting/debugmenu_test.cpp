@@ -1,3 +1,4 @@
+#include "lib/tableView.h"
 #include "matchmaking/character_card.h"
 #include "matchmaking/scene_opponent.h"
 #include "setting/scene_debugmenu.h"
@@ -85,6 +86,36 @@ TEST(DebugMenu, TheHeadersSquareLeadsThereAndBothTabsShowTheirButtons) {
     ASSERT_EQ(s.scene(), setting::kDebugMenuScene);
     EXPECT_TRUE(s.text("Buy 200 Golds"));
     EXPECT_TRUE(s.shot("debugmenu_tester.png"));
+    {
+        // Dragged up, the column slides under the row of BACK and HOME, which hides it.
+        auto& in = s.platform().input();
+        in.queueTouch(platform::TouchPhase::Began, {20, 800});
+        s.frames(1);
+        for (int i = 1; i <= 20; ++i) {
+            in.queueTouch(platform::TouchPhase::Moved, {20, 800 - 25.0 * i});
+            s.frames(1);
+        }
+        in.queueTouch(platform::TouchPhase::Ended, {20, 300});
+        s.frames(6);
+        const auto* row = support::findByName(d, "debugmenu.titleRow");
+        const auto list = lib::tableView::currentTarget(s.gg());
+        ASSERT_TRUE(row && list && row->parent() == list->group->parent());
+        EXPECT_GT(*row->parent()->indexOf(*row), *row->parent()->indexOf(*list->group)) << "over the list";
+        const auto band = row->contentBounds();
+        EXPECT_LE(band.yMin, d.screenOriginY());
+        const auto inList = [&](const platform::DisplayObject& o) {
+            for (const auto* p = o.parent(); p; p = p->parent())
+                if (p == list->group.get()) return true;
+            return false;
+        };
+        bool under = false;
+        for (const auto* t : support::findTexts(d, "", false))
+            under = under || (inList(*t) && t->contentBounds().yMin < band.yMax &&
+                              t->contentBounds().yMax > band.yMin);
+        EXPECT_TRUE(under) << "a button of the column has slid into the row";
+        EXPECT_TRUE(s.shot("debugmenu_scrolled.png"));
+        s.frames(120); // back in place
+    }
     const auto gold = s.game().GetGoldBalance().real;
     ASSERT_TRUE(s.tapText("Buy 200 Golds"));
     ASSERT_TRUE(s.tapText("Buy 200 Golds"));

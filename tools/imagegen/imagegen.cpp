@@ -274,9 +274,11 @@ Shape iconMark(const std::string& kind, double w, double h) {
     return [](double, double) { return false; };
 }
 
-// A badge: an outlined shape with a light mark in the middle (icons, the close and minimize buttons).
+// A badge: an outlined shape with a light mark in the middle (icons, the close and minimize buttons). A
+// menu tile's picture keeps "captionRoom" pixels at its bottom clear: its caption stands there.
 void iconStyle(Canvas& c, Spec& s) {
-    const double w = c.width(), h = c.height(), border = s.number("border", std::min(w, h) * 0.06);
+    const double w = c.width(), h = c.height() - std::max(0.0, s.number("captionRoom", 0));
+    const double border = s.number("border", std::min(w, h) * 0.06);
     const std::string shape = s.text("shape", "circle");
     const Rgba fill = s.color("fill", {0.8, 0.2, 0.2, 1});
     c.paint(iconShape(shape, w, h, 1), solid(s.color("edge", kWhite)));
@@ -313,8 +315,10 @@ void spinnerStyle(Canvas& c, Spec& s) {
     }
 }
 
+// A soft round glow; a menu tile's keeps "captionRoom" at the bottom clear, as its picture does.
 void glowStyle(Canvas& c, Spec& s) {
-    const double w = c.width(), h = c.height(), radius = std::min(w, h) / 2;
+    const double w = c.width(), h = c.height() - std::max(0.0, s.number("captionRoom", 0));
+    const double radius = std::min(w, h) / 2;
     const Rgba color = s.color("fill", {1, 0.85, 0.3, 1});
     c.paint(circle(w / 2, h / 2, radius), [&](double x, double y) {
         const double d = std::hypot(x - w / 2, y - h / 2) / radius;
