@@ -244,7 +244,9 @@ public:
                   IntakeOptions{.maxHeadBytes = kMaxHeadBytes,
                                 .maxBodyBytes = options.maxBodyBytes,
                                 .maxHeld = std::min(options.maxHeld, heldAtMost()),
-                                .maxHeldBytes = options.maxHeldBytes,
+                                // Room for one whole request at least.
+                                .maxHeldBytes =
+                                    std::max(options.maxHeldBytes, kMaxHeadBytes + options.maxBodyBytes),
                                 .deadline = options.requestDeadline},
                   wakeRead, [this](Arrived arrived) { handOn(std::move(arrived)); }) {
         // The library's default also sets SO_REUSEPORT, which would let a second server share the port.
