@@ -169,6 +169,16 @@ std::string refusal(int status) {
            (status == 503 ? "Retry-After: 1\r\n" : "") + "Content-Length: 0\r\nConnection: close\r\n\r\n";
 }
 
+namespace {
+
+// A refusal is a few bytes on a connection that has sent no answer yet: its socket has room for them.
+void sendRefusal(int fd, int status) {
+    const std::string answer = refusal(status);
+    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
 Intake::Intake(IntakeOptions options, int wakeFd, std::function<void(Arrived)> arrived)
     : options_(options), wakeFd_(wakeFd), epoll_(::epoll_create1(EPOLL_CLOEXEC)),
       arrived_(std::move(arrived)) {
@@ -231,8 +241,7 @@ void Intake::makeRoom() {
         if (const auto done = takeOldest(lingering_)) {
             release(done->fd, true);
         } else if (const auto oldest = takeOldest(coming_)) {
-            const std::string busy = refusal(503);
-            (void)::send(oldest->fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            sendRefusal(oldest->fd, 503);
             release(oldest->fd, true);
         } else {
             return;
@@ -274,8 +283,12 @@ void Intake::release(int fd, bool close) {
 }
 
 void Intake::refuse(int fd, int status) {
-    const std::string answer = refusal(status);
-    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    sendRefusal(fd, status);
+    linger(fd);
+}
+
+void Intake::refuseHeld(int fd, int status) {
+    sendRefusal(fd, status);
     startLinger(fd);
 }
 
@@ -295,7 +308,7 @@ void Intake::startLinger(int fd) {
 void Intake::keepWithinBound() {
     while (heldBytes_ > options_.maxHeldBytes)
         if (const auto oldest = takeOldest(coming_))
-            refuse(oldest->fd, 503);
+            refuseHeld(oldest->fd, 503);
         else
             return;
 }
@@ -320,7 +333,7 @@ void Intake::closeOverdue(SteadyClock::time_point now) {
         if (held_[d.fd].received.empty())
             release(d.fd, true);
         else
-            refuse(d.fd, 408);
+            refuseHeld(d.fd, 408);
     }
     while (!lingering_.empty() && lingering_.front().deadline <= now) {
         const Due d = lingering_.front();
@@ -375,17 +388,14 @@ void Intake::read(int fd) {
         if (got <= 0) {
             // The client went, or stopped sending, before its request was whole; one that still reads hears
             // why, and nothing more comes that closing could lose.
-            if (got == 0 && !h.received.empty()) {
-                const std::string answer = refusal(400);
-                (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            }
+            if (got == 0 && !h.received.empty()) sendRefusal(fd, 400);
             release(fd, true);
             return;
         }
         h.received.append(buffer, static_cast<std::size_t>(got));
         account(h);
         const Arrival a = arrival(h.received, options_.maxHeadBytes, options_.maxBodyBytes);
-        if (a.kind == Arrival::Refused) return refuse(fd, a.status);
+        if (a.kind == Arrival::Refused) return refuseHeld(fd, a.status);
         if (a.kind == Arrival::Coming) {
             // Room for the whole request at once: what it holds is counted from its head on, and the buffer
             // is not copied as it grows.

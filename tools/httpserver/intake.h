@@ -76,6 +76,8 @@ public:
     void add(int fd);
     // Takes back an answered connection, from any thread, and closes it gracefully.
     void linger(int fd);
+    // The same for a connection it handed on that is refused after all, with the refusal of that status.
+    void refuse(int fd, int status);
     // Waits for the intake's thread to end (it ends once `wakeFd` is readable); from then on connections
     // given to it are closed at once.
     void stop();
@@ -100,7 +102,7 @@ private:
     void hold(int fd, bool lingering);
     void makeRoom();
     void drain(int fd);
-    void refuse(int fd, int status);
+    void refuseHeld(int fd, int status);
     void startLinger(int fd);
     void keepWithinBound();
     void account(Held& h);

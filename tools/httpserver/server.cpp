@@ -325,10 +325,7 @@ private:
     void handOn(Arrived arrived) {
         const int fd = arrived.fd;
         BoundedPool::Job job = [this, a = std::move(arrived)]() mutable { serve(std::move(a)); };
-        if (pool_.submit(job)) return;
-        const std::string busy = refusal(503);
-        (void)::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        intake_->linger(fd);
+        if (!pool_.submit(job)) intake_->refuse(fd, 503);
     }
 
     void serve(Arrived arrived) {
