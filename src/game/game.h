@@ -378,6 +378,9 @@ public:
     }
     // The gold (bought and bonus) of the packs that are paid for and wait for the server's verdict.
     std::int64_t Shop_GetPendingGold() const;
+    // Whether a pack of that bought and bonus gold would be credited whole, beside the packs that wait for
+    // the server: false when the balance would pass the cap and the rest be lost.
+    bool Shop_GoldFits(std::int64_t bought, std::int64_t bonus) const;
     // 0 when bought, else the missing gold; kPurchaseRefused, with nothing changed, for a price below 0 or
     // a count of 0 or less.
     static constexpr std::int64_t kPurchaseRefused = -1;
@@ -447,6 +450,8 @@ private:
     const PlayerRecord& record() const {
         return model_.player().record();
     }
+    // The bought (real) and bonus (free) gold of the packs that wait for the server's verdict.
+    GoldBalance pendingGold() const;
     void log(const std::string& cls, const Json& fields) {
         gg_.Log.log(cls, fields);
     }

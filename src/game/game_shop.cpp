@@ -30,12 +30,26 @@ bool Game::Shop_Gold_WithCheck(std::int64_t bought, std::int64_t bonus, const js
     return false;
 }
 
-std::int64_t Game::Shop_GetPendingGold() const {
-    std::int64_t gold = 0;
+GoldBalance Game::pendingGold() const {
+    GoldBalance gold;
     if (receipts_)
-        for (const auto& [id, record] : receipts_->Pending())
-            gold = money::add(gold, money::add(record.realGoldsToGet, record.bonusGoldsToGet));
+        for (const auto& [id, record] : receipts_->Pending()) {
+            gold.real = money::add(gold.real, record.realGoldsToGet);
+            gold.free = money::add(gold.free, record.bonusGoldsToGet);
+        }
     return gold;
+}
+
+std::int64_t Game::Shop_GetPendingGold() const {
+    const GoldBalance pending = pendingGold();
+    return money::add(pending.real, pending.free);
+}
+
+bool Game::Shop_GoldFits(std::int64_t bought, std::int64_t bonus) const {
+    const GoldBalance pending = pendingGold();
+    const std::int64_t real = money::add(money::clamp(record().gold_real), pending.real);
+    const std::int64_t free = money::add(money::clamp(record().gold), pending.free);
+    return bought <= money::kMax - real && bonus <= money::kMax - free;
 }
 
 // Refused before anything is spent: a price below 0 would pay the player and a count of 0 or less would

@@ -171,9 +171,16 @@ std::string Store::getProductList(const std::string& category, ListCallback call
 }
 
 // The simulator buys from the stand-in store as the device does, so that its receipts are signed and the
-// game server accepts them.
+// game server accepts them. A pack that the balance cannot take whole is refused before the store charges
+// for it, as a failed purchase.
 std::string Store::purchaseGold(const std::string& productId, GoldCallback callback) {
     callback_ = std::move(callback);
+    const auto name = goldName(productId);
+    if (const auto gold = name ? platform::readGoldProductName(*name) : std::nullopt;
+        gold && !game_.Shop_GoldFits(gold->amount, gold->bonus)) {
+        if (callback_) callback_({.state = "failed", .productIdentifier = productId}, 0);
+        return "done";
+    }
     backEnd_->purchase({productId});
     return "pending";
 }

@@ -24,8 +24,9 @@ namespace lib {
 //   files.saveLater("player.json", value, [](bool written) { ... }); // the disk's part on the writer thread
 //
 // With a disk writer, the saves that the frame makes again and again (the save pass) go through saveLater:
-// the frame builds the signed bytes and the writer thread writes them, in order; a save waits for the writes
-// queued before it, and a read of a file waits for its queued writes.
+// the frame builds the signed bytes and the writer thread writes them, in the writer's order (a file's own
+// saves in turn; see platform/diskwriter.h for the order across files); a save waits for every write queued
+// before it, and a read of a file waits for its queued writes.
 class JsonFiles {
 public:
     static constexpr std::size_t kSignatureLength = 32;

@@ -13,14 +13,26 @@
 namespace platform {
 
 // The durable part of the app's saves, off the frame: work queued here runs on one writer thread, one piece
-// at a time and in the order it was queued, so that what a crash leaves on the disk is always the result of
-// the first so many writes. The frame hands over everything a piece of work needs and reads nothing it holds;
-// the outcome comes back to the frame's thread through the piece's done callback.
+// at a time. The frame hands over everything a piece of work needs and reads nothing it holds; the outcome
+// comes back to the frame's thread through the piece's done callback.
 //
 //   writer.queue("player.json", [bytes] { return writeDurably(bytes); }, [](const json& outcome) { ... });
 //
-// Done callbacks run in collect() (every frame) and flush(), in the order the work was queued; they should
-// only note the outcome, since they run in the middle of whatever called flush(). On a simulated clock the
+// The order, and so what a crash can leave, key by key (a key is the file a piece writes):
+//  - the writes of one key run in the order they were queued, and a write queued while an older one of its
+//    key still waits takes that one's place: the older bytes are never written, so a file goes from one of
+//    its saves to a later one, never back;
+//  - across keys, work runs in the order of those places, so the newer write of a waiting key runs before
+//    the other keys' writes queued after its older one: queued A (running), B1, C1, B2 run as A, B2, C1, and
+//    a crash between the last two leaves B2 without C1.
+// Keeping the order across keys as well would keep every write of a file saved faster than the disk takes
+// it (the memory grows without bound), or let a file saved every frame lose its place for ever. So a rule
+// across files ("this file only once that one is on the disk") waits for that one's done callback before
+// it queues this one, as the model's do: the player record waits for the files of the items it paid for,
+// the skills file for the record that carries the spent points, and JsonFiles::save for the whole queue.
+//
+// Done callbacks run in collect() (every frame) and flush(), in the order the work ran; they should only
+// note the outcome, since they run in the middle of whatever called flush(). On a simulated clock the
 // writer settles at the end of every frame (see endFrame), so that such a run stays reproducible.
 class DiskWriter {
 public:

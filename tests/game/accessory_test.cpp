@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 #include <map>
 
+using gametest::clause;
 using nlohmann::json;
 
 namespace {
-
-json clause(const json& a, const char* op, const json& b) {
-    return {{"operator", op}, {"operand", {a, b}}};
-}
 
 // One set shared by two characters: slots head, hair, hat, top, legs, hands.
 const json kSets = {

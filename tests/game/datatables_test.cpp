@@ -9,14 +9,8 @@
 namespace {
 
 using gametest::dataTable;
+using gametest::keysOf;
 using nlohmann::json;
-
-std::set<std::string> keysOf(const json& map) {
-    std::set<std::string> out;
-    for (const auto& [k, v] : map.items())
-        out.insert(k);
-    return out;
-}
 
 void expectPhysicalEntries(const json& entries, const std::string& where) {
     for (auto name : game::PhysicalData) {

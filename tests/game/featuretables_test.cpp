@@ -7,31 +7,20 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using gametest::clause;
 using gametest::contentTable;
 using gametest::dataTable;
+using gametest::keysOf;
+using gametest::one;
 using nlohmann::json;
 
 namespace {
-
-std::set<std::string> keysOf(const json& map) {
-    std::set<std::string> out;
-    for (const auto& [k, v] : map.items())
-        out.insert(k);
-    return out;
-}
 
 std::set<std::string> idsOf(const json& list, const char* field = "id") {
     std::set<std::string> out;
     for (const auto& row : list)
         out.insert(row[field].get<std::string>());
     return out;
-}
-
-json clause(const json& a, const char* op, const json& b) {
-    return {{"operator", op}, {"operand", {a, b}}};
-}
-json one(const json& c) {
-    return json::array({json::array({c})});
 }
 
 // The keys the reward applier pays.

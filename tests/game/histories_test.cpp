@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-const json kTuning = {{"HospitalizedDuration", 300}};
+const json kHospitalTuning = {{"HospitalizedDuration", 300}};
 
 TEST(WinHistoryTest, WinsExpireAfterTheHospitalTime) {
     game::WinHistory wins;
@@ -19,15 +19,15 @@ TEST(WinHistoryTest, WinsExpireAfterTheHospitalTime) {
     EXPECT_EQ(wins.check("opp"), 4);
     EXPECT_EQ(wins.check("nobody"), 0);
 
-    EXPECT_FALSE(wins.Update(1299, kTuning));
+    EXPECT_FALSE(wins.Update(1299, kHospitalTuning));
     EXPECT_EQ(wins.check("opp"), 4);
     // Dropping some wins of an opponent who keeps others is no removal.
-    EXPECT_FALSE(wins.Update(1300, kTuning));
+    EXPECT_FALSE(wins.Update(1300, kHospitalTuning));
     EXPECT_EQ(wins.check("opp"), 3);
-    EXPECT_TRUE(wins.Update(1500, kTuning));
+    EXPECT_TRUE(wins.Update(1500, kHospitalTuning));
     EXPECT_EQ(wins.check("opp"), 1);
     EXPECT_EQ(wins.check("other"), 0);
-    EXPECT_TRUE(wins.Update(1550, kTuning));
+    EXPECT_TRUE(wins.Update(1550, kHospitalTuning));
     EXPECT_TRUE(wins.history().empty());
 }
 

@@ -37,7 +37,7 @@ json lost(json extra = json::object()) {
 }
 
 // The first list of a championship series on the loopback server, 2026-01-01 00:00 to 01:00 UTC.
-constexpr std::int64_t kRookieCup = 1010490896;
+constexpr std::int64_t kFirstRookieCup = 1010490896;
 
 std::int64_t checkIn(FacadeFixture& f, const std::string& type, const json& opponent) {
     f.player().UpdateBattlePoint(100); // refilled
@@ -373,7 +373,7 @@ TEST(Championship, ABattleAddsItsPointsToTheJoinedScoreAndPostsIt) {
              {"a loss counts one, times the event multiplier", lost(), 2},
          }) {
         FacadeFixture f;
-        const std::int64_t id = kRookieCup;
+        const std::int64_t id = kFirstRookieCup;
         // The championship is on the server's list, and the player has joined it.
         f.model().championship().GetList({{"level", 12}}, [](const auto&) {});
         ASSERT_TRUE(f.settle());
@@ -407,7 +407,7 @@ TEST(Championship, ABattleAddsItsPointsToTheJoinedScoreAndPostsIt) {
     // A championship the player has not joined keeps no score and posts none.
     FacadeFixture f;
     json opponent = fighter("5005", 5, 50);
-    opponent["championshipID"] = kRookieCup;
+    opponent["championshipID"] = kFirstRookieCup;
     ASSERT_TRUE(f.game().Matchmaking_GetRewards(checkIn(f, "LG", opponent), lost()));
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.net.count("chUpdateScore"), 0u);

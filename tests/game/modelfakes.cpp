@@ -22,6 +22,21 @@ nlohmann::json dataTable(std::string_view module) {
     return tableIn("data", module);
 }
 
+std::set<std::string> keysOf(const nlohmann::json& map) {
+    std::set<std::string> out;
+    for (const auto& [k, v] : map.items())
+        out.insert(k);
+    return out;
+}
+
+nlohmann::json clause(const nlohmann::json& a, const char* op, const nlohmann::json& b) {
+    return {{"operator", op}, {"operand", {a, b}}};
+}
+
+nlohmann::json one(const nlohmann::json& clause) {
+    return nlohmann::json::array({nlohmann::json::array({clause})});
+}
+
 nlohmann::json contentTable(std::string_view module) {
     return tableIn("content", module);
 }

@@ -178,4 +178,10 @@ nlohmann::json dataTable(std::string_view module);
 // A file of the content set the content service delivers, by its path under content/ without ".json".
 nlohmann::json contentTable(std::string_view module);
 
+// The member names of a JSON object.
+std::set<std::string> keysOf(const nlohmann::json& map);
+// A condition clause {operator, operand [a, b]}, and a condition list of that clause alone.
+nlohmann::json clause(const nlohmann::json& a, const char* op, const nlohmann::json& b);
+nlohmann::json one(const nlohmann::json& clause);
+
 } // namespace gametest

@@ -14,16 +14,16 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kUid = "Android_Test0001";
+constexpr const char* kPlayerUid = "Android_Test0001";
 constexpr const char* kServerUid = "android_test0001";
 constexpr const char* kOtherUid = "Android_Test0002";
-constexpr const char* kMe = "100000000000001"; // the stand-in network's user
+constexpr const char* kMyFbId = "100000000000001"; // the stand-in network's user
 
 const json kGold = {{"ticketInfo", json::array({{{"type", "gold"}, {"amount", 50}}})}, {"note", "welcome"}};
 
 // One player's app against the loopback server with the board's commands.
 struct App {
-    App(support::Harness& h, gameserver::GameServer& server, const char* uid = kUid) : h(h) {
+    App(support::Harness& h, gameserver::GameServer& server, const char* uid = kPlayerUid) : h(h) {
         support::configureClient(gg.GameServer, server, uid);
         gg.fbManager.SetAppID("app");
     }
@@ -197,7 +197,7 @@ TEST(PostOffice, StatsAskedForBeforeTheUserIdIsKnownDoNotStartTheWait) {
     };
     EXPECT_FALSE(post()) << "nothing could be sent";
     EXPECT_EQ(rig.server->requestCount(), 0u);
-    rig.app.gg.GameServer.setUserID(kUid);
+    rig.app.gg.GameServer.setUserID(kPlayerUid);
     EXPECT_TRUE(post()) << "sent at once once the id is known";
     EXPECT_EQ(rig.count("updatePlayerInfo"), 1u);
 }
@@ -229,7 +229,7 @@ TEST(PostOffice, NewsComeFromTheServerAndThenFromTheStoreForTwoMinutes) {
     auto fetch = [&] {
         return rig.po.GetCurrentNews([&](const std::optional<json>& news) { answers.push_back(some(news)); });
     };
-    rig.po.PostNews({kUid}, {{"type", "Rival"}});
+    rig.po.PostNews({kPlayerUid}, {{"type", "Rival"}});
     rig.app.settle();
 
     EXPECT_TRUE(fetch().has_value());
@@ -239,7 +239,7 @@ TEST(PostOffice, NewsComeFromTheServerAndThenFromTheStoreForTwoMinutes) {
     EXPECT_EQ(answers[0][0]["from"], kServerUid);
     EXPECT_EQ(answers[0][0]["data"], json({{"type", "Rival"}}));
 
-    rig.po.PostNews({kUid}, {{"type", "Match"}, {"bWin", true}, {"message", "gg"}});
+    rig.po.PostNews({kPlayerUid}, {{"type", "Match"}, {"bWin", true}, {"message", "gg"}});
     rig.app.settle();
     const auto requests = rig.server->requestCount();
     rig.advanceSeconds(100);
@@ -355,14 +355,14 @@ TEST(PostOffice, FriendRequestsByCode) {
 TEST(PostOffice, AwardsAreRedeemedOnceAnHourAndEachBlockOnlyOnce) {
     Rig rig;
     std::optional<bool> sent;
-    rig.po.SendAwards(kUid, {{"dollar", 100}}, [&](bool ok) { sent = ok; });
+    rig.po.SendAwards(kPlayerUid, {{"dollar", 100}}, [&](bool ok) { sent = ok; });
     rig.app.settle();
     EXPECT_EQ(sent, true);
     const json request = rig.server->journal().back().data;
     const auto skey = request["skey"].get<std::int64_t>();
     EXPECT_GE(skey, game::PostOffice::kAwardKeyMin);
     EXPECT_LE(skey, game::PostOffice::kAwardKeyMax);
-    EXPECT_EQ(request, json({{"uid", kUid}, {"skey", skey}, {"info", {{"dollar", 100}}}}));
+    EXPECT_EQ(request, json({{"uid", kPlayerUid}, {"skey", skey}, {"info", {{"dollar", 100}}}}));
 
     std::vector<json> blocks;
     auto redeem = [&] {
@@ -468,12 +468,12 @@ TEST(PostOffice, SocialLinkMeAndFriends) {
         rig.app.settle();
         return links.back();
     };
-    EXPECT_EQ(link(std::nullopt), game::PostOffice::FbLink(std::string(kMe)));
-    EXPECT_EQ(rig.server->journal().back().data, json({{"fbid", kMe}, {"fbinfo", json::object()}}));
-    EXPECT_EQ(link(kMe), game::PostOffice::FbLink(true));
+    EXPECT_EQ(link(std::nullopt), game::PostOffice::FbLink(std::string(kMyFbId)));
+    EXPECT_EQ(rig.server->journal().back().data, json({{"fbid", kMyFbId}, {"fbinfo", json::object()}}));
+    EXPECT_EQ(link(kMyFbId), game::PostOffice::FbLink(true));
     EXPECT_EQ(rig.count("fbUpdateInfo"), 2u) << "the server is told all the same";
     rig.h.social().scriptLogin(platform::LoginOutcome::Error);
-    EXPECT_EQ(link(kMe), game::PostOffice::FbLink(false));
+    EXPECT_EQ(link(kMyFbId), game::PostOffice::FbLink(false));
     EXPECT_EQ(rig.count("fbUpdateInfo"), 2u);
 
     std::vector<json> lists;

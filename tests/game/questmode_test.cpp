@@ -68,7 +68,7 @@ struct QuestModeFixture : FacadeFixture {
     }
 };
 
-json won(json extra = json::object()) {
+json wonFight(json extra = json::object()) {
     json r = {{"win", true}};
     r.update(extra);
     return r;
@@ -138,7 +138,7 @@ TEST(QuestMode, AnAreaFromItsFirstMissionToItsTournamentOpensTheNext) {
 
     // Won with doubled experience and a finishing blow: the bonus is on the doubled experience.
     const auto gold = g.GetGoldBalance().free;
-    const json result = won({{"bonusExp", 2}, {"finishBlow", true}});
+    const json result = wonFight({{"bonusExp", 2}, {"finishBlow", true}});
     const json bundle = g.Quest_GetRewardsTournament(ticket["ticket_id"], result);
     EXPECT_EQ(bundle["dollar"], 5);
     EXPECT_EQ(bundle["expForPlayer"], 22);
@@ -155,7 +155,7 @@ TEST(QuestMode, AnAreaFromItsFirstMissionToItsTournamentOpensTheNext) {
 
     EXPECT_EQ(g.Quest_GetRewardsTournament(ticket["ticket_id"].get<std::int64_t>() + 1, result),
               json::object());
-    g.Quest_CheckOutTournament(ticket["ticket_id"], won());
+    g.Quest_CheckOutTournament(ticket["ticket_id"], wonFight());
     EXPECT_EQ(g.Player_GetAreaStats("area_bb"), 0);
     EXPECT_EQ(g.Player_GetQuestStats().value("round", 0), 1);
 
@@ -175,12 +175,12 @@ TEST(QuestMode, ALostTournamentBooksOnlyTheLossAndItsTicketGoes) {
     ASSERT_EQ(in.status, "ok");
     const auto id = (*in.record)["ticket_id"];
     const auto dollars = f.record().dollar;
-    const json bundle = f.game().Quest_GetRewardsTournament(id, won({{"win", false}}));
+    const json bundle = f.game().Quest_GetRewardsTournament(id, wonFight({{"win", false}}));
     EXPECT_EQ(bundle, json({{"lose", {{"battletype", {{"TN", 1}}}}}}));
     EXPECT_EQ(f.record().dollar, dollars);
     EXPECT_TRUE(f.game().Player_GetSpareGloves().empty());
     EXPECT_EQ(f.record().winlose.value("TN", json()), json({{"win", 0}, {"lose", 1}}));
-    EXPECT_EQ(f.game().Quest_GetRewardsTournament(id, won()), json::object());
+    EXPECT_EQ(f.game().Quest_GetRewardsTournament(id, wonFight()), json::object());
     EXPECT_NE(f.game().Player_GetAreaStats("area_aa"), 2);
 }
 
@@ -196,8 +196,8 @@ TEST(QuestMode, WinningTheLastAreaStartsTheNextRoundAndPastItsListTheMultiplierG
     const auto in = g.Quest_CheckInTournament("area_bb");
     ASSERT_EQ(in.status, "ok");
     const auto id = (*in.record)["ticket_id"];
-    EXPECT_EQ(g.Quest_GetRewardsTournament(id, won())["dollar"], 10) << "one id: its multiplier stays";
-    g.Quest_CheckOutTournament(id, won());
+    EXPECT_EQ(g.Quest_GetRewardsTournament(id, wonFight())["dollar"], 10) << "one id: its multiplier stays";
+    g.Quest_CheckOutTournament(id, wonFight());
     EXPECT_EQ(f.got("ach_quest3Round"), 1);
     EXPECT_EQ(f.got("ach_quest1Round"), 0);
     EXPECT_EQ(f.player().GetQuestRounds(), 4);
@@ -258,7 +258,7 @@ TEST(RandomEncounter, ABattlePaysItsBattlePointsAndBooksTheNpcsRewardOrOnlyTheLo
     EXPECT_EQ(f.record().battlePoint.val, points - 2);
     const auto gold = g.GetGoldBalance().free;
     const auto bundle = g.RandomEncounter_GetRewards(
-        in.ticketId, won({{"finishBlow", true}, {"bonusDollar", 1.5}, {"bonusExp", 2}}));
+        in.ticketId, wonFight({{"finishBlow", true}, {"bonusDollar", 1.5}, {"bonusExp", 2}}));
     ASSERT_TRUE(bundle);
     // The finishing bonus is on the experience before the bonus doubles it.
     EXPECT_EQ((*bundle)["rageFinishBonus"], 4);
@@ -267,14 +267,14 @@ TEST(RandomEncounter, ABattlePaysItsBattlePointsAndBooksTheNpcsRewardOrOnlyTheLo
     EXPECT_EQ((*bundle)["win"]["battletype"], json({{"Random Encounter", 1}}));
     EXPECT_EQ((*bundle)["win"]["opponent"], npc["uid"]);
     EXPECT_EQ(g.GetGoldBalance().free, gold + 2);
-    EXPECT_EQ(g.RandomEncounter_GetRewards(in.ticketId, won()), bundle) << "booked once";
+    EXPECT_EQ(g.RandomEncounter_GetRewards(in.ticketId, wonFight()), bundle) << "booked once";
     EXPECT_EQ(g.GetGoldBalance().free, gold + 2);
-    EXPECT_FALSE(g.RandomEncounter_GetRewards(in.ticketId + 1, won()));
+    EXPECT_FALSE(g.RandomEncounter_GetRewards(in.ticketId + 1, wonFight()));
 
     // A mini boss lost: the loss alone.
     const auto boss = g.RandomEncounter_CheckIntoBattle("Mini Boss", npc);
     const auto dollars = f.record().dollar;
-    const auto loss = g.RandomEncounter_GetRewards(boss.ticketId, won({{"win", false}}));
+    const auto loss = g.RandomEncounter_GetRewards(boss.ticketId, wonFight({{"win", false}}));
     ASSERT_TRUE(loss);
     EXPECT_EQ(loss->size(), 1u) << *loss;
     EXPECT_EQ((*loss)["lose"]["battletype"], json({{"Mini Boss", 1}}));
@@ -282,11 +282,11 @@ TEST(RandomEncounter, ABattlePaysItsBattlePointsAndBooksTheNpcsRewardOrOnlyTheLo
 
     // Tips only after a lost fight, by the quest chance.
     f.values()["TipsChanceQuest"] = 1;
-    EXPECT_FALSE(g.RandomEncounter_GetTips(won()));
-    EXPECT_FALSE(g.Quest_GetTips(won()));
-    EXPECT_TRUE(g.Quest_GetTips(won({{"win", false}})));
+    EXPECT_FALSE(g.RandomEncounter_GetTips(wonFight()));
+    EXPECT_FALSE(g.Quest_GetTips(wonFight()));
+    EXPECT_TRUE(g.Quest_GetTips(wonFight({{"win", false}})));
     f.values()["TipsChanceQuest"] = 0;
-    EXPECT_FALSE(g.RandomEncounter_GetTips(won({{"win", false}})));
+    EXPECT_FALSE(g.RandomEncounter_GetTips(wonFight({{"win", false}})));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "game/money.h"
 #include "game/shopfixture.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,58 @@ TEST(Store, TheSimulatorsPurchaseGoesThroughTheStandInStoresSignedReceipt) {
     ASSERT_TRUE(run.until([&] { return run.goldReal() == 10; }));
     EXPECT_EQ(w.board->checks(), 1u);
     EXPECT_EQ(std::count(run.store->log().begin(), run.store->log().end(), "purchase goldbarsx10"), 1);
+    EXPECT_EQ(run.store->charges().size(), 1u);
+}
+
+// A pack that the balance cannot take whole, beside the packs that wait for the server, is refused before
+// the store charges for it: the purchase fails at once, with no charge and no receipt.
+TEST(Store, APackPastTheGoldCapIsRefusedBeforeTheStoreCharges) {
+    constexpr std::int64_t kMax = game::money::kMax;
+    struct Case {
+        std::int64_t real, free;
+        const char* product;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kMax, 0, "goldbarsx10", true},       {kMax - 9, 0, "goldbarsx10", true},
+        {kMax - 10, 0, "goldbarsx10", false}, {0, kMax, "goldbarsx120_20", true}, // the bonus would be lost
+        {0, kMax, "goldbarsx10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.real) + " " + std::to_string(c.free) + " " + c.product);
+        ShopWorld w;
+        ShopRun run(w.place());
+        run.startUp();
+        run.player().UpdateGold(c.real, "test", true);
+        run.player().UpdateGold(c.free, "test");
+        run.buy(c.product);
+        if (c.refused) {
+            ASSERT_EQ(run.results.size(), 1u) << "at once";
+            EXPECT_EQ(run.results[0].transaction.state, "failed");
+            EXPECT_EQ(run.results[0].gold, 0);
+            run.frames(30);
+            EXPECT_TRUE(run.store->charges().empty());
+            EXPECT_EQ(w.board->checks(), 0u);
+        } else {
+            ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
+            EXPECT_EQ(run.results[0].transaction.state, "purchased");
+            EXPECT_EQ(run.store->charges().size(), 1u);
+        }
+        EXPECT_EQ(run.goldReal(), c.refused ? c.real : game::money::add(c.real, 10));
+    }
+
+    // A pack paid for and waiting for the server counts as credited.
+    ShopWorld w;
+    w.scriptCheck("ok", "error");
+    ShopRun run(w.place());
+    run.startUp();
+    run.player().UpdateGold(kMax - 15, "test", true);
+    run.buy("goldbarsx10");
+    ASSERT_TRUE(run.until([&] { return run.results.size() == 1; }));
+    ASSERT_EQ(run.game->game().Shop_GetPendingGold(), 10);
+    run.buy("goldbarsx10");
+    ASSERT_EQ(run.results.size(), 2u);
+    EXPECT_EQ(run.results[1].transaction.state, "failed");
     EXPECT_EQ(run.store->charges().size(), 1u);
 }
 

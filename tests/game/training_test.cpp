@@ -11,8 +11,8 @@ using game::StatTraining;
 using game::TrainingState;
 using nlohmann::json;
 
-constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t kRest = 2 * kDay; // the tuning of the fixture
+constexpr std::int64_t kOneDay = 86400;
+constexpr std::int64_t kRest = 2 * kOneDay; // the tuning of the fixture
 constexpr std::int64_t kT0 = 1'000'000;
 
 json training(std::int64_t stamina, std::int64_t defense = 0) {
@@ -107,7 +107,7 @@ TEST_F(TrainingTest, ALongAbsenceRunsEachPhaseInItsOwnStep) {
     EXPECT_EQ(set.data().secToFinish, 3600);
 
     // Three days later: the last hour of training, the two-day rest, and 23 hours of decay.
-    at(set, 1000 + 3600 + 3 * kDay);
+    at(set, 1000 + 3600 + 3 * kOneDay);
     EXPECT_EQ(f.raisedOf("TrainingFinished").size(), 1u);
     EXPECT_EQ(set.data().trainingState, TrainingState::Passive);
     EXPECT_EQ(set.data().secToFinish, kRest - 23 * 3600);
@@ -117,7 +117,7 @@ TEST_F(TrainingTest, ALongAbsenceRunsEachPhaseInItsOwnStep) {
     EXPECT_EQ(shown(set), 233 + 90 - 14);
 
     // The decay runs out over its term; afterwards the set is idle until the next training.
-    at(set, 1000 + 3600 + 5 * kDay);
+    at(set, 1000 + 3600 + 5 * kOneDay);
     EXPECT_EQ(set.data().trainingState, TrainingState::Idle);
     EXPECT_EQ(shown(set), 233 + 70);
 }

@@ -5,18 +5,13 @@
 #include <gtest/gtest.h>
 
 using game::TrophySet;
+using gametest::clause;
+using gametest::one;
 using nlohmann::json;
 
 namespace {
 
 using FakePlayer = gametest::FakeTrophyPlayer;
-
-json clause(const json& a, const char* op, const json& b) {
-    return {{"operator", op}, {"operand", {a, b}}};
-}
-json one(const json& c) {
-    return json::array({json::array({c})});
-}
 
 const game::SkillValues kSkills = {
     {"Boxing", 12}, {"KungFu", 0}, {"Wrestling", 0}, {"Jujutsu", 0}, {"Karate", 30}};

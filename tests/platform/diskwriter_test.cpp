@@ -2,6 +2,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,28 +58,36 @@ TEST(DiskWriter, RunsWorkInOrderOnItsThreadAndTellsTheFrameInOrder) {
     EXPECT_TRUE(writer.idle());
 }
 
-TEST(DiskWriter, ASaveQueuedWhileTheLastOneWaitsTakesItsPlace) {
+// Behind a slow first write, a newer save of a waiting file takes its place: each file goes from one of its
+// saves to a later one, and across files the order is that of the places, which a crash can show.
+TEST(DiskWriter, BehindASlowWriteANewerSaveOfAWaitingFileTakesItsPlace) {
     Gate gate;
     DiskWriter writer;
-    std::vector<std::string> ran, told;
-    auto work = [&ran](std::string what) -> DiskWriter::Work {
-        return [&ran, what] {
-            ran.push_back(what);
-            return json(what);
-        };
+    std::map<std::string, std::string> disk;
+    std::vector<std::map<std::string, std::string>> afterEach; // what a crash after each write leaves
+    std::vector<std::string> told;
+    auto write = [&](std::string file, std::string bytes) {
+        writer.queue(
+            file,
+            [&, file, bytes] {
+                disk[file] = bytes;
+                afterEach.push_back(disk);
+                return json(bytes);
+            },
+            [&told, bytes](const json& outcome) {
+                told.push_back(bytes + ":" + outcome.get<std::string>());
+            });
     };
-    auto done = [&told](std::string who) -> DiskWriter::Done {
-        return [&told, who](const json& outcome) { told.push_back(who + ":" + outcome.get<std::string>()); };
-    };
-    gate.close(writer, "player"); // the record being written
-    writer.queue("player", work("v2"), done("second"));
-    writer.queue("items", work("items"), done("items"));
-    writer.queue("player", work("v3"), done("third"));
+    gate.close(writer, "a"); // A, slow
+    write("b", "B1");
+    write("c", "C1");
+    write("b", "B2");
     gate.open.set_value();
     writer.flush();
-    // v2 never reached the disk; v3 kept its turn before the items.
-    EXPECT_EQ(ran, (std::vector<std::string>{"v3", "items"}));
-    EXPECT_EQ(told, (std::vector<std::string>{"second:v3", "third:v3", "items:items"}));
+    using Disk = std::map<std::string, std::string>;
+    EXPECT_EQ(afterEach, (std::vector<Disk>{{{"b", "B2"}}, {{"b", "B2"}, {"c", "C1"}}}))
+        << "B1 never reaches the disk, and B2 can be there without C1";
+    EXPECT_EQ(told, (std::vector<std::string>{"B1:B2", "B2:B2", "C1:C1"}));
 }
 
 TEST(DiskWriter, WorkThatThrowsReportsAnErrorAndTheWriterGoesOn) {

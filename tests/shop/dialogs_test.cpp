@@ -1,3 +1,4 @@
+#include "game/money.h"
 #include "shopapp.h"
 #include "tutorial/tutorial.h"
 
@@ -166,6 +167,25 @@ TEST(GoldDialog, ActsOnEachTransactionState) {
     t.ms(1000);
     EXPECT_FALSE(t.hasText("The purchase could not be completed."));
     EXPECT_EQ(t.gg().toolkit.backButtonQueue.size(), queued);
+}
+
+// Bought gold at the cap: the pack is refused before the store charges, with the dialog's failure notice.
+TEST(GoldDialog, APackPastTheGoldCapIsRefusedBeforeTheStoreCharges) {
+    ShopApp t;
+    t.player().UpdateGold(game::money::kMax, "test", true);
+    int done = 0;
+    t.shop().Open_GoldBarShop(0, [&] { ++done; }, {});
+    ASSERT_TRUE(t.waitDialog("gold"));
+    t.buy("goldbarsx55_5");
+    t.ms(400);
+    EXPECT_FALSE(t.shop().busy());
+    EXPECT_FALSE(t.shop().topDialog());
+    EXPECT_TRUE(t.hasText("The purchase could not be completed."));
+    t.shot("gold_refused_at_cap");
+    ASSERT_TRUE(t.ok());
+    EXPECT_TRUE(t.run.store->charges().empty());
+    EXPECT_EQ(t.run.goldReal(), game::money::kMax);
+    EXPECT_EQ(done, 0);
 }
 
 TEST(GoldDialog, NoticesRunTheCancelCallbackAndLeaveTheItemDialogOpen) {

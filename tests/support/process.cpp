@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "support/harness.h"
 
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -90,16 +91,19 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
     return result;
 }
 
-std::unique_ptr<BackgroundProgram> BackgroundProgram::start(const std::vector<std::string>& argv) {
+std::unique_ptr<BackgroundProgram> BackgroundProgram::start(const std::vector<std::string>& argv,
+                                                            const std::vector<std::string>& environment) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     auto args = argv;
+    auto env = mergedEnvironment(environment);
     auto argp = pointers(args);
+    auto envp = pointers(env);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), environ);
+    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (rc != 0) {
@@ -139,6 +143,21 @@ std::optional<std::uint16_t> BackgroundProgram::readListeningPort(double seconds
     const auto line = readLine(seconds);
     if (!line || !line->starts_with(kPrefix)) return std::nullopt;
     return httpserver::parsePort(std::string_view(*line).substr(kPrefix.size()));
+}
+
+std::optional<std::size_t> BackgroundProgram::memoryKiB(std::string_view field) const {
+    const auto status = platform::readWholeFile("/proc/" + std::to_string(pid_) + "/status");
+    if (!status) return std::nullopt;
+    const std::string key = std::string(field) + ":";
+    const auto at = status->find(key);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t kib = 0;
+    const char* first = status->data() + at + key.size();
+    while (*first == ' ' || *first == '\t')
+        ++first;
+    const auto [end, error] = std::from_chars(first, status->data() + status->size(), kib);
+    if (error != std::errc()) return std::nullopt;
+    return kib;
 }
 
 int BackgroundProgram::stop(int signal) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -37,8 +38,9 @@ bool readOptions(int argc, char** argv,
 // line. It is terminated (SIGTERM) and waited for when the object goes.
 class BackgroundProgram {
 public:
-    // None when it cannot be started.
-    static std::unique_ptr<BackgroundProgram> start(const std::vector<std::string>& argv);
+    // None when it cannot be started. `environment` as for runProgram.
+    static std::unique_ptr<BackgroundProgram> start(const std::vector<std::string>& argv,
+                                                    const std::vector<std::string>& environment = {});
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
@@ -48,6 +50,9 @@ public:
     // The port of a loopback server program's first line, "listening on 127.0.0.1:PORT"; none when another
     // line or none comes in time.
     std::optional<std::uint16_t> readListeningPort(double seconds = 10);
+    // A memory figure of its /proc status in KiB, such as "VmRSS" or "VmHWM" (the highest resident size so
+    // far); none once it has ended.
+    std::optional<std::size_t> memoryKiB(std::string_view field) const;
     // Ends it with the signal and answers its exit code (-1 when it did not exit normally).
     int stop(int signal = SIGTERM);
 

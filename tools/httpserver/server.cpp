@@ -34,7 +34,6 @@ namespace {
 
 // A request line and headers larger than this are not read.
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
-constexpr std::size_t kReadChunkBytes = 16 * 1024;
 // What the library adds to a request's headers; no client sent them.
 constexpr std::string_view kLibraryHeaders[] = {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
 
@@ -68,43 +67,38 @@ std::pair<std::string, int> address(const sockaddr_storage& addr) {
     return {text, ntohs(in.sin_port)};
 }
 
-// One connection's socket as the library reads and writes it, starting with what the intake read of it.
-// Reading stops at the request's deadline, at a byte cap and when the server stops, so that a request
-// handed on unfinished holds its thread no longer than the deadline; writing has a deadline of its own from
+// One connection's socket as the library reads and writes it: it reads the request that the intake took
+// whole, never the socket, so that a thread never waits for a client's request; writing has a deadline from
 // the first byte.
 class ConnectionStream final : public httplib::Stream {
 public:
     ConnectionStream(Arrived arrived, int wakeFd, const ServerOptions& options)
-        : fd_(arrived.fd), wakeFd_(wakeFd), readUntil_(arrived.deadline),
-          readCap_(kMaxHeadBytes + options.maxBodyBytes), answerTime_(options.answerDeadline),
-          buffer_(std::move(arrived.received)), received_(buffer_.size()), whole_(arrived.whole) {}
+        : fd_(arrived.fd), wakeFd_(wakeFd), answerTime_(options.answerDeadline),
+          request_(std::move(arrived.received)) {}
 
     // Nothing more reaches the client: the connection is closed without an answer.
     void drop() { dropped_ = true; }
     bool dropped() const { return dropped_; }
-    // The request arrived whole and the parser took all of it: no more input is to come.
-    bool readToItsEnd() const { return whole_ && offset_ == buffer_.size(); }
+    // Whether any of an answer has been written.
+    bool answered() const { return wrote_; }
+    // The parser took all the client sent: nothing is left that closing could lose.
+    bool readToItsEnd() const { return offset_ == request_.size(); }
 
-    bool is_readable() const override {
-        return offset_ < buffer_.size() || waitFor(fd_, POLLIN, wakeFd_, readUntil_) == Wait::Ready;
-    }
+    bool is_readable() const override { return offset_ < request_.size(); }
     bool is_writable() const override {
         return !dropped_ && waitFor(fd_, POLLOUT, wakeFd_, writeUntil()) == Wait::Ready;
     }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (offset_ == buffer_.size()) {
-            const ssize_t n = fill();
-            if (n <= 0) return n;
-        }
-        const std::size_t n = std::min(size, buffer_.size() - offset_);
-        std::memcpy(ptr, buffer_.data() + offset_, n);
+        const std::size_t n = std::min(size, request_.size() - offset_);
+        std::memcpy(ptr, request_.data() + offset_, n);
         offset_ += n;
         return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override {
         if (dropped_) return -1;
+        wrote_ = true;
         const auto until = writeUntil();
         for (;;) {
             const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -130,20 +124,6 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
-    // 0 when the client has closed, -1 on a fault, the deadline, the cap or the server's stop.
-    ssize_t fill() {
-        if (received_ >= readCap_) return -1;
-        if (waitFor(fd_, POLLIN, wakeFd_, readUntil_) != Wait::Ready) return -1;
-        buffer_.resize(std::min(kReadChunkBytes, readCap_ - received_));
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) continue;
-            buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-            offset_ = 0;
-            if (n > 0) received_ += static_cast<std::size_t>(n);
-            return n;
-        }
-    }
     SteadyClock::time_point writeUntil() const {
         if (!writeUntil_) writeUntil_ = SteadyClock::now() + answerTime_;
         return *writeUntil_;
@@ -151,14 +131,11 @@ private:
 
     int fd_;
     int wakeFd_;
-    SteadyClock::time_point readUntil_;
-    std::size_t readCap_;
     std::chrono::milliseconds answerTime_;
     mutable std::optional<SteadyClock::time_point> writeUntil_;
-    std::string buffer_;
+    std::string request_;
     std::size_t offset_ = 0;
-    std::size_t received_ = 0;
-    bool whole_;
+    bool wrote_ = false;
     bool dropped_ = false;
 };
 
@@ -234,19 +211,6 @@ public:
     void shutdown() override {}
 };
 
-// Closing with unread input would reset the connection and could destroy the answer before the client reads
-// it, so input that may still come (of a request the parser refused before its end) is read and dropped
-// until the client closes, for `wait` at most.
-void finishGracefully(int fd, int wakeFd, std::chrono::milliseconds wait) {
-    ::shutdown(fd, SHUT_WR);
-    const auto until = SteadyClock::now() + wait;
-    char sink[4096];
-    while (waitFor(fd, POLLIN, wakeFd, until) == Wait::Ready) {
-        const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
-    }
-}
-
 // No more connections are held than half the descriptors the process may open: the rest is for everything
 // else it does.
 std::size_t heldAtMost() {
@@ -280,7 +244,9 @@ public:
                   IntakeOptions{.maxHeadBytes = kMaxHeadBytes,
                                 .maxBodyBytes = options.maxBodyBytes,
                                 .maxHeld = std::min(options.maxHeld, heldAtMost()),
-                                .maxHeldBytes = options.maxHeldBytes,
+                                // Room for one whole request at least.
+                                .maxHeldBytes =
+                                    std::max(options.maxHeldBytes, kMaxHeadBytes + options.maxBodyBytes),
                                 .deadline = options.requestDeadline},
                   wakeRead, [this](Arrived arrived) { handOn(std::move(arrived)); }) {
         // The library's default also sets SO_REUSEPORT, which would let a second server share the port.
@@ -303,6 +269,8 @@ public:
         Options(".*", serve);
     }
 
+    // Nothing is handed on once the intake has stopped; the pool's last answers still go back to it, which
+    // closes them.
     ~Impl() override {
         const char byte = 1;
         while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {}
@@ -310,8 +278,9 @@ public:
             stop();
             listenThread_.join();
         }
-        intake_.reset();
+        intake_->stop();
         pool_.shutdown();
+        intake_.reset();
         ::close(wakeRead_);
         ::close(wakeWrite_);
     }
@@ -356,14 +325,14 @@ private:
     void handOn(Arrived arrived) {
         const int fd = arrived.fd;
         BoundedPool::Job job = [this, a = std::move(arrived)]() mutable { serve(std::move(a)); };
-        if (!pool_.submit(job)) refuse(fd);
+        if (!pool_.submit(job)) intake_->refuse(fd, 503);
     }
 
     void serve(Arrived arrived) {
         const int sock = arrived.fd;
         ConnectionStream stream(std::move(arrived), wakeRead_, options_);
         bool closed = true;
-        const bool answered = process_request(stream, true, closed, [&](httplib::Request& req) {
+        process_request(stream, true, closed, [&](httplib::Request& req) {
             std::lock_guard lock(streamsMutex_);
             streams_[&req] = &stream;
         });
@@ -371,18 +340,18 @@ private:
             std::lock_guard lock(streamsMutex_);
             std::erase_if(streams_, [&](const auto& entry) { return entry.second == &stream; });
         }
-        // A request read to its end frees its thread at once; one cut short waits for its client a while.
-        if (answered && !stream.dropped())
-            finishGracefully(sock, wakeRead_, stream.readToItsEnd() ? 0ms : 1000ms);
-        ::close(sock);
-    }
-
-    // The request was read, so closing after the answer loses nothing of it.
-    void refuse(int sock) {
-        static constexpr std::string_view kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\n"
-                                                  "Content-Length: 0\r\nConnection: close\r\n\r\n";
-        (void)::send(sock, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        finishGracefully(sock, wakeRead_, 0ms);
+        if (stream.dropped()) {
+            ::close(sock);
+            return;
+        }
+        // The parser gives up on some requests without a word.
+        if (!stream.answered()) {
+            const std::string bad = refusal(400);
+            stream.write(bad.data(), bad.size());
+        }
+        // Input left unread (more than one request) would reset the connection when it closes.
+        if (!stream.readToItsEnd()) return intake_->linger(sock);
+        ::shutdown(sock, SHUT_WR);
         ::close(sock);
     }
 

@@ -43,22 +43,26 @@ struct ServerOptions {
     std::size_t threads = 8;
     // Requests being served or waiting for a thread; one more is answered 503 with "Retry-After: 1" at once.
     std::size_t maxQueued = 256;
-    // Connections whose requests are still arriving; at the cap the one held longest is closed.
+    // Connections whose requests are still arriving, or whose answers are being closed; at the cap the one
+    // held longest is closed.
     std::size_t maxHeld = 4096;
-    // What those may have sent in all; past it a request is handed to a thread unfinished.
+    // What the requests still arriving may hold in all; past it the one held longest is answered 503 with
+    // "Retry-After: 1".
     std::size_t maxHeldBytes = 32 << 20;
-    // The whole request must have arrived by then, however slowly it trickles in.
+    // The whole request must have arrived by then, however slowly it trickles in; else it is answered 408.
     std::chrono::milliseconds requestDeadline{10000};
     // And the whole answer must have left by then, counted from its first byte.
     std::chrono::milliseconds answerDeadline{30000};
 };
 
 // An HTTP/1.1 server on 127.0.0.1 for the loopback servers and the network tests, on cpp-httplib: one thread
-// holds every new connection until its request has arrived, then a fixed pool of threads serves it, one
-// request per connection. So slow clients hold sockets, never the threads, and every request that arrives
-// is answered: by its handler, or by 503 when the pool is full. Handler calls are serialised, so a handler
-// needs no locking of its own; delays run outside that lock. A handler that throws answers 500. Destroying
-// the server stops it: it no longer accepts, cuts delays short and joins every thread.
+// holds every new connection until its request has arrived whole, then a fixed pool of threads serves it,
+// one request per connection. So slow clients hold sockets and a bounded share of memory, never the
+// threads, and every request is answered: by its handler, by 503 when the pool or the room for requests
+// still arriving is full, and by 400, 408 or 413 when it is malformed, late or too large. Handler calls are
+// serialised, so a handler needs no locking of its own; delays run outside that lock. A handler that throws
+// answers 500. Destroying the server stops it: it no longer accepts, cuts delays short and joins every
+// thread.
 class Server {
 public:
     // None when the port cannot be had.
