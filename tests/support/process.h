@@ -33,12 +33,22 @@ std::optional<std::map<std::string, std::string>> readOptionPairs(int argc, char
 bool readOptions(int argc, char** argv,
                  const std::map<std::string, std::function<void(const std::string& value)>>& setters);
 
+struct BackgroundOptions {
+    std::vector<std::string> environment;   // "NAME=value", added to (or replacing) this process's
+    std::filesystem::path workingDirectory; // this one when empty
+    // A session and process group of its own, as a job started from a terminal has, so that a signal can
+    // reach all it starts (see signalGroup) and what it leaves behind can be found (processesOfSession).
+    bool ownSession = false;
+    bool standardErrorToo = false; // its standard error joins the output that readLine reads
+};
+
 // A program left running in the background, such as a loopback server, whose standard output is read line by
 // line. It is terminated (SIGTERM) and waited for when the object goes.
 class BackgroundProgram {
 public:
     // None when it cannot be started.
-    static std::unique_ptr<BackgroundProgram> start(const std::vector<std::string>& argv);
+    static std::unique_ptr<BackgroundProgram> start(const std::vector<std::string>& argv,
+                                                    const BackgroundOptions& options = {});
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
@@ -50,6 +60,11 @@ public:
     std::optional<std::uint16_t> readListeningPort(double seconds = 10);
     // Ends it with the signal and answers its exit code (-1 when it did not exit normally).
     int stop(int signal = SIGTERM);
+    // Sends the signal to its process group, as a terminal's Ctrl-C does (ownSession).
+    void signalGroup(int signal);
+    // Its exit code once it ends within the time (-1 when a signal ended it); none while it still runs.
+    std::optional<int> waitForExit(double seconds);
+    pid_t pid() const { return pid_; }
 
 private:
     BackgroundProgram(pid_t pid, int out) : pid_(pid), out_(out) {}
@@ -58,5 +73,8 @@ private:
     std::string pending_;
     std::optional<int> exitCode_;
 };
+
+// The processes of the session (its leader's pid) that are still there, zombies left out.
+std::vector<pid_t> processesOfSession(pid_t session);
 
 } // namespace support
