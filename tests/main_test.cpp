@@ -361,15 +361,6 @@ TEST_F(ProgramStartTest, AMaintenanceNoticeEndsTheProgramWhenThePlayerQuits) {
     EXPECT_EQ(servers.game->requestCount(), 1u) << "nothing is sent after the notice";
 }
 
-// Read until a line holds the text; false when none does in time.
-bool readUntil(support::BackgroundProgram& program, std::string_view text, std::string& seen) {
-    while (auto line = program.readLine(60)) {
-        seen += *line + "\n";
-        if (line->find(text) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 // Ctrl-C, SIGTERM and a closed terminal end the game as its quit dialog does, not cut it off: the exit is
 // logged, and the event log's records are written before it ends.
 TEST_F(ProgramStartTest, AQuitSignalEndsTheGameAsItsQuitDialogDoes) {
@@ -380,10 +371,10 @@ TEST_F(ProgramStartTest, AQuitSignalEndsTheGameAsItsQuitDialogDoes) {
         auto game = start();
         ASSERT_TRUE(game);
         std::string seen;
-        ASSERT_TRUE(readUntil(*game, "gotoScene scene_title", seen)) << seen;
+        ASSERT_TRUE(game->readUntil("gotoScene scene_title", seen)) << seen;
         ::kill(game->pid(), signal);
         EXPECT_EQ(game->waitForExit(30), 0) << seen;
-        EXPECT_TRUE(readUntil(*game, "system event: exit", seen)) << seen;
+        EXPECT_TRUE(game->readUntil("system event: exit", seen)) << seen;
         const auto events = stored("events_" + uid() + ".json");
         ASSERT_TRUE(events);
         EXPECT_NE(events->dump().find(R"("varchar:sys_evid":"exit")"), std::string::npos) << events->dump();

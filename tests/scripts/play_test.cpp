@@ -69,14 +69,6 @@ struct PlayScriptTest : ::testing::Test {
     }
 };
 
-bool readUntil(support::BackgroundProgram& program, std::string_view text, std::string& seen) {
-    while (auto line = program.readLine(60)) {
-        seen += *line + "\n";
-        if (line->find(text) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 // Ctrl-C reaches every process of the terminal's job; SIGTERM and SIGHUP (a closed terminal, or kill) the
 // script alone, which passes them on.
 TEST_F(PlayScriptTest, WhateverEndsItEndsTheGameAsItsQuitDialogDoesAndThenTheServers) {
@@ -89,7 +81,7 @@ TEST_F(PlayScriptTest, WhateverEndsItEndsTheGameAsItsQuitDialogDoesAndThenTheSer
         auto script = play();
         ASSERT_TRUE(script);
         std::string seen;
-        ASSERT_TRUE(readUntil(*script, "gotoScene scene_title", seen)) << seen;
+        ASSERT_TRUE(script->readUntil("gotoScene scene_title", seen)) << seen;
         // The script, the servers (the picture server's port may be another game's) and the game.
         EXPECT_GE(support::processesOfSession(script->pid()).size(), 4u) << seen;
         if (c.wholeJob)

@@ -146,6 +146,14 @@ std::optional<std::string> BackgroundProgram::readLine(double seconds) {
     }
 }
 
+bool BackgroundProgram::readUntil(std::string_view text, std::string& seen, double seconds) {
+    while (auto line = readLine(seconds)) {
+        seen += *line + "\n";
+        if (line->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::optional<std::uint16_t> BackgroundProgram::readListeningPort(double seconds) {
     constexpr std::string_view kPrefix = "listening on 127.0.0.1:";
     const auto line = readLine(seconds);

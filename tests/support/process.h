@@ -55,6 +55,9 @@ public:
 
     // The next line of its standard output, without the line feed; none when none comes in time.
     std::optional<std::string> readLine(double seconds = 10);
+    // Reads lines, each added to `seen` with its line feed, until one holds the text; false when none does
+    // in time (seconds for each line).
+    bool readUntil(std::string_view text, std::string& seen, double seconds = 60);
     // The port of a loopback server program's first line, "listening on 127.0.0.1:PORT"; none when another
     // line or none comes in time.
     std::optional<std::uint16_t> readListeningPort(double seconds = 10);
