@@ -1,5 +1,6 @@
 #include "app.h"
 #include "inputscript.h"
+#include "platform/profilelock.h"
 #include "platform/quitsignals.h"
 #include "scene_gallery.h"
 #include "scene_galleryhud.h"
@@ -300,6 +301,13 @@ int main(int argc, char** argv) {
                      "cannot make the documents and temporary folders; give --documents and --temporary\n");
         return 1;
     }
+    // One running game per documents folder, its temporary files in a folder of its own.
+    auto held = platform::ProfileLock::take(*dirs);
+    if (const auto* why = std::get_if<std::string>(&held)) {
+        std::fprintf(stderr, "%s\n", why->c_str());
+        return 1;
+    }
+    dirs = std::get<platform::ProfileLock>(held).dirs();
     sayIfUnwritable(dirs->documents);
     std::optional<app::InputScript> script;
     if (args.input) {
