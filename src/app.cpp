@@ -111,6 +111,7 @@ App::App(platform::PlatformOptions options, platform::Settings settings, AppOpti
     // A trade-show build runs the demo loop from its start-up on.
     if (settings_.text("demo") == "on") gg.g_VersionTizenDevConference = true;
     configurePlatform();
+    saveFailureNotice_ = std::make_unique<lib::SaveFailureNotice>(gg);
     gg.gameValues["enabledPartyTrack"] = gg.switches.g_bEnableTrackingShoppingByPT;
     if (platform_.device().isSimulator() &&
         platform_.files().exists(kLocalContentProbe, platform::BaseDirectory::Resource)) {
@@ -321,13 +322,19 @@ void App::onSystemEvent(platform::SystemEvent e) {
 }
 
 bool gotoSceneForDebugging(App& app, const std::string& name) {
-    auto& scenes = app.platform().scenes();
-    if (!app.settings().isSimulator() || !scenes.isRegistered(name)) {
-        std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
+    if (const auto why = whyNoSceneForDebugging(app, name)) {
+        std::fprintf(stderr, "%s\n", why->c_str());
         return false;
     }
-    scenes.gotoScene(name);
+    app.platform().scenes().gotoScene(name);
     return true;
+}
+
+std::optional<std::string> whyNoSceneForDebugging(App& app, const std::string& name) {
+    if (!app.settings().isSimulator())
+        return "a scene opens straight away only with simulator settings (\"environment\": \"simulator\")";
+    if (!app.platform().scenes().isRegistered(name)) return "no scene named " + name + " is registered";
+    return std::nullopt;
 }
 
 } // namespace app

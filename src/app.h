@@ -6,6 +6,7 @@
 #include "game/model.h"
 #include "game/store.h"
 #include "lib/gameglobal.h"
+#include "lib/savefailurenotice.h"
 #include "matchmaking/checkin.h"
 #include "matchmaking/matchmaking.h"
 #include "pane/mainmenu.h"
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<game::IapReceipts> iapReceipts_;
     std::unique_ptr<game::Store> store_;
     std::unique_ptr<profile::FighterReport> fighterReport_;
+    std::unique_ptr<lib::SaveFailureNotice> saveFailureNotice_;
     platform::Subscription systemEvents_;
     platform::TimerHandle resumeMusic_;
     platform::Subscription uidLoaded_;
@@ -95,5 +97,7 @@ private:
 // The simulator's --scene: goes to the named scene at once (the battle scene so entered plays a debug
 // fight). False, with a console line, outside the simulator or for a scene that is not registered.
 bool gotoSceneForDebugging(App& app, const std::string& name);
+// Why the simulator's --scene cannot open the named scene; none when it can.
+std::optional<std::string> whyNoSceneForDebugging(App& app, const std::string& name);
 
 } // namespace app

@@ -25,9 +25,10 @@ const std::map<std::string, platform::Key, std::less<>> kKeys = {{"back", platfo
                                                                  {"volumedown", platform::Key::VolumeDown}};
 
 // Bounds that keep a script's expansion small and its frame arithmetic far from wrapping: about 190 days of
-// frames, and a drag of at most a minute.
+// frames, a drag of at most a minute, and in all the inputs of some two hours of a move every frame (24 MB).
 constexpr std::uint64_t kLastFrame = 1'000'000'000;
 constexpr std::uint64_t kMostDragFrames = 3600;
+constexpr std::size_t kMostInputs = 500'000;
 
 const std::map<std::string, TouchPhase, std::less<>> kTouches = {
     {"press", TouchPhase::Began}, {"move", TouchPhase::Moved}, {"release", TouchPhase::Ended}};
@@ -109,6 +110,10 @@ std::variant<InputScript, std::string> InputScript::parseSteps(std::string_view 
             known = true;
         }
         if (!known) return where + "nothing to do (tap, press, move, release, drag, key or text)";
+        // Checked after each step, so that the list never grows past the bound by more than one drag.
+        if (script.steps_.size() > kMostInputs)
+            return where + "the script plays more than " + std::to_string(kMostInputs) +
+                   " inputs in all (a drag is one a frame)";
     }
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
                      [](const Step& a, const Step& b) { return a.frame < b.frame; });

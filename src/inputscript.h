@@ -23,7 +23,8 @@ namespace app {
 //
 // A tap presses at its frame and releases on the next; a drag presses, moves over its frames (5 when not
 // given) and releases on the frame after. Keys are "back", "menu", "volumeup" and "volumedown"; without a
-// phase a key goes down and up in its frame.
+// phase a key goes down and up in its frame. A script plays at most half a million inputs in all (a tap is
+// two, a drag one a frame); a longer one is refused whole.
 class InputScript {
 public:
     // The script, or what is wrong with the text.

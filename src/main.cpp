@@ -1,21 +1,27 @@
 #include "app.h"
 #include "inputscript.h"
 #include "platform/profilelock.h"
+#include "platform/quitsignals.h"
 #include "scene_gallery.h"
 #include "scene_galleryhud.h"
+#include "startchecks.h"
 
 #ifdef FC_HAVE_SDL
+#include "platform/sdl/renderdrivers.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/ttffonts.h"
 #include "platform/sdl/window.h"
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -32,40 +38,103 @@ struct Args {
     bool gallery = false;             // the widget gallery in place of the game
     std::optional<fs::path> input;    // timed inputs played into the run
     std::optional<std::string> scene; // opened after the start-up (simulator only)
-    bool ok = true;
 };
 
-Args parseArgs(int argc, char** argv) {
+constexpr const char* kUsage =
+    "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] [--temporary DIR]\n"
+    "                   [--screenshot PNG] [--gallery] [--input FILE] [--scene NAME] [--help]\n";
+
+// The options that take a value: where it goes, and what it must be when it can be wrong.
+struct ValueOption {
+    bool (*store)(Args& a, const std::string& value); // false for a value that is none
+    const char* wants = "";
+};
+const std::map<std::string, ValueOption, std::less<>> kValueOptions = {
+    {"--frames",
+     {[](Args& a, const std::string& v) {
+          auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), a.frames);
+          return ec == std::errc() && end == v.data() + v.size() && a.frames >= 0;
+      },
+      "a whole number from 0 up"}},
+    {"--settings", {[](Args& a, const std::string& v) {
+         a.settings = v;
+         return true;
+     }}},
+    {"--documents", {[](Args& a, const std::string& v) {
+         a.documents = v;
+         return true;
+     }}},
+    {"--temporary", {[](Args& a, const std::string& v) {
+         a.temporary = v;
+         return true;
+     }}},
+    {"--screenshot", {[](Args& a, const std::string& v) {
+         a.screenshot = v;
+         return true;
+     }}},
+    {"--input", {[](Args& a, const std::string& v) {
+         a.input = v;
+         return true;
+     }}},
+    {"--scene", {[](Args& a, const std::string& v) {
+         a.scene = v;
+         return true;
+     }}},
+};
+
+// The arguments, or the status to exit with at once: 0 for --help (the usage on stdout), 2 for a fault
+// (named on stderr, with the usage).
+std::variant<Args, int> parseArgs(int argc, char** argv) {
     Args a;
+    const auto refuse = [](const std::string& why) {
+        std::fprintf(stderr, "%s\n%s", why.c_str(), kUsage);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--headless") {
-            a.headless = true;
-        } else if (arg == "--frames" && hasValue) {
-            const char* v = argv[++i];
-            auto [p, ec] = std::from_chars(v, v + std::strlen(v), a.frames);
-            if (ec != std::errc() || *p != '\0' || a.frames < 0) a.ok = false;
-        } else if (arg == "--settings" && hasValue) {
-            a.settings = argv[++i];
-        } else if (arg == "--documents" && hasValue) {
-            a.documents = argv[++i];
-        } else if (arg == "--temporary" && hasValue) {
-            a.temporary = argv[++i];
-        } else if (arg == "--screenshot" && hasValue) {
-            a.screenshot = argv[++i];
-        } else if (arg == "--gallery") {
-            a.gallery = true;
-        } else if (arg == "--input" && hasValue) {
-            a.input = argv[++i];
-        } else if (arg == "--scene" && hasValue) {
-            a.scene = argv[++i];
-        } else {
-            std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
-            a.ok = false;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
+        if (arg == "--headless" || arg == "--gallery") {
+            (arg == "--headless" ? a.headless : a.gallery) = true;
+            continue;
+        }
+        const auto option = kValueOptions.find(arg);
+        if (option == kValueOptions.end()) return refuse("unknown argument: " + arg);
+        if (i + 1 >= argc) return refuse(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (!option->second.store(a, value))
+            return refuse(arg + " needs " + option->second.wants + ", not \"" + value + "\"");
     }
     return a;
+}
+
+// Each fault of the settings on a line of its own, with the file; false when there was one.
+bool settingsServe(const platform::Settings& settings, const fs::path& file) {
+    const auto faults = app::settingsFaults(settings);
+    for (const auto& fault : faults)
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), fault.c_str());
+    return faults.empty();
+}
+
+// The game runs on all the same, so that it can be played; only its progress is lost.
+void sayIfUnwritable(const fs::path& documents) {
+    if (!app::canWriteIn(documents))
+        std::fprintf(
+            stderr,
+            "the documents folder %s cannot be written: the game runs, but nothing it saves is kept\n",
+            documents.c_str());
+}
+
+// The simulator's --scene, once the scenes are registered: none when it can open, else the status to exit
+// with, the reason said.
+std::optional<int> refuseScene(app::App& game, const Args& args) {
+    if (!args.scene) return std::nullopt;
+    const auto why = app::whyNoSceneForDebugging(game, *args.scene);
+    if (!why) return std::nullopt;
+    std::fprintf(stderr, "--scene: %s\n", why->c_str());
+    return 2;
 }
 
 // Missing or negative values keep the defaults.
@@ -109,8 +178,9 @@ void start(app::App& game, const Args& args) {
     app::showGallery(game.gameGlobal(), &game.model(), &game.game(), &game.opponentCards());
 }
 
-// One frame with the script's inputs of that frame.
-void step(app::App& game, std::optional<app::InputScript>& script) {
+// One frame with the script's inputs of that frame. A quit signal ends the game as its quit dialog does.
+void step(app::App& game, std::optional<app::InputScript>& script, const platform::QuitSignals& quit) {
+    if (quit.received()) game.platform().nativeUi().requestQuit();
     if (script) script->feed(game.platform().frameCount() + 1, game.platform().input());
     game.step();
 }
@@ -124,8 +194,29 @@ int finish(app::App& game, const Args& args) {
     return 1;
 }
 
+#ifdef FC_HAVE_SDL
+// FC_RENDERER, else the setting, picks the renderer; else (and for a name that is no renderer here, which is
+// said with the known ones) the window takes the faster one.
+std::string rendererPreference(const platform::EnvironmentLookup& env, const platform::Settings& settings) {
+    const auto fromEnv = env("FC_RENDERER");
+    const bool inEnv = fromEnv && !fromEnv->empty();
+    const std::string name = inEnv ? *fromEnv : settings.text("renderer").value_or("");
+    const auto known = platform::sdl::renderDriverNames();
+    if (name.empty() || std::ranges::find(known, name) != known.end()) return name;
+    std::string list;
+    for (const auto& k : known)
+        list += (list.empty() ? "" : ", ") + k;
+    std::fprintf(stderr, "%s names no renderer of this build (%s): the window takes its own choice\n",
+                 inEnv ? "FC_RENDERER" : "the setting renderer", list.c_str());
+    return {};
+}
+#endif
+
 int runHeadless(const Args& args, platform::Settings settings, const platform::Directories& dirs,
-                const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
+                const platform::EnvironmentLookup& env, std::optional<app::InputScript> script,
+                const platform::QuitSignals& quit) {
+    if (auto v = env("FC_FRAME_LOG"); v && !v->empty())
+        std::fprintf(stderr, "FC_FRAME_LOG times the frames of the window: a headless run writes none\n");
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
     auto clock = std::make_unique<platform::VirtualClock>();
     auto* virtualClock = clock.get();
@@ -135,12 +226,13 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
         options.fonts = platform::sdl::TtfFonts::provider(platform::sdl::TtfFonts::open());
 #endif
     app::App game(std::move(options), std::move(settings), appOptions(args));
+    if (auto refused = refuseScene(game, args)) return *refused;
     start(game, args);
     const long frames = args.frames < 0 && !args.screenshot.empty() ? 1 : args.frames;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         if (game.exitRequested()) break;
         virtualClock->advanceFrames(1);
-        step(game, script);
+        step(game, script, quit);
         // The virtual clock does not wait for the network: while requests are in flight it keeps to real
         // time, so that the servers get the time a player's phone would give them and time-outs mean what
         // they say.
@@ -151,18 +243,14 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
 }
 
 int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
-              const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
+              const platform::EnvironmentLookup& env, std::optional<app::InputScript> script,
+              const platform::QuitSignals& quit) {
 #ifdef FC_HAVE_SDL
     platform::PlatformOptions options = desktopOptions(settings, dirs, env);
-    // FC_RENDERER, else the setting, picks the renderer; else the window takes the faster one.
-    platform::sdl::WindowOptions windowOptions;
-    if (auto v = env("FC_RENDERER"); v && !v->empty())
-        windowOptions.renderer = *v;
-    else if (auto s = settings.text("renderer"))
-        windowOptions.renderer = *s;
-    auto window = platform::sdl::Window::open(windowOptions, options);
+    auto window = platform::sdl::Window::open({.renderer = rendererPreference(env, settings)}, options);
     if (!window) return 1;
     app::App game(std::move(options), std::move(settings), appOptions(args));
+    if (auto refused = refuseScene(game, args)) return *refused;
     game.gameGlobal().console.print(window->rendererReport());
     start(game, args);
     // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
@@ -171,7 +259,7 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     // A line per frame as it ends: the benchmark reads the log while the game runs.
     if (frameLog) std::setvbuf(frameLog.get(), nullptr, _IOLBF, BUFSIZ);
     window->run(
-        game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
+        game.platform(), args.frames, [&] { step(game, script, quit); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {
             if (frameLog)
                 std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\n",
@@ -179,7 +267,7 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         });
     return 0;
 #else
-    (void)args, (void)settings, (void)dirs, (void)env, (void)script;
+    (void)args, (void)settings, (void)dirs, (void)env, (void)script, (void)quit;
     std::fprintf(stderr, "built without the desktop window: use --headless\n");
     return 1;
 #endif
@@ -198,23 +286,15 @@ fs::path resourceDirectory(const platform::EnvironmentLookup& env) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const Args args = parseArgs(argc, argv);
-    if (!args.ok) {
-        std::fprintf(stderr,
-                     "usage: fightcareer [--headless] [--frames N] [--settings FILE] [--documents DIR] "
-                     "[--temporary DIR] [--screenshot PNG] [--gallery] [--input FILE] [--scene NAME]\n");
-        return 2;
-    }
+    auto parsed = parseArgs(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    const Args args = std::get<Args>(std::move(parsed));
     const auto env = platform::processEnvironment();
     const fs::path resource = resourceDirectory(env);
-    auto settings = platform::loadSettingsOrReport(
-        platform::settingsPath(args.settings, env(platform::kSettingsEnvironmentVariable), resource));
-    if (!settings) return 1;
-    if (!settings->text("saveSalt")) {
-        // Without it no saved file could be verified.
-        std::fprintf(stderr, "the settings lack saveSalt\n");
-        return 1;
-    }
+    const fs::path settingsFile =
+        platform::settingsPath(args.settings, env(platform::kSettingsEnvironmentVariable), resource);
+    auto settings = platform::loadSettingsOrReport(settingsFile);
+    if (!settings || !settingsServe(*settings, settingsFile)) return 1;
     auto dirs = platform::desktopDirectories(resource, args.documents, args.temporary, env);
     if (!dirs || !platform::createRoots(*dirs)) {
         std::fprintf(stderr,
@@ -228,6 +308,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     dirs = std::get<platform::ProfileLock>(held).dirs();
+    sayIfUnwritable(dirs->documents);
     std::optional<app::InputScript> script;
     if (args.input) {
         auto loaded = app::InputScript::load(*args.input);
@@ -237,8 +318,9 @@ int main(int argc, char** argv) {
         }
         script = std::move(std::get<app::InputScript>(loaded));
     }
+    const platform::QuitSignals quit;
     // A screenshot needs no display: it is drawn in software after the frames on the virtual clock.
     if (args.headless || !args.screenshot.empty())
-        return runHeadless(args, std::move(*settings), *dirs, env, std::move(script));
-    return runWindow(args, std::move(*settings), *dirs, env, std::move(script));
+        return runHeadless(args, std::move(*settings), *dirs, env, std::move(script), quit);
+    return runWindow(args, std::move(*settings), *dirs, env, std::move(script), quit);
 }

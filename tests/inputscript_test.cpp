@@ -35,6 +35,25 @@ TEST(InputScript, RefusesWhatItCannotPlayAndSaysWhichStep) {
     }
 }
 
+// Each drag is short, but the whole script is bounded too: a file of long drags would otherwise take
+// gigabytes before the first frame. The bound itself still plays.
+TEST(InputScript, RefusesAScriptOfMoreInputsThanTheBoundInAll) {
+    const auto drags = [](int n) {
+        std::string text = "[";
+        for (int i = 0; i < n; ++i)
+            text += std::string(i ? "," : "") +
+                    R"({"frame": 1, "drag": {"from": [0, 0], "to": [9, 9], "frames": 3598}})";
+        return text + "]";
+    };
+    // 3,600 inputs a drag: 138 of them stay under half a million, 139 do not.
+    EXPECT_TRUE(std::holds_alternative<app::InputScript>(app::InputScript::parse(drags(138))));
+    const auto refused = app::InputScript::parse(drags(139));
+    const auto* error = std::get_if<std::string>(&refused);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error,
+              "input step 139: the script plays more than 500000 inputs in all (a drag is one a frame)");
+}
+
 // Taps, drags, keys and text reach the display's objects at their frames, in the order given.
 TEST(InputScript, PlaysEachInputAtItsFrame) {
     support::Harness h;

@@ -7,9 +7,12 @@
 #include "support/recordinglog.h"
 #include "support/startupfixture.h"
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +89,103 @@ TEST_F(MainTest, TheRepositorySettingsServeByDefault) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     r = run({"--documents"});
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// Every bad start says what is wrong, naming the option, or the setting and its file (never a value), and
+// ends with a status: 2 for the command line, 1 for the settings and the input script.
+TEST_F(MainTest, EveryBadStartNamesItsCauseAndEndsWithAStatus) {
+    const std::string salt = std::string(R"("saveSalt": ")") + kSecret + "\"";
+    const auto settings = [&](const std::string& name, const std::string& more) {
+        return settingsFile(name, "{" + salt + more + "}").string();
+    };
+    std::string drags = "[";
+    for (int i = 0; i < 139; ++i)
+        drags += std::string(i ? "," : "") +
+                 R"({"frame": 1, "drag": {"from": [0, 0], "to": [9, 9], "frames": 3598}})";
+    const auto longScript = settingsFile("long.json", drags + "]").string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{"--help"}, 0, {"usage: fightcareer", "--scene NAME", "--help"}},
+        {{"--frames", "abc"}, 2, {"--frames needs a whole number from 0 up, not \"abc\"", "usage:"}},
+        {{"--frames", "-4"}, 2, {"--frames needs a whole number"}},
+        {{"--settings"}, 2, {"--settings needs a value"}},
+        {{"--fast"}, 2, {"unknown argument: --fast"}},
+        {{"--settings", settings("text.json", R"(, "gameServerPort": "8631")")},
+         1,
+         {"text.json: the setting gameServerPort must be a whole number from 1 to 65535"}},
+        {{"--settings", settings("high.json", R"(, "gameServerPort": 70000, "contentServerPort": 0)")},
+         1,
+         {"high.json: the setting gameServerPort must", "high.json: the setting contentServerPort must"}},
+        {{"--settings",
+          settings("keyless.json", R"(, "gameServerHost": "127.0.0.1", "gameServerRequestKey": 5)")},
+         1,
+         {"keyless.json: the setting gameServerRequestKey is missing",
+          "keyless.json: the setting gameServerResponseKey is missing"}},
+        {{"--settings", settings("device.json", ""), "--scene", "setting.scene_option"},
+         2,
+         {"--scene: a scene opens straight away only with simulator settings"}},
+        {{"--settings", settings("simulator.json", R"(, "environment": "simulator")"), "--scene",
+          "scene_gallery"},
+         2,
+         {"--scene: no scene named scene_gallery is registered"}},
+        {{"--settings", settings("good.json", ""), "--input", longScript},
+         1,
+         {"input step 139: the script plays more than 500000 inputs in all"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--documents", docs.string(), "--temporary", tmp.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = run(args);
+        std::string line;
+        for (const auto& a : c.args)
+            line += a + " ";
+        EXPECT_EQ(r.exitCode, c.status) << line << r.output;
+        for (const auto& part : c.said)
+            EXPECT_NE(r.output.find(part), std::string::npos) << line << "\n" << part << "\n" << r.output;
+        EXPECT_EQ(r.output.find(std::string(kSecret).substr(0, 10)), std::string::npos) << r.output;
+    }
+    // The frame log belongs to the window; a headless run says so and goes on.
+    const auto r = run(
+        {"--settings", settings("good.json", ""), "--documents", docs.string(), "--temporary", tmp.string()},
+        {"FC_FRAME_LOG=" + (dir.path() / "frames.log").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("FC_FRAME_LOG times the frames of the window"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir.path() / "frames.log"));
+}
+
+// A renderer that this build does not have is said with the ones it has, and the window draws all the same.
+TEST_F(MainTest, AnUnknownRendererIsSaidWithTheKnownOnes) {
+    const auto good = settingsFile("good.json", std::string(R"({"saveSalt": ")") + kSecret + "\"}");
+    const auto r = support::runProgram({FC_GAME_BINARY, "--frames", "3", "--settings", good.string(),
+                                        "--documents", docs.string(), "--temporary", tmp.string()},
+                                       {"SDL_VIDEODRIVER=dummy", "FC_RENDERER=vulkan9",
+                                        "SDL_RENDER_DRIVER=", "ASAN_OPTIONS=detect_leaks=0",
+                                        "HOME=" + (dir.path() / "home").string()},
+                                       support::sourceDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("FC_RENDERER names no renderer of this build ("), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("software"), std::string::npos) << r.output;
+}
+
+// A documents folder the game may not write in is said at the start; the game still runs. As root, which
+// writes anywhere, the game is started without that power.
+TEST_F(MainTest, ADocumentsFolderThatCannotBeWrittenIsSaidAtTheStart) {
+    const auto good = settingsFile("good.json", std::string(R"({"saveSalt": ")") + kSecret + "\"}");
+    fs::create_directories(docs);
+    fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::string> args = {FC_GAME_BINARY, "--headless",  "--frames",    "3",
+                                     "--settings",   good.string(), "--documents", docs.string(),
+                                     "--temporary",  tmp.string()};
+    if (geteuid() == 0) args.insert(args.begin(), {"/usr/bin/setpriv", "--bounding-set=-dac_override", "--"});
+    const auto r = support::runProgram(args, {"FC_SETTINGS=", "HOME=" + (dir.path() / "home").string()},
+                                       support::sourceDir());
+    fs::permissions(docs, fs::perms::owner_all);
+    EXPECT_NE(r.output.find("the documents folder " + docs.string() + " cannot be written"),
+              std::string::npos)
+        << r.output;
 }
 
 // Entry names of a folder, sorted.
@@ -169,19 +269,29 @@ struct ProgramStartTest : ::testing::Test {
     support::TempDir dir{"fc-program"};
     fs::path docs = dir.path() / "docs";
 
-    support::ProgramResult run(int frames, std::vector<std::string> more = {}) {
+    std::vector<std::string> command(std::optional<int> frames, const std::vector<std::string>& more) {
         const fs::path settings = dir.path() / "settings.json";
         std::ofstream(settings) << servers.settingsText;
-        std::vector<std::string> args = {FC_GAME_BINARY, "--headless",
-                                         "--frames",     std::to_string(frames),
-                                         "--settings",   settings.string(),
-                                         "--documents",  docs.string(),
-                                         "--temporary",  (dir.path() / "tmp").string()};
+        std::vector<std::string> args = {
+            FC_GAME_BINARY, "--headless",  "--settings",  settings.string(),
+            "--documents",  docs.string(), "--temporary", (dir.path() / "tmp").string()};
+        if (frames) args.insert(args.end(), {"--frames", std::to_string(*frames)});
         args.insert(args.end(), more.begin(), more.end());
-        return support::runProgram(args,
-                                   {"FC_SETTINGS=", "HOME=" + dir.path().string(), "LANG=en_US.UTF-8",
-                                    "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="},
-                                   support::sourceDir());
+        return args;
+    }
+    std::vector<std::string> environment() const {
+        return {"FC_SETTINGS=", "HOME=" + dir.path().string(), "LANG=en_US.UTF-8", "LANGUAGE=", "LC_ALL=",
+                "LC_MESSAGES="};
+    }
+    support::ProgramResult run(int frames, std::vector<std::string> more = {}) {
+        return support::runProgram(command(frames, more), environment(), support::sourceDir());
+    }
+    // The program with no end of its own, its console read line by line.
+    std::unique_ptr<support::BackgroundProgram> start() {
+        return support::BackgroundProgram::start(command(std::nullopt, {}),
+                                                 {.environment = environment(),
+                                                  .workingDirectory = support::sourceDir(),
+                                                  .standardErrorToo = true});
     }
     std::vector<std::string> inputs(const std::vector<std::string>& steps) {
         const fs::path file = dir.path() / "input.json";
@@ -304,6 +414,26 @@ TEST_F(ProgramStartTest, AMaintenanceNoticeEndsTheProgramWhenThePlayerQuits) {
     EXPECT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
     EXPECT_EQ(servers.game->requestCount(), 1u) << "nothing is sent after the notice";
+}
+
+// Ctrl-C, SIGTERM and a closed terminal end the game as its quit dialog does, not cut it off: the exit is
+// logged, and the event log's records are written before it ends.
+TEST_F(ProgramStartTest, AQuitSignalEndsTheGameAsItsQuitDialogDoes) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        // Each run's own records only.
+        if (fs::exists(docs)) fs::remove(docs / ("events_" + uid() + ".json"));
+        auto game = start();
+        ASSERT_TRUE(game);
+        std::string seen;
+        ASSERT_TRUE(game->readUntil("gotoScene scene_title", seen)) << seen;
+        ::kill(game->pid(), signal);
+        EXPECT_EQ(game->waitForExit(30), 0) << seen;
+        EXPECT_TRUE(game->readUntil("system event: exit", seen)) << seen;
+        const auto events = stored("events_" + uid() + ".json");
+        ASSERT_TRUE(events);
+        EXPECT_NE(events->dump().find(R"("varchar:sys_evid":"exit")"), std::string::npos) << events->dump();
+    }
 }
 
 // The game empties only its own folder inside the temporary folder given: a user's file and links there,

@@ -184,13 +184,15 @@ json writeDurably(platform::Files& files, const std::string& name, const std::st
 
 } // namespace
 
-bool JsonFiles::finishWrite(const json& outcome) {
-    if (!outcome.is_object()) return false;
-    if (auto records = outcome.find("records"); records != outcome.end() && records->is_array())
-        for (const auto& r : *records)
-            if (r.is_array() && r.size() == 2 && r[0].is_string()) record(r[0].get<std::string>(), r[1]);
-    auto written = outcome.find("written");
-    return written != outcome.end() && written->is_boolean() && written->get<bool>();
+bool JsonFiles::finishWrite(std::string_view name, const json& outcome) {
+    if (outcome.is_object())
+        if (auto records = outcome.find("records"); records != outcome.end() && records->is_array())
+            for (const auto& r : *records)
+                if (r.is_array() && r.size() == 2 && r[0].is_string()) record(r[0].get<std::string>(), r[1]);
+    const auto written = outcome.is_object() ? outcome.find("written") : outcome.end();
+    const bool ok = written != outcome.end() && written->is_boolean() && written->get<bool>();
+    if (!ok && writeFailed_) writeFailed_(name);
+    return ok;
 }
 
 bool JsonFiles::save(std::string_view name, const json& value) {
@@ -199,7 +201,7 @@ bool JsonFiles::save(std::string_view name, const json& value) {
     if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
     // In order after the writes queued before it.
     if (writer_) writer_->waitIdle();
-    return finishWrite(writeDurably(files_, std::string(name), content));
+    return finishWrite(name, writeDurably(files_, std::string(name), content));
 }
 
 bool JsonFiles::saveLater(std::string_view name, const json& value, Written written) {
@@ -207,7 +209,7 @@ bool JsonFiles::saveLater(std::string_view name, const json& value, Written writ
     std::string content = signedContent(name, value);
     if (content.ends_with('\n')) record("crlf", lineFeedRecord(name, 3));
     if (!writer_) {
-        const bool ok = finishWrite(writeDurably(files_, std::string(name), content));
+        const bool ok = finishWrite(name, writeDurably(files_, std::string(name), content));
         if (written) written(ok);
         return true;
     }
@@ -216,10 +218,11 @@ bool JsonFiles::saveLater(std::string_view name, const json& value, Written writ
         [&files = files_, file = std::string(name), bytes = std::move(content)] {
             return writeDurably(files, file, bytes);
         },
-        [alive = std::weak_ptr<JsonFiles*>(alive_), written = std::move(written)](const json& outcome) {
+        [alive = std::weak_ptr<JsonFiles*>(alive_), file = std::string(name),
+         written = std::move(written)](const json& outcome) {
             auto self = alive.lock();
             if (!self) return;
-            const bool ok = (*self)->finishWrite(outcome);
+            const bool ok = (*self)->finishWrite(file, outcome);
             if (written) written(ok);
         });
     return true;

@@ -48,6 +48,10 @@ public:
     bool saveLater(std::string_view name, const nlohmann::json& value, Written written = {});
     // Returns once every queued write is done, and tells their outcomes.
     void flush();
+    // Hears every save that did not reach the disk, by its name, on the frame's thread.
+    void onWriteFailed(std::function<void(std::string_view name)> listener) {
+        writeFailed_ = std::move(listener);
+    }
     // The value of a signed file; when the file is missing, empty or fails its signature, the value of its
     // backup (tested under the same name); else none. The salt defaults to the save salt.
     std::optional<nlohmann::json> load(std::string_view name,
@@ -78,7 +82,7 @@ private:
                                         bool recordFaults);
     std::optional<nlohmann::json> verify(std::string_view name, std::string_view text, std::string_view salt);
     // The outcome of a write: {"written": bool, "records": [[class, fields], ...]}.
-    bool finishWrite(const nlohmann::json& outcome);
+    bool finishWrite(std::string_view name, const nlohmann::json& outcome);
     std::string signedContent(std::string_view name, const nlohmann::json& value);
     // A read of the file waits for its queued writes.
     void settle(std::string_view name) const;
@@ -90,6 +94,7 @@ private:
     std::string saveSalt_;
     LogSink& log_;
     platform::DiskWriter* writer_;
+    std::function<void(std::string_view name)> writeFailed_;
     // The writer's done callbacks reach the files through it, and not once they are gone.
     std::shared_ptr<JsonFiles*> alive_ = std::make_shared<JsonFiles*>(this);
 };

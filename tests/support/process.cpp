@@ -7,11 +7,13 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -76,7 +78,6 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     auto args = argv;
-    auto env = mergedEnvironment(environment);
     auto argp = pointers(args);
     auto envp = pointers(env);
     pid_t pid = 0;
@@ -92,18 +93,25 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
 }
 
 std::unique_ptr<BackgroundProgram> BackgroundProgram::start(const std::vector<std::string>& argv,
-                                                            const std::vector<std::string>& environment) {
+                                                            const BackgroundOptions& options) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (options.standardErrorToo) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     auto args = argv;
-    auto env = mergedEnvironment(environment);
     auto argp = pointers(args);
+    auto env = mergedEnvironment(options.environment);
     auto envp = pointers(env);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const int rc = posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (rc != 0) {
@@ -138,6 +146,14 @@ std::optional<std::string> BackgroundProgram::readLine(double seconds) {
     }
 }
 
+bool BackgroundProgram::readUntil(std::string_view text, std::string& seen, double seconds) {
+    while (auto line = readLine(seconds)) {
+        seen += *line + "\n";
+        if (line->find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::optional<std::uint16_t> BackgroundProgram::readListeningPort(double seconds) {
     constexpr std::string_view kPrefix = "listening on 127.0.0.1:";
     const auto line = readLine(seconds);
@@ -168,6 +184,43 @@ int BackgroundProgram::stop(int signal) {
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return *exitCode_;
+}
+
+void BackgroundProgram::signalGroup(int signal) {
+    if (!exitCode_) ::kill(-pid_, signal);
+}
+
+std::optional<int> BackgroundProgram::waitForExit(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!exitCode_) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return exitCode_;
+}
+
+std::vector<pid_t> processesOfSession(pid_t session) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid pgrp session ...": the command may hold spaces and parentheses.
+        const auto stat = platform::readWholeFile(entry.path() / "stat").value_or("");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0, group = 0, sid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld %ld", &state, &parent, &group, &sid) != 4)
+            continue;
+        if (sid == session && state != 'Z') found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
 }
 
 } // namespace support

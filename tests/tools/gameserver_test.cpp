@@ -12,6 +12,8 @@ using nlohmann::json;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Posts a body to the server through the platform's HTTP client, typed as the game types it, and waits for
 // the answer.
 platform::HttpResponse post(support::Harness& h, std::uint16_t port, const std::string& body,
@@ -236,6 +238,23 @@ TEST(LoopbackGameServer, TheProgramListensOnTheLoopbackAddressItPrints) {
     const auto held = support::runProgram({FC_GAMESERVER_EXE, "--settings", settings, "--database", "/"});
     EXPECT_EQ(held.exitCode, 1) << "no database there";
     EXPECT_NE(held.output.find("cannot open the database"), std::string::npos) << held.output;
+}
+
+// Without --database the server keeps its database in build/ of the working folder, never beside the
+// checked-in settings.
+TEST(LoopbackGameServer, TheProgramsDatabaseIsInBuildAndNotBesideTheSettings) {
+    support::TempDir dir;
+    fs::create_directories(dir.path() / "config");
+    fs::copy_file(support::sourceDir() / "config" / "settings.json", dir.path() / "config" / "settings.json");
+    auto program = support::BackgroundProgram::start(
+        {FC_GAMESERVER_EXE, "--settings", "config/settings.json", "--port", "0", "--gamevalues",
+         (support::sourceDir() / "data" / "gamevalues.json").string()},
+        {.workingDirectory = dir.path()});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(program->readListeningPort());
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "build" / "gameserver.db"));
+    EXPECT_FALSE(fs::exists(dir.path() / "config" / "gameserver.db"));
 }
 #endif
 

@@ -132,7 +132,7 @@ TEST(LoopbackServerPrograms, SlowBodiesHoldNeitherTheThreadsNorTheMemory) {
         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "quarantine_size_mb=0";
     for (const auto& p : programs) {
         SCOPED_TRACE(p.name);
-        auto program = support::BackgroundProgram::start(p.argv, {sanitizer});
+        auto program = support::BackgroundProgram::start(p.argv, {.environment = {sanitizer}});
         ASSERT_TRUE(program);
         const auto port = program->readListeningPort();
         ASSERT_TRUE(port);

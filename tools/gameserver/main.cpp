@@ -2,14 +2,14 @@
 //   fc_gameserver [--settings FILE] [--database FILE] [--port PORT] [--gamevalues FILE]
 //                 [--publicmessages FILE] [--socialfriends FILE] [--debug]
 // It reads the game's build settings (the keys, and the port unless --port gives one; 0 picks a free port),
-// keeps what it is told in the database file (gameserver.db beside the settings unless --database names
-// another; made on the first start), prints "listening on 127.0.0.1:PORT" and serves until it is interrupted
-// or terminated. It keeps a pool of
-// fighters (players' uploads and bots), runs championships, keeps the players' reported changes of gold and
-// checks gold receipts of the stand-in store against the gold products of the tuning table
-// (data/gamevalues.json of the working folder unless --gamevalues gives one); --debug also answers the debug
-// tools' commands (the upload of generated opponents into the pool); --publicmessages puts the operator's
-// messages of that JSON list ({from_name, header, link, time}) into every player's news feed.
+// keeps what it is told in the database file (build/gameserver.db of the working folder unless --database
+// names another; made, with its folder, on the first start: never among the checked-in settings), prints
+// "listening on 127.0.0.1:PORT" and serves until it is interrupted or terminated. It keeps a pool of fighters
+// (players' uploads and bots), runs championships, keeps the players' reported changes of gold and checks
+// gold receipts of the stand-in store against the gold products of the tuning table (data/gamevalues.json of
+// the working folder unless --gamevalues gives one); --debug also answers the debug tools' commands (the
+// upload of generated opponents into the pool); --publicmessages puts the operator's messages of that JSON
+// list ({from_name, header, link, time}) into every player's news feed.
 #include "gameserver/championships.h"
 #include "gameserver/debugcommands.h"
 #include "gameserver/fighterpool.h"
@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
     const auto port =
         args.port.value_or(static_cast<std::uint16_t>(settings->port("gameServerPort").value_or(0)));
 
-    const auto databasePath = args.database.value_or(path.parent_path() / "gameserver.db");
+    const std::filesystem::path defaultFolder = "build";
+    if (std::error_code ec; !args.database) std::filesystem::create_directories(defaultFolder, ec);
+    const auto databasePath = args.database.value_or(defaultFolder / "gameserver.db");
     auto database = gameserver::openStorage(databasePath);
     if (!database.storage) {
         std::fprintf(stderr, "cannot open the database %s: %s\n", databasePath.c_str(),

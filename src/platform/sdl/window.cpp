@@ -4,6 +4,7 @@
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
+#include "platform/sdl/webpanel.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,28 +52,7 @@ public:
 
 private:
     void drawWebView(const Display& d, const std::string& url, const Bounds& area) {
-        const double s = d.scale();
-        const auto x = [&](double v) { return static_cast<int>(std::lround((v + d.bandWidth()) * s)); };
-        const auto y = [&](double v) { return static_cast<int>(std::lround((v + d.bandHeight()) * s)); };
-        const SDL_Rect panel{x(area.xMin), y(area.yMin), x(area.xMax) - x(area.xMin),
-                             y(area.yMax) - y(area.yMin)};
-        SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(target_, 236, 236, 236, 255);
-        SDL_RenderFillRect(target_, &panel);
-        SDL_SetRenderDrawColor(target_, 120, 120, 120, 255);
-        SDL_RenderDrawRect(target_, &panel);
-        if (!fonts_) return;
-        SDL_Surface* line = fonts_->renderLine(url, {.size = 20}, s);
-        if (!line) return;
-        if (SDL_Texture* tex = SDL_CreateTextureFromSurface(target_, line)) {
-            const int margin = static_cast<int>(16 * s);
-            SDL_Rect to{panel.x + margin, panel.y + margin, std::min(line->w, panel.w - 2 * margin), line->h};
-            SDL_Rect from{0, 0, to.w, line->h};
-            SDL_SetTextureColorMod(tex, 40, 40, 40);
-            SDL_RenderCopy(target_, tex, &from, &to);
-            SDL_DestroyTexture(tex);
-        }
-        SDL_FreeSurface(line);
+        drawWebPanel(target_, fonts_.get(), d, url, area);
     }
 
     SDL_Renderer* target_;
