@@ -319,6 +319,13 @@ bool gotoSceneForDebugging(App& app, const std::string& name) {
         std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
         return false;
     }
+    // A person never leaves a screen while a box is open over it; a jump would leave the box over the next
+    // screens, so it takes the boxes away unanswered.
+    const auto& stage = app.platform().display().stage();
+    const std::vector<std::shared_ptr<platform::DisplayObject>> top(stage.children().begin(),
+                                                                    stage.children().end());
+    for (const auto& object : top)
+        if (object && object->name() == lib::kModalDialogBoxName) object->removeSelf();
     scenes.gotoScene(name);
     return true;
 }

@@ -110,7 +110,9 @@ void start(app::App& game, const Args& args) {
 
 // One frame with the script's inputs of that frame.
 void step(app::App& game, std::optional<app::InputScript>& script) {
-    if (script) script->feed(game.platform().frameCount() + 1, game.platform().input());
+    if (script)
+        script->feed(game.platform().frameCount() + 1, game.platform().input(),
+                     [&](const std::string& scene) { app::gotoSceneForDebugging(game, scene); });
     game.step();
 }
 
@@ -164,7 +166,9 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     app::App game(std::move(options), std::move(settings), appOptions(args));
     game.gameGlobal().console.print(window->rendererReport());
     start(game, args);
-    // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
+    // For the frame-time benchmark, a line per shown frame: its scene, its wall and main-thread CPU time
+    // (ms), the frame count and the loop turns it shows, when it was shown (steady clock, ms), and the dialog
+    // boxes open.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
     if (auto v = env("FC_FRAME_LOG"); v && !v->empty()) frameLog.reset(std::fopen(v->c_str(), "w"));
     // A line per frame as it ends: the benchmark reads the log while the game runs.
@@ -173,8 +177,10 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {
             if (frameLog)
-                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\n",
-                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs);
+                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\t%llu\t%d\t%.3f\t%d\n",
+                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs,
+                             static_cast<unsigned long long>(game.platform().frameCount()), t.turns,
+                             t.shownAtMs, game.gameGlobal().toolkit.ui.bModalDialogBoxOpend);
         });
     return 0;
 #else

@@ -3,6 +3,7 @@
 #include "gameserver/debugcommands.h"
 #include "gameserver/postoffice.h"
 #include "lib/quitdialog.h"
+#include "lib/ui.h"
 #include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/loopbackcontent.h"
@@ -16,6 +17,25 @@
 namespace {
 
 using support::AppFixture;
+
+// The simulator's jump to a scene takes away the boxes open over the screen it leaves: a person could not
+// leave a screen under one, and one left behind would cover every screen after.
+TEST(App, TheSimulatorsJumpToASceneTakesTheOpenBoxesAway) {
+    AppFixture f(nullptr, {.simulator = true});
+    f.frames(10);
+    auto& gg = f.game->gameGlobal();
+    const int before = gg.toolkit.ui.bModalDialogBoxOpend;
+    const std::shared_ptr<lib::ModalDialogBox> boxes[] = {lib::newModalDialogBox(gg, nullptr),
+                                                          lib::newModalDialogBox(gg, nullptr)};
+    f.frames(30);
+    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, before + 2);
+    ASSERT_TRUE(app::gotoSceneForDebugging(*f.game, "news.scene_news"));
+    f.frames(30);
+    EXPECT_EQ(f.game->platform().scenes().currentSceneName(), "news.scene_news");
+    for (const auto& box : boxes)
+        EXPECT_TRUE(box->isGone());
+    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, 0);
+}
 
 TEST(App, MusicPausesOnSuspendAndResumesShortlyAfterResume) {
     AppFixture f;
