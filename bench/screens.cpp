@@ -4,13 +4,15 @@
 // twice round, each opened as the simulator's --scene opens one and played by taps and drags as a person
 // would. Each shown frame is timed by the game (FC_FRAME_LOG): from the first event poll of the loop turns it
 // shows (more than one where a frame was held back) to the return of its present. Per screen, over both
-// visits: the ms from the step that opens it to its first present, then over its frames after that one the
-// ms at p50, p99 and max, the frames over 16.7 ms, and the main thread's CPU at p50, p99 and max. For the
-// session: the most memory the game held, read every 50 ms, all of it and its own (what stays without the
-// mapped driver and font files, which other programs share), and the most any of its processes held as the
-// system counts it. The widget gallery, which takes the place of the game, plays in a process of its own. A
-// screen that never comes, too few frames of it, or a hub whose box stays open breaks the premise. The
-// profile's first start, which downloads the content set, runs once before, headless and untimed.
+// visits: the ms from the turn that asked for it to its first present; then, over its frames after that one,
+// the ms at p50, p99 and max, the frames over 16.7 ms, the main thread's CPU at p50, p99 and max, the frames
+// under a dialog box (a new player's screens open with their tutorial's), and the most pictures and texts the
+// renderer kept. Memory is read every 50 ms: the game's own (what stays without the mapped driver and font
+// files, which other programs share) at its highest by the end of each visit, and for the session also all of
+// it, and the most any of the game's processes held as the system counts it. The widget gallery, which takes
+// the place of the game, plays in a process of its own. A screen that never comes, too few frames of it, or a
+// hub whose box is still open breaks the premise. The profile's first start, which downloads the content set,
+// runs once before, headless and untimed.
 #include "premise.h"
 #include "process.h"
 
@@ -49,7 +51,8 @@ struct Frame {
     std::uint64_t frame = 0; // the frame count at its present
     int turns = 1;
     double shownAt = 0; // steady clock, ms
-    int dialogs = 0;    // dialog boxes open
+    int dialogs = 0;    // dialog boxes on screen
+    double cache = 0;   // MiB of pictures and texts the renderer keeps
     double startedAt() const { return shownAt - wall; }
 };
 
@@ -60,7 +63,7 @@ std::vector<Frame> readFrames(const fs::path& log) {
         std::istringstream s(line);
         Frame f;
         if (std::getline(s, f.scene, '\t') &&
-            (s >> f.wall >> f.cpu >> f.frame >> f.turns >> f.shownAt >> f.dialogs))
+            (s >> f.wall >> f.cpu >> f.frame >> f.turns >> f.shownAt >> f.dialogs >> f.cache))
             frames.push_back(std::move(f));
     }
     return frames;
@@ -227,7 +230,7 @@ void addVisit(json& script, const Screen& screen, int start) {
 struct Seen {
     std::vector<Frame> timed;
     std::vector<double> shownMs; // per visit after the session's first
-    double own = 0;              // the most of the game's own memory while it showed, MiB
+    std::vector<double> own;     // per visit, the most of the game's own memory by its end, MiB
     std::string error;
 };
 
@@ -270,11 +273,11 @@ void takeVisit(Seen& seen, const Screen& screen, const std::vector<Frame>& frame
                      std::to_string(gPlan.timed);
 }
 
-// The scene of the last line of a growing frame log, read as it grows.
+// The frame count of the last line of a growing frame log, read as it grows.
 class LogTail {
 public:
     explicit LogTail(fs::path log) : path_(std::move(log)) {}
-    const std::string& lastScene() {
+    std::uint64_t lastFrame() {
         if (!in_.is_open()) in_.open(path_);
         char buf[4096];
         while (in_.is_open()) {
@@ -286,17 +289,21 @@ public:
         in_.clear();
         std::size_t from = 0;
         for (std::size_t end; (end = partial_.find('\n', from)) != std::string::npos; from = end + 1) {
-            const std::string_view line = std::string_view(partial_).substr(from, end - from);
-            scene_ = std::string(line.substr(0, line.find('\t')));
+            std::istringstream line(partial_.substr(from, end - from));
+            std::string scene;
+            double wall = 0, cpu = 0;
+            std::uint64_t frame = 0;
+            if (std::getline(line, scene, '\t') && (line >> wall >> cpu >> frame)) frame_ = frame;
         }
         partial_.erase(0, from);
-        return scene_;
+        return frame_;
     }
 
 private:
     fs::path path_;
     std::ifstream in_;
-    std::string partial_, scene_;
+    std::string partial_;
+    std::uint64_t frame_ = 0;
 };
 
 // The session, played once for every benchmark of it.
@@ -330,16 +337,17 @@ Session playSession() {
         out.error = "the game did not start";
         return out;
     }
-    // The memory while it runs, and the screen it was on then.
-    std::map<std::string, double> ownWhile;
+    // The memory while it runs, and the visit it was in then.
+    std::vector<double> ownBy(static_cast<std::size_t>(kRounds * perRound), 0);
     LogTail tail(w.frameLog());
     const auto until =
         Clock::now() + std::chrono::seconds(60) + std::chrono::milliseconds(gPlan.frames() * 30);
     while (game->running() && Clock::now() < until) {
         const Memory m = memoryOf(game->pid());
         if (m.own > out.most.own) out.most = m;
-        const std::string scene = tail.lastScene();
-        if (!scene.empty()) ownWhile[scene] = std::max(ownWhile[scene], m.own);
+        const auto frame = static_cast<int>(tail.lastFrame());
+        const int visit = std::clamp((frame - gPlan.hubBy) / gPlan.visit, 0, kRounds * perRound - 1);
+        ownBy[static_cast<std::size_t>(visit)] = std::max(ownBy[static_cast<std::size_t>(visit)], m.own);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (game->running()) {
@@ -364,7 +372,7 @@ Session playSession() {
         const Screen& s = kScreens[k % perRound];
         Seen& seen = out.screens[s.name];
         takeVisit(seen, s, frames, gPlan.visitStart(k), k == 0 ? Opened::AtTheStart : Opened::ByStep);
-        seen.own = ownWhile[s.scene];
+        seen.own.push_back(*std::max_element(ownBy.begin(), ownBy.begin() + k + 1));
         if (!seen.error.empty() && out.error.empty()) out.error = seen.error;
     }
     const auto& hub = out.screens["home_hub"].timed;
@@ -395,7 +403,7 @@ Seen playGallery(Memory& most) {
     const auto frames = readFrames(w.frameLog());
     for (int k = 0; k < kRounds && seen.error.empty(); ++k)
         takeVisit(seen, kGallery, frames, gPlan.visitStart(k), Opened::OnItsOwn);
-    seen.own = most.own;
+    seen.own = {most.own};
     return seen;
 }
 
@@ -403,17 +411,19 @@ Seen playGallery(Memory& most) {
 struct Result {
     std::string screen;
     std::vector<double> shown;
-    double p50, p99, max, over, cpu50, cpu99, cpuMax, dialogs, own;
+    double p50, p99, max, over, cpu50, cpu99, cpuMax, dialogs, cache;
+    std::vector<double> own;
 };
 std::vector<Result> gResults;
 
 void report(benchmark::State& state, const std::string& name, const Seen& seen) {
     std::vector<double> wall, cpu;
-    double dialogs = 0;
+    double dialogs = 0, cache = 0;
     for (const Frame& f : seen.timed) {
         wall.push_back(f.wall);
         cpu.push_back(f.cpu);
         dialogs += f.dialogs > 0;
+        cache = std::max(cache, f.cache);
     }
     Result r{
         name,
@@ -426,6 +436,7 @@ void report(benchmark::State& state, const std::string& name, const Seen& seen) 
         percentile(cpu, 0.99),
         *std::max_element(cpu.begin(), cpu.end()),
         dialogs,
+        cache,
         seen.own};
     if (!r.shown.empty()) state.counters["shown_ms"] = *std::max_element(r.shown.begin(), r.shown.end());
     state.counters["p50_ms"] = r.p50;
@@ -436,7 +447,8 @@ void report(benchmark::State& state, const std::string& name, const Seen& seen) 
     state.counters["cpu_p99_ms"] = r.cpu99;
     state.counters["cpu_max_ms"] = r.cpuMax;
     state.counters["under_a_dialog"] = r.dialogs;
-    state.counters["own_mib"] = r.own;
+    state.counters["own_mib"] = *std::max_element(r.own.begin(), r.own.end());
+    state.counters["cache_mib"] = r.cache;
     gResults.push_back(std::move(r));
 }
 
@@ -488,11 +500,12 @@ void BM_Gallery(benchmark::State& state) {
     state.counters["rss_mib"] = most.resident;
 }
 
-std::string shownText(const std::vector<double>& shown) {
+// Figures of the visits, as 31/12.
+std::string perVisit(const std::vector<double>& figures) {
     std::string text;
     char part[32];
-    for (double ms : shown) {
-        std::snprintf(part, sizeof part, "%s%.0f", text.empty() ? "" : "/", ms);
+    for (double f : figures) {
+        std::snprintf(part, sizeof part, "%s%.0f", text.empty() ? "" : "/", f);
         text += part;
     }
     return text.empty() ? "-" : text;
@@ -500,14 +513,14 @@ std::string shownText(const std::vector<double>& shown) {
 
 void printTable() {
     if (gResults.empty()) return;
-    std::printf("\n%-12s %9s %7s %7s %7s %5s %8s %8s %8s %7s %7s\n", "screen", "shown ms", "p50 ms", "p99 ms",
-                "max ms", ">16.7", "cpu p50", "cpu p99", "cpu max", "dialog", "own MiB");
+    std::printf("\n%-12s %9s %7s %7s %7s %5s %8s %8s %8s %7s %8s %6s\n", "screen", "shown ms", "p50 ms",
+                "p99 ms", "max ms", ">16.7", "cpu p50", "cpu p99", "cpu max", "dialog", "own MiB", "cache");
     bool others12 = true, noneOver = true, shown50 = true;
     const Result* fight = nullptr;
     for (const Result& r : gResults) {
-        std::printf("%-12s %9s %7.2f %7.2f %7.2f %5.0f %8.2f %8.2f %8.2f %7.0f %7.1f\n", r.screen.c_str(),
-                    shownText(r.shown).c_str(), r.p50, r.p99, r.max, r.over, r.cpu50, r.cpu99, r.cpuMax,
-                    r.dialogs, r.own);
+        std::printf("%-12s %9s %7.2f %7.2f %7.2f %5.0f %8.2f %8.2f %8.2f %7.0f %8s %6.1f\n", r.screen.c_str(),
+                    perVisit(r.shown).c_str(), r.p50, r.p99, r.max, r.over, r.cpu50, r.cpu99, r.cpuMax,
+                    r.dialogs, perVisit(r.own).c_str(), r.cache);
         for (double ms : r.shown)
             shown50 = shown50 && ms <= 50;
         if (r.screen == "fight") {
@@ -518,8 +531,10 @@ void printTable() {
         noneOver = noneOver && r.over == 0;
     }
     std::printf(
-        "shown ms: from the turn that asked for the screen to its first present, each visit after the "
-        "session's start; dialog: timed frames under a dialog box\n");
+        "per visit: shown ms, from the turn that asked for the screen to its first present (none at the "
+        "session's start), and own MiB, the most by the end of the visit; dialog: timed frames under a "
+        "dialog "
+        "box; cache: the most MiB of pictures and texts the renderer kept while the screen was timed\n");
     if (gSessionMemory.resident > 0)
         std::printf("session: first present %.0f ms after the start; the game's own memory at most %.1f MiB "
                     "(resident %.1f), its processes' peak %.1f MiB\n",
@@ -537,7 +552,7 @@ void printTable() {
 }
 
 void registerScreens() {
-    if (bench::tokenRun()) gPlan = {.timed = 6, .visit = 45, .hubBy = 150};
+    if (bench::tokenRun()) gPlan = {.timed = 6, .visit = 36, .hubBy = 120};
     constexpr auto ms = benchmark::kMillisecond;
     for (const Screen& s : kScreens)
         benchmark::RegisterBenchmark((std::string("BM_Screen/") + s.name).c_str(), BM_Screen, s)

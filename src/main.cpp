@@ -1,5 +1,6 @@
 #include "app.h"
 #include "inputscript.h"
+#include "lib/ui.h"
 #include "scene_gallery.h"
 #include "scene_galleryhud.h"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -151,6 +153,12 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
     return finish(game, args);
 }
 
+#ifdef FC_HAVE_SDL
+int shownBoxes(app::App& game) {
+    return static_cast<int>(lib::modalDialogBoxesIn(game.platform().display().stage(), true).size());
+}
+#endif
+
 int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
               const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
 #ifdef FC_HAVE_SDL
@@ -177,10 +185,11 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {
             if (frameLog)
-                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\t%llu\t%d\t%.3f\t%d\n",
+                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\t%llu\t%d\t%.3f\t%d\t%.2f\n",
                              game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs,
                              static_cast<unsigned long long>(game.platform().frameCount()), t.turns,
-                             t.shownAtMs, game.gameGlobal().toolkit.ui.bModalDialogBoxOpend);
+                             t.shownAtMs, shownBoxes(game),
+                             static_cast<double>(game.platform().renderer().textureBytes()) / (1 << 20));
         });
     return 0;
 #else
@@ -203,6 +212,12 @@ fs::path resourceDirectory(const platform::EnvironmentLookup& env) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the screens: each in a mapping of its own, given back whole
+    // when it goes. Left to itself the allocator raises this bound to the largest block freed, and pictures
+    // then leave holes in the heap that the process keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
         std::fprintf(stderr,

@@ -18,17 +18,23 @@ namespace {
 
 using support::AppFixture;
 
-// The simulator's jump to a scene takes away the boxes open over the screen it leaves: a person could not
-// leave a screen under one, and one left behind would cover every screen after.
+// The simulator's jump to a scene takes away the boxes left open, over the screen or in a hidden view: a
+// person could not leave a screen under one, and one left behind would cover the screens after. The boxes a
+// person sees are those under no hidden group.
 TEST(App, TheSimulatorsJumpToASceneTakesTheOpenBoxesAway) {
     AppFixture f(nullptr, {.simulator = true});
     f.frames(10);
     auto& gg = f.game->gameGlobal();
-    const int before = gg.toolkit.ui.bModalDialogBoxOpend;
+    auto& stage = f.game->platform().display().stage();
+    const auto before = lib::modalDialogBoxesIn(stage, false).size();
+    auto hidden = f.game->platform().display().newGroup();
     const std::shared_ptr<lib::ModalDialogBox> boxes[] = {lib::newModalDialogBox(gg, nullptr),
                                                           lib::newModalDialogBox(gg, nullptr)};
+    hidden->insert(boxes[1]->group);
+    hidden->setVisible(false);
     f.frames(30);
-    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, before + 2);
+    EXPECT_EQ(lib::modalDialogBoxesIn(stage, false).size(), before + 2);
+    EXPECT_EQ(lib::modalDialogBoxesIn(stage, true).size(), before + 1);
     ASSERT_TRUE(app::gotoSceneForDebugging(*f.game, "news.scene_news"));
     f.frames(30);
     EXPECT_EQ(f.game->platform().scenes().currentSceneName(), "news.scene_news");
