@@ -1,6 +1,7 @@
 #include "app.h"
 #include "inputscript.h"
 #include "lib/ui.h"
+#include "platform/profilelock.h"
 #include "scene_gallery.h"
 #include "scene_galleryhud.h"
 
@@ -241,6 +242,13 @@ int main(int argc, char** argv) {
                      "cannot make the documents and temporary folders; give --documents and --temporary\n");
         return 1;
     }
+    // One running game per documents folder, its temporary files in a folder of its own.
+    auto held = platform::ProfileLock::take(*dirs);
+    if (const auto* why = std::get_if<std::string>(&held)) {
+        std::fprintf(stderr, "%s\n", why->c_str());
+        return 1;
+    }
+    dirs = std::get<platform::ProfileLock>(held).dirs();
     std::optional<app::InputScript> script;
     if (args.input) {
         auto loaded = app::InputScript::load(*args.input);
