@@ -104,8 +104,10 @@ TEST(RendererChoice, TheMachinesWordNeedsNoGl) {
         Choosing s;
         const auto choice = s.choose(c.system);
         EXPECT_EQ(s.probes, c.why ? 0 : 1);
-        if (c.why) EXPECT_EQ(choice.preference, "software");
-        if (c.why) EXPECT_EQ(choice.why, c.why);
+        // Else the probe's GL, on the CPU too, tells.
+        EXPECT_EQ(choice.preference, "software");
+        EXPECT_EQ(choice.why,
+                  c.why ? c.why : "opengl would draw on the CPU (llvmpipe (LLVM 15.0.6, 256 bits))");
     }
 }
 

@@ -236,7 +236,9 @@ TEST(AcceleratedWindow, DrawsInSoftwareWhereGlRunsOnTheCpuUnlessGlIsAsked) {
         const bool gl = std::string_view(asked) == "opengl";
         EXPECT_EQ(window->accelerated(), gl) << window->rendererReport();
         EXPECT_EQ(window->rendererName(), gl ? "opengl" : "software") << window->rendererReport();
-        if (!*asked) EXPECT_THAT(window->rendererReport(), ::testing::StartsWith("renderer: software ("));
+        if (!*asked) {
+            EXPECT_THAT(window->rendererReport(), ::testing::StartsWith("renderer: software ("));
+        }
     }
 }
 
