@@ -109,7 +109,13 @@ std::variant<InputScript, std::string> InputScript::parseSteps(std::string_view 
             add(frame, Typed{step["text"].get<std::string>()});
             known = true;
         }
-        if (!known) return where + "nothing to do (tap, press, move, release, drag, key or text)";
+        if (step.contains("scene")) {
+            if (!step["scene"].is_string() || step["scene"].get<std::string>().empty())
+                return where + "scene needs a scene's name";
+            add(frame, SceneChange{step["scene"].get<std::string>()});
+            known = true;
+        }
+        if (!known) return where + "nothing to do (tap, press, move, release, drag, key, text or scene)";
         // Checked after each step, so that the list never grows past the bound by more than one drag.
         if (script.steps_.size() > kMostInputs)
             return where + "the script plays more than " + std::to_string(kMostInputs) +
@@ -128,7 +134,8 @@ std::variant<InputScript, std::string> InputScript::load(const std::filesystem::
     return parse(text.str());
 }
 
-void InputScript::feed(std::uint64_t frame, platform::Input& input) {
+void InputScript::feed(std::uint64_t frame, platform::Input& input,
+                       const std::function<void(const std::string&)>& gotoScene) {
     // Steps of frames already gone (a late start) are played at once rather than lost.
     for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
         std::visit(
@@ -139,8 +146,10 @@ void InputScript::feed(std::uint64_t frame, platform::Input& input) {
                 } else if constexpr (std::is_same_v<T, KeyPress>) {
                     for (auto phase : s.phases)
                         input.queueKey(s.key, phase);
-                } else {
+                } else if constexpr (std::is_same_v<T, Typed>) {
                     input.queueText(s.text);
+                } else if (gotoScene) {
+                    gotoScene(s.name);
                 }
             },
             steps_[next_].what);

@@ -1,5 +1,6 @@
 #include "app.h"
 #include "inputscript.h"
+#include "lib/ui.h"
 #include "platform/profilelock.h"
 #include "platform/quitsignals.h"
 #include "scene_gallery.h"
@@ -17,6 +18,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -181,7 +183,9 @@ void start(app::App& game, const Args& args) {
 // One frame with the script's inputs of that frame. A quit signal ends the game as its quit dialog does.
 void step(app::App& game, std::optional<app::InputScript>& script, const platform::QuitSignals& quit) {
     if (quit.received()) game.platform().nativeUi().requestQuit();
-    if (script) script->feed(game.platform().frameCount() + 1, game.platform().input());
+    if (script)
+        script->feed(game.platform().frameCount() + 1, game.platform().input(),
+                     [&](const std::string& scene) { app::gotoSceneForDebugging(game, scene); });
     game.step();
 }
 
@@ -242,6 +246,12 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
     return finish(game, args);
 }
 
+#ifdef FC_HAVE_SDL
+int shownBoxes(app::App& game) {
+    return static_cast<int>(lib::modalDialogBoxesIn(game.platform().display().stage(), true).size());
+}
+#endif
+
 int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
               const platform::EnvironmentLookup& env, std::optional<app::InputScript> script,
               const platform::QuitSignals& quit) {
@@ -253,7 +263,9 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     if (auto refused = refuseScene(game, args)) return *refused;
     game.gameGlobal().console.print(window->rendererReport());
     start(game, args);
-    // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
+    // For the frame-time benchmark, a line per shown frame: its scene, its wall and main-thread CPU time
+    // (ms), the frame count and the loop turns it shows, when it was shown (steady clock, ms), and the dialog
+    // boxes open.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
     if (auto v = env("FC_FRAME_LOG"); v && !v->empty()) frameLog.reset(std::fopen(v->c_str(), "w"));
     // A line per frame as it ends: the benchmark reads the log while the game runs.
@@ -262,8 +274,11 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         game.platform(), args.frames, [&] { step(game, script, quit); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {
             if (frameLog)
-                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\n",
-                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs);
+                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\t%llu\t%d\t%.3f\t%d\t%.2f\n",
+                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs,
+                             static_cast<unsigned long long>(game.platform().frameCount()), t.turns,
+                             t.shownAtMs, shownBoxes(game),
+                             static_cast<double>(game.platform().renderer().textureBytes()) / (1 << 20));
         });
     return 0;
 #else
@@ -286,6 +301,12 @@ fs::path resourceDirectory(const platform::EnvironmentLookup& env) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the screens: each in a mapping of its own, given back whole
+    // when it goes. Left to itself the allocator raises this bound to the largest block freed, and pictures
+    // then leave holes in the heap that the process keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     auto parsed = parseArgs(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const Args args = std::get<Args>(std::move(parsed));

@@ -90,6 +90,10 @@ void Screenshotter::setPictureBudget(std::optional<double> ms) {
     impl_->pictureBudget = ms;
 }
 
+bool Screenshotter::drewEverything() const {
+    return !impl_->renderer || impl_->renderer->drewEverything();
+}
+
 bool Screenshotter::save(const Display& display, const std::filesystem::path& file) {
     const auto picture = capture(display);
     return picture && writePng(*picture, file);

@@ -46,6 +46,8 @@ public:
     std::optional<Picture> capture(const Display& display);
     // Pictures past `ms` of reading wait for the next capture, as in the window (none: all at once).
     void setPictureBudget(std::optional<double> ms);
+    // Whether the last capture drew every picture it showed, as a frame the window shows.
+    bool drewEverything() const;
     // Draws the frame and writes it as a PNG file; false when either fails.
     bool save(const Display& display, const std::filesystem::path& file);
     // Texts turned into pixels so far.
