@@ -55,6 +55,7 @@ Career::Career()
 Career::~Career() = default;
 
 void Career::launch() {
+    watch_.reset();
     game_.reset();
     auto v = support::virtualPlatform(h_, wallMs_.load());
     clock_ = v.clock;
@@ -77,12 +78,14 @@ void Career::launch() {
         return std::make_unique<platform::StandInStore>(timers, clock, store);
     };
     game_ = std::make_unique<app::App>(std::move(po), servers_.settings, app::AppOptions{.startUp = true});
+    watch_.emplace(gg());
 }
 
 void Career::frame() {
     clock_->advanceFrames(1);
     game_->step();
     wallMs_ = clock_->wallTimeMs();
+    if (!stray_) stray_ = watch_->look();
     // An answer from the servers' threads comes in real time: a request in flight gets a moment of it.
     if (game_->platform().http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
 }
@@ -358,6 +361,12 @@ std::optional<std::string> Career::check(const std::string& name) {
 }
 
 std::optional<std::string> Career::run(const Step& step) {
+    auto error = perform(step);
+    if (stray_) return *std::exchange(stray_, std::nullopt);
+    return error;
+}
+
+std::optional<std::string> Career::perform(const Step& step) {
     auto fail = [&](const std::string& what) -> std::optional<std::string> {
         if (step.optional) return std::nullopt;
         return what + " (scene " + scene() + ")";

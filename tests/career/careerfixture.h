@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "battle/scene_battle4.h"
+#include "support/stagewatch.h"
 #include "support/startupfixture.h"
 
 #include <atomic>
@@ -75,7 +76,8 @@ public:
     Career();
     ~Career();
 
-    // Runs the step; a message saying what went wrong, or none.
+    // Runs the step; a message saying what went wrong, or none. An object left on the stage by a screen
+    // that has gone (support::StageWatch) fails the step in which it was found.
     std::optional<std::string> run(const Step& step);
     // The saved record's value for a fact's key.
     json factValue(const std::string& key);
@@ -91,6 +93,7 @@ public:
     std::string describe();
 
 private:
+    std::optional<std::string> perform(const Step& step);
     void launch();
     void frame();
     void frames(int n);
@@ -116,6 +119,8 @@ private:
     support::Harness h_;
     platform::VirtualClock* clock_ = nullptr;
     std::unique_ptr<app::App> game_;
+    std::optional<support::StageWatch> watch_;
+    std::optional<std::string> stray_;
     std::string stage_;
     int shotNumber_ = 0;
     std::string lastShotKey_;
