@@ -40,6 +40,8 @@ public:
 
     // The window's left edge in picture pixels, for tests.
     std::optional<double> windowLeft() const;
+    // The hidden group on the stage where the backdrop waits between screens.
+    const platform::Group& parking() const { return *holder_; }
 
 private:
     void showPan(bool on);

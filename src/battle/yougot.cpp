@@ -31,12 +31,12 @@ struct Column {
 
 } // namespace
 
-void YouGot::build(game::Game& game, const json& baseId, const json& accessory) {
+void YouGot::build(game::Game& game, const json& baseId, const json& accessory,
+                   profile::GlovePicture picture) {
     auto& d = gg_.engine.display();
     const double W = d.contentWidth();
     auto content = d.newGroup();
-    const auto picture = profile::getPlayerSpecificGloves(gg_, jf::text(accessory, "rarity"));
-    glove = picture->image;
+    glove = picture.image;
     content->insert(glove);
     glove->setScale(0.8);
     const double gloveH = glove->localBox().height() * 0.8;
@@ -130,13 +130,14 @@ void YouGot::pressEquip() {
 
 std::shared_ptr<YouGot> open(lib::GameGlobal& gg, game::Game& game, const json& baseId, const json& accessory,
                              std::function<void()> onClosed, std::function<void()> onEquip) {
-    if (!profile::getPlayerSpecificGloves(gg, jf::text(accessory, "rarity"))) {
+    auto picture = profile::getPlayerSpecificGloves(gg, jf::text(accessory, "rarity"));
+    if (!picture) {
         if (onClosed) onClosed();
         return nullptr;
     }
     gg.audio.Play("cloud");
     auto dialog = std::make_shared<YouGot>(gg, std::move(onClosed), std::move(onEquip));
-    dialog->build(game, baseId, accessory);
+    dialog->build(game, baseId, accessory, std::move(*picture));
     return dialog;
 }
 

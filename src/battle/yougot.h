@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/ui.h"
+#include "profile/raregloves.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ public:
 private:
     friend std::shared_ptr<YouGot> open(lib::GameGlobal&, game::Game&, const nlohmann::json&,
                                         const nlohmann::json&, std::function<void()>, std::function<void()>);
-    void build(game::Game& game, const nlohmann::json& baseId, const nlohmann::json& accessory);
+    void build(game::Game& game, const nlohmann::json& baseId, const nlohmann::json& accessory,
+               profile::GlovePicture picture);
 
     lib::GameGlobal& gg_;
     std::function<void()> onClosed_;

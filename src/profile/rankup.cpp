@@ -1,7 +1,6 @@
 #include "profile/rankup.h"
 
 #include "game/jsonfields.h"
-#include "lib/animationwithsound.h"
 #include "lib/tableView2.h"
 #include "lib/ui.h"
 #include "profile/businessunlocked.h"
@@ -12,6 +11,7 @@
 #include "profile/rewarddialogbox.h"
 #include "profile/submodeunlocked.h"
 #include "profile/trainingunlocked.h"
+#include "profile/unlockpopup.h"
 #include "profile/viewfit.h"
 
 namespace profile::rankup {
@@ -109,10 +109,7 @@ std::shared_ptr<Group> content(lib::GameGlobal& gg, game::Game& game, const game
 }
 
 void open(lib::GameGlobal& gg, game::Game& game, const game::RankUpInfo& info, std::function<void()> onDone) {
-    auto& d = gg.engine.display();
-    auto cover = lib::newScreenCover(d, nullptr, lib::kTouchBlockerColor);
-    auto celebrated = [&gg, &game, info, cover, onDone = std::move(onDone)] {
-        cover->removeSelf();
+    unlockpopup::celebrate(gg, kTimeline, [&gg, &game, info, onDone = std::move(onDone)] {
         auto link = std::make_shared<std::weak_ptr<RewardBox>>();
         // Over a screen with a list of its own.
         lib::tableView2::push_currentTarget2(gg);
@@ -131,15 +128,7 @@ void open(lib::GameGlobal& gg, game::Game& game, const game::RankUpInfo& info, s
                 });
             });
         *link = box;
-    };
-    auto made = lib::AnimationWithSound::New(gg, kTimeline, "", celebrated);
-    // The celebration plays under the cover, which takes every touch.
-    cover->toFront();
-    gg.toolkit.sounds().Play("cloud");
-    if (!made) {
-        gg.console.print(made.error);
-        celebrated();
-    }
+    });
 }
 
 void DrainUnlockQueues(lib::GameGlobal& gg, game::Game& game, std::function<void()> onDone) {

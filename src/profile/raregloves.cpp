@@ -25,6 +25,13 @@ const GloveGrade* gloveGrade(std::string_view rarity) {
     return nullptr;
 }
 
+GlovePicture::GlovePicture(std::shared_ptr<platform::Image> picture, std::string picturePath)
+    : image(std::move(picture)), path(std::move(picturePath)), stage_(image ? image->parent() : nullptr) {}
+
+GlovePicture::~GlovePicture() {
+    if (image && stage_ && image->parent() == stage_) image->removeSelf();
+}
+
 std::optional<GlovePicture> getPlayerSpecificGloves(lib::GameGlobal& gg,
                                                     const std::optional<std::string>& rarity) {
     const GloveGrade* grade = rarity ? gloveGrade(*rarity) : nullptr;

@@ -23,9 +23,20 @@ struct GloveGrade {
 // The row of a rarity, lowest grade first from "common" to "srare+"; none for any other text.
 const GloveGrade* gloveGrade(std::string_view rarity);
 
+// A glove picture and its path. The picture is made on the stage, as any object without a parent; one that
+// has not been put into a group by the time this goes is taken off the stage with it, so that a caller that
+// wants only the path, or only to know that there is a picture, leaves nothing behind.
 struct GlovePicture {
+    GlovePicture(std::shared_ptr<platform::Image> picture, std::string picturePath);
+    GlovePicture(GlovePicture&&) noexcept = default;
+    GlovePicture& operator=(GlovePicture&&) = delete;
+    ~GlovePicture();
+
     std::shared_ptr<platform::Image> image;
     std::string path;
+
+private:
+    const platform::Group* stage_ = nullptr;
 };
 // The glove picture of a rarity; none for a rarity not in the table or a picture that cannot be loaded.
 std::optional<GlovePicture> getPlayerSpecificGloves(lib::GameGlobal& gg,

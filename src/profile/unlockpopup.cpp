@@ -63,19 +63,26 @@ void show(lib::GameGlobal& gg, std::shared_ptr<Kind> kind, const std::string& id
 } // namespace
 
 void open(lib::GameGlobal& gg, Kind kind, const std::string& id, std::function<void()> onDone) {
-    auto& d = gg.engine.display();
     auto shared = std::make_shared<Kind>(std::move(kind));
     auto done = std::make_shared<std::function<void()>>(std::move(onDone));
-    auto cover = lib::newScreenCover(d, nullptr, lib::kTouchBlockerColor);
-    auto celebrated = [&gg, shared, id, done, cover] {
+    dispatch(gg, "began");
+    celebrate(gg, kTimeline, [&gg, shared, id, done] { show(gg, shared, id, done); });
+}
+
+void celebrate(lib::GameGlobal& gg, std::string_view timeline, std::function<void()> then) {
+    auto cover = lib::newScreenCover(gg.engine.display(), nullptr, lib::kTouchBlockerColor);
+    // A finished timeline stays registered with its sprite on the stage until it is removed.
+    auto celebration = std::make_shared<std::weak_ptr<lib::AnimationWithSound>>();
+    auto celebrated = [cover, celebration, then = std::move(then)] {
         cover->removeSelf();
-        show(gg, shared, id, done);
+        if (auto c = celebration->lock()) c->removeSelf();
+        then();
     };
-    auto made = lib::AnimationWithSound::New(gg, kTimeline, "", celebrated);
+    auto made = lib::AnimationWithSound::New(gg, timeline, "", celebrated);
+    *celebration = made.value;
     // The celebration plays under the cover, which takes every touch.
     cover->toFront();
     gg.toolkit.sounds().Play("cloud");
-    dispatch(gg, "began");
     if (!made) {
         gg.console.print(made.error);
         celebrated();

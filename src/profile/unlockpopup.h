@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace profile::unlockpopup {
 
@@ -29,6 +30,10 @@ struct Kind {
 
 // Shows the id's pop-up and then every id left in the kind's queue, then runs onDone.
 void open(lib::GameGlobal& gg, Kind kind, const std::string& id, std::function<void()> onDone);
+
+// The timeline played under a cover that takes every touch, with the sound "cloud"; once it is over (at once
+// when it cannot play) the cover and the timeline's sprite go and then runs.
+void celebrate(lib::GameGlobal& gg, std::string_view timeline, std::function<void()> then);
 
 // The captioned picture of a shortcut, one sixth of the screen wide unless told otherwise.
 struct Shortcut {

@@ -231,7 +231,9 @@ std::shared_ptr<platform::Group> rewardStrip(lib::GameGlobal& gg, const json& re
         line->setPosition(x, 0);
         x = lib::shownBox(*line).xMax + 16;
     }
-    return strip->numChildren() ? strip : nullptr;
+    if (strip->numChildren()) return strip;
+    strip->removeSelf(); // made on the stage: an empty one would stay there
+    return nullptr;
 }
 
 class MiniBossItem final : public QuestRow {
@@ -282,7 +284,10 @@ public:
             p->setPosition(x, 0);
             x += kPortrait + 16;
         }
-        if (faces->numChildren()) y = putBelow(g, faces, y) + 8;
+        if (faces->numChildren())
+            y = putBelow(g, faces, y) + 8;
+        else
+            faces->removeSelf(); // made on the stage: an empty one would stay there
         static constexpr const char* kBonus[][2] = {{"gold", "Gold"},
                                                     {"dollar", "Money"},
                                                     {"EXP", "Exp"},

@@ -4,6 +4,7 @@
 #include "battle/yougot.h"
 #include "lib/ui.h"
 #include "scenefixture.h"
+#include "support/stagewatch.h"
 
 namespace {
 
@@ -251,6 +252,24 @@ TEST(YouGot, ClosedWhileLandingEquipsNothingAndClosesOnce) {
     EXPECT_FALSE(battle::yougot::open(r.gg(), r.f.game->game(), "pc_box", {{"rarity", "none"}},
                                       [&] { ++direct; }, {}));
     EXPECT_EQ(direct, 1);
+    // Nothing of the dialog stays over the screens that follow.
+    EXPECT_EQ(support::screenOverlaysOutline(r.gg()), "");
+}
+
+// The won glove's row names its picture without leaving one on the stage.
+TEST(ResultItem, AWonGloveRowShowsItsPictureAndLeavesNoneOnTheStage) {
+    SceneFixture s;
+    battle::resultscreen::RowContext context{s.f.game->game(), json::object(), json::object()};
+    const auto rows = battle::resultscreen::resultItem(
+        s.gg(), context, {"Items"}, {{"accessory", {{"id", "uncommon_gloves"}, {"rarity", "uncommon+"}}}});
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [](const ResultRow& r) { return r.value == "1"; });
+    ASSERT_NE(row, rows.end()) << describe(rows);
+    EXPECT_EQ(support::findImages(*row->group, "glove_lv04.png").size(), 1u);
+    auto& stage = s.f.game->platform().display().stage();
+    for (const auto& child : stage.children())
+        EXPECT_TRUE(support::findImages(*child, "glove_lv04.png").empty() || child == row->group)
+            << support::outline(*child);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
     for (const auto& stage : career::road()) {
         SCOPED_TRACE(stage.name);
         const auto started = std::chrono::steady_clock::now();
-        c.setStage(stage.name);
+        c.setStage(stage);
         std::map<std::string, nlohmann::json> before;
         if (c.scene() != "")
             for (const auto& f : stage.facts)
@@ -25,6 +25,8 @@ TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
             if (error) c.shot("failed");
             ASSERT_FALSE(error) << stage.name << " step " << i + 1 << ": " << *error << "\n" << c.describe();
         }
+        const auto missed = c.missedDialogs();
+        EXPECT_FALSE(missed) << stage.name << ": " << *missed;
         // What the stage did is on disk: a new start reads it back.
         ASSERT_FALSE(c.run({career::Do::Launch})) << stage.name;
         for (const auto& f : stage.facts) {
@@ -35,8 +37,12 @@ TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
             case Compare::More: EXPECT_GT(value, before[f.key]) << f.key; break;
             case Compare::Same: EXPECT_EQ(value, before[f.key]) << f.key; break;
             case Compare::Fell:
+            case Compare::Rose:
                 ASSERT_TRUE(value.is_number() && before[f.key].is_number()) << f.key;
-                EXPECT_EQ(before[f.key].get<double>() - value.get<double>(), f.value.get<double>()) << f.key;
+                EXPECT_EQ((value.get<double>() - before[f.key].get<double>()) *
+                              (f.compare == Compare::Fell ? -1 : 1),
+                          f.value.get<double>())
+                    << f.key << " was " << before[f.key] << ", is " << value;
                 break;
             }
         }
@@ -45,6 +51,24 @@ TEST(Career, ANewPlayersRoadFromTheTitleToAChampionshipAndEveryScreenOfTheHub) {
                                                std::chrono::steady_clock::now() - started)
                                                .count()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The road's first stage with the name of its one pop-up taken away: the step that would close it fails.
+TEST(CareerRoad, APopUpTheStageDoesNotNameStopsTheRoad) {
+    career::Career c("career_unexpected");
+    auto stage = career::road().front();
+    ASSERT_EQ(stage.dialogs.size(), 1u);
+    stage.dialogs.clear();
+    c.setStage(stage);
+    std::optional<std::string> error;
+    for (const auto& step : stage.steps)
+        if ((error = c.run(step))) break;
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("an unexpected pop-up: \"Welcome to your gym"), std::string::npos) << *error;
 }
 
 } // namespace

@@ -29,10 +29,6 @@ constexpr int kSecond = 60;
 constexpr Point kStage{320, 330};
 constexpr Point kReel{320, 480};
 
-fs::path shotDir() {
-    return fs::current_path() / "shots" / "career";
-}
-
 // The objects under the root that the test picks, topmost last.
 void collect(DisplayObject& o, const std::function<bool(DisplayObject&)>& pick,
              std::vector<DisplayObject*>& out) {
@@ -45,16 +41,18 @@ void collect(DisplayObject& o, const std::function<bool(DisplayObject&)>& pick,
 
 } // namespace
 
-Career::Career()
+Career::Career(const std::string& shots)
     : servers_(support::LoopbackOptions{.clockMs = [this] { return wallMs_.load(); }, .receipts = true}),
-      h_(support::HarnessOptions{.settings = servers_.settings}) {
-    fs::remove_all(shotDir());
-    fs::create_directories(shotDir());
+      h_(support::HarnessOptions{.settings = servers_.settings}),
+      shotDir_(fs::current_path() / "shots" / shots) {
+    fs::remove_all(shotDir_);
+    fs::create_directories(shotDir_);
 }
 
 Career::~Career() = default;
 
 void Career::launch() {
+    watch_.reset();
     game_.reset();
     auto v = support::virtualPlatform(h_, wallMs_.load());
     clock_ = v.clock;
@@ -77,12 +75,14 @@ void Career::launch() {
         return std::make_unique<platform::StandInStore>(timers, clock, store);
     };
     game_ = std::make_unique<app::App>(std::move(po), servers_.settings, app::AppOptions{.startUp = true});
+    watch_.emplace(gg());
 }
 
 void Career::frame() {
     clock_->advanceFrames(1);
     game_->step();
     wallMs_ = clock_->wallTimeMs();
+    if (!stray_) stray_ = watch_->look();
     // An answer from the servers' threads comes in real time: a request in flight gets a moment of it.
     if (game_->platform().http().inFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
 }
@@ -153,6 +153,48 @@ platform::DisplayObject* Career::popUpButton() {
     return found.empty() ? nullptr : found.back();
 }
 
+void Career::setStage(const Stage& stage) {
+    stage_ = stage.name;
+    shotNumber_ = 0;
+    dialogs_ = stage.dialogs;
+    dialogsSeen_.assign(dialogs_.size(), 0);
+}
+
+std::optional<std::string> Career::missedDialogs() const {
+    std::string missed;
+    for (std::size_t i = 0; i < dialogs_.size(); ++i)
+        if (!dialogs_[i].maybe && dialogsSeen_[i] == 0) missed += " \"" + dialogs_[i].words + "\"";
+    if (missed.empty()) return std::nullopt;
+    return "expected pop-ups that never came:" + missed;
+}
+
+std::string Career::dialogText(const DisplayObject& inside) {
+    const DisplayObject* top = &inside;
+    while (top->parent() && top->parent() != &game_->platform().display().stage())
+        top = top->parent();
+    std::vector<DisplayObject*> texts;
+    collect(
+        const_cast<DisplayObject&>(*top),
+        [](DisplayObject& o) { return o.kind() == DisplayObject::Kind::Text && o.isVisibleOnStage(); },
+        texts);
+    std::string out;
+    for (auto* t : texts)
+        out += (out.empty() ? "" : " ") + static_cast<platform::Text*>(t)->text();
+    return out;
+}
+
+bool Career::expected(const std::string& text) {
+    // A box may hold more than one of them: a lesson's words over the dialog it explains.
+    bool known = false;
+    for (std::size_t i = 0; i < dialogs_.size(); ++i)
+        if (text.find(dialogs_[i].words) != std::string::npos) {
+            ++dialogsSeen_[i];
+            known = true;
+        }
+    if (!known && !unexpected_) unexpected_ = "an unexpected pop-up: \"" + text + "\"";
+    return known;
+}
+
 bool Career::tapTopmost(const std::function<platform::DisplayObject*()>& find) {
     // What the player aims at has finished moving in.
     if (!until([&] { return find() != nullptr; }, 10 * kSecond)) return false;
@@ -178,14 +220,16 @@ bool Career::dismissOne(int waitFrames) {
         if (auto* now = popUpButton(); now == b && now && now->contentBounds().width() == w) break;
     }
     shotIfNew();
+    // The road closes only what it expects: an error box or a pop-up out of turn stops it.
     if (auto* allocate = topText("Allocate SP")) {
+        if (!expected(dialogText(*allocate))) return false;
         tap(allocate->contentBounds().center());
         frames(40);
         spendPoints();
         shot("skill_points");
     }
     auto* o = popUpButton();
-    if (!o) return false;
+    if (!o || !expected(dialogText(*o))) return false;
     tap(o->contentBounds().center());
     frames(20);
     return true;
@@ -221,14 +265,16 @@ std::optional<std::string> Career::through(const std::string& words) {
         if (!until([&] { return topText(words) || topText("Convince") || popUpButton(); }, 20 * kSecond))
             break;
         if (topText(words)) return std::nullopt;
-        if (topText("Convince")) {
+        if (auto* card = topText("Convince")) {
             frames(30);
             shotIfNew();
+            if (!expected(dialogText(*card))) return *unexpected_;
             if (auto* close = topImage("data/ui/close.png")) tap(close->contentBounds().center());
             frames(30);
             continue;
         }
-        if (!dismissOne(10 * kSecond)) return "a pop-up would not close before \"" + words + "\"";
+        if (!dismissOne(10 * kSecond))
+            return unexpected_ ? *unexpected_ : "a pop-up would not close before \"" + words + "\"";
     }
     return "no text \"" + words + "\"";
 }
@@ -242,7 +288,7 @@ void Career::shot(const std::string& label) {
     char name[160];
     std::snprintf(name, sizeof name, "%s_%02d_%s.png", stage_.c_str(), ++shotNumber_, label.c_str());
     platform::sdl::Screenshotter shooter(game_->platform().dirs());
-    if (shooter.save(game_->platform().display(), shotDir() / name)) shots_.push_back(name);
+    if (shooter.save(game_->platform().display(), shotDir_ / name)) shots_.push_back(name);
 #else
     (void)label;
 #endif
@@ -261,12 +307,17 @@ void Career::shotIfNew() {
     shot(label);
 }
 
-std::optional<std::string> Career::fight() {
+// Every tap in the critical window, or, with a plan, the plan's taps as a player times them.
+std::optional<std::string> Career::fight(const std::vector<battle::TapPlan>& taps) {
     if (!until([&] { return dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene()); },
                10 * kSecond))
         return "no fight started";
     bool tappedOpening = false, shotWindow = false;
-    int spinning = 0;
+    int spinning = 0, offWindow = 0;
+    battle::FightScript script;
+    for (int round = 0; round < 100 && !taps.empty(); ++round)
+        script.taps.insert(script.taps.end(), taps.begin(), taps.end());
+    battle::FightScriptPlayer player(script);
     for (int i = 0; i < 600 * kSecond; ++i) {
         auto* s = dynamic_cast<battle::SceneBattle4*>(game_->platform().scenes().currentScene());
         if (!s) return std::nullopt;
@@ -275,11 +326,14 @@ std::optional<std::string> Career::fight() {
         const BattleState state = c.state();
         // The knock-out: what follows it is the road's to tap through.
         if (state == BattleState::processWaitVoice || state == BattleState::processGameOver ||
-            state == BattleState::processContinue || state == BattleState::processSkipped)
-            return c.playerBar().isAlive() ? std::nullopt : std::optional<std::string>("the fight was lost");
+            state == BattleState::processContinue || state == BattleState::processSkipped) {
+            if (!c.playerBar().isAlive()) return "the fight was lost";
+            if (!taps.empty() && offWindow == 0) return "no tap outside the critical window";
+            return std::nullopt;
+        }
         // A lesson stops the fight until its OK.
         if (popUpButton()) {
-            dismissOne(10 * kSecond);
+            if (!dismissOne(10 * kSecond) && unexpected_) return *unexpected_;
             continue;
         }
         // A lesson's arrow on a drink button: the one it switched on is the one to press.
@@ -302,12 +356,16 @@ std::optional<std::string> Career::fight() {
             tap(kStage);
             continue;
         }
-        if (state == BattleState::processDrawing && c.tap().attacker() == battle::Side::Player &&
-            c.tap().listening() && c.tap().windowOpen() && c.tap().criticalOpened) {
-            if (!shotWindow) {
+        const bool planned = player.next(c, clock_->nowMs()).tapLayer;
+        const bool critical = c.tap().windowOpen() && c.tap().criticalOpened;
+        if (taps.empty() ? state == BattleState::processDrawing &&
+                               c.tap().attacker() == battle::Side::Player && c.tap().listening() && critical
+                         : planned) {
+            if (!shotWindow && critical) {
                 shotWindow = true;
                 shot("battle_critical_window");
             }
+            offWindow += !critical;
             tap(kStage);
             continue;
         }
@@ -358,6 +416,13 @@ std::optional<std::string> Career::check(const std::string& name) {
 }
 
 std::optional<std::string> Career::run(const Step& step) {
+    auto error = perform(step);
+    if (stray_) return *std::exchange(stray_, std::nullopt);
+    if (unexpected_) return *std::exchange(unexpected_, std::nullopt);
+    return error;
+}
+
+std::optional<std::string> Career::perform(const Step& step) {
     auto fail = [&](const std::string& what) -> std::optional<std::string> {
         if (step.optional) return std::nullopt;
         return what + " (scene " + scene() + ")";
@@ -412,13 +477,23 @@ std::optional<std::string> Career::run(const Step& step) {
         break;
     }
     case Do::Through: error = through(step.arg); break;
-    case Do::Fight: error = fight(); break;
+    case Do::Fight: error = fight(step.taps); break;
     case Do::Wait: frames(static_cast<int>(step.ms * kSecond / 1000)); break;
     case Do::Skip:
         clock_->advanceMs(step.ms);
         frames(kSecond);
         break;
     case Do::Check: error = check(step.arg); break;
+    case Do::Note: noted_[step.arg] = game_->game().Player_GetPlayerStats(step.arg); break;
+    case Do::Changed: {
+        const json now = game_->game().Player_GetPlayerStats(step.arg);
+        const json was = noted_.contains(step.arg) ? noted_[step.arg] : json();
+        if (!now.is_number() || !was.is_number()) return fail("no " + step.arg + " noted");
+        if (now.get<double>() - was.get<double>() != step.by)
+            return fail(step.arg + " went from " + was.dump() + " to " + now.dump() + ", not by " +
+                        json(step.by).dump());
+        break;
+    }
     }
     if (error) return fail(*error);
     shotIfNew();
@@ -441,6 +516,16 @@ json Career::factValue(const std::string& key) {
                          a.value("id", std::string()) + "." + a.value("variation", std::string()) ==
                              key.substr(kind.size());
         return count;
+    }
+    if (key.starts_with("physicaldata:")) {
+        // The training set's own file: a stat's record and its field ("physicaldata:Stamina.current").
+        json set = g.json.load("physicaldata" + uid + ".json").value_or(json::object());
+        const std::string path = key.substr(13);
+        const auto dot = path.find('.');
+        const json* stat = game::jsonfields::find(set, path.substr(0, dot));
+        const json* field =
+            stat && dot != std::string::npos ? game::jsonfields::find(*stat, path.substr(dot + 1)) : nullptr;
+        return field ? *field : json();
     }
     if (key.starts_with("tutorial:")) {
         const auto state = g.json.load("tutorial_" + uid + ".json").value_or(json::object());

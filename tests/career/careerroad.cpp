@@ -37,6 +37,19 @@ namespace {
 [[maybe_unused]] Step fight() {
     return {Do::Fight};
 }
+// A player's timing: a critical blow, one tapped early in the charge, a window let pass, one tapped late in
+// the charge, one tapped before the window opens, and a critical blow again.
+[[maybe_unused]] Step fightAsAPlayerTimesIt() {
+    using K = battle::TapPlan::Kind;
+    return {.what = Do::Fight,
+            .taps = {{K::Critical}, {K::At, 100}, {K::None}, {K::At, 350}, {K::Early}, {K::Critical}}};
+}
+[[maybe_unused]] Step note(std::string key) {
+    return {Do::Note, std::move(key)};
+}
+[[maybe_unused]] Step changed(std::string key, double by) {
+    return {.what = Do::Changed, .arg = std::move(key), .by = by};
+}
 [[maybe_unused]] Step wait(double ms) {
     return {.what = Do::Wait, .ms = ms};
 }
@@ -59,8 +72,14 @@ namespace {
 [[maybe_unused]] Fact same(std::string key) {
     return {std::move(key), Compare::Same};
 }
+[[maybe_unused]] Dialog maybe(std::string words) {
+    return {std::move(words), true};
+}
 [[maybe_unused]] Fact fell(std::string key, json by) {
     return {std::move(key), Compare::Fell, std::move(by)};
+}
+[[maybe_unused]] Fact rose(std::string key, json by) {
+    return {std::move(key), Compare::Rose, std::move(by)};
 }
 [[maybe_unused]] Fact passed(const std::string& step) {
     return {"tutorial:" + step, Compare::Eq, true};
@@ -96,11 +115,11 @@ std::vector<Step> round() {
 
 // A street fight from the opponent list, the card's Fight to the list again, then the wait for the battle
 // points it took.
-std::vector<Step> streetFight() {
+std::vector<Step> streetFight(Step fightStep) {
     return {tapAt(400, 360),
             maybeDismiss(),
             tapText("Fight"),
-            fight(),
+            std::move(fightStep),
             {Do::Through, "sent"},
             tapImage("data/ui/close.png"),
             scene("matchmaking.scene_matchmaking"),
@@ -108,15 +127,28 @@ std::vector<Step> streetFight() {
             skip(2 * 120 * 1000)};
 }
 
+// Street fights in a row, each tapped as a player times the taps.
 std::vector<Step> streetFights(int n) {
     std::vector<Step> out;
     for (int i = 0; i < n; ++i)
-        for (auto& s : streetFight())
+        for (auto& s : streetFight(fightAsAPlayerTimesIt()))
             out.push_back(std::move(s));
     return out;
 }
 
 } // namespace
+
+// What a won fight may bring: the result, a level-up and its skill points, an unlocked move, training,
+// business or mode, a recruit offer.
+std::vector<Dialog> afterAWin(std::vector<Dialog> more = {}) {
+    std::vector<Dialog> out{
+        {"Result"},          maybe("LEVEL UP!"),    maybe("You levelled up"),
+        maybe("Reset Pts."), maybe("You unlocked"), maybe("Recruit?"),
+        maybe("Convince"),
+    };
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
 
 std::vector<Stage> road() {
     return {
@@ -141,7 +173,8 @@ std::vector<Stage> road() {
              dismiss(),
              check("home:QUEST"),
          },
-         {eq("name", "Rocky"), eq("level", 1), passed("1stHomeScreen"), passed("IntroMovieWatched")}},
+         {eq("name", "Rocky"), eq("level", 1), passed("1stHomeScreen"), passed("IntroMovieWatched")},
+         {{"Welcome to your gym"}}},
         {"practice",
          steps({toHome(),
                 {
@@ -155,14 +188,27 @@ std::vector<Stage> road() {
                     maybeDismiss(),
                     scene("quest.scene_questarea"),
                 }}),
-         {passed("1stQuestHome"), same("exp"), same("dollar")}},
+         {passed("1stQuestHome"), same("exp"), same("dollar")},
+         {{"Welcome to the QUEST mode"},
+          {"Before your first quest"},
+          {"This is a practice fight"},
+          {"This is the power meter"},
+          {"A critical hit"},
+          {"Nice hit"},
+          {"Great work"},
+          {"That is all there is to it"}}},
         {"missions",
          steps({toHome(),
                 {check("home:QUEST"), tapNamed("menu.QUEST"), scene("quest.scene_questarea"),
                  tapNamed("quest.area.area_tut"), scene("quest.scene_mission"), maybeDismiss()},
                 perform(5),
                 perform(5)}),
-         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_01", 5)}},
+         {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_01", 5)},
+         {{"Your journey takes you to Morvane City"},
+          {"Tap PERFORM to do a quest"},
+          {"Every quest you perform earns"},
+          {"Done : spar with the locals"},
+          {"Done : train at the old gym"}}},
         {"bosses",
          steps({toHome(),
                 {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
@@ -172,7 +218,14 @@ std::vector<Stage> road() {
                 {tapNamed("quest.miniboss"), fight(), dismiss(), scene("quest.scene_mission"),
                  maybeDismiss()}}),
          {more("exp"), more("dollar"), eq("quests.area_tut.que_tut_03", 1),
-          eq("quests.area_tut.que_tut_05", 1)}},
+          eq("quests.area_tut.que_tut_05", 1)},
+         afterAWin({{"Your first real fight"},
+                    {"The fight is over"},
+                    {"Spend skill points"},
+                    {"Your skills have grown"},
+                    {"New special moves come into the slot"},
+                    {"Done : challenge the champion"},
+                    {"You cleared every quest of this area"}})},
         {"tournament",
          steps({toHome(),
                 {tapNamed("menu.QUEST"), scene("quest.scene_questarea"), tapNamed("quest.area.area_tut"),
@@ -183,7 +236,15 @@ std::vector<Stage> road() {
                 round(),
                 {tapText("Fight"), fight(), tapText("Equip"), maybeDismiss()},
                 {scene("quest.scene_questarea"), maybeDismiss(), tapNamed("HOME"), scene("scene_home")}}),
-         {more("exp"), passed("1stQuestAreaFinished"), eq("winlose.TN.win", 1)}},
+         {more("exp"), passed("1stQuestAreaFinished"), eq("winlose.TN.win", 1)},
+         afterAWin({{"The first round of the tournament"},
+                    {"This is your opponent's card"},
+                    {"The second round"},
+                    {"The final round"},
+                    maybe("That was your special move"),
+                    {"You have made your mark in Morvane City"},
+                    {"You finished the first area"},
+                    {"Congratulations , champion of the area"}})},
         {"streetfight",
          steps({toHome(),
                 {maybeDismiss(), check("home:BATTLE"), tapNamed("menu.BATTLE"),
@@ -191,7 +252,16 @@ std::vector<Stage> road() {
                  scene("matchmaking.scene_matchmaking"), maybeDismiss(), tapAt(400, 360), maybeDismiss(),
                  tapText("Fight"), fight(), maybeDismiss(), tapText("Bribe"), maybeDismiss(), text("sent"),
                  tapImage("data/ui/close.png"), scene("matchmaking.scene_matchmaking"), maybeDismiss()}}),
-         {eq("winlose.SF.win", 1), passed("1stRecruitChance")}},
+         {eq("winlose.SF.win", 1), passed("1stRecruitChance")},
+         afterAWin({{"Here you choose your fights"},
+                    {"Pick an opponent"},
+                    maybe("Your health is low"),
+                    maybe("You Got"),
+                    maybe("The stamina drink restores your health"),
+                    {"This fighter wants to join you"},
+                    {"A new apprentice joins you"},
+                    {"Challenges are open"},
+                    {"Your first apprentice"}})},
         {"training",
          steps({toHome(),
                 {maybeDismiss(),
@@ -222,7 +292,16 @@ std::vector<Stage> road() {
                  maybeDismiss(),
                  check("home:BATTLE")}}),
          {passed("1stBoughtTraining"), passed("1stTrainingFinished"), passed("1stUpgradedTraining"),
-          passed("4thHomeScreen"), same("level")}},
+          passed("4thHomeScreen"), same("level"), rose("physicaldata:Stamina.current", 10),
+          rose("physicaldata:Stamina.max", 10)},
+         {{"A strong body wins fights"},
+          {"Here are some dollars for your first training"},
+          {"Pick a training"},
+          {"Your training has started"},
+          {"Here are the dollars for a limit break"},
+          {"Your training has finished"},
+          {"Your limit is higher now"},
+          {"Your limit is broken"}}},
         {"streetfights",
          steps({toHome(),
                 {maybeDismiss(), check("home:all"), tapNamed("menu.BATTLE"),
@@ -230,7 +309,8 @@ std::vector<Stage> road() {
                  scene("matchmaking.scene_matchmaking"), maybeDismiss()},
                 streetFights(7),
                 {tapNamed("HOME"), scene("scene_home"), maybeDismiss()}}),
-         {eq("level", 8), more("winlose.SF.win"), more("exp")}},
+         {eq("level", 8), more("winlose.SF.win"), more("exp")},
+         afterAWin()},
         {"championship",
          steps({toHome(),
                 {maybeDismiss(),
@@ -242,9 +322,12 @@ std::vector<Stage> road() {
                  scene("matchmaking.scene_championship"),
                  maybeDismiss(),
                  tapText("Striker Open"),
+                 text("1,000"),
+                 note("dollar"),
                  tapText("JOIN"),
                  maybeDismiss(),
                  scene("matchmaking.scene_matchmaking"),
+                 changed("dollar", -1000),
                  maybeDismiss(),
                  tapAt(400, 360),
                  maybeDismiss(),
@@ -255,11 +338,19 @@ std::vector<Stage> road() {
                  scene("matchmaking.scene_matchmaking"),
                  maybeDismiss(),
                  text("Your point:4"),
+                 // Back in through the joined championship: nothing more is paid.
+                 tapNamed("BACK"),
+                 scene("matchmaking.scene_championship"),
+                 note("dollar"),
+                 tapText("Striker Open"),
+                 scene("matchmaking.scene_matchmaking"),
+                 changed("dollar", 0),
                  tapNamed("HOME"),
                  scene("scene_home"),
                  maybeDismiss(),
                  check("home:all")}}),
-         {passed("1stLeague"), passed("LeagueUnlocked"), eq("winlose.LG.win", 1)}},
+         {passed("1stLeague"), passed("LeagueUnlocked"), eq("winlose.LG.win", 1)},
+         afterAWin({{"Championships are open"}, {"In a championship only some skills count"}})},
         {"hub",
          steps({toHome(),
                 {tapNamed("menu.NEWS"),
@@ -282,7 +373,10 @@ std::vector<Stage> road() {
                  maybeDismiss(),
                  tapNamed("HOME"),
                  scene("scene_home")}}),
-         {passed("1stFriendsScreen"), passed("1stBusinessScreen"), same("level")}},
+         {passed("1stFriendsScreen"), passed("1stBusinessScreen"), same("level")},
+         {{"Your apprentices fight alongside you"},
+          {"Buy businesses to earn dollars"},
+          {"Set up the game here"}}},
         {"goldpack",
          steps({toHome(),
                 {tapNamed("menu.DEALER"), scene("shop.scene_shop"),   maybeDismiss(),   tapText("Bars"),
@@ -291,7 +385,10 @@ std::vector<Stage> road() {
                  maybeDismiss(),          tapText("Restores"),        maybeDismiss(),   tapAt(160, 500),
                  text("You Got"),         tapImage("data/ui/ok.png"), text("Owned:1"),  tapNamed("HOME"),
                  scene("scene_home")}}),
-         {eq("gold_real", 7), same("dollar")}},
+         {eq("gold_real", 7), same("dollar")},
+         {{"The dealer sells gold"},
+          {"Gold buys what dollars cannot"},
+          {"A stamina drink restores your health"}}},
         {"accessory",
          steps(
              {toHome(),
@@ -301,7 +398,8 @@ std::vector<Stage> road() {
                tapNamed("customize.item.hair_short.brown"), tapNamed("customize.buy"), maybeDismiss(),
                check("drawn:hair_short_brown"), tapNamed("HOME"), scene("scene_home"), maybeDismiss()}}),
          {eq("owned:hair_short.brown", 1), eq("worn:hair_short.brown", 1), fell("dollar", 300),
-          same("gold_real")}},
+          same("gold_real")},
+         {{"Make your fighter your own"}, {"Try accessories on your fighter"}}},
         {"accessoryworn",
          steps({toHome(), {maybeDismiss(), check("drawn:hair_short_brown")}}),
          {eq("worn:hair_short.brown", 1)}},

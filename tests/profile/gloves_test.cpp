@@ -81,6 +81,21 @@ TEST_F(KeysTest, StarsAndPicturesFollowTheRarity) {
     EXPECT_FALSE(profile::getPlayerSpecificGloves(gg, "legendary"));
 }
 
+// A caller that wants only the path, or only to know that there is a picture, leaves nothing on the stage.
+TEST_F(KeysTest, AGlovePictureNotPutAnywhereGoesOffTheStageWithItsResult) {
+    auto& stage = h.display().stage();
+    {
+        const auto unused = profile::getPlayerSpecificGloves(gg, "rare");
+        ASSERT_TRUE(unused);
+        EXPECT_EQ(support::findImages(stage, "glove_lv05.png").size(), 1u);
+    }
+    EXPECT_TRUE(support::findImages(stage, "glove_lv05.png").empty());
+    auto row = h.display().newGroup();
+    if (auto placed = profile::getPlayerSpecificGloves(gg, "rare")) row->insert(placed->image);
+    ASSERT_EQ(row->numChildren(), 1u);
+    EXPECT_FALSE(row->child(0)->removed());
+}
+
 TEST_F(KeysTest, TheDetailDialogShowsTheNamePictureAndPositiveBoostersInRows) {
     const auto g =
         glove("rare", {{"Boxing", 12.7}, {"KungFu", 0}, {"Defense", 15}, {"Stamina", -3}, {"EXP", 1.5}});

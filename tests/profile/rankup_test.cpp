@@ -3,6 +3,7 @@
 #include "profile/moveunlocked.h"
 #include "profile/rankup.h"
 #include "profile/trainingunlocked.h"
+#include "support/stagewatch.h"
 #include "viewsfixture.h"
 
 namespace {
@@ -125,6 +126,8 @@ TEST_F(PromotionTest, APromotionAcrossThreeRanksThenEveryUnlockThenOnDoneOnce) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(phases, (std::vector<std::string>{"began", "ended", "began", "ended", "began", "ended"}));
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), "cloud"), 6);
+    // The celebrations have gone with their covers.
+    EXPECT_EQ(support::screenOverlaysOutline(gg), "");
 }
 
 TEST_F(PromotionTest, TheChainShowsEachKindInItsOrderComingBackToTheMoves) {

@@ -8,6 +8,7 @@
 #include "quest/tutorial.h"
 #include "support/endoffight.h"
 #include "support/scriptedshop.h"
+#include "support/stagewatch.h"
 #include "support/streetapp.h"
 
 #include <gtest/gtest.h>
@@ -452,6 +453,8 @@ TEST(Mission, AllQuestsDoneShowTheTournamentOnTopAndTheLogTellsTheWholeArea) {
     EXPECT_NE(s.text("Not Finished"), nullptr);
     EXPECT_NE(s.named("quest.dot.boss"), nullptr);
     EXPECT_TRUE(s.shot("mission.png"));
+    // The beaten bosses' rows show no reward, and nothing of one is left on the stage.
+    EXPECT_EQ(support::screenOverlaysOutline(s.gg()), "");
 
     using quest::questlog::Entry;
     const auto log = quest::questlog::entries(s.game(), "area_tut");
