@@ -78,6 +78,7 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const std::vector
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     auto args = argv;
+    auto env = mergedEnvironment(environment);
     auto argp = pointers(args);
     auto envp = pointers(env);
     pid_t pid = 0;
