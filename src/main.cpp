@@ -8,7 +8,7 @@
 #include "startchecks.h"
 
 #ifdef FC_HAVE_SDL
-#include "platform/sdl/renderdrivers.h"
+#include "platform/sdl/rendererchoice.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/ttffonts.h"
 #include "platform/sdl/window.h"
@@ -205,7 +205,9 @@ std::string rendererPreference(const platform::EnvironmentLookup& env, const pla
     const auto fromEnv = env("FC_RENDERER");
     const bool inEnv = fromEnv && !fromEnv->empty();
     const std::string name = inEnv ? *fromEnv : settings.text("renderer").value_or("");
-    const auto known = platform::sdl::renderDriverNames();
+    std::vector<std::string> known;
+    for (auto& d : platform::sdl::renderDrivers())
+        if (std::ranges::find(known, d.name) == known.end()) known.push_back(std::move(d.name));
     if (name.empty() || std::ranges::find(known, name) != known.end()) return name;
     std::string list;
     for (const auto& k : known)

@@ -122,7 +122,7 @@ std::string GTimer::GetISO8601WithOffset(std::int64_t time) const {
     const std::tm tm = localCalendar(time);
     const std::int64_t hours = zoneOffset_ / 3600; // the whole part, towards zero
     const std::int64_t minutes = (zoneOffset_ - hours * 3600) / 60;
-    char buf[64];
+    char buf[128]; // room for any offset, however absurd
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, zoneOffset_ < 0 ? '-' : '+',
                   static_cast<long long>(std::llabs(hours)), static_cast<long long>(std::llabs(minutes)));
