@@ -154,6 +154,10 @@ json glove() {
 
 TEST(PostBattle, AWonAccessoryIsShownAndEquippedOnTheStageBeforeTheResult) {
     Flow t;
+    // The fighter's accessory set, as start-up builds it, so that the glove can be put on.
+    t.s.f.game->model().accessories().InitAccessoryDatabse(
+        profiletest::contentFile("data/characters/serverAccessories.json"),
+        profiletest::contentFile("data/characters/baseCharactersServer.json"));
     t.s.rewards = {{"win", true}, {"expForPlayer", 100}, {"accessory", glove()}};
     // The mode books the bundle before it hands it over.
     t.s.player().AddAccessory(glove(), false);
@@ -163,9 +167,15 @@ TEST(PostBattle, AWonAccessoryIsShownAndEquippedOnTheStageBeforeTheResult) {
     EXPECT_FALSE(t.s.resultDialog());
     ASSERT_TRUE(t.s.until([&] { return got->landed(); }, 120));
     ASSERT_TRUE(t.s.shot("yougot"));
+    // The power line names the power now and the higher one the glove gives.
+    const auto power = t.s.f.game->game().Player_TestEquipment(glove());
+    EXPECT_GT(power.expected, power.current);
+    for (const auto value : {power.current, power.expected})
+        EXPECT_FALSE(support::findTexts(t.s.display(), std::to_string(value)).empty()) << value;
     EXPECT_FALSE(t.s.resultDialog()) << "the result waits for the accessory";
     t.press(*got->equip);
     ASSERT_TRUE(t.untilResult());
+    EXPECT_TRUE(t.s.player().IsAccessoryEquipped(glove()));
     t.settle();
     t.pressBottom(*t.s.resultDialog()->box);
     ASSERT_TRUE(t.s.until([&] { return t.s.closed.has_value(); }, 120));

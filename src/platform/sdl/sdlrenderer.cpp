@@ -570,13 +570,16 @@ struct SdlRenderer::Impl {
         emit(tex, mode, quadVerts, kQuadIndices, scale);
     }
 
-    // An upright box lands on whole pixels, as a software target puts it, so that the window shows what a
-    // screenshot shows.
+    // An upright box lands on whole pixels by its edges, each taken down to a pixel, in the window as in a
+    // screenshot. Boxes that meet (the pieces of a frame) then meet on the screen at any position and scale:
+    // taking the corner and the size down each, as SDL does with a box of fractions, leaves a pixel between
+    // them now and then. A hair below a whole pixel counts as on it.
     static void snapUpright(Point (&p)[4]) {
         const Point a = p[0], b = p[2];
-        const double left = std::trunc(std::min(a.x, b.x)), top = std::trunc(std::min(a.y, b.y));
-        const double xs[2] = {left, left + std::max(1.0, std::trunc(std::abs(b.x - a.x)))};
-        const double ys[2] = {top, top + std::max(1.0, std::trunc(std::abs(b.y - a.y)))};
+        const auto down = [](double v) { return std::floor(v + 1e-6); };
+        const double left = down(std::min(a.x, b.x)), top = down(std::min(a.y, b.y));
+        const double xs[2] = {left, std::max(left + 1, down(std::max(a.x, b.x)))};
+        const double ys[2] = {top, std::max(top + 1, down(std::max(a.y, b.y)))};
         const bool fx = b.x < a.x, fy = b.y < a.y; // mirrored
         p[0] = {xs[fx], ys[fy]};
         p[1] = {xs[!fx], ys[fy]};
@@ -760,8 +763,8 @@ struct SdlRenderer::Impl {
             setScaleMode(x, sm);
         };
         if (upright) {
-            // The software target puts the box on whole pixels itself.
-            const Point p = corners[0], q = corners[2];
+            // On whole pixels already, which the software target keeps.
+            const Point p = snapped[0], q = snapped[2];
             const SDL_FRect dst{
                 static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
                 static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};

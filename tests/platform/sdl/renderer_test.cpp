@@ -236,6 +236,35 @@ TEST_F(RendererTest, ScaleOfAnImageAboutItsCorner) {
     EXPECT_THAT(p.at(80, 60), near(kBlack));
 }
 
+TEST_F(RendererTest, PicturesThatMeetLeaveNoGapAtAFractionalPositionAndScale) {
+    // The pieces of a frame: a 2 by 2 grid of pictures, whose edges fall between pixels on the screen.
+    struct Case {
+        double x, y, scale;
+    };
+    for (const Case c : {Case{100.75, 200.75, 1.5}, Case{100.3, 200.6, 1.3}, Case{99.5, 199.9, 0.7}}) {
+        auto group = d().newGroup();
+        group->setPosition(c.x, c.y);
+        group->setScale(c.scale);
+        for (int k = 0; k < 4; ++k) {
+            auto piece = d().newImageRect(group.get(), "white.png", 25, 25);
+            piece->setReferencePoint(ReferencePoint::TopLeft);
+            piece->setPosition(25.0 * (k % 2), 25.0 * (k / 2));
+        }
+        const Picture p = frame();
+        const int left = static_cast<int>(std::floor(c.x)), top = static_cast<int>(std::floor(c.y));
+        const int right = static_cast<int>(std::floor(c.x + 50 * c.scale));
+        const int bottom = static_cast<int>(std::floor(c.y + 50 * c.scale));
+        int gaps = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                gaps += p.at(x, y).r < 250;
+        EXPECT_EQ(gaps, 0) << "at " << c.x << ", " << c.y << " scale " << c.scale;
+        EXPECT_THAT(p.at(right, top), near(kBlack)); // and nothing past the grid
+        EXPECT_THAT(p.at(left, bottom), near(kBlack));
+        group->removeSelf();
+    }
+}
+
 TEST_F(RendererTest, LetterboxBandsAreOutsideTheContentArea) {
     start(800, 960); // bands of 80 pixels on the left and right
     d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kWhite);
