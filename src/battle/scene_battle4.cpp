@@ -1,7 +1,9 @@
 #include "battle/scene_battle4.h"
 
+#include "battle/combo.h"
 #include "game/game.h"
 #include "game/jsonfields.h"
+#include "game/statnames.h"
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
 #include "profile/large_character.h"
@@ -244,6 +246,27 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
         // Clear of the screen's edge, which would cut its last letter.
         lib::placeBox(*hud_.practiceCaption, ReferencePoint::BottomRight, W_ + mx_ - 16, hud_.bar->top());
     }
+    prepareFightPictures();
+}
+
+// What the fight shows after its first frame is decoded from its start, so that no picture is still being
+// decoded when it first appears: the hit effects, the combo count, the announcer's animations, the skill
+// icons, the power meter and the bars' bands of low health and full rage.
+void SceneBattle4::prepareFightPictures() {
+    std::vector<std::string> pictures = effectTable_->sheets();
+    for (auto& p : comboPictures())
+        pictures.push_back(std::move(p));
+    // The timelines the controller has the announcer play.
+    for (const char* name : {"vs02", "fight", "rage", "ko", "win", "lose"})
+        if (const auto timeline = gg.AnimationSystem.timelines().GetData(name).timeline)
+            for (const auto& track : *timeline)
+                pictures.push_back(std::string(animation::Timelines::kFolder) + "/" + track.name);
+    for (std::string_view skill : game::FightingSkills)
+        if (auto icon = gg.UiInfo.icon(skill)) pictures.push_back(std::move(*icon));
+    pictures.insert(pictures.end(),
+                    {PowerMeter::kBase, PowerMeter::kCover, RageBar::kFill, HpBarWidget::kRed});
+    for (const auto& p : pictures)
+        gg.engine.renderer().prepare(p, platform::BaseDirectory::Resource);
 }
 
 void SceneBattle4::willEnterScene(const platform::SceneEvent&) {

@@ -233,6 +233,7 @@ private:
 
     FightSetup fightSetup();
     PostBattleViews postBattleViews();
+    void prepareFightPictures();
     // Runs fn a frame from now, unless the scene has been left.
     void later(double ms, std::function<void()> fn);
     template <class F>

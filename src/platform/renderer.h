@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/directories.h"
+
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
@@ -13,6 +16,8 @@ public:
     virtual void render(const Display& display) = 0;
     // The pixels of the pictures and texts it keeps ready to draw, in bytes.
     virtual std::size_t textureBytes() const { return 0; }
+    // Readies a picture that a screen will show soon, so that it is there when it first appears.
+    virtual void prepare(const std::string& /*path*/, BaseDirectory /*base*/) {}
 };
 
 class NullRenderer final : public Renderer {

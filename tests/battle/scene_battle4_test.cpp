@@ -1,6 +1,8 @@
 #include "scenefixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -93,6 +95,55 @@ TEST(SceneBattle4, PlaysTheFightTheHeadlessRunnerPlays) {
             EXPECT_EQ(battletest::blowLine(blows[i]), battletest::blowLine(headless.blows[i]))
                 << "blow " << i;
     }
+}
+
+// Records the pictures the fight asks to be readied.
+class PreparingRenderer final : public platform::Renderer {
+public:
+    explicit PreparingRenderer(std::set<std::string>& prepared) : prepared_(prepared) {}
+    void render(const platform::Display&) override {}
+    void prepare(const std::string& path, platform::BaseDirectory) override { prepared_.insert(path); }
+
+private:
+    std::set<std::string>& prepared_;
+};
+
+void shownPictures(const platform::DisplayObject& o, std::set<std::string>& out) {
+    if (!o.isVisible() || o.alpha() <= 0) return;
+    if (o.kind() == platform::DisplayObject::Kind::Image)
+        out.insert(static_cast<const platform::Image&>(o).path());
+    if (o.kind() == platform::DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<const platform::Group&>(o).children())
+            if (c) shownPictures(*c, out);
+}
+
+// Every picture that first shows during the exchanges was asked to be decoded before them, so that none is
+// still being decoded when it appears.
+TEST(SceneBattle4, ReadiesThePicturesOfItsExchangesBeforeTheFirst) {
+    SceneFixture s({.seed = 7});
+    std::set<std::string> prepared, before, late;
+    s.f.game->platform().setRenderer(std::make_unique<PreparingRenderer>(prepared));
+    bool exchanging = false, over = false;
+    auto watch = s.f.game->platform().onEnterFrame([&](double) {
+        auto* scene = s.scene();
+        if (!scene || over) return;
+        const auto state = scene->controller().state();
+        exchanging = exchanging || state == BattleState::processDrawing;
+        over = state == BattleState::processGameOver;
+        std::set<std::string> shown;
+        shownPictures(s.display().stage(), shown);
+        for (const auto& p : shown)
+            if (!exchanging)
+                before.insert(p);
+            else if (!before.contains(p) && !prepared.contains(p))
+                late.insert(p);
+    });
+    s.start(rival());
+    ASSERT_TRUE(s.play(scripted(7)));
+    EXPECT_TRUE(exchanging && over);
+    EXPECT_THAT(late, ::testing::IsEmpty());
+    EXPECT_TRUE(prepared.contains("data/image/effect/tfm_cmnhit00.png"));
+    EXPECT_TRUE(prepared.contains("data/ui/number_9.png"));
 }
 
 } // namespace

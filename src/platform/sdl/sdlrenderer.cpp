@@ -1,6 +1,7 @@
 #include "platform/sdl/sdlrenderer.h"
 
 #include "platform/display.h"
+#include "platform/sdl/picturedecoder.h"
 #include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/shapes.h"
@@ -12,12 +13,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -79,13 +82,22 @@ struct TexelMemory {
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
 };
 
-struct TextureEntry {
+// A picture's or mask's place in the caches from the frame it is first asked for: while its decode runs it
+// is pending, and drawn once it is done; one that cannot be read stays empty, so that it is not tried again
+// every frame.
+struct CacheState {
+    std::optional<FileStamp> stamp;
+    std::uint64_t usedFrame = 0;
+    std::uint64_t keptUntil = 0; // asked for ahead of its drawing: kept undrawn till this frame
+    std::uint64_t ticket = 0;    // its decode's
+    bool pending = false;
+};
+
+struct TextureEntry : CacheState {
     TexturePtr tex;
     TexelMemory memory;
     int w = 0, h = 0;
     bool opaque = false;
-    std::optional<FileStamp> stamp;
-    std::uint64_t usedFrame = 0;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
 
@@ -98,13 +110,11 @@ struct Stretched {
 };
 using StretchKey = std::tuple<std::uint64_t, int, int, int, int, int, int>; // serial, source box, size
 
-struct MaskImage {
+struct MaskImage : CacheState {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // 255 shows, 0 hides
-    std::optional<FileStamp> stamp;
-    std::uint64_t usedFrame = 0;
-    std::uint64_t serial = 0; // which reading of the file, for the plans made from it
-    TexturePtr cover;         // the coverage as alpha, with a hidden border, for an accelerated target
+    std::uint64_t serial = 0;           // which reading of the file, for the plans made from it
+    TexturePtr cover; // the coverage as alpha, with a hidden border, for an accelerated target
 };
 
 bool same(const Affine& p, const Affine& q) {
@@ -164,11 +174,16 @@ struct SdlRenderer::Impl {
     std::size_t checkCursor = 0;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
-    std::optional<double> pictureBudgetMs;
-    double readingMs = 0; // this frame's
-    bool putOff = false;  // this frame left a picture unread
-    bool readOne = false; // this frame read a picture
-    bool starved = false; // the frame before put pictures off and read none
+    // Pictures are decoded on the frame's own thread until the decoder is made; then by its threads, and a
+    // frame draws without those not done yet.
+    std::unique_ptr<PictureDecoder> decoder;
+    std::unordered_map<std::uint64_t, CacheKey> awaited; // by ticket
+    std::deque<DecodedPicture> decoded;                  // done, not yet taken
+    std::uint64_t tickets = 0;
+    static constexpr std::chrono::milliseconds kTakingPerFrame{3};
+    static constexpr std::uint64_t kPreparedLife = 60 * 60;
+    Uint32 memoryFormat = SDL_PIXELFORMAT_ARGB8888; // of the target in memory, when there is one
+    bool putOff = false;                            // this frame met a picture still being decoded
     double textScale = 1;
     std::vector<SDL_Rect> clips;
     // By target format: whether our copies make SDL's pixels.
@@ -233,27 +248,6 @@ struct SdlRenderer::Impl {
 
     // ---- resources ----
 
-    SurfacePtr loadSurface(const std::string& path, BaseDirectory base) const {
-        const auto file = dirs.resolve(path, base);
-        return file ? toArgb(SurfacePtr(IMG_Load(file->c_str()))) : nullptr;
-    }
-
-    using ReadClock = std::chrono::steady_clock;
-
-    // Whether a picture not yet read may be read in this frame; else it is put off to the next.
-    template <class Cache>
-    bool mayRead(const Cache& cache, const std::string& path) {
-        if (!pictureBudgetMs || readingMs < *pictureBudgetMs || (starved && !readOne) || cache.contains(path))
-            return true;
-        putOff = true;
-        return false;
-    }
-
-    void countReading(ReadClock::time_point start) {
-        readOne = true;
-        readingMs += std::chrono::duration<double, std::milli>(ReadClock::now() - start).count();
-    }
-
     // A texture of the surface's pixels; on a software renderer one whose pixels we can read, when they
     // read back as given.
     TexturePtr textureOf(SDL_Surface& s, TexelMemory& memory) {
@@ -277,67 +271,102 @@ struct SdlRenderer::Impl {
         return tex;
     }
 
-    TextureEntry* texture(const std::string& path, BaseDirectory base) {
-        if (!mayRead(textures[static_cast<std::size_t>(base)], path)) return nullptr;
-        const auto start = ReadClock::now();
-        auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
-        it->second.usedFrame = frame;
-        if (fresh) {
-            checks.push_back({static_cast<std::size_t>(base), path, false});
-            it->second.stamp = stampOf(dirs.resolve(path, base));
-            // A failed load stays cached as empty so that it is not tried again every frame.
-            if (SurfacePtr s = loadSurface(path, base)) {
-                bool opaque = true;
-                for (int y = 0; y < s->h && opaque; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(
-                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-                    for (int x = 0; x < s->w; ++x)
-                        if ((row[x] >> 24) != 0xFF) {
-                            opaque = false;
-                            break;
-                        }
-                }
-                // On a target in memory an opaque picture takes the target's format, for plain copies.
-                if (opaque && pixels && pixels->format->format != s->format->format)
-                    if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), pixels->format->format, 0)})
-                        s = std::move(same);
-                it->second.tex = textureOf(*s, it->second.memory);
-                it->second.serial = ++textureSerial;
-                it->second.w = s->w;
-                it->second.h = s->h;
-                it->second.opaque = opaque;
-                if (it->second.tex) SDL_SetTextureScaleMode(it->second.tex.get(), SDL_ScaleModeLinear);
-            }
-            countReading(start);
+    // ---- pictures: decoded at once, or by the decoder's threads while frames go on without them ----
+
+    // The entry of a picture or mask, asked for from this frame on.
+    template <class Entry>
+    Entry& entry(std::array<std::unordered_map<std::string, Entry>, 3>& cache, const std::string& path,
+                 BaseDirectory base, bool drawn) {
+        const auto b = static_cast<std::size_t>(base);
+        auto [it, fresh] = cache[b].try_emplace(path);
+        Entry& e = it->second;
+        if (drawn) e.usedFrame = frame;
+        if (!fresh) return e;
+        e.usedFrame = frame;
+        const bool mask = std::is_same_v<Entry, MaskImage>;
+        checks.push_back({b, path, mask});
+        const auto file = dirs.resolve(path, base);
+        e.stamp = stampOf(file);
+        if (!file) return e;
+        PictureJob job{++tickets, *file, mask, opaqueFormat()};
+        if (!decoder) {
+            take(e, decodePicture(job));
+            return e;
         }
-        return it->second.tex ? &it->second : nullptr;
+        e.ticket = job.ticket;
+        e.pending = true;
+        awaited.emplace(job.ticket, CacheKey{b, path, mask});
+        decoder->request(std::move(job), drawn);
+        return e;
+    }
+
+    // An opaque picture is decoded in the format of the target in memory, for plain copies.
+    Uint32 opaqueFormat() const { return memoryFormat; }
+
+    TextureEntry* texture(const std::string& path, BaseDirectory base) {
+        TextureEntry& e = entry(textures, path, base, true);
+        if (e.pending) putOff = true;
+        return e.tex ? &e : nullptr;
     }
 
     MaskImage* maskImage(const std::string& path, BaseDirectory base) {
-        if (!mayRead(masks[static_cast<std::size_t>(base)], path)) return nullptr;
-        const auto start = ReadClock::now();
-        auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
-        it->second.usedFrame = frame;
-        if (fresh) {
-            checks.push_back({static_cast<std::size_t>(base), path, true});
-            it->second.stamp = stampOf(dirs.resolve(path, base));
+        MaskImage& e = entry(masks, path, base, true);
+        if (e.pending) putOff = true;
+        return e.coverage.empty() ? nullptr : &e;
+    }
+
+    void take(TextureEntry& e, DecodedPicture d) {
+        e.pending = false;
+        SurfacePtr s = std::move(d.pixels);
+        if (!s) return;
+        // The target's format may have changed since the decode was asked for.
+        if (d.opaque && s->format->format != memoryFormat)
+            if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), memoryFormat, 0)}) s = std::move(same);
+        e.tex = textureOf(*s, e.memory);
+        e.serial = ++textureSerial;
+        e.w = s->w;
+        e.h = s->h;
+        e.opaque = d.opaque;
+        if (e.tex) SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+    }
+
+    void take(MaskImage& e, DecodedPicture d) {
+        e.pending = false;
+        if (d.coverage.empty()) return;
+        e.serial = ++maskSerial;
+        e.w = d.w;
+        e.h = d.h;
+        e.coverage = std::move(d.coverage);
+    }
+
+    // Turns the decodes done into textures, at the start of a frame, a few milliseconds' worth a frame:
+    // the rest wait for the next. One whose entry went meanwhile (a file changed) is dropped.
+    void takeDecoded(bool all) {
+        if (!decoder) return;
+        for (auto& d : decoder->finished())
+            decoded.push_back(std::move(d));
+        const auto start = std::chrono::steady_clock::now();
+        while (!decoded.empty()) {
+            if (!all && std::chrono::steady_clock::now() - start > kTakingPerFrame) break;
+            DecodedPicture d = std::move(decoded.front());
+            decoded.pop_front();
+            const auto key = awaited.find(d.ticket);
+            if (key == awaited.end()) continue;
+            const CacheKey k = key->second;
+            awaited.erase(key);
+            const auto give = [&](auto& cache) {
+                auto it = cache[k.base].find(k.path);
+                if (it != cache[k.base].end() && it->second.pending && it->second.ticket == d.ticket)
+                    take(it->second, std::move(d));
+            };
+            k.mask ? give(masks) : give(textures);
         }
-        if (fresh)
-            if (SurfacePtr s = loadSurface(path, base)) {
-                it->second.serial = ++maskSerial;
-                it->second.w = s->w;
-                it->second.h = s->h;
-                it->second.coverage.resize(static_cast<std::size_t>(s->w) * s->h);
-                for (int y = 0; y < s->h; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(
-                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-                    for (int x = 0; x < s->w; ++x) {
-                        it->second.coverage[static_cast<std::size_t>(y) * s->w + x] = maskCoverage(row[x]);
-                    }
-                }
-            }
-        if (fresh) countReading(start);
-        return it->second.coverage.empty() ? nullptr : &it->second;
+    }
+
+    // Decodes the picture ahead of its first drawing, on the decoder's threads, and keeps it a while.
+    void prepare(const std::string& path, BaseDirectory base) {
+        if (!decoder) return;
+        entry(textures, path, base, false).keptUntil = frame + kPreparedLife;
     }
 
     TextEntry* textTexture(const Text& text) {
@@ -424,7 +453,7 @@ struct SdlRenderer::Impl {
     // Erases the cached picture when it is stale and answers whether it did.
     bool stale(const CacheKey& key) {
         const auto old = [&](const auto& entry) {
-            return entry.usedFrame + 600 < frame ||
+            return std::max(entry.usedFrame + 600, entry.keptUntil) < frame ||
                    stampOf(dirs.resolve(key.path, static_cast<BaseDirectory>(key.base))) != entry.stamp;
         };
         if (key.mask) {
@@ -443,9 +472,7 @@ struct SdlRenderer::Impl {
 
     void render(const Display& d) {
         ++frame;
-        starved = putOff && !readOne;
-        readingMs = 0;
-        putOff = readOne = false;
+        putOff = false;
         textScale = d.scale();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
@@ -458,6 +485,8 @@ struct SdlRenderer::Impl {
         if (SDL_Window* w = batched || given ? nullptr : SDL_RenderGetWindow(r))
             pixels = SDL_GetWindowSurface(w);
         if (pixels && pixels->format->BytesPerPixel != 4) pixels = nullptr;
+        memoryFormat = pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        takeDecoded(false);
         const double s = d.scale();
         const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
         draw(d.stage(), screen, 1, BlendMode::Normal);
@@ -1224,8 +1253,18 @@ std::size_t SdlRenderer::textRasterisations() const {
     return impl_->rasterisations;
 }
 
-void SdlRenderer::setPictureBudget(std::optional<double> ms) {
-    impl_->pictureBudgetMs = ms;
+void SdlRenderer::prepare(const std::string& path, BaseDirectory base) {
+    impl_->prepare(path, base);
+}
+
+void SdlRenderer::decodeInBackground() {
+    if (!impl_->decoder) impl_->decoder = std::make_unique<PictureDecoder>();
+}
+
+void SdlRenderer::waitForPictures() {
+    if (!impl_->decoder) return;
+    impl_->decoder->waitForAll();
+    impl_->takeDecoded(true);
 }
 
 bool SdlRenderer::drewEverything() const {

@@ -5,6 +5,7 @@
 #include "platform/sdl/ttffonts.h"
 #include "support/harness.h"
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -348,43 +349,69 @@ TEST_F(RendererTest, TranslucentBoxesBlendAsSdlsOwnFillDoes) {
     }
 }
 
-TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
+TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnce) {
     const int xs[] = {100, 300, 500};
     for (int i = 0; i < 3; ++i) {
         const auto file = "pic" + std::to_string(i) + ".png";
         writeImage(resources.path() / file, 20, 20, [](int, int) { return 0xFF00FF00u; });
         d().newImage(nullptr, file)->setPosition(xs[i], 100);
     }
+    auto masked = d().newRect(nullptr, 0, 300, 100, 100);
+    masked->setFillColor(kRed);
+    ASSERT_TRUE(masked->setMask("mask.png"));
+    auto later = d().newImage(nullptr, "white.png");
+    later->setPosition(200, 600);
+    later->setVisible(false);
+    const Picture whole = frame(); // decoded at once
+
     sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
     ASSERT_TRUE(surface);
     sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
     ASSERT_TRUE(target);
     sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
-    const auto shown = [&] {
-        int n = 0;
-        for (int x : xs)
-            n += static_cast<const std::uint32_t*>(surface->pixels)[100 * surface->w + x] == 0xFF00FF00u;
-        return n;
+    renderer.decodeInBackground();
+    const auto pixel = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(surface->pixels)[y * 640 + x];
     };
-    // With no time left, nothing is read at first, then a picture at least every other frame.
-    renderer.setPictureBudget(0.0);
+    // The frame that meets them draws without them, the masked box too; once decoded they are drawn.
     renderer.render(d());
     EXPECT_FALSE(renderer.drewEverything());
-    EXPECT_EQ(shown(), 0);
-    int frames = 1;
-    for (; !renderer.drewEverything() && frames < 10; ++frames)
-        renderer.render(d());
-    EXPECT_TRUE(renderer.drewEverything());
-    EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(frames, 6);
-    // Pictures once read are drawn whatever the budget; without one, everything is read at once.
+    for (int x : xs)
+        EXPECT_EQ(pixel(x, 100), 0xFF000000u);
+    EXPECT_EQ(pixel(20, 350), 0xFF000000u);
+    renderer.prepare("white.png", BaseDirectory::Resource);
+    renderer.waitForPictures();
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
-    d().newImage(nullptr, "white.png")->setPosition(200, 300);
-    renderer.setPictureBudget(std::nullopt);
+    // The very pixels of pictures decoded at once.
+    int differ = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 640; ++x)
+            differ +=
+                (pixel(x, y) & 0xFFFFFFu) != (whole.argb[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFFu);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(pixel(20, 350), 0xFFFF0000u);
+    // The one asked for ahead is drawn at its first showing.
+    later->setVisible(true);
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
-    EXPECT_EQ(static_cast<const std::uint32_t*>(surface->pixels)[300 * surface->w + 200], 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(200, 600), 0xFFFFFFFFu);
+    // A file that cannot be decoded stays away, and holds up no frame once its decode failed.
+    {
+        std::ifstream in(resources.path() / "white.png", std::ios::binary);
+        std::string head(40, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(resources.path() / "broken.png", std::ios::binary) << head;
+    }
+    auto broken = d().newImage(nullptr, "broken.png");
+    ASSERT_TRUE(broken);
+    broken->setPosition(400, 600);
+    renderer.render(d());
+    EXPECT_FALSE(renderer.drewEverything());
+    renderer.waitForPictures();
+    renderer.render(d());
+    EXPECT_TRUE(renderer.drewEverything());
+    EXPECT_EQ(pixel(400, 600), 0xFF000000u);
 }
 
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
