@@ -52,13 +52,6 @@ EffectTable::EffectTable(const nlohmann::json& table, const lib::Console& consol
     }
 }
 
-std::vector<std::string> EffectTable::sheets() const {
-    std::vector<std::string> out;
-    for (const auto& [name, row] : rows_)
-        if (std::find(out.begin(), out.end(), row.path()) == out.end()) out.push_back(row.path());
-    return out;
-}
-
 const HitEffectRow* EffectTable::find(std::string_view name) const {
     auto it = rows_.find(name);
     return it == rows_.end() ? nullptr : &it->second;

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lib {
 class GameGlobal;
@@ -41,8 +40,6 @@ public:
     explicit EffectTable(const nlohmann::json& table, const lib::Console& console = {});
     const HitEffectRow* find(std::string_view name) const;
     std::size_t size() const { return rows_.size(); }
-    // The sheets the rows name, each once.
-    std::vector<std::string> sheets() const;
 
 private:
     std::map<std::string, HitEffectRow, std::less<>> rows_;

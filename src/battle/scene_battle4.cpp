@@ -249,11 +249,38 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
     prepareFightPictures();
 }
 
+namespace {
+
+bool hasSkill(const game::FightParameters& f, std::string_view skill) {
+    const auto& s = f.fightingSkills;
+    for (const auto* part : {&s.self, &s.bonus, &s.apprentice})
+        if (auto it = part->find(std::string(skill)); it != part->end() && it->second > 0) return true;
+    return false;
+}
+
+// The sheets of the effects of the blows of the skills either fighter has, each once.
+std::vector<std::string> effectSheets(const FightSetup& setup, const DamagePatterns& patterns,
+                                      const EffectTable& effects) {
+    std::vector<std::string> sheets;
+    for (std::string_view skill : game::FightingSkills) {
+        const std::string prefix = blowPrefix(skill, "");
+        if (prefix.empty() || !(hasSkill(setup.player, skill) || hasSkill(setup.opponent, skill))) continue;
+        for (const auto& effect : patterns.effectsOf(prefix.substr(0, prefix.find('_') + 1)))
+            if (const HitEffectRow* row = effects.find(effect);
+                row && std::find(sheets.begin(), sheets.end(), row->path()) == sheets.end())
+                sheets.push_back(row->path());
+    }
+    return sheets;
+}
+
+} // namespace
+
 // What the fight shows after its first frame is decoded from its start, so that no picture is still being
 // decoded when it first appears: the hit effects, the combo count, the announcer's animations, the skill
 // icons, the power meter and the bars' bands of low health and full rage.
 void SceneBattle4::prepareFightPictures() {
-    std::vector<std::string> pictures = effectTable_->sheets();
+    std::vector<std::string> pictures =
+        effectSheets(controller_->setup(), moduleState<Tables>().battle.patterns, *effectTable_);
     for (auto& p : comboPictures())
         pictures.push_back(std::move(p));
     // The timelines the controller has the announcer play.
