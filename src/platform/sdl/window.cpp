@@ -71,9 +71,10 @@ private:
         SDL_FreeSurface(line);
     }
 
-    // A new screen whose pictures are still being decoded stays unshown for a short while, the screen before
-    // kept in the window meanwhile, so that it appears whole; what is not decoded by then appears as it
-    // comes. Frames run on while it is held. The first frame of all is never held.
+    // A new screen whose pictures are still being decoded stays unshown for a frame at most, the screen
+    // before kept in the window meanwhile, so that it mostly appears whole and still within a few frames of
+    // the tap; what is not decoded by then appears as it comes. Frames run on while it is held. The first
+    // frame of all is never held.
     bool holding() {
         const std::string& scene = scenes_ ? scenes_->currentSceneName() : shownScene_;
         const auto now = std::chrono::steady_clock::now();
@@ -89,7 +90,7 @@ private:
 
     SDL_Renderer* target_;
     std::shared_ptr<TtfFonts> fonts_;
-    static constexpr std::chrono::milliseconds kMostHeld{25};
+    static constexpr std::chrono::milliseconds kMostHeld{15};
     SdlRenderer inner_;
     const NativeUi* ui_ = nullptr;
     const SceneManager* scenes_ = nullptr;
