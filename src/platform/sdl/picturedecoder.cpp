@@ -79,6 +79,10 @@ void PictureDecoder::waitForAll() {
 }
 
 void PictureDecoder::work(const std::stop_token& stop) {
+    // SDL keeps a failed decode's error per thread; a thread it did not start frees it itself.
+    struct ThreadData {
+        ~ThreadData() { SDL_TLSCleanup(); }
+    } data;
     std::unique_lock lock(mutex_);
     while (true) {
         if (!wake_.wait(lock, stop, [&] { return !drawn_.empty() || !ahead_.empty(); })) return;
