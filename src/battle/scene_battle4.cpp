@@ -293,7 +293,7 @@ void SceneBattle4::prepareFightPictures() {
     pictures.insert(pictures.end(),
                     {PowerMeter::kBase, PowerMeter::kCover, RageBar::kFill, HpBarWidget::kRed});
     for (const auto& p : pictures)
-        gg.engine.renderer().prepare(p, platform::BaseDirectory::Resource);
+        readied_.push_back(gg.engine.renderer().prepare(p, platform::BaseDirectory::Resource));
 }
 
 void SceneBattle4::willEnterScene(const platform::SceneEvent&) {
@@ -316,6 +316,7 @@ void SceneBattle4::exitScene(const platform::SceneEvent&) {
     // Whatever answers after this (a shop, a sound, an effect, the reel) finds the stay over.
     lifetime_ = std::make_unique<lib::Lifetime>();
     timers_.clear();
+    readied_.clear();
     view_.exit();
     effects_.exit();
     announcer_.exit();

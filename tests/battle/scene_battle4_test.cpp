@@ -1,8 +1,11 @@
 #include "scenefixture.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -97,16 +100,27 @@ TEST(SceneBattle4, PlaysTheFightTheHeadlessRunnerPlays) {
     }
 }
 
-// Records the pictures the fight asks to be readied.
+// Records the pictures the fight asks to be readied, and the holds that keep them.
 class PreparingRenderer final : public platform::Renderer {
 public:
-    explicit PreparingRenderer(std::set<std::string>& prepared) : prepared_(prepared) {}
+    PreparingRenderer(std::set<std::string>& prepared, std::vector<std::weak_ptr<const void>>& holds)
+        : prepared_(prepared), holds_(holds) {}
     void render(const platform::Display&) override {}
-    void prepare(const std::string& path, platform::BaseDirectory) override { prepared_.insert(path); }
+    PictureHold prepare(const std::string& path, platform::BaseDirectory) override {
+        prepared_.insert(path);
+        auto hold = std::make_shared<const int>(0);
+        holds_.push_back(hold);
+        return hold;
+    }
 
 private:
     std::set<std::string>& prepared_;
+    std::vector<std::weak_ptr<const void>>& holds_;
 };
+
+bool allHeld(const std::vector<std::weak_ptr<const void>>& holds, bool held) {
+    return std::all_of(holds.begin(), holds.end(), [&](const auto& h) { return h.expired() != held; });
+}
 
 void shownPictures(const platform::DisplayObject& o, std::set<std::string>& out) {
     if (!o.isVisible() || o.alpha() <= 0) return;
@@ -118,11 +132,12 @@ void shownPictures(const platform::DisplayObject& o, std::set<std::string>& out)
 }
 
 // Every picture that first shows during the exchanges was asked to be decoded before them, so that none is
-// still being decoded when it appears.
+// still being decoded when it appears; they are kept ready while the fight runs, and let go when it is left.
 TEST(SceneBattle4, ReadiesThePicturesOfItsExchangesBeforeTheFirst) {
     SceneFixture s({.seed = 7});
     std::set<std::string> prepared, before, late;
-    s.f.game->platform().setRenderer(std::make_unique<PreparingRenderer>(prepared));
+    std::vector<std::weak_ptr<const void>> holds;
+    s.f.game->platform().setRenderer(std::make_unique<PreparingRenderer>(prepared, holds));
     bool exchanging = false, over = false;
     auto watch = s.f.game->platform().onEnterFrame([&](double) {
         auto* scene = s.scene();
@@ -144,6 +159,13 @@ TEST(SceneBattle4, ReadiesThePicturesOfItsExchangesBeforeTheFirst) {
     EXPECT_THAT(late, ::testing::IsEmpty());
     EXPECT_TRUE(prepared.contains("data/image/effect/tfm_cmnhit00.png"));
     EXPECT_TRUE(prepared.contains("data/ui/number_9.png"));
+    ASSERT_FALSE(holds.empty());
+    EXPECT_TRUE(allHeld(holds, true));
+    auto& scenes = s.f.game->platform().scenes();
+    scenes.registerScene("test.away", [] { return std::make_unique<platform::Scene>(); });
+    scenes.gotoScene("test.away");
+    ASSERT_TRUE(s.until([&] { return scenes.currentSceneName() == "test.away" && !scenes.inTransition(); }));
+    EXPECT_TRUE(allHeld(holds, false));
 }
 
 } // namespace

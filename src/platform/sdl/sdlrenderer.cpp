@@ -74,12 +74,22 @@ std::optional<FileStamp> stampOf(const std::optional<std::filesystem::path>& fil
     return stamp;
 }
 
-// A software renderer's texture keeps its pixels in memory for as long as it lives: where locking shows
-// them as they were given, copies onto a target in memory are made from there by our own code.
+// Where a picture's or text's pixels can be read, for copies by our own code onto a target in memory.
 struct TexelMemory {
     const std::uint8_t* pixels = nullptr;
     int pitch = 0;
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+};
+
+// A picture's or text's pixels. On a software target they stay in memory of ours, where our copies draw
+// from, until SDL must draw them itself: then they move into a texture of a software renderer, which keeps
+// them in memory we can read too where locking shows them as they were given. On an accelerated target, a
+// texture.
+struct Texels {
+    SurfacePtr surface;
+    TexturePtr tex;
+    TexelMemory memory;
+    explicit operator bool() const { return surface || tex; }
 };
 
 // A picture's or mask's place in the caches from the frame it is first asked for: while its decode runs it
@@ -88,22 +98,21 @@ struct TexelMemory {
 struct CacheState {
     std::optional<FileStamp> stamp;
     std::uint64_t usedFrame = 0;
-    std::uint64_t keptUntil = 0; // asked for ahead of its drawing: kept undrawn till this frame
-    std::uint64_t ticket = 0;    // its decode's
+    std::weak_ptr<const void> hold; // asked for ahead of its drawing: kept, drawn or not, while this lives
+    std::uint64_t ticket = 0;       // its decode's
     bool pending = false;
 };
 
 struct TextureEntry : CacheState {
-    TexturePtr tex;
-    TexelMemory memory;
+    Texels texels;
     int w = 0, h = 0;
     bool opaque = false;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
 
-// A picture stretched once to the size it is drawn at on a software target.
+// A picture stretched once to the size it is drawn at on a target in memory.
 struct Stretched {
-    TexturePtr tex;
+    std::vector<std::uint32_t> pixels;
     std::size_t bytes = 0;
     std::uint64_t usedFrame = 0;
     int steadyFrames = 0; // drawn in this many frames running
@@ -148,10 +157,9 @@ struct TextEntry {
     std::weak_ptr<const DisplayObject> owner; // a new text at the same address finds this expired
     std::uint64_t version = 0;
     double scale = 0;
-    TexturePtr tex;
+    Texels texels;
     int w = 0, h = 0;
     std::uint64_t usedFrame = 0;
-    TexelMemory memory;
 };
 
 } // namespace
@@ -181,7 +189,6 @@ struct SdlRenderer::Impl {
     std::deque<DecodedPicture> decoded;                  // done, not yet taken
     std::uint64_t tickets = 0;
     static constexpr std::chrono::milliseconds kTakingPerFrame{3};
-    static constexpr std::uint64_t kPreparedLife = 60 * 60;
     Uint32 memoryFormat = SDL_PIXELFORMAT_ARGB8888; // of the target in memory, when there is one
     bool putOff = false;                            // this frame met a picture still being decoded
     double textScale = 1;
@@ -197,8 +204,8 @@ struct SdlRenderer::Impl {
     SDL_Surface* given = nullptr;
     SDL_Surface* pixels = nullptr; // this frame's
     std::unordered_map<const DisplayObject*, MaskPlan> maskPlans;
-    // A software target stretches a picture drawn scaled into two temporary surfaces at every draw: one
-    // drawn at the same size in a few frames running is stretched once and then drawn as it is.
+    // A picture drawn stretched onto a target in memory is stretched at every draw, the part shown only: one
+    // drawn at the same size in a few frames running is stretched whole once and then copied as it is.
     // A picture tweened in size or panned through a sheet leaves one behind at every step it rests at: a copy
     // is made only after three frames at the same step, lives half a second undrawn, and all of them hold a
     // few screens' worth of pixels at most.
@@ -210,6 +217,7 @@ struct SdlRenderer::Impl {
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
+    CopyScratch copyScratch;
     std::vector<int> maskColumns;
     struct Offscreen {
         TexturePtr tex;
@@ -271,6 +279,34 @@ struct SdlRenderer::Impl {
         return tex;
     }
 
+    // Keeps decoded pixels: on a software target as they are, on an accelerated one as a texture.
+    void keep(Texels& x, SurfacePtr s) {
+        x = {};
+        if (!batched && s->format->BytesPerPixel == 4) {
+            x.memory = {static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->format->format};
+            x.surface = std::move(s);
+            return;
+        }
+        x.tex = textureOf(*s, x.memory);
+        if (x.tex) SDL_SetTextureScaleMode(x.tex.get(), SDL_ScaleModeLinear);
+    }
+
+    // The pixels as a texture, made the first time SDL must draw them; none when it cannot be made.
+    SDL_Texture* textureFor(Texels& x) {
+        if (!x.tex && x.surface) {
+            TexelMemory memory;
+            x.tex = textureOf(*x.surface, memory);
+            if (!x.tex) return nullptr;
+            SDL_SetTextureScaleMode(x.tex.get(), SDL_ScaleModeLinear);
+            // The texture's own memory serves our copies from now on, when it can be read.
+            if (memory.pixels) {
+                x.memory = memory;
+                x.surface.reset();
+            }
+        }
+        return x.tex.get();
+    }
+
     // ---- pictures: decoded at once, or by the decoder's threads while frames go on without them ----
 
     // The entry of a picture or mask, asked for from this frame on.
@@ -306,7 +342,7 @@ struct SdlRenderer::Impl {
     TextureEntry* texture(const std::string& path, BaseDirectory base) {
         TextureEntry& e = entry(textures, path, base, true);
         if (e.pending) putOff = true;
-        return e.tex ? &e : nullptr;
+        return e.texels ? &e : nullptr;
     }
 
     MaskImage* maskImage(const std::string& path, BaseDirectory base) {
@@ -322,12 +358,11 @@ struct SdlRenderer::Impl {
         // The target's format may have changed since the decode was asked for.
         if (d.opaque && s->format->format != memoryFormat)
             if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), memoryFormat, 0)}) s = std::move(same);
-        e.tex = textureOf(*s, e.memory);
         e.serial = ++textureSerial;
         e.w = s->w;
         e.h = s->h;
         e.opaque = d.opaque;
-        if (e.tex) SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        keep(e.texels, std::move(s));
     }
 
     void take(MaskImage& e, DecodedPicture d) {
@@ -363,17 +398,20 @@ struct SdlRenderer::Impl {
         }
     }
 
-    // Decodes the picture ahead of its first drawing, on the decoder's threads, and keeps it a while.
-    void prepare(const std::string& path, BaseDirectory base) {
-        if (!decoder) return;
-        entry(textures, path, base, false).keptUntil = frame + kPreparedLife;
+    // Decodes the picture ahead of its first drawing, on the decoder's threads, and keeps it while held.
+    Renderer::PictureHold prepare(const std::string& path, BaseDirectory base) {
+        if (!decoder) return nullptr;
+        TextureEntry& e = entry(textures, path, base, false);
+        Renderer::PictureHold hold = e.hold.lock();
+        if (!hold) e.hold = hold = std::make_shared<const int>(0);
+        return hold;
     }
 
     TextEntry* textTexture(const Text& text) {
         TextEntry& e = texts[&text];
         e.usedFrame = frame;
-        if (e.tex && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
-        e = TextEntry{text.weak_from_this(), text.version(), textScale, nullptr, 0, 0, frame, {}};
+        if (e.texels && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
+        e = TextEntry{text.weak_from_this(), text.version(), textScale, {}, 0, 0, frame};
         if (!fonts) return nullptr;
         const TextLayout& layout = text.layout();
         std::vector<SurfacePtr> lines;
@@ -397,9 +435,8 @@ struct SdlRenderer::Impl {
             SDL_Rect at{x, static_cast<int>(std::lround(i * layout.lineHeight * textScale)), lw, lines[i]->h};
             SDL_BlitSurface(lines[i].get(), nullptr, all.get(), &at);
         }
-        e.tex = textureOf(*all, e.memory);
-        if (!e.tex) return nullptr;
-        SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        keep(e.texels, std::move(all));
+        if (!e.texels) return nullptr;
         e.w = w;
         e.h = h;
         return &e;
@@ -441,7 +478,7 @@ struct SdlRenderer::Impl {
         while (stretchedBytes + bytes > kStretchedBudget) {
             auto oldest = stretched.end();
             for (auto it = stretched.begin(); it != stretched.end(); ++it)
-                if (it->second.tex && it->second.usedFrame < frame &&
+                if (!it->second.pixels.empty() && it->second.usedFrame < frame &&
                     (oldest == stretched.end() || it->second.usedFrame < oldest->second.usedFrame))
                     oldest = it;
             if (oldest == stretched.end()) return false;
@@ -453,7 +490,7 @@ struct SdlRenderer::Impl {
     // Erases the cached picture when it is stale and answers whether it did.
     bool stale(const CacheKey& key) {
         const auto old = [&](const auto& entry) {
-            return std::max(entry.usedFrame + 600, entry.keptUntil) < frame ||
+            return (entry.hold.expired() && entry.usedFrame + 600 < frame) ||
                    stampOf(dirs.resolve(key.path, static_cast<BaseDirectory>(key.base))) != entry.stamp;
         };
         if (key.mask) {
@@ -653,44 +690,36 @@ struct SdlRenderer::Impl {
 
     // A box of a texture: blits when the map keeps it upright or only turns it, triangles otherwise.
     struct TexView {
-        SDL_Texture* tex;
+        Texels* texels;
         int w, h;
         bool opaque;
         std::uint64_t serial = 0; // a picture's, which may be kept stretched; none for texts
-        TexelMemory memory{};
     };
 
-    // The picture stretched to w x h when it has been drawn at that size for a few frames; else none.
-    SDL_Texture* stretchedCopy(const TexView& t, const SDL_Rect& src, int w, int h) {
+    // The picture's box stretched whole to w x h, kept once it has been drawn at that size for a few frames;
+    // else none.
+    const std::uint32_t* keptStretch(const TexView& t, const SDL_Rect& src, int w, int h) {
         // Not for a picture blown up past twice the screen, mostly off it.
         const SDL_Rect& screen = clips.front();
         if (t.serial == 0 || w <= 0 || h <= 0 || (w == src.w && h == src.h) ||
             static_cast<double>(w) * h > 2.0 * screen.w * screen.h)
             return nullptr;
         Stretched& e = stretched[{t.serial, src.x, src.y, src.w, src.h, w, h}];
-        e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
+        // Drawn twice in a frame, as a backdrop or a button laid twice, is one frame of the run.
+        if (e.usedFrame != frame)
+            e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
         e.usedFrame = frame;
-        if (e.tex || e.steadyFrames < kSteadyBeforeCopy) return e.tex.get();
+        if (!e.pixels.empty() || e.steadyFrames < kSteadyBeforeCopy)
+            return e.pixels.empty() ? nullptr : e.pixels.data();
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
         if (!roomForStretched(bytes)) return nullptr;
-        // An opaque picture in the target's own format is copied onto it as it is.
-        const Uint32 format =
-            t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-        TexturePtr copy(SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h));
-        if (!copy) copy.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
-        SDL_Texture* target = SDL_GetRenderTarget(r);
-        if (!copy || SDL_SetRenderTarget(r, copy.get()) != 0) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.tex, 255);
-        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-        SDL_RenderCopy(r, t.tex, &src, nullptr);
-        SDL_SetRenderTarget(r, target);
-        SDL_RenderSetClipRect(r, &clips.back());
-        e.tex = std::move(copy);
+        e.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        const TexelMemory& m = t.texels->memory;
+        stretchWhole({m.pixels, m.pitch, t.w, t.h}, {src.x, src.y, src.w, src.h}, w, h, copyScratch,
+                     e.pixels.data());
         e.bytes = bytes;
         stretchedBytes += bytes;
-        return e.tex.get();
+        return e.pixels.data();
     }
 
     bool copiesMatch(Uint32 format) {
@@ -699,55 +728,56 @@ struct SdlRenderer::Impl {
         return copyChecks.emplace_back(format, copiesLikeSdl(format)).second;
     }
 
-    // An upright copy at its own size onto a target in memory, by our code, where it makes the pixels SDL's
-    // would: the box on whole pixels as SDL puts it, clipped as SDL clips it. False where SDL must do it.
-    bool copyInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
-                      SDL_BlendMode mode) {
-        if (!memoryTarget() || !t.memory.pixels) return false;
-        const Uint32 target = pixels->format->format;
+    // How our code lays the picture's pixels in the blend mode with the tint, as SDL does; none where SDL
+    // must do it.
+    std::optional<PixelCopy> copyFor(const TexView& t, SDL_Color c, SDL_BlendMode mode) {
+        if (!memoryTarget() || !t.texels->memory.pixels) return std::nullopt;
+        const Uint32 target = pixels->format->format, format = t.texels->memory.format;
         const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-        PixelCopy how = PixelCopy::Replace;
-        if (mode == SDL_BLENDMODE_NONE && untinted && t.memory.format == target)
+        std::optional<PixelCopy> how;
+        if (mode == SDL_BLENDMODE_NONE && untinted && format == target)
             how = PixelCopy::Replace;
-        else if (mode == SDL_BLENDMODE_BLEND && t.memory.format == SDL_PIXELFORMAT_ARGB8888)
+        else if (mode == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_ARGB8888)
             how = untinted ? PixelCopy::Over : PixelCopy::TintedOver;
-        else
-            return false;
-        if (!copiesMatch(target)) return false;
-        SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                    static_cast<int>(dst.h)};
-        if (at.w != src.w || at.h != src.h) return false;
-        SDL_Rect from = src;
-        // The part of the picture there is, then the part of that inside the clip.
-        const auto cut = [](int& start, int& length, int& other, int low, int high) {
-            if (start < low) {
-                length -= low - start;
-                other += low - start;
-                start = low;
-            }
-            length = std::min(length, high - start);
-        };
-        cut(from.x, from.w, at.x, 0, t.w);
-        cut(from.y, from.h, at.y, 0, t.h);
+        else if (mode == SDL_BLENDMODE_ADD && format == SDL_PIXELFORMAT_ARGB8888)
+            how = PixelCopy::Add;
+        if (!how || !copiesMatch(target)) return std::nullopt;
+        return how;
+    }
+
+    // An upright copy, stretched or mirrored or neither, onto a target in memory by our code, where it makes
+    // the pixels SDL's would: the box on whole pixels as SDL puts it. False where SDL must do it.
+    bool uprightInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, int flip, SDL_Color c,
+                         SDL_BlendMode mode) {
+        const std::optional<PixelCopy> how = copyFor(t, c, mode);
+        if (!how) return false;
+        const UprightCopy copy{{src.x, src.y, src.w, src.h},
+                               {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                static_cast<int>(dst.h)},
+                               (flip & SDL_FLIP_HORIZONTAL) != 0,
+                               (flip & SDL_FLIP_VERTICAL) != 0,
+                               *how,
+                               {c.r, c.g, c.b, c.a}};
         const auto clip = targetClip();
         if (!clip) return true;
-        cut(at.x, from.w, from.x, clip->x, clip->x + clip->w);
-        cut(at.y, from.h, from.y, clip->y, clip->y + clip->h);
-        if (from.w <= 0 || from.h <= 0) return true;
+        const TexelMemory& m = t.texels->memory;
+        const PixelPicture picture{m.pixels, m.pitch, t.w, t.h};
+        const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= t.w && src.y + src.h <= t.h;
+        const std::uint32_t* kept = inside ? keptStretch(t, src, copy.to.w, copy.to.h) : nullptr;
+        bool drawn = false;
         return inTargetMemory([&] {
-            auto* to = static_cast<std::uint8_t*>(pixels->pixels);
-            copyPixels({t.memory.pixels + static_cast<std::ptrdiff_t>(from.y) * t.memory.pitch + from.x * 4,
-                        t.memory.pitch, to + static_cast<std::ptrdiff_t>(at.y) * pixels->pitch + at.x * 4,
-                        pixels->pitch, from.w, from.h},
-                       how, {c.r, c.g, c.b, c.a}, target == SDL_PIXELFORMAT_ARGB8888);
-        });
+                   drawn = uprightCopy(picture, targetPixels(*clip), pixels->w, pixels->h, copy, copyScratch,
+                                       kept);
+               }) &&
+               drawn;
     }
 
     // A turned, scaled or sheared copy of a picture with alpha onto a target in memory, by our code. False
     // where SDL must do it.
     bool turnInMemory(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, SDL_Color c,
                       SDL_BlendMode mode) {
-        if (!memoryTarget() || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
+        const TexelMemory& memory = t.texels->memory;
+        if (!memoryTarget() || !memory.pixels || memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
         if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) || src.x < 0 || src.y < 0 ||
             src.x + src.w > t.w || src.y + src.h > t.h)
             return false;
@@ -756,15 +786,14 @@ struct SdlRenderer::Impl {
         const Affine fromPicture =
             m * Affine{box.width() / src.w, 0, 0, box.height() / src.h, box.xMin, box.yMin};
         return inTargetMemory([&] {
-            turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
-                        t.memory.pitch, src.w, src.h},
+            turnedCopy({memory.pixels + static_cast<std::ptrdiff_t>(src.y) * memory.pitch + src.x * 4,
+                        memory.pitch, src.w, src.h},
                        targetPixels(*clip), fromPicture, {c.r, c.g, c.b, c.a});
         });
     }
 
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
                      double alpha, BlendMode blend) {
-        SDL_Texture* tex = t.tex;
         const double a = tint.a / 255 * alpha;
         if (a <= 0) return;
         const SDL_BlendMode mode =
@@ -781,12 +810,15 @@ struct SdlRenderer::Impl {
         Point snapped[4] = {corners[0], corners[1], corners[2], corners[3]};
         if (upright) snapUpright(snapped);
         const SDL_ScaleMode scale = scaleFor(snapped, src);
-        if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
-        const auto prepare = [&](SDL_Texture* x, SDL_ScaleMode sm) {
+        if (batched) return quad(textureFor(*t.texels), mode, upright ? snapped : corners, uv, c, scale);
+        const auto prepare = [&](SDL_ScaleMode sm) -> SDL_Texture* {
+            SDL_Texture* x = textureFor(*t.texels);
+            if (!x) return nullptr;
             if (SDL_SetTextureBlendMode(x, mode) != 0) SDL_SetTextureBlendMode(x, SDL_BLENDMODE_ADD);
             SDL_SetTextureColorMod(x, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(x, c.a);
             setScaleMode(x, sm);
+            return x;
         };
         if (upright) {
             // The software target puts the box on whole pixels itself.
@@ -795,20 +827,18 @@ struct SdlRenderer::Impl {
                 static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
                 static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};
             const int flip = (q.x < p.x ? SDL_FLIP_HORIZONTAL : 0) | (q.y < p.y ? SDL_FLIP_VERTICAL : 0);
-            SDL_Texture* copy =
-                flip == 0 ? stretchedCopy(t, src, static_cast<int>(dst.w), static_cast<int>(dst.h)) : nullptr;
-            if (flip == 0 && !copy && copyInMemory(t, src, dst, c, mode)) return;
-            prepare(copy ? copy : tex, copy ? SDL_ScaleModeNearest : scale);
-            if (copy)
-                SDL_RenderCopyF(r, copy, nullptr, &dst);
-            else if (flip == 0)
+            if (uprightInMemory(t, src, dst, flip, c, mode)) return;
+            SDL_Texture* tex = prepare(scale);
+            if (!tex) return;
+            if (flip == 0)
                 SDL_RenderCopyF(r, tex, &src, &dst);
             else
                 SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
         if (turnInMemory(t, src, box, m, c, mode)) return;
-        prepare(tex, scale);
+        SDL_Texture* tex = prepare(scale);
+        if (!tex) return;
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
             const Point c = m.apply(box.center());
@@ -825,19 +855,19 @@ struct SdlRenderer::Impl {
     }
 
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
-        const TextureEntry* t = texture(img.path(), img.base());
+        TextureEntry* t = texture(img.path(), img.base());
         if (!t) return;
         SDL_Rect src{0, 0, t->w, t->h};
         if (const auto& rg = img.region())
             src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
                    static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
         if (src.w <= 0 || src.h <= 0) return;
-        drawTexture({t->tex.get(), t->w, t->h, t->opaque, t->serial, t->memory}, src, img.localBox(), m,
-                    img.tint(), alpha, blend);
+        drawTexture({&t->texels, t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(), alpha,
+                    blend);
     }
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
-        const TextEntry* e = textTexture(text);
+        TextEntry* e = textTexture(text);
         if (!e) return;
         const Bounds box = text.localBox();
         const double w = e->w / textScale, h = e->h / textScale;
@@ -848,7 +878,7 @@ struct SdlRenderer::Impl {
         auto at = [&](double dx, double dy) {
             return Bounds{x0 + dx, box.yMin + dy, x0 + dx + w, box.yMin + dy + h};
         };
-        const TexView view{e->tex.get(), e->w, e->h, false, 0, e->memory};
+        const TexView view{&e->texels, e->w, e->h, false, 0};
         if (text.embossed()) {
             drawTexture(view, src, at(1, 1), m, text.embossColors().highlight, alpha, blend);
             drawTexture(view, src, at(-1, -1), m, text.embossColors().shadow, alpha, blend);
@@ -1243,9 +1273,10 @@ std::size_t SdlRenderer::textureBytes() const {
     std::size_t bytes = 0;
     for (const auto& byBase : impl_->textures)
         for (const auto& [path, entry] : byBase)
-            if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+            if (entry.texels)
+                bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     for (const auto& [owner, entry] : impl_->texts)
-        if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+        if (entry.texels) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     return bytes + impl_->stretchedBytes;
 }
 
@@ -1253,8 +1284,8 @@ std::size_t SdlRenderer::textRasterisations() const {
     return impl_->rasterisations;
 }
 
-void SdlRenderer::prepare(const std::string& path, BaseDirectory base) {
-    impl_->prepare(path, base);
+Renderer::PictureHold SdlRenderer::prepare(const std::string& path, BaseDirectory base) {
+    return impl_->prepare(path, base);
 }
 
 void SdlRenderer::decodeInBackground() {

@@ -40,7 +40,7 @@ public:
     // draws without the pictures not decoded yet, and they appear in the frames after. Before, as for
     // screenshots, a frame decodes every picture it meets before it draws it.
     void decodeInBackground();
-    void prepare(const std::string& path, BaseDirectory base) override;
+    PictureHold prepare(const std::string& path, BaseDirectory base) override;
     // Waits for the decodes asked for and takes them, so that the next frame draws them.
     void waitForPictures();
     // Whether the last frame drew every picture it met, none of them still being decoded.

@@ -39,7 +39,9 @@ public:
         SDL_RenderPresent(target_);
     }
     std::size_t textureBytes() const override { return inner_.textureBytes(); }
-    void prepare(const std::string& path, BaseDirectory base) override { inner_.prepare(path, base); }
+    PictureHold prepare(const std::string& path, BaseDirectory base) override {
+        return inner_.prepare(path, base);
+    }
     void watch(const NativeUi* ui, const SceneManager* scenes) {
         ui_ = ui;
         scenes_ = scenes;

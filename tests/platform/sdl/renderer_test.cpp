@@ -379,7 +379,7 @@ TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnc
     for (int x : xs)
         EXPECT_EQ(pixel(x, 100), 0xFF000000u);
     EXPECT_EQ(pixel(20, 350), 0xFF000000u);
-    renderer.prepare("white.png", BaseDirectory::Resource);
+    auto held = renderer.prepare("white.png", BaseDirectory::Resource);
     renderer.waitForPictures();
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
@@ -391,11 +391,22 @@ TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnc
                 (pixel(x, y) & 0xFFFFFFu) != (whole.argb[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFFu);
     EXPECT_EQ(differ, 0);
     EXPECT_EQ(pixel(20, 350), 0xFFFF0000u);
-    // The one asked for ahead is drawn at its first showing.
+    // The one asked for ahead stays while held, however long undrawn, and is drawn at its first showing;
+    // let go, it goes as an undrawn picture goes.
+    const std::size_t all = renderer.textureBytes();
+    for (int i = 0; i < 700; ++i)
+        renderer.render(d());
+    EXPECT_EQ(renderer.textureBytes(), all);
     later->setVisible(true);
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
     EXPECT_EQ(pixel(200, 600), 0xFFFFFFFFu);
+    later->setVisible(false);
+    held.reset();
+    for (int i = 0; i < 700; ++i)
+        renderer.render(d());
+    EXPECT_EQ(renderer.textureBytes(), all - 20 * 20 * 4);
+    later->setVisible(true);
     // A file that cannot be decoded stays away, and holds up no frame once its decode failed.
     {
         std::ifstream in(resources.path() / "white.png", std::ios::binary);
@@ -412,6 +423,98 @@ TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnc
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
     EXPECT_EQ(pixel(400, 600), 0xFF000000u);
+}
+
+// Pictures stretched, mirrored, added, tinted and translucent, reaching past the screen's edges and cut by
+// a mask's box: our copies in the target's memory make SDL's very pixels, on targets with alpha and without.
+// An SdlRenderer given no memory to draw in has SDL draw everything, which is what it is held against.
+TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t alpha = x % 16 < 3 ? 0 : x % 16 < 6 ? 255 : (seed >> 24) | (y % 2);
+        return (alpha << 24) | (seed >> 8 & 0xFFFFFF);
+    };
+    writeImage(resources.path() / "noise.png", 64, 48, noise);
+    writeImage(resources.path() / "sheet_fx.png", 128, 64, noise);
+    writeImage(resources.path() / "opaque.png", 50, 30,
+               [&](int x, int y) { return noise(x, y) | 0xFF000000u; });
+    writeImage(resources.path() / "clipper.png", 100, 100, [](int, int) { return 0xFFFFFFFFu; });
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor({90, 120, 200, 255});
+    struct Draw {
+        const char* file;
+        double x, y, sx, sy;
+        BlendMode mode = BlendMode::Normal;
+        Color tint = kWhite;
+        double alpha = 1;
+    };
+    const Draw draws[] = {
+        {"noise.png", 100, 100, 1.4, 1.45},
+        {"noise.png", 300, 100, -1.5, 1.25},
+        {"noise.png", 400, 100, 0.77, -1.3, BlendMode::Normal, kWhite, 0.5},
+        {"noise.png", 500, 100, 0.6, 0.6, BlendMode::Normal, {200, 100, 50, 255}},
+        {"noise.png", 100.6, 300.3, 1, 1, BlendMode::Add},
+        {"noise.png", 200, 300, 1.5, 2, BlendMode::Add, {255, 200, 100, 255}, 0.7},
+        {"noise.png", 350, 300, -1.5, -1, BlendMode::Add},
+        {"opaque.png", 100, 500, 2.3, 1.7},
+        {"opaque.png", 300, 500, -1.5, 1.5},
+        {"opaque.png", 450, 500, 1, -1},
+        {"noise.png", -30, 900, 3, 3},
+        {"noise.png", 620, -20, 2, 2, BlendMode::Add},
+    };
+    for (const Draw& w : draws) {
+        auto img = d().newImage(nullptr, w.file);
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(w.x, w.y);
+        img->setScale(w.sx, w.sy);
+        img->setBlendMode(w.mode);
+        img->setFillColor(w.tint);
+        img->setAlpha(w.alpha);
+    }
+    auto sheet = d().newImageRegion(nullptr, "sheet_fx.png", {64, 0, 64, 64}, 96, 96);
+    sheet->setPosition(500, 320);
+    sheet->setBlendMode(BlendMode::Add);
+    // A mask that shows all of its box cuts what crosses it as the screen's clip would.
+    auto cut = d().newGroup();
+    cut->setPosition(300, 750);
+    ASSERT_TRUE(cut->setMask("clipper.png"));
+    for (const auto& [x, y, sx, sy] : {std::array<double, 4>{-80, -70, 1.7, 1.9},
+                                       {-10, -30, -1.6, 1.3},
+                                       {0, 20, 2.5, 0.9},
+                                       {-70, 30, 1, 1}}) {
+        auto img = d().newImage(cut.get(), "noise.png");
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(x, y);
+        img->setScale(sx, sy);
+        img->setBlendMode(x == 0 ? BlendMode::Add : BlendMode::Normal);
+    }
+    for (const Uint32 format : {Uint32{SDL_PIXELFORMAT_ARGB8888}, Uint32{SDL_PIXELFORMAT_RGB888}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        std::vector<std::uint32_t> drawn[2];
+        for (const bool ours : {true, false}) {
+            sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, format));
+            ASSERT_TRUE(surface);
+            sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+            ASSERT_TRUE(target);
+            sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, ours ? surface.get() : nullptr);
+            // Three frames, so that pictures drawn at one size for a while are drawn from kept stretches.
+            for (int k = 0; k < 4; ++k)
+                renderer.render(d());
+            SDL_RenderFlush(target.get());
+            const auto* px = static_cast<const std::uint32_t*>(surface->pixels);
+            drawn[ours].assign(px, px + 640 * 960);
+        }
+        const std::uint32_t shown = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0xFFFFFFu;
+        long differing = 0;
+        int first = -1;
+        for (int i = 0; i < 640 * 960; ++i)
+            if ((drawn[0][static_cast<std::size_t>(i)] & shown) !=
+                (drawn[1][static_cast<std::size_t>(i)] & shown)) {
+                ++differing;
+                if (first < 0) first = i;
+            }
+        EXPECT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << ")";
+    }
 }
 
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
