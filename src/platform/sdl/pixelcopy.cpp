@@ -32,7 +32,8 @@ using Lanes = std::uint16_t __attribute__((vector_size(32)));
 
 // Each pixel's byte `a` in all four of its channels.
 [[gnu::always_inline]] inline Lanes spread(QuadPixels a) {
-    return widen(reinterpret_cast<Quad>(a * 0x01010101u));
+    // Shifted in, not multiplied: a processor without a multiply of four 32-bit lanes makes one of several.
+    return widen(reinterpret_cast<Quad>(a | a << 8 | a << 16 | a << 24));
 }
 
 // x / 255, exact for the products of two bytes.
@@ -55,7 +56,7 @@ void store(std::uint8_t* p, Quad q, int pixels) {
 // (s * a >> 8) + (d * (255 - a) >> 8), where the alpha channel takes 255 for a.
 [[gnu::always_inline]] inline Quad over(Quad s, Quad d) {
     const QuadPixels a = reinterpret_cast<QuadPixels>(s) >> 24;
-    const Lanes of = widen(reinterpret_cast<Quad>((a * 0x00010101u) | 0xFF000000u));
+    const Lanes of = widen(reinterpret_cast<Quad>(a | a << 8 | a << 16 | 0xFF000000u));
     const Lanes by = spread(255 - a);
     const Quad mixed = narrow(((widen(s) * of) >> 8) + ((widen(d) * by) >> 8));
     const Quad none = reinterpret_cast<Quad>(a == 0), whole = reinterpret_cast<Quad>(a == 255);
@@ -251,6 +252,11 @@ void SmoothStretch::plan(int fromW, int fromH, int toW, int toH) {
     fromH_ = fromH;
     taps(fromW, toW, columns_);
     taps(fromH, toH, rows_);
+    weights_.clear();
+    for (const Tap& t : columns_) {
+        const auto second = t.share, first = static_cast<std::uint16_t>(128 - second);
+        weights_.insert(weights_.end(), {first, first, first, first, second, second, second, second});
+    }
 }
 
 void SmoothStretch::row(const PixelPicture& from, int y, int x0, int x1, std::uint32_t* out) {
@@ -278,22 +284,32 @@ void SmoothStretch::row(const PixelPicture& from, int y, int x0, int x1, std::ui
             widen(load(t + k * 4, pixels - k)) * upper + widen(load(b + k * 4, pixels - k)) * lower;
         std::memcpy(m + k * 4, &mixed, sizeof mixed);
     }
-    // Then each target pixel from the two columns: both read at once, their weights side by side.
-    using Pair = std::uint16_t __attribute__((vector_size(16)));
-    using Wide = std::uint32_t __attribute__((vector_size(32)));
-    using Half = std::uint32_t __attribute__((vector_size(16)));
-    using Bytes = std::uint8_t __attribute__((vector_size(4)));
-    for (int x = x0; x < x1; ++x) {
-        const Tap& tap = columns_[static_cast<std::size_t>(x)];
-        Pair two;
-        std::memcpy(&two, m + static_cast<std::ptrdiff_t>(tap.first - c0) * 4, sizeof two);
-        const std::uint32_t w1 = tap.share, w0 = 128 - w1;
-        const Wide weighed = __builtin_convertvector(two, Wide) * Wide{w0, w0, w0, w0, w1, w1, w1, w1};
-        const Half sum = (__builtin_shufflevector(weighed, weighed, 0, 1, 2, 3) +
-                          __builtin_shufflevector(weighed, weighed, 4, 5, 6, 7)) >>
-                         14;
-        const Bytes px = __builtin_convertvector(sum, Bytes);
-        std::memcpy(out + (x - x0), &px, 4);
+    // Then each target pixel from the two columns, two target pixels at a time. The sum (a w0 + b w1) >> 14
+    // of the mixed rows (15 bits) by the weights (w0 + w1 = 128) takes 32 bits; in 16-bit lanes it is
+    // (H + (L >> 7)) >> 7, with H the sum of the products of the rows' upper 8 bits and L of their lower 7.
+    const auto pairAt = [&](int x, PairLanes& two, PairLanes& weights) {
+        std::memcpy(&two,
+                    m + static_cast<std::ptrdiff_t>(columns_[static_cast<std::size_t>(x)].first - c0) * 4,
+                    sizeof two);
+        std::memcpy(&weights, weights_.data() + static_cast<std::ptrdiff_t>(x) * 8, sizeof weights);
+    };
+    for (int x = x0; x < x1; x += 2) {
+        PairLanes p, wp, q, wq;
+        pairAt(x, p, wp);
+        if (x + 1 < x1)
+            pairAt(x + 1, q, wq);
+        else
+            q = p, wq = wp;
+        const PairLanes hp = (p >> 7) * wp, hq = (q >> 7) * wq, lp = (p & 127) * wp, lq = (q & 127) * wq;
+        const PairLanes high = __builtin_shufflevector(hp, hq, 0, 1, 2, 3, 8, 9, 10, 11) +
+                               __builtin_shufflevector(hp, hq, 4, 5, 6, 7, 12, 13, 14, 15);
+        const PairLanes low = __builtin_shufflevector(lp, lq, 0, 1, 2, 3, 8, 9, 10, 11) +
+                              __builtin_shufflevector(lp, lq, 4, 5, 6, 7, 12, 13, 14, 15);
+        const PairBytes px = __builtin_convertvector((high + (low >> 7)) >> 7, PairBytes);
+        if (x + 1 < x1)
+            std::memcpy(out + (x - x0), &px, 8);
+        else
+            std::memcpy(out + (x - x0), &px, 4);
     }
 }
 

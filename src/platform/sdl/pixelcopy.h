@@ -71,7 +71,8 @@ private:
     static void taps(int from, int to, std::vector<Tap>& out);
     int fromW_ = 0, fromH_ = 0;
     std::vector<Tap> columns_, rows_;
-    std::vector<std::uint16_t> mixed_; // the two rows mixed, per channel, for the columns a row needs
+    std::vector<std::uint16_t> weights_; // per column, its two pixels' weights in four lanes each
+    std::vector<std::uint16_t> mixed_;   // the two rows mixed, per channel, for the columns a row needs
 };
 struct PixelTarget {
     std::uint8_t* pixels;
