@@ -218,7 +218,7 @@ struct SdlRenderer::Impl {
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
     CopyScratch copyScratch;
-    std::vector<int> maskColumns;
+    std::vector<int> maskColumns, coverRows;
     struct Offscreen {
         TexturePtr tex;
         int w = 0, h = 0;
@@ -1046,18 +1046,43 @@ struct SdlRenderer::Impl {
         if (!p.owner.expired() && p.image == image.serial && same(p.toScreen, toScreen) && same(p.area, area))
             return p;
         p = MaskPlan{obj.weak_from_this(), image.serial, toScreen, area, {}, {}, {}, frame};
-        coverageOf(image, toScreen, area, coverScratch);
+        coverageRows(image, toScreen, area, coverScratch, coverRows);
+        const auto rowOf = [&](int y) {
+            return coverScratch.data() + static_cast<std::size_t>(coverRows[static_cast<std::size_t>(y)]) * area.w;
+        };
+        // The box anything shows in: each row held once looked at once.
         int sx0 = area.w, sy0 = area.h, sx1 = -1, sy1 = -1;
-        for (int y = 0; y < area.h; ++y)
-            for (int x = 0; x < area.w; ++x)
-                if (coverScratch[static_cast<std::size_t>(y) * area.w + x] > 0) {
-                    sx0 = std::min(sx0, x), sx1 = std::max(sx1, x);
-                    sy0 = std::min(sy0, y), sy1 = std::max(sy1, y);
-                }
+        for (int y = 0; y < area.h; ++y) {
+            const std::uint8_t* row = rowOf(y);
+            if (y > 0 && coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+                if (sy1 == y - 1) sy1 = y;
+                continue;
+            }
+            const auto shows = [](std::uint8_t c) { return c > 0; };
+            const std::uint8_t* first = std::find_if(row, row + area.w, shows);
+            if (first == row + area.w) continue;
+            const auto last = std::find_if(std::make_reverse_iterator(row + area.w),
+                                           std::make_reverse_iterator(first), shows);
+            sx0 = std::min(sx0, static_cast<int>(first - row));
+            sx1 = std::max(sx1, static_cast<int>(last.base() - row) - 1);
+            sy0 = std::min(sy0, y), sy1 = y;
+        }
         if (sx1 < 0) return p;
         p.shown = {area.x + sx0, area.y + sy0, sx1 - sx0 + 1, sy1 - sy0 + 1};
+        std::size_t previous = 0; // where the spans of the row before begin
         for (int y = sy0; y <= sy1; ++y) {
-            const std::uint8_t* row = coverScratch.data() + static_cast<std::size_t>(y) * area.w;
+            const std::size_t begin = p.spans.size();
+            if (y > sy0 && coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+                // A row like the one above: its spans again, on their coverage.
+                for (std::size_t k = previous; k < begin; ++k) {
+                    MaskPlan::Span span = p.spans[k];
+                    span.y = area.y + y;
+                    p.spans.push_back(span);
+                }
+                previous = begin;
+                continue;
+            }
+            const std::uint8_t* row = rowOf(y);
             for (int x = sx0; x <= sx1;) {
                 if (row[x] == 255) {
                     ++x;
@@ -1070,42 +1095,51 @@ struct SdlRenderer::Impl {
                 p.spans.push_back({area.y + y, area.x + start, area.x + x, hidden, p.covers.size()});
                 if (!hidden) p.covers.insert(p.covers.end(), row + start, row + x);
             }
+            previous = begin;
         }
         return p;
     }
 
-    // The mask's coverage of every pixel of the area, row by row, sampled at the pixels' centres.
-    void coverageOf(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
-                    std::vector<std::uint8_t>& out) {
-        out.assign(static_cast<std::size_t>(area.w) * area.h, 0);
+    // The mask's coverage of every pixel of the area, sampled at the pixels' centres: `rows` gives, for each
+    // row of the area, which row of `out` (area.w bytes each) holds it. A mask kept upright maps each row of
+    // the area onto one row of the picture, and each column onto the same column in every row: rows that
+    // take the same row of the picture, as a mask scaled up gives many, are held once.
+    void coverageRows(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
+                      std::vector<std::uint8_t>& out, std::vector<int>& rows) {
+        const auto w = static_cast<std::size_t>(area.w);
+        out.clear();
+        rows.assign(static_cast<std::size_t>(area.h), 0);
         const Affine inv = toScreen.inverse();
-        if (inv.b == 0 && inv.c == 0) return uprightCoverage(image, inv, area, out);
-        for (int y = 0; y < area.h; ++y) {
-            Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
-            for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b)
-                if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
-                    out[static_cast<std::size_t>(y) * area.w + x] =
-                        image.coverage[static_cast<std::size_t>(q.y) * image.w +
-                                       static_cast<std::size_t>(q.x)];
+        const bool upright = inv.b == 0 && inv.c == 0;
+        if (upright) {
+            maskColumns.assign(w, -1);
+            Point q = inv.apply({area.x + 0.5, area.y + 0.5});
+            for (std::size_t x = 0; x < w; ++x, q.x += inv.a)
+                if (q.x >= 0 && q.x < image.w) maskColumns[x] = static_cast<int>(q.x);
         }
-    }
-
-    // A mask kept upright maps each row of the area onto one row of the picture and each column onto the
-    // same column in every row: the columns are worked out once.
-    void uprightCoverage(const MaskImage& image, const Affine& inv, const SDL_Rect& area,
-                         std::vector<std::uint8_t>& out) {
-        maskColumns.assign(static_cast<std::size_t>(area.w), -1);
-        Point q = inv.apply({area.x + 0.5, area.y + 0.5});
-        for (int x = 0; x < area.w; ++x, q.x += inv.a)
-            if (q.x >= 0 && q.x < image.w) maskColumns[static_cast<std::size_t>(x)] = static_cast<int>(q.x);
+        int taken = -2; // the picture's row of the last row held; -1 for none
         for (int y = 0; y < area.h; ++y) {
-            const double v = inv.apply({area.x + 0.5, area.y + y + 0.5}).y;
-            if (!(v >= 0 && v < image.h)) continue;
-            const std::uint8_t* from = image.coverage.data() + static_cast<std::size_t>(v) * image.w;
-            std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * area.w;
-            for (int x = 0; x < area.w; ++x)
-                if (const int column = maskColumns[static_cast<std::size_t>(x)]; column >= 0)
-                    to[x] = from[column];
+            const Point centre = inv.apply({area.x + 0.5, area.y + y + 0.5});
+            const int v = centre.y >= 0 && centre.y < image.h ? static_cast<int>(centre.y) : -1;
+            if (upright && v == taken) {
+                rows[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y) - 1];
+                continue;
+            }
+            taken = v;
+            rows[static_cast<std::size_t>(y)] = static_cast<int>(out.size() / std::max<std::size_t>(w, 1));
+            out.resize(out.size() + w, 0);
+            std::uint8_t* to = out.data() + out.size() - w;
+            if (upright) {
+                if (v < 0) continue;
+                const std::uint8_t* from = image.coverage.data() + static_cast<std::size_t>(v) * image.w;
+                for (std::size_t x = 0; x < w; ++x)
+                    if (const int column = maskColumns[x]; column >= 0) to[x] = from[column];
+                continue;
+            }
+            Point q = centre;
+            for (std::size_t x = 0; x < w; ++x, q.x += inv.a, q.y += inv.b)
+                if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
+                    to[x] = image.coverage[static_cast<std::size_t>(q.y) * image.w + static_cast<std::size_t>(q.x)];
         }
     }
 
@@ -1237,10 +1271,12 @@ struct SdlRenderer::Impl {
         clips.pop_back();
         SDL_RenderSetClipRect(r, &clips.back());
         readPixels(area, after);
-        coverageOf(image, toScreen, area, coverScratch);
-        for (std::size_t k = 0; k < after.size(); ++k)
-            if (coverScratch[k] != 255 && after[k] != before[k])
-                after[k] = maskedPixel(before[k], after[k], coverScratch[k]);
+        coverageRows(image, toScreen, area, coverScratch, coverRows);
+        for (std::size_t y = 0, k = 0; y < static_cast<std::size_t>(area.h); ++y) {
+            const std::uint8_t* cover = coverScratch.data() + static_cast<std::size_t>(coverRows[y]) * area.w;
+            for (int x = 0; x < area.w; ++x, ++k)
+                if (cover[x] != 255 && after[k] != before[k]) after[k] = maskedPixel(before[k], after[k], cover[x]);
+        }
         writePixels(area, after);
     }
 

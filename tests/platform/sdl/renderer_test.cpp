@@ -517,6 +517,45 @@ TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
     }
 }
 
+// Masks scaled up, whose rows repeat, soft and hard: applied in the target's memory they hide what SDL's own
+// drawing, read back and blended, hides.
+TEST_F(RendererTest, MasksScaledUpHideInMemoryAsWhenReadBack) {
+    writeImage(resources.path() / "ramp.png", 64, 20, [](int x, int y) {
+        const auto v = static_cast<std::uint32_t>(std::min(255, x * 8 + y));
+        return 0xFF000000u | (v << 16) | (v << 8) | v;
+    });
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kBlue);
+    const struct {
+        const char* mask;
+        double x, y, scale;
+    } groups[] = {{"ramp.png", 160.3, 200.6, 3.3}, {"mask.png", 450, 250, 1.7}, {"ramp.png", 200, 600, 0.8}};
+    for (const auto& g : groups) {
+        auto group = d().newGroup();
+        group->setPosition(g.x, g.y);
+        d().newRect(group.get(), -150, -150, 300, 300)->setFillColor(kRed);
+        ASSERT_TRUE(group->setMask(g.mask));
+        group->setMaskScale(g.scale, g.scale * 1.3);
+    }
+    std::vector<std::uint32_t> drawn[2];
+    for (const bool inMemory : {true, false}) {
+        sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+        ASSERT_TRUE(surface);
+        sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+        ASSERT_TRUE(target);
+        sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, inMemory ? surface.get() : nullptr);
+        renderer.render(d());
+        SDL_RenderFlush(target.get());
+        const auto* px = static_cast<const std::uint32_t*>(surface->pixels);
+        drawn[inMemory].assign(px, px + 640 * 960);
+    }
+    long differing = 0;
+    for (std::size_t i = 0; i < drawn[0].size(); ++i)
+        differing += drawn[0][i] != drawn[1][i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(drawn[1][10 * 640 + 10], 0xFF0000FFu);
+    EXPECT_EQ(drawn[1][200 * 640 + 250], 0xFFFF0000u); // the ramp's right, shown whole
+}
+
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
     writeImage(resources.path() / "backdrop.png", 64, 96,
                [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
