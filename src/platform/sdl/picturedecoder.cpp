@@ -42,6 +42,7 @@ DecodedPicture decodePicture(const PictureJob& job) {
     d.opaque = allOpaque(*s);
     if (d.opaque && job.opaqueFormat != s->format->format)
         if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), job.opaqueFormat, 0)}) s = std::move(same);
+    if (!d.opaque) d.ink = inkOf({static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->w, s->h});
     d.pixels = std::move(s);
     return d;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlutil.h"
 
 #include <condition_variable>
@@ -28,6 +29,7 @@ struct DecodedPicture {
     bool opaque = false;
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // a mask's, row by row; empty for a picture or a bad file
+    std::vector<RowInk> ink;            // a picture's with alpha, row by row
     bool ok() const { return pixels || !coverage.empty(); }
 };
 

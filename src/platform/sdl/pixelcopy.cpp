@@ -3,6 +3,7 @@
 #include "platform/sdl/sdlutil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -259,6 +260,18 @@ void SmoothStretch::plan(int fromW, int fromH, int toW, int toH) {
     }
 }
 
+std::pair<int, int> SmoothStretch::rowsOf(int y) const {
+    const Tap& r = rows_[static_cast<std::size_t>(y)];
+    return {r.first, r.second};
+}
+
+std::pair<int, int> SmoothStretch::columnsOf(int begin, int end) const {
+    const auto x0 = std::partition_point(columns_.begin(), columns_.end(),
+                                         [&](const Tap& t) { return t.second < begin; });
+    const auto x1 = std::partition_point(x0, columns_.end(), [&](const Tap& t) { return t.first < end; });
+    return {static_cast<int>(x0 - columns_.begin()), static_cast<int>(x1 - columns_.begin())};
+}
+
 void SmoothStretch::row(const PixelPicture& from, int y, int x0, int x1, std::uint32_t* out) {
     if (x1 <= x0) return;
     const Tap& r = rows_[static_cast<std::size_t>(y)];
@@ -315,9 +328,10 @@ void SmoothStretch::row(const PixelPicture& from, int y, int x0, int x1, std::ui
 
 namespace {
 
+// The box of the picture as a picture; its ink, in the whole picture's columns, follows its rows.
 PixelPicture partOf(const PixelPicture& p, const PixelBox& box) {
     return {p.pixels + static_cast<std::ptrdiff_t>(box.y) * p.pitch + static_cast<std::ptrdiff_t>(box.x) * 4,
-            p.pitch, box.w, box.h};
+            p.pitch, box.w, box.h, p.ink ? p.ink + box.y : nullptr};
 }
 
 PixelBox overlap(const PixelBox& a, const PixelBox& b) {
@@ -355,7 +369,7 @@ void stretchWhole(const PixelPicture& picture, const PixelBox& from, int w, int 
 }
 
 bool uprightCopy(const PixelPicture& picture, const PixelTarget& target, int w, int h,
-                 const UprightCopy& copy, CopyScratch& scratch, const std::uint32_t* stretched) {
+                 const UprightCopy& copy, CopyScratch& scratch, const PixelPicture* stretched) {
     PixelBox from = copy.from, to = copy.to;
     if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) return true;
     const PixelBox clip{target.x0, target.y0, target.x1 - target.x0, target.y1 - target.y0};
@@ -386,37 +400,80 @@ bool uprightCopy(const PixelPicture& picture, const PixelTarget& target, int w, 
     const bool stretching = (from.w != to.w || from.h != to.h) && !stretched;
     if (stretching) scratch.stretch.plan(from.w, from.h, to.w, to.h);
     scratch.row.resize(static_cast<std::size_t>(shown.w));
+    // A clear pixel leaves the target as it was when laid over, and when added to a target with alpha of
+    // its own; onto one without, SDL still puts 0 in its fourth byte.
+    const bool leaveClear = copy.how == PixelCopy::Over || (target.alpha && copy.how != PixelCopy::Replace);
     // The columns of the copy the shown part takes, mirrored or not.
     const int c0 = copy.mirrorX ? to.w - (shown.x + shown.w - to.x) : shown.x - to.x;
     const int c1 = c0 + shown.w;
+    // The columns [begin, end) of the copy's row `r` that the ink of the picture's rows can reach.
+    const auto inked = [&](int r) -> std::pair<int, int> {
+        if (stretched) {
+            if (!stretched->ink) return {c0, c1};
+            return {stretched->ink[r].begin, stretched->ink[r].end};
+        }
+        if (!part.ink) return {c0, c1};
+        const auto [r0, r1] = stretching ? scratch.stretch.rowsOf(r) : std::pair{r, r};
+        const RowInk a = part.ink[r0], b = part.ink[r1];
+        const int begin = std::min(a.begin < a.end ? a.begin : INT_MAX, b.begin < b.end ? b.begin : INT_MAX);
+        const int end = std::max(a.begin < a.end ? a.end : 0, b.begin < b.end ? b.end : 0);
+        const int b0 = std::max(0, begin - from.x), b1 = std::min(from.w, end - from.x);
+        if (b1 <= b0) return {0, 0};
+        return stretching ? scratch.stretch.columnsOf(b0, b1) : std::pair{b0, b1};
+    };
     for (int y = shown.y; y < shown.y + shown.h; ++y) {
         const int r = copy.mirrorY ? to.h - 1 - (y - to.y) : y - to.y;
+        int u0 = c0, u1 = c1;
+        if (leaveClear) {
+            const auto [begin, end] = inked(r);
+            u0 = std::max(u0, begin);
+            u1 = std::min(u1, end);
+            if (u1 <= u0) continue;
+        }
+        const int n = u1 - u0;
         const std::uint8_t* row = nullptr;
         if (stretched) {
-            row =
-                reinterpret_cast<const std::uint8_t*>(stretched + static_cast<std::ptrdiff_t>(r) * to.w + c0);
+            row = stretched->pixels + static_cast<std::ptrdiff_t>(r) * stretched->pitch +
+                  static_cast<std::ptrdiff_t>(u0) * 4;
         } else if (stretching) {
-            scratch.stretch.row(part, r, c0, c1, scratch.row.data());
+            scratch.stretch.row(part, r, u0, u1, scratch.row.data());
             row = reinterpret_cast<const std::uint8_t*>(scratch.row.data());
         } else {
             row = part.pixels + static_cast<std::ptrdiff_t>(r) * part.pitch +
-                  static_cast<std::ptrdiff_t>(c0) * 4;
+                  static_cast<std::ptrdiff_t>(u0) * 4;
         }
         if (copy.mirrorX) {
             const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
             if (row == reinterpret_cast<const std::uint8_t*>(scratch.row.data()))
-                std::reverse(scratch.row.begin(), scratch.row.end());
+                std::reverse(scratch.row.begin(), scratch.row.begin() + n);
             else
-                std::reverse_copy(pixels, pixels + shown.w, scratch.row.begin());
+                std::reverse_copy(pixels, pixels + n, scratch.row.begin());
             row = reinterpret_cast<const std::uint8_t*>(scratch.row.data());
         }
+        const int x = copy.mirrorX ? to.x + to.w - u1 : to.x + u0;
         copyPixels({row, 0,
                     target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch +
-                        static_cast<std::ptrdiff_t>(shown.x) * 4,
-                    0, shown.w, 1},
+                        static_cast<std::ptrdiff_t>(x) * 4,
+                    0, n, 1},
                    copy.how, copy.tint, target.alpha);
     }
     return true;
+}
+
+std::vector<RowInk> inkOf(const PixelPicture& picture) {
+    std::vector<RowInk> ink(static_cast<std::size_t>(std::max(0, picture.h)));
+    const auto shows = [](std::uint32_t p) { return (p >> 24) != 0; };
+    for (int y = 0; y < picture.h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch);
+        const auto* first = std::find_if(row, row + picture.w, shows);
+        if (first == row + picture.w) continue;
+        const auto last = std::find_if(std::make_reverse_iterator(row + picture.w),
+                                       std::make_reverse_iterator(first), shows);
+        ink[static_cast<std::size_t>(y)] = {static_cast<std::uint16_t>(first - row),
+                                            static_cast<std::uint16_t>(last.base() - row)};
+    }
+    return ink;
 }
 
 void turnedCopy(const PixelPicture& picture, const PixelTarget& target, const Affine& toTarget, Tint tint) {

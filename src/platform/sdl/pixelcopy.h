@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct SDL_Vertex;
@@ -40,12 +41,21 @@ void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlph
 // every kind of pixel and a few sizes.
 bool copiesLikeSdl(std::uint32_t format);
 
+// Where a row of a picture holds anything not clear: its columns [begin, end), none when they meet.
+struct RowInk {
+    std::uint16_t begin = 0, end = 0;
+};
+
 // A picture with alpha (blue, green, red, alpha in memory) and a target in memory, drawn only inside the
 // clip, from (x0, y0) up to but not including (x1, y1).
 struct PixelPicture {
     const std::uint8_t* pixels;
     int pitch, w, h;
+    const RowInk* ink = nullptr; // per row, where known: copies leave out what is clear
 };
+
+// The ink of every row of a picture with alpha.
+std::vector<RowInk> inkOf(const PixelPicture& picture);
 
 // A picture of four bytes a pixel stretched smoothly to another size with the arithmetic of SDL's own
 // software stretch: each target pixel's centre taken back into the picture in 16.16 fixed point, and the two
@@ -58,6 +68,10 @@ public:
     void plan(int fromW, int fromH, int toW, int toH);
     // The stretched picture's row `y`, columns [x0, x1) of it, into `out`.
     void row(const PixelPicture& from, int y, int x0, int x1, std::uint32_t* out);
+    // The picture's two rows that row `y` of the stretch mixes.
+    std::pair<int, int> rowsOf(int y) const;
+    // The columns of the stretch, [x0, x1), that take anything of the picture's columns [begin, end).
+    std::pair<int, int> columnsOf(int begin, int end) const;
     int width() const { return static_cast<int>(columns_.size()); }
     int height() const { return static_cast<int>(rows_.size()); }
 
@@ -106,10 +120,11 @@ struct CopyScratch {
 // it: a stretched copy that lies on the target and is not mirrored is cut by the clip in the picture's terms
 // first, as SDL cuts it, and stretched from what is left; one that reaches past the target's edge, or is
 // mirrored, is stretched whole and then cut. `stretched`, when given, is the box already stretched whole to
-// the size of `to`, row by row, used where SDL stretches it whole. False, with nothing drawn, for a stretched
-// or mirrored box that reaches past the picture.
+// the size of `to`, used where SDL stretches it whole. What the ink of a row leaves clear is left out where
+// SDL's copy leaves the target as it was. False, with nothing drawn, for a stretched or mirrored box that
+// reaches past the picture.
 bool uprightCopy(const PixelPicture& picture, const PixelTarget& target, int w, int h,
-                 const UprightCopy& copy, CopyScratch& scratch, const std::uint32_t* stretched = nullptr);
+                 const UprightCopy& copy, CopyScratch& scratch, const PixelPicture* stretched = nullptr);
 
 // The box of the picture stretched whole to w x h, row by row, into `out`.
 void stretchWhole(const PixelPicture& picture, const PixelBox& from, int w, int h, CopyScratch& scratch,

@@ -89,6 +89,7 @@ struct Texels {
     SurfacePtr surface;
     TexturePtr tex;
     TexelMemory memory;
+    std::vector<RowInk> ink; // per row, for pictures with alpha
     explicit operator bool() const { return surface || tex; }
 };
 
@@ -113,6 +114,7 @@ struct TextureEntry : CacheState {
 // A picture stretched once to the size it is drawn at on a target in memory.
 struct Stretched {
     std::vector<std::uint32_t> pixels;
+    std::vector<RowInk> ink;
     std::size_t bytes = 0;
     std::uint64_t usedFrame = 0;
     int steadyFrames = 0; // drawn in this many frames running
@@ -280,11 +282,12 @@ struct SdlRenderer::Impl {
     }
 
     // Keeps decoded pixels: on a software target as they are, on an accelerated one as a texture.
-    void keep(Texels& x, SurfacePtr s) {
+    void keep(Texels& x, SurfacePtr s, std::vector<RowInk> ink = {}) {
         x = {};
         if (!batched && s->format->BytesPerPixel == 4) {
             x.memory = {static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->format->format};
             x.surface = std::move(s);
+            x.ink = std::move(ink);
             return;
         }
         x.tex = textureOf(*s, x.memory);
@@ -362,7 +365,7 @@ struct SdlRenderer::Impl {
         e.w = s->w;
         e.h = s->h;
         e.opaque = d.opaque;
-        keep(e.texels, std::move(s));
+        keep(e.texels, std::move(s), std::move(d.ink));
     }
 
     void take(MaskImage& e, DecodedPicture d) {
@@ -435,7 +438,9 @@ struct SdlRenderer::Impl {
             SDL_Rect at{x, static_cast<int>(std::lround(i * layout.lineHeight * textScale)), lw, lines[i]->h};
             SDL_BlitSurface(lines[i].get(), nullptr, all.get(), &at);
         }
-        keep(e.texels, std::move(all));
+        std::vector<RowInk> ink =
+            inkOf({static_cast<const std::uint8_t*>(all->pixels), all->pitch, all->w, all->h});
+        keep(e.texels, std::move(all), std::move(ink));
         if (!e.texels) return nullptr;
         e.w = w;
         e.h = h;
@@ -698,28 +703,33 @@ struct SdlRenderer::Impl {
 
     // The picture's box stretched whole to w x h, kept once it has been drawn at that size for a few frames;
     // else none.
-    const std::uint32_t* keptStretch(const TexView& t, const SDL_Rect& src, int w, int h) {
+    std::optional<PixelPicture> keptStretch(const TexView& t, const SDL_Rect& src, int w, int h) {
         // Not for a picture blown up past twice the screen, mostly off it.
         const SDL_Rect& screen = clips.front();
         if (t.serial == 0 || w <= 0 || h <= 0 || (w == src.w && h == src.h) ||
             static_cast<double>(w) * h > 2.0 * screen.w * screen.h)
-            return nullptr;
+            return std::nullopt;
         Stretched& e = stretched[{t.serial, src.x, src.y, src.w, src.h, w, h}];
         // Drawn twice in a frame, as a backdrop or a button laid twice, is one frame of the run.
         if (e.usedFrame != frame)
             e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
         e.usedFrame = frame;
-        if (!e.pixels.empty() || e.steadyFrames < kSteadyBeforeCopy)
-            return e.pixels.empty() ? nullptr : e.pixels.data();
+        const auto kept = [&]() -> std::optional<PixelPicture> {
+            if (e.pixels.empty()) return std::nullopt;
+            return PixelPicture{reinterpret_cast<const std::uint8_t*>(e.pixels.data()), w * 4, w, h,
+                                e.ink.empty() ? nullptr : e.ink.data()};
+        };
+        if (!e.pixels.empty() || e.steadyFrames < kSteadyBeforeCopy) return kept();
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        if (!roomForStretched(bytes)) return nullptr;
+        if (!roomForStretched(bytes)) return std::nullopt;
         e.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
         const TexelMemory& m = t.texels->memory;
         stretchWhole({m.pixels, m.pitch, t.w, t.h}, {src.x, src.y, src.w, src.h}, w, h, copyScratch,
                      e.pixels.data());
+        if (!t.opaque) e.ink = inkOf(*kept());
         e.bytes = bytes;
         stretchedBytes += bytes;
-        return e.pixels.data();
+        return kept();
     }
 
     bool copiesMatch(Uint32 format) {
@@ -761,13 +771,14 @@ struct SdlRenderer::Impl {
         const auto clip = targetClip();
         if (!clip) return true;
         const TexelMemory& m = t.texels->memory;
-        const PixelPicture picture{m.pixels, m.pitch, t.w, t.h};
+        const PixelPicture picture{m.pixels, m.pitch, t.w, t.h,
+                                   t.texels->ink.empty() ? nullptr : t.texels->ink.data()};
         const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= t.w && src.y + src.h <= t.h;
-        const std::uint32_t* kept = inside ? keptStretch(t, src, copy.to.w, copy.to.h) : nullptr;
+        const auto kept = inside ? keptStretch(t, src, copy.to.w, copy.to.h) : std::nullopt;
         bool drawn = false;
         return inTargetMemory([&] {
                    drawn = uprightCopy(picture, targetPixels(*clip), pixels->w, pixels->h, copy, copyScratch,
-                                       kept);
+                                       kept ? &*kept : nullptr);
                }) &&
                drawn;
     }
@@ -1048,13 +1059,15 @@ struct SdlRenderer::Impl {
         p = MaskPlan{obj.weak_from_this(), image.serial, toScreen, area, {}, {}, {}, frame};
         coverageRows(image, toScreen, area, coverScratch, coverRows);
         const auto rowOf = [&](int y) {
-            return coverScratch.data() + static_cast<std::size_t>(coverRows[static_cast<std::size_t>(y)]) * area.w;
+            return coverScratch.data() +
+                   static_cast<std::size_t>(coverRows[static_cast<std::size_t>(y)]) * area.w;
         };
         // The box anything shows in: each row held once looked at once.
         int sx0 = area.w, sy0 = area.h, sx1 = -1, sy1 = -1;
         for (int y = 0; y < area.h; ++y) {
             const std::uint8_t* row = rowOf(y);
-            if (y > 0 && coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+            if (y > 0 &&
+                coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
                 if (sy1 == y - 1) sy1 = y;
                 continue;
             }
@@ -1072,7 +1085,8 @@ struct SdlRenderer::Impl {
         std::size_t previous = 0; // where the spans of the row before begin
         for (int y = sy0; y <= sy1; ++y) {
             const std::size_t begin = p.spans.size();
-            if (y > sy0 && coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+            if (y > sy0 &&
+                coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
                 // A row like the one above: its spans again, on their coverage.
                 for (std::size_t k = previous; k < begin; ++k) {
                     MaskPlan::Span span = p.spans[k];
@@ -1139,7 +1153,8 @@ struct SdlRenderer::Impl {
             Point q = centre;
             for (std::size_t x = 0; x < w; ++x, q.x += inv.a, q.y += inv.b)
                 if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
-                    to[x] = image.coverage[static_cast<std::size_t>(q.y) * image.w + static_cast<std::size_t>(q.x)];
+                    to[x] = image.coverage[static_cast<std::size_t>(q.y) * image.w +
+                                           static_cast<std::size_t>(q.x)];
         }
     }
 
@@ -1275,7 +1290,8 @@ struct SdlRenderer::Impl {
         for (std::size_t y = 0, k = 0; y < static_cast<std::size_t>(area.h); ++y) {
             const std::uint8_t* cover = coverScratch.data() + static_cast<std::size_t>(coverRows[y]) * area.w;
             for (int x = 0; x < area.w; ++x, ++k)
-                if (cover[x] != 255 && after[k] != before[k]) after[k] = maskedPixel(before[k], after[k], cover[x]);
+                if (cover[x] != 255 && after[k] != before[k])
+                    after[k] = maskedPixel(before[k], after[k], cover[x]);
         }
         writePixels(area, after);
     }

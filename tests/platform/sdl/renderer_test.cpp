@@ -440,6 +440,11 @@ TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
     writeImage(resources.path() / "opaque.png", 50, 30,
                [&](int x, int y) { return noise(x, y) | 0xFF000000u; });
     writeImage(resources.path() / "clipper.png", 100, 100, [](int, int) { return 0xFFFFFFFFu; });
+    // A figure in a clear frame, clear rows above and below it, its clear pixels coloured all the same.
+    writeImage(resources.path() / "figure.png", 40, 60, [&](int x, int y) {
+        const double dx = (x - 20) / 14.0, dy = (y - 30) / 22.0;
+        return dx * dx + dy * dy <= 1 ? noise(x, y) | 0xFF000000u : noise(x, y) & 0x00FFFFFFu;
+    });
     d().newRect(nullptr, 0, 0, 640, 960)->setFillColor({90, 120, 200, 255});
     struct Draw {
         const char* file;
@@ -461,6 +466,10 @@ TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
         {"opaque.png", 450, 500, 1, -1},
         {"noise.png", -30, 900, 3, 3},
         {"noise.png", 620, -20, 2, 2, BlendMode::Add},
+        {"figure.png", 40, 620, 2.6, 2.2},
+        {"figure.png", 200, 620, -1.7, 1.9, BlendMode::Add},
+        {"figure.png", 350, 620, 1, 1},
+        {"figure.png", 420, 620, 0.7, -0.8, BlendMode::Normal, {100, 255, 200, 255}, 0.8},
     };
     for (const Draw& w : draws) {
         auto img = d().newImage(nullptr, w.file);
