@@ -176,6 +176,15 @@ struct Game {
         return false;
 #endif
     }
+    // Whether the last frame drew every picture it showed: a frame the window shows, where it holds back one
+    // with pictures still to read.
+    bool whole() const {
+#ifdef FC_HAVE_SDL
+        return !painter || painter->drewEverything();
+#else
+        return true;
+#endif
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             frame();

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -122,17 +123,14 @@ public:
     bool running() {
         if (pid_ <= 0) return false;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-        pid_ = -1;
-        return false;
+        return reap(status, WNOHANG) == 0;
     }
 
     // Waits for its end and answers its exit code (-1 when it did not exit by itself).
     int wait() {
         if (pid_ <= 0) return -1;
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        reap(status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -140,13 +138,26 @@ public:
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        reap(status, 0);
     }
 
+    // Once it is reaped: the most memory it or any child it waited for held, MiB, as the system counts it.
+    double peakMib() const { return static_cast<double>(peakKib_) / 1024; }
+
 private:
+    pid_t reap(int& status, int options) {
+        rusage usage{};
+        const pid_t got = wait4(pid_, &status, options, &usage);
+        if (got != 0) {
+            pid_ = -1;
+            peakKib_ = usage.ru_maxrss;
+        }
+        return got;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1;
+    long peakKib_ = 0;
 };
 
 // Memory of a process, MiB: all that is resident, and what stays without the mapped driver and font files.

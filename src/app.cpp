@@ -18,6 +18,7 @@
 #include "friend/scene_fbtest.h"
 #include "friend/scene_friends.h"
 #include "game/jsonfields.h"
+#include "lib/ui.h"
 #include "lib/util.h"
 #include "matchmaking/globalvalues.h"
 #include "matchmaking/scene_battlemenu.h"
@@ -319,6 +320,10 @@ bool gotoSceneForDebugging(App& app, const std::string& name) {
         std::fprintf(stderr, "no scene %s to go to here\n", name.c_str());
         return false;
     }
+    // A person never leaves a screen while a box is open over it; a jump would leave the box behind, so it
+    // takes the boxes away unanswered.
+    for (const auto& box : lib::modalDialogBoxesIn(app.platform().display().stage(), false))
+        box->removeSelf();
     scenes.gotoScene(name);
     return true;
 }

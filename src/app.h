@@ -93,7 +93,8 @@ private:
 };
 
 // The simulator's --scene: goes to the named scene at once (the battle scene so entered plays a debug
-// fight). False, with a console line, outside the simulator or for a scene that is not registered.
+// fight), taking away the dialog boxes open over the screen left. False, with a console line, outside the
+// simulator or for a scene that is not registered.
 bool gotoSceneForDebugging(App& app, const std::string& name);
 
 } // namespace app

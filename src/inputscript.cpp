@@ -108,7 +108,13 @@ std::variant<InputScript, std::string> InputScript::parseSteps(std::string_view 
             add(frame, Typed{step["text"].get<std::string>()});
             known = true;
         }
-        if (!known) return where + "nothing to do (tap, press, move, release, drag, key or text)";
+        if (step.contains("scene")) {
+            if (!step["scene"].is_string() || step["scene"].get<std::string>().empty())
+                return where + "scene needs a scene's name";
+            add(frame, SceneChange{step["scene"].get<std::string>()});
+            known = true;
+        }
+        if (!known) return where + "nothing to do (tap, press, move, release, drag, key, text or scene)";
     }
     std::stable_sort(script.steps_.begin(), script.steps_.end(),
                      [](const Step& a, const Step& b) { return a.frame < b.frame; });
@@ -123,7 +129,8 @@ std::variant<InputScript, std::string> InputScript::load(const std::filesystem::
     return parse(text.str());
 }
 
-void InputScript::feed(std::uint64_t frame, platform::Input& input) {
+void InputScript::feed(std::uint64_t frame, platform::Input& input,
+                       const std::function<void(const std::string&)>& gotoScene) {
     // Steps of frames already gone (a late start) are played at once rather than lost.
     for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
         std::visit(
@@ -134,8 +141,10 @@ void InputScript::feed(std::uint64_t frame, platform::Input& input) {
                 } else if constexpr (std::is_same_v<T, KeyPress>) {
                     for (auto phase : s.phases)
                         input.queueKey(s.key, phase);
-                } else {
+                } else if constexpr (std::is_same_v<T, Typed>) {
                     input.queueText(s.text);
+                } else if (gotoScene) {
+                    gotoScene(s.name);
                 }
             },
             steps_[next_].what);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,19 +20,21 @@ namespace app {
 //    200]},
 //    {"frame": 80, "drag": {"from": [320, 700], "to": [320, 300], "frames": 5}},
 //    {"frame": 90, "key": "back"}, {"frame": 91, "key": "menu", "phase": "down"},
-//    {"frame": 100, "text": "Ken"}]
+//    {"frame": 100, "text": "Ken"}, {"frame": 400, "scene": "shop.scene_shop"}]
 //
 // A tap presses at its frame and releases on the next; a drag presses, moves over its frames (5 when not
 // given) and releases on the frame after. Keys are "back", "menu", "volumeup" and "volumedown"; without a
-// phase a key goes down and up in its frame.
+// phase a key goes down and up in its frame. A scene is gone to at the start of its frame, with no effect,
+// as the simulator's --scene goes (see gotoSceneForDebugging).
 class InputScript {
 public:
     // The script, or what is wrong with the text.
     static std::variant<InputScript, std::string> parse(std::string_view jsonText);
     static std::variant<InputScript, std::string> load(const std::filesystem::path& file);
 
-    // Queues the inputs of that frame.
-    void feed(std::uint64_t frame, platform::Input& input);
+    // Queues the inputs of that frame; its scene, if it has one, goes to `gotoScene`.
+    void feed(std::uint64_t frame, platform::Input& input,
+              const std::function<void(const std::string&)>& gotoScene = {});
     bool finished() const { return next_ >= steps_.size(); }
     std::uint64_t lastFrame() const { return steps_.empty() ? 0 : steps_.back().frame; }
 
@@ -49,9 +52,12 @@ private:
     struct Typed {
         std::string text;
     };
+    struct SceneChange {
+        std::string name;
+    };
     struct Step {
         std::uint64_t frame = 0;
-        std::variant<Touch, KeyPress, Typed> what;
+        std::variant<Touch, KeyPress, Typed, SceneChange> what;
     };
 
     std::vector<Step> steps_; // by frame, in the order given

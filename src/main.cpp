@@ -1,5 +1,7 @@
 #include "app.h"
 #include "inputscript.h"
+#include "lib/ui.h"
+#include "platform/profilelock.h"
 #include "scene_gallery.h"
 #include "scene_galleryhud.h"
 
@@ -12,6 +14,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,7 +113,9 @@ void start(app::App& game, const Args& args) {
 
 // One frame with the script's inputs of that frame.
 void step(app::App& game, std::optional<app::InputScript>& script) {
-    if (script) script->feed(game.platform().frameCount() + 1, game.platform().input());
+    if (script)
+        script->feed(game.platform().frameCount() + 1, game.platform().input(),
+                     [&](const std::string& scene) { app::gotoSceneForDebugging(game, scene); });
     game.step();
 }
 
@@ -149,6 +154,12 @@ int runHeadless(const Args& args, platform::Settings settings, const platform::D
     return finish(game, args);
 }
 
+#ifdef FC_HAVE_SDL
+int shownBoxes(app::App& game) {
+    return static_cast<int>(lib::modalDialogBoxesIn(game.platform().display().stage(), true).size());
+}
+#endif
+
 int runWindow(const Args& args, platform::Settings settings, const platform::Directories& dirs,
               const platform::EnvironmentLookup& env, std::optional<app::InputScript> script) {
 #ifdef FC_HAVE_SDL
@@ -164,7 +175,9 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
     app::App game(std::move(options), std::move(settings), appOptions(args));
     game.gameGlobal().console.print(window->rendererReport());
     start(game, args);
-    // For the frame-time benchmark: every frame's scene, wall time and main-thread CPU time, in ms.
+    // For the frame-time benchmark, a line per shown frame: its scene, its wall and main-thread CPU time
+    // (ms), the frame count and the loop turns it shows, when it was shown (steady clock, ms), and the dialog
+    // boxes open.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, &std::fclose);
     if (auto v = env("FC_FRAME_LOG"); v && !v->empty()) frameLog.reset(std::fopen(v->c_str(), "w"));
     // A line per frame as it ends: the benchmark reads the log while the game runs.
@@ -173,8 +186,11 @@ int runWindow(const Args& args, platform::Settings settings, const platform::Dir
         game.platform(), args.frames, [&] { step(game, script); }, [&] { return game.exitRequested(); },
         [&](const platform::sdl::Window::FrameTiming& t) {
             if (frameLog)
-                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\n",
-                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs);
+                std::fprintf(frameLog.get(), "%s\t%.3f\t%.3f\t%llu\t%d\t%.3f\t%d\t%.2f\n",
+                             game.platform().scenes().currentSceneName().c_str(), t.wallMs, t.cpuMs,
+                             static_cast<unsigned long long>(game.platform().frameCount()), t.turns,
+                             t.shownAtMs, shownBoxes(game),
+                             static_cast<double>(game.platform().renderer().textureBytes()) / (1 << 20));
         });
     return 0;
 #else
@@ -197,6 +213,12 @@ fs::path resourceDirectory(const platform::EnvironmentLookup& env) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures are large and come and go with the screens: each in a mapping of its own, given back whole
+    // when it goes. Left to itself the allocator raises this bound to the largest block freed, and pictures
+    // then leave holes in the heap that the process keeps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const Args args = parseArgs(argc, argv);
     if (!args.ok) {
         std::fprintf(stderr,
@@ -220,6 +242,13 @@ int main(int argc, char** argv) {
                      "cannot make the documents and temporary folders; give --documents and --temporary\n");
         return 1;
     }
+    // One running game per documents folder, its temporary files in a folder of its own.
+    auto held = platform::ProfileLock::take(*dirs);
+    if (const auto* why = std::get_if<std::string>(&held)) {
+        std::fprintf(stderr, "%s\n", why->c_str());
+        return 1;
+    }
+    dirs = std::get<platform::ProfileLock>(held).dirs();
     std::optional<app::InputScript> script;
     if (args.input) {
         auto loaded = app::InputScript::load(*args.input);

@@ -3,6 +3,7 @@
 #include "gameserver/debugcommands.h"
 #include "gameserver/postoffice.h"
 #include "lib/quitdialog.h"
+#include "lib/ui.h"
 #include "support/appfixture.h"
 #include "support/harness.h"
 #include "support/loopbackcontent.h"
@@ -16,6 +17,31 @@
 namespace {
 
 using support::AppFixture;
+
+// The simulator's jump to a scene takes away the boxes left open, over the screen or in a hidden view: a
+// person could not leave a screen under one, and one left behind would cover the screens after. The boxes a
+// person sees are those under no hidden group.
+TEST(App, TheSimulatorsJumpToASceneTakesTheOpenBoxesAway) {
+    AppFixture f(nullptr, {.simulator = true});
+    f.frames(10);
+    auto& gg = f.game->gameGlobal();
+    auto& stage = f.game->platform().display().stage();
+    const auto before = lib::modalDialogBoxesIn(stage, false).size();
+    auto hidden = f.game->platform().display().newGroup();
+    const std::shared_ptr<lib::ModalDialogBox> boxes[] = {lib::newModalDialogBox(gg, nullptr),
+                                                          lib::newModalDialogBox(gg, nullptr)};
+    hidden->insert(boxes[1]->group);
+    hidden->setVisible(false);
+    f.frames(30);
+    EXPECT_EQ(lib::modalDialogBoxesIn(stage, false).size(), before + 2);
+    EXPECT_EQ(lib::modalDialogBoxesIn(stage, true).size(), before + 1);
+    ASSERT_TRUE(app::gotoSceneForDebugging(*f.game, "news.scene_news"));
+    f.frames(30);
+    EXPECT_EQ(f.game->platform().scenes().currentSceneName(), "news.scene_news");
+    for (const auto& box : boxes)
+        EXPECT_TRUE(box->isGone());
+    EXPECT_EQ(gg.toolkit.ui.bModalDialogBoxOpend, 0);
+}
 
 TEST(App, MusicPausesOnSuspendAndResumesShortlyAfterResume) {
     AppFixture f;

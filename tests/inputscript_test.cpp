@@ -20,6 +20,7 @@ TEST(InputScript, RefusesWhatItCannotPlayAndSaysWhichStep) {
         {"[{\"frame\": 3, \"key\": \"home\"}]", "the key is none of"},
         {"[{\"frame\": 3, \"key\": \"back\", \"phase\": \"sideways\"}]", "neither down nor up"},
         {"[{\"frame\": 3, \"text\": 5}]", "text needs a string"},
+        {"[{\"frame\": 3, \"scene\": \"\"}]", "scene needs a scene's name"},
         {"[{\"frame\": 3}]", "nothing to do"},
         {"[{\"frame\": 1, \"key\": \"menu\", \"phase\": [1]}]", "step 1: the phase is neither"},
         {"[{\"frame\": 1, \"drag\": {\"from\": [0, 0], \"to\": [1, 1], \"frames\": 4000000000}}]",
@@ -42,10 +43,11 @@ TEST(InputScript, PlaysEachInputAtItsFrame) {
         {"frame": 5, "drag": {"from": [100, 100], "to": [200, 100], "frames": 2}},
         {"frame": 2, "tap": [320, 480]},
         {"frame": 9, "key": "back"},
-        {"frame": 9, "text": "Ken"}])");
+        {"frame": 9, "text": "Ken"},
+        {"frame": 10, "scene": "shop.scene_shop"}])");
     ASSERT_TRUE(std::holds_alternative<app::InputScript>(parsed)) << std::get<std::string>(parsed);
     auto script = std::get<app::InputScript>(std::move(parsed));
-    EXPECT_EQ(script.lastFrame(), 9u);
+    EXPECT_EQ(script.lastFrame(), 10u);
 
     auto& d = h.display();
     std::vector<std::string> seen;
@@ -64,13 +66,14 @@ TEST(InputScript, PlaysEachInputAtItsFrame) {
     auto text = h.platform().input().addTextListener(
         [&](const std::string& t) { seen.push_back(frame() + " text " + t); });
     for (std::uint64_t n = 1; n <= 10; ++n) {
-        script.feed(n, h.platform().input());
+        script.feed(n, h.platform().input(),
+                    [&](const std::string& scene) { seen.push_back(frame() + " " + scene); });
         h.frames(1);
     }
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(seen, (std::vector<std::string>{"2 began 320", "3 ended 320", "5 began 100", "6 moved 150",
                                               "7 moved 200", "8 ended 200", "9 key down", "9 key up",
-                                              "9 text Ken"}));
+                                              "9 text Ken", "10 shop.scene_shop"}));
 }
 
 } // namespace

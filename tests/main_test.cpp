@@ -1,4 +1,5 @@
 #include "lib/downloadui.h"
+#include "platform/profilelock.h"
 #include "platform/sdl/screenshot.h"
 #include "scene_init.h"
 #include "support/harness.h"
@@ -8,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -86,6 +88,55 @@ TEST_F(MainTest, TheRepositorySettingsServeByDefault) {
     EXPECT_EQ(r.exitCode, 2);
 }
 
+// Entry names of a folder, sorted.
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Two copies of the game on one documents folder would overwrite each other's saves: the second stops,
+// naming the folder, before it reads or writes anything; a copy that crashed leaves no lock behind.
+TEST_F(MainTest, OneRunningGamePerDocumentsFolder) {
+    const auto good = settingsFile("good.json", std::string(R"({"saveSalt": ")") + kSecret + "\"}");
+    const std::vector<std::string> profile = {"--settings",  good.string(), "--documents",
+                                              docs.string(), "--temporary", tmp.string()};
+    const platform::Directories dirs{.resource = support::sourceDir(), .documents = docs, .temporary = tmp};
+    ASSERT_TRUE(platform::createRoots(dirs));
+    {
+        // Held here as a running copy holds it.
+        const auto held = platform::ProfileLock::take(dirs);
+        ASSERT_TRUE(std::holds_alternative<platform::ProfileLock>(held));
+        const auto r = run(profile);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find("the documents folder " + docs.string() + " is in use by another copy"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(entriesOf(docs), std::vector<std::string>{platform::kProfileLockFile})
+            << "nothing read or written";
+        EXPECT_TRUE(entriesOf(platform::ownTemporaryFolder(dirs)).empty());
+    }
+
+    std::vector<std::string> args = {FC_GAME_BINARY, "--headless", "--frames", "100000000"};
+    args.insert(args.end(), profile.begin(), profile.end());
+    auto first = support::BackgroundProgram::start(args);
+    ASSERT_TRUE(first);
+    // The device id is the first thing a copy writes, once it holds the folder.
+    for (int i = 0; i < 500 && !fs::exists(docs / "device.id"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(docs / "device.id"));
+    auto r = run(profile);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find(docs.string()), std::string::npos) << r.output;
+
+    first->stop(SIGKILL);
+    r = run(profile);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 // ---- the program against both loopback servers ----
 
 // Where a dialog's button is: the same code and the same text metrics as the headless program.
@@ -140,6 +191,17 @@ struct ProgramStartTest : ::testing::Test {
             out << (i ? ", " : "") << steps[i];
         out << "]";
         return {"--input", file.string()};
+    }
+    // A run whose clock request meets a maintenance notice, and the player taps its QUIT.
+    support::ProgramResult quitOnAMaintenanceNotice() {
+        servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
+        const auto quit = buttonOf(
+            [](lib::GameGlobal& gg) {
+                app::showSystemNotice(
+                    gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
+            },
+            "QUIT");
+        return run(600, inputs({tapAt(200, quit)}));
     }
     // The user id, from the record's file name.
     std::string uid() const {
@@ -237,18 +299,75 @@ TEST_F(ProgramStartTest, ADownloadFailureOffersRetryWhichRepeatsTheContentStageO
 }
 
 TEST_F(ProgramStartTest, AMaintenanceNoticeEndsTheProgramWhenThePlayerQuits) {
-    servers.game->addFault({.fault = gameserver::Fault::Maintenance, .command = "requestNTP"});
-    const auto quit = buttonOf(
-        [](lib::GameGlobal& gg) {
-            app::showSystemNotice(
-                gg, {{"type", "maintenance"}, {"time", gg.engine.clock().wallTimeMs() + 3600000}});
-        },
-        "QUIT");
-    const auto r = run(600, inputs({tapAt(200, quit)}));
+    const auto r = quitOnAMaintenanceNotice();
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("gotoScene scene_title"), std::string::npos) << r.output;
     EXPECT_EQ(servers.game->requestCount(), 1u) << "nothing is sent after the notice";
+}
+
+// The game empties only its own folder inside the temporary folder given: a user's file and links there,
+// and what the links point to, stay when it exits.
+TEST_F(ProgramStartTest, OnExitTheGameEmptiesOnlyItsOwnTemporaryFiles) {
+    const fs::path tmp = dir.path() / "tmp";
+    const fs::path own = platform::ownTemporaryFolder({.documents = docs, .temporary = tmp});
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    fs::create_directories(own);
+    std::ofstream(tmp / "notes.txt") << "mine";
+    fs::create_symlink(outside.path() / "victim", tmp / "file_link");
+    fs::create_directory_symlink(outside.path(), tmp / "folder_link");
+    std::ofstream(own / "_nrtmp7") << "left by a crash";
+
+    const auto r = quitOnAMaintenanceNotice();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(r.output.find("system event: exit"), std::string::npos) << r.output;
+    EXPECT_EQ(entriesOf(tmp), (std::vector<std::string>{"file_link", "folder_link", "notes.txt"}))
+        << "the game's own folder went, emptied";
+    EXPECT_EQ(platform::readWholeFile(tmp / "notes.txt"), "mine");
+    EXPECT_TRUE(fs::is_symlink(tmp / "file_link"));
+    EXPECT_EQ(entriesOf(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+}
+
+// Links planted in both folders, dangling or live, at every name the game writes through on a start (the
+// temporary files of the saves, their backups, the download's files) are dropped and never written through.
+TEST_F(ProgramStartTest, PlantedLinksInBothFoldersAreNeverWrittenThrough) {
+    ASSERT_EQ(run(300).exitCode, 0);
+    const std::string session = "savedsession_" + uid() + ".json";
+    const auto before = stored(session);
+    ASSERT_TRUE(before);
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    for (const auto& name : entriesOf(docs)) {
+        if (!fs::is_regular_file(fs::symlink_status(docs / name)) || name == platform::kProfileLockFile)
+            continue;
+        fs::create_symlink(outside.path() / (name + ".tmp"), docs / lib::JsonFiles::temporaryName(name));
+        if (!fs::exists(docs / lib::JsonFiles::backupName(name)))
+            fs::create_symlink(outside.path() / "victim", docs / lib::JsonFiles::backupName(name));
+    }
+    // Everything is fetched again, through the temporary files.
+    fs::remove(docs / lib::kDownloadInfoFile);
+    const fs::path own = platform::ownTemporaryFolder({.documents = docs, .temporary = dir.path() / "tmp"});
+    fs::create_directories(own);
+    for (int id = 1; id <= 12; ++id)
+        fs::create_symlink(id % 2 ? outside.path() / ("_nrtmp" + std::to_string(id))
+                                  : outside.path() / "victim",
+                           own / ("_nrtmp" + std::to_string(id)));
+    const int archives = servers.contentRequests(".arc");
+
+    const auto r = run(300);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "gotoScene scene_title"), 1) << r.output;
+    EXPECT_EQ(servers.contentRequests(".arc"), archives + 6) << "downloaded again";
+    EXPECT_EQ(entriesOf(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+    const auto after = stored(session);
+    ASSERT_TRUE(after) << "saved inside, in a file of its own";
+    EXPECT_FALSE(fs::is_symlink(docs / session));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(docs / lib::JsonFiles::temporaryName(session))));
+    EXPECT_EQ((*after)["fcode"], (*before)["fcode"]);
+    EXPECT_TRUE(stored(lib::kDownloadInfoFile));
 }
 
 // The pictures the program draws of the download dialog and of the title.

@@ -447,10 +447,19 @@ TEST(StartUp, ARosterWithNobodyToChooseIsRefusedWithTheDownloadDialog) {
          [](ContentCopy& c) {
              c.edit("data/characters/baseCharactersServer.json", [](json& v) { v = json::object(); });
          }},
-        {"nobody selectable", [](ContentCopy& c) {
+        {"nobody selectable",
+         [](ContentCopy& c) {
              c.edit("data/characters/baseCharactersClient.json", [](json& v) {
                  for (auto& [id, entry] : v.items())
                      entry["selectable"] = false;
+             });
+         }},
+        // Its card would be empty: a Character Select with nothing to choose.
+        {"the only one selectable has no pictures", [](ContentCopy& c) {
+             c.edit("data/characters/baseCharactersClient.json", [](json& v) {
+                 for (auto& [id, entry] : v.items())
+                     entry["selectable"] = id == "pc_box";
+                 v["pc_box"]["filename"] = "nobody";
              });
          }}};
     for (const auto& [what, change] : cases) {
@@ -486,11 +495,22 @@ TEST(StartUp, ADamagedContentFileIsFetchedAgainAtTheNextStart) {
         io.put('#'); // the same size, other bytes
     };
     const auto removeIt = [](const fs::path& p) { fs::remove(p); };
+    // A folder with a file and links out in it, which go without what they point to being touched.
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    const auto putFolder = [&](const fs::path& p) {
+        fs::remove(p);
+        fs::create_directories(p / "inner");
+        std::ofstream(p / "inner/stray") << "x";
+        fs::create_symlink(outside.path() / "victim", p / "victim");
+        fs::create_directory_symlink(outside.path(), p / "out");
+    };
     const std::tuple<const char*, std::string, std::function<void(const fs::path&)>> cases[] = {
         {"removed", "data/characters/character_list.json", removeIt},
         {"cut", "data/characters/serverAccessories.json", cut},
         {"written over", "data/characters/baseCharactersServer.json", overwrite},
         {"a character's file written over", "data/image/char/ray/portraits.json", overwrite},
+        {"a folder in its place", "data/characters/clientAccessories.json", putFolder},
     };
     for (const auto& [what, file, damage] : cases) {
         SCOPED_TRACE(what);
@@ -527,10 +547,13 @@ TEST(StartUp, ADamagedContentFileIsFetchedAgainAtTheNextStart) {
         EXPECT_EQ(f.game->model().baseCharacters().GetMorvaneCharacters().size(), 5u);
         EXPECT_FALSE(f.game->model().accessories().GetDefaultAccessories("pc_box").empty());
     }
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), {}), 1);
 }
 
-// The player's files are never written through a link that leads out of the documents folder: a record
-// that is a link is replaced by a file of its own, and a save into a linked folder fails.
+// The player's files are never written through a link in the documents folder, dangling or live: a record,
+// its temporary file or its backup that is a link is replaced by a file of its own, and a save into a linked
+// folder fails.
 TEST(StartUp, NoSaveFollowsALinkOutOfTheDocumentsFolder) {
     StartupFixture f;
     ASSERT_TRUE(f.untilScene("scene_title"));
@@ -542,6 +565,9 @@ TEST(StartUp, NoSaveFollowsALinkOutOfTheDocumentsFolder) {
     fs::remove(docs / session);
     fs::create_symlink(outside.path() / "victim", docs / session);
     fs::create_directory_symlink(outside.path(), docs / "out");
+    // The names a save passes through on its way: a dangling temporary file and a live backup.
+    fs::create_symlink(outside.path() / "record", docs / lib::JsonFiles::temporaryName(session));
+    fs::create_symlink(outside.path() / "victim", docs / lib::JsonFiles::backupName(session));
 
     auto& player = f.game->model().player();
     player.SetName("Ken");
@@ -549,6 +575,7 @@ TEST(StartUp, NoSaveFollowsALinkOutOfTheDocumentsFolder) {
     EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
     EXPECT_FALSE(fs::is_symlink(docs / session));
     EXPECT_EQ(gg.json.load(session).value_or(json())["name"], "Ken");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(docs / lib::JsonFiles::temporaryName(session))));
 
     EXPECT_FALSE(gg.json.save("out/settings.json", json{{"a", 1}}));
     EXPECT_FALSE(gg.engine.files().makeDirectory("out/folder", platform::BaseDirectory::Documents));

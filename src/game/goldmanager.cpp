@@ -154,7 +154,7 @@ bool GoldManager::truncateTo(std::size_t size) {
     // the old file or the new one, never an empty one.
     const std::string temporary = *name + ".tmp";
     const std::string kept = text->substr(0, std::min(size, text->size()));
-    auto writer = env_.files.openWrite(temporary, BaseDirectory::Documents);
+    auto writer = env_.files.openWrite(temporary, BaseDirectory::Documents, platform::WriteMode::Fresh);
     const bool written = writer && writer->write(kept) == kept.size() && writer->sync();
     writer.reset();
     if (!written || !env_.files.rename(temporary, *name, BaseDirectory::Documents)) {

@@ -276,6 +276,10 @@ private:
             owner_.setError("GCU_BUFU");
             return false;
         }
+        // A folder where the file goes would fail every later start the same way: it goes, with whatever it
+        // holds, no link in it followed.
+        if (files.isDirectory(name, BaseDirectory::Documents))
+            files.removeAll(name, BaseDirectory::Documents);
         auto writer = files.openWrite(name, BaseDirectory::Documents);
         if (!writer) return owner_.writeFailed("WBF_F0", name);
         platform::Md5 md5;
@@ -385,7 +389,7 @@ void DownloadManager::pump() {
             fn(id, p.bytesReceived);
         };
     const std::uint64_t id = request.id;
-    const auto file = platform_.files().path(request.tmpFilename, BaseDirectory::Temporary);
+    const std::string tmpFilename = request.tmpFilename;
     const bool small = !request.onProgress;
     auto shared = std::make_shared<Request>(std::move(request));
     // Whichever comes first, the answer or the deadline, ends the transfer and drops the other.
@@ -395,8 +399,8 @@ void DownloadManager::pump() {
         finished(std::move(*keep), response);
     };
     Transfer& transfer = transfers_[id];
-    transfer.http = platform_.http().download(std::move(http), file.value_or(std::filesystem::path()), end,
-                                              std::move(progress));
+    transfer.http = platform_.http().download(std::move(http), platform_.files(), tmpFilename,
+                                              BaseDirectory::Temporary, end, std::move(progress));
     if (small && requestTimeoutMs_)
         transfer.deadline = platform_.timers().performWithDelay(*requestTimeoutMs_, [end] {
             end(platform::HttpResponse{.isError = true,

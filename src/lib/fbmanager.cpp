@@ -153,25 +153,21 @@ void FbManager::DownloadPicture(const std::string& url, std::function<void(const
     }
     files.remove(name, BaseDirectory::Temporary);
     const std::string partial = name + ".part";
-    const auto path = files.path(partial, BaseDirectory::Temporary);
-    if (!path) {
-        callback({true, name, BaseDirectory::Temporary});
-        return;
-    }
     PendingPicture& pending = pictures_[name];
     pending.waiting.push_back(std::move(callback));
-    pending.download = platform_.http().download(
-        {.method = "GET", .url = url}, *path, [this, name, partial](const platform::HttpResponse& response) {
-            auto& files = platform_.files();
-            // An error page is no picture: keeping it would show nothing for a week.
-            const bool ok = !response.isError && response.status >= 200 && response.status < 300 &&
-                            files.rename(partial, name, BaseDirectory::Temporary);
-            if (!ok) files.remove(partial, BaseDirectory::Temporary);
-            auto node = pictures_.extract(name);
-            node.mapped().download.release();
-            for (auto& waiting : node.mapped().waiting)
-                waiting({!ok, name, BaseDirectory::Temporary});
-        });
+    auto done = [this, name, partial](const platform::HttpResponse& response) {
+        auto& files = platform_.files();
+        // An error page is no picture: keeping it would show nothing for a week.
+        const bool ok = !response.isError && response.status >= 200 && response.status < 300 &&
+                        files.rename(partial, name, BaseDirectory::Temporary);
+        if (!ok) files.remove(partial, BaseDirectory::Temporary);
+        auto node = pictures_.extract(name);
+        node.mapped().download.release();
+        for (auto& waiting : node.mapped().waiting)
+            waiting({!ok, name, BaseDirectory::Temporary});
+    };
+    pending.download = platform_.http().download({.method = "GET", .url = url}, files, partial,
+                                                 BaseDirectory::Temporary, std::move(done));
 }
 
 } // namespace lib

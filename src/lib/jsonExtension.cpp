@@ -157,7 +157,8 @@ json writeDurably(platform::Files& files, const std::string& name, const std::st
         files.remove(temporary, base);
         return writeOutcome(false, json::array({json::array({"saveFile", std::move(fields)})}));
     };
-    auto writer = files.openWrite(temporary, base);
+    // Made anew: a stale temporary file, or a link planted at its name, is dropped and never written through.
+    auto writer = files.openWrite(temporary, base, platform::WriteMode::Fresh);
     if (!writer) return writeOutcome(false);
     const std::size_t wrote = writer->write(content);
     const bool synced = wrote == content.size() && writer->sync();

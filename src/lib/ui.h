@@ -457,6 +457,10 @@ struct ModalDialogBoxOptions {
 // The name of a modal dialog box's group in the display tree, by which a screen can tell the box from its
 // content.
 inline constexpr const char* kModalDialogBoxName = "modalDialogBox";
+// The modal dialog boxes in a tree (not those inside another), and with `shownOnly` only those under no
+// hidden group: what a person sees.
+std::vector<std::shared_ptr<platform::DisplayObject>> modalDialogBoxesIn(const platform::Group& root,
+                                                                         bool shownOnly);
 
 // The one modal box behind every dialog: a dark background over the whole screen, a frame sized to the
 // content, an optional close button and bottom buttons, a zoom-and-fade opening and closing, an entry in the

@@ -293,4 +293,20 @@ std::shared_ptr<BusyCover> BusyCover::show(GameGlobal& gg) {
     return cover;
 }
 
+std::vector<std::shared_ptr<platform::DisplayObject>> modalDialogBoxesIn(const platform::Group& root,
+                                                                         bool shownOnly) {
+    std::vector<std::shared_ptr<platform::DisplayObject>> boxes;
+    const auto visit = [&](const auto& self, const platform::Group& group) -> void {
+        for (const auto& child : group.children()) {
+            if (!child || (shownOnly && !child->isVisible())) continue;
+            if (child->name() == kModalDialogBoxName)
+                boxes.push_back(child);
+            else if (child->kind() == platform::DisplayObject::Kind::Group)
+                self(self, static_cast<const platform::Group&>(*child));
+        }
+    };
+    visit(visit, root);
+    return boxes;
+}
+
 } // namespace lib

@@ -1,11 +1,16 @@
 #include "platform/files.h"
 
+#include "platform/descriptor.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -95,6 +100,71 @@ private:
     bool fail_;
 };
 
+// The folder that holds a name's last entry, opened one entry at a time from the directory's root so that
+// no link on the way is followed (the root itself may be one), and that entry's name.
+struct Place {
+    Descriptor folder;
+    std::string entry;
+};
+
+std::optional<Place> placeOf(const Directories& dirs, std::string_view name, BaseDirectory base) {
+    if (base == BaseDirectory::Resource || !dirs.resolve(name, base)) return std::nullopt;
+    std::vector<std::string> parts;
+    for (const auto& part : fs::path(name))
+        if (!part.empty() && part != ".") parts.push_back(part.string());
+    if (parts.empty()) return std::nullopt;
+    Descriptor folder(::open(dirs.root(base).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; folder && i + 1 < parts.size(); ++i)
+        folder = Descriptor(
+            ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return Place{std::move(folder), std::move(parts.back())};
+}
+
+// Opens a regular file for writing in the folder `at` without following a link at its name; a fresh one
+// first drops whatever file or link stands there and is then made anew, so that nothing planted there is
+// written through.
+FilePtr openForWriting(int at, const char* entry, WriteMode mode) {
+    // Non-blocking, so that a pipe planted at the name fails rather than waits for a reader.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+    case WriteMode::Replace: flags |= O_TRUNC; break;
+    case WriteMode::Append: flags |= O_APPEND; break;
+    case WriteMode::Fresh:
+        ::unlinkat(at, entry, 0);
+        flags |= O_EXCL;
+        break;
+    }
+    Descriptor fd(::openat(at, entry, flags, 0666));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    FilePtr f(::fdopen(fd.get(), mode == WriteMode::Append ? "ab" : "wb"));
+    if (f) fd.release();
+    return f;
+}
+
+// Removes the entry and, for a folder, everything in it first; links are removed, never followed.
+bool removeTree(int at, const char* entry) {
+    if (::unlinkat(at, entry, 0) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR) return false;
+    const int fd = ::openat(at, entry, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::fdopendir(fd), &::closedir);
+    if (!folder) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(folder.get()))
+        if (std::string_view n = e->d_name; n != "." && n != "..") names.emplace_back(n);
+    bool all = true;
+    for (const auto& n : names)
+        all = removeTree(::dirfd(folder.get()), n.c_str()) && all;
+    folder.reset();
+    return all && (::unlinkat(at, entry, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
 } // namespace
 
 std::optional<Directories> desktopDirectories(fs::path resource, std::optional<fs::path> documents,
@@ -134,7 +204,7 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
 bool writeWholeFile(const fs::path& file, std::string_view bytes) {
     const fs::path temporary = fs::path(file).concat(".tmp");
     {
-        FilePtr f(std::fopen(temporary.c_str(), "wb"));
+        FilePtr f = openForWriting(AT_FDCWD, temporary.c_str(), WriteMode::Fresh);
         if (!f) return false;
         StdWriter writer(std::move(f));
         if (writer.write(bytes) != bytes.size() || !writer.sync()) return false;
@@ -155,24 +225,6 @@ std::optional<fs::path> Files::path(std::string_view name, BaseDirectory base) c
     return dirs_.resolve(name, base);
 }
 
-// A link inside the app's directory may lead anywhere; what the app writes stays inside. The folders on the
-// way are followed, and the entry itself too for the operations that go through it (an open, a new time);
-// a rename or a removal moves or drops a link, never what it points to.
-std::optional<fs::path> Files::writablePath(std::string_view name, BaseDirectory base, Entry entry) const {
-    if (base == BaseDirectory::Resource || name.empty()) return std::nullopt;
-    auto p = path(name, base);
-    if (!p) return std::nullopt;
-    std::error_code ec;
-    const fs::path top = fs::weakly_canonical(dirs_.root(base), ec);
-    if (ec) return std::nullopt;
-    const fs::path at = entry == Entry::Followed ? fs::weakly_canonical(*p, ec)
-                                                 : fs::weakly_canonical(p->parent_path(), ec) / p->filename();
-    if (ec) return std::nullopt;
-    const fs::path rel = at.lexically_relative(top);
-    if (rel.empty() || rel == "." || *rel.begin() == "..") return std::nullopt;
-    return p;
-}
-
 std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory base) {
     auto p = path(name, base);
     std::error_code ec;
@@ -183,9 +235,9 @@ std::unique_ptr<FileReader> Files::openRead(std::string_view name, BaseDirectory
 }
 
 std::unique_ptr<FileWriter> Files::openWrite(std::string_view name, BaseDirectory base, WriteMode mode) {
-    auto p = writablePath(name, base, Entry::Followed);
-    if (!p) return nullptr;
-    FilePtr f(std::fopen(p->c_str(), mode == WriteMode::Append ? "ab" : "wb"));
+    auto place = placeOf(dirs_, name, base);
+    if (!place) return nullptr;
+    FilePtr f = openForWriting(place->folder.get(), place->entry.c_str(), mode);
     if (!f) return nullptr;
     return std::make_unique<StdWriter>(std::move(f));
 }
@@ -257,46 +309,47 @@ std::optional<std::int64_t> Files::modificationTime(std::string_view name, BaseD
 }
 
 bool Files::setModificationTime(std::string_view name, BaseDirectory base, std::int64_t seconds) {
-    auto p = writablePath(name, base, Entry::Followed);
-    if (!p) return false;
-    const std::chrono::sys_seconds sys{std::chrono::seconds(seconds)};
-    std::error_code ec;
-    fs::last_write_time(*p, std::chrono::file_clock::from_sys(sys), ec);
-    return !ec;
+    auto place = placeOf(dirs_, name, base);
+    struct stat st {};
+    if (!place || ::fstatat(place->folder.get(), place->entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISLNK(st.st_mode))
+        return false;
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    return ::utimensat(place->folder.get(), place->entry.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool Files::rename(std::string_view from, std::string_view to, BaseDirectory base) {
-    auto a = writablePath(from, base);
-    auto b = writablePath(to, base);
-    if (!a || !b) return false;
-    std::error_code ec;
-    fs::rename(*a, *b, ec);
-    return !ec;
+    auto a = placeOf(dirs_, from, base);
+    auto b = placeOf(dirs_, to, base);
+    return a && b && ::renameat(a->folder.get(), a->entry.c_str(), b->folder.get(), b->entry.c_str()) == 0;
 }
 
 bool Files::syncFolder(std::string_view name, BaseDirectory base) {
-    auto p = writablePath(name, base);
-    if (!p) return false;
-    const int fd = ::open(p->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+    auto place = placeOf(dirs_, name, base);
+    return place && ::fsync(place->folder.get()) == 0;
 }
 
 bool Files::remove(std::string_view name, BaseDirectory base) {
-    auto p = writablePath(name, base);
-    if (!p) return false;
-    std::error_code ec;
-    return fs::remove(*p, ec);
+    auto place = placeOf(dirs_, name, base);
+    if (!place) return false;
+    const int at = place->folder.get();
+    const char* entry = place->entry.c_str();
+    return ::unlinkat(at, entry, 0) == 0 || (errno == EISDIR && ::unlinkat(at, entry, AT_REMOVEDIR) == 0);
+}
+
+bool Files::removeAll(std::string_view name, BaseDirectory base) {
+    auto place = placeOf(dirs_, name, base);
+    return place && removeTree(place->folder.get(), place->entry.c_str());
 }
 
 bool Files::makeDirectory(std::string_view name, BaseDirectory base) {
-    auto p = writablePath(name, base, Entry::Followed);
-    if (!p) return false;
-    std::error_code ec;
-    fs::create_directory(*p, ec);
-    return fs::is_directory(*p, ec);
+    auto place = placeOf(dirs_, name, base);
+    if (!place) return false;
+    const int at = place->folder.get();
+    const char* entry = place->entry.c_str();
+    if (::mkdirat(at, entry, 0777) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && ::fstatat(at, entry, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> Files::list(std::string_view name, BaseDirectory base) const {

@@ -31,7 +31,8 @@ bool createRoots(const Directories& dirs);
 // the tools' inputs); none when it is no regular file or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 // Replaces such a file as a whole: the bytes go to a temporary file beside it, reach the disk, and then take
-// its place, so that a crash leaves the old content or the new, never a part. False when it could not.
+// its place, so that a crash leaves the old content or the new, never a part. A link standing at the
+// temporary file's name is dropped, never written through. False when it could not.
 bool writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 // An open file read in pieces; closed when it goes.
@@ -53,12 +54,17 @@ public:
     virtual bool sync() = 0;
 };
 
-enum class WriteMode { Replace, Append };
+enum class WriteMode {
+    Replace, // the file, emptied, or made when it is missing
+    Append,  // after the file's end, made when it is missing
+    Fresh,   // a new file, made in place of whatever file or link stood at the name
+};
 
 // File storage in the app's three directories. Names are relative to a directory and may hold sub-folders;
 // a name that is absolute or climbs out with ".." has no path, so every operation on it fails. The resource
-// directory is read-only. No write, new folder, rename or removal follows a symbolic link out of its
-// directory: it fails instead.
+// directory is read-only. No write, new folder, rename, removal or new time goes through a symbolic link
+// anywhere below its directory (the directory's own root may be one): it fails instead, for a dangling link
+// too. A rename or a removal moves or drops a link at the name itself, never what it points to.
 class Files {
 public:
     explicit Files(Directories dirs) : dirs_(std::move(dirs)) {}
@@ -95,6 +101,9 @@ public:
     virtual bool syncFolder(std::string_view name, BaseDirectory base);
     // A file or an empty folder; a folder with entries stays.
     bool remove(std::string_view name, BaseDirectory base);
+    // A file, a link or a folder with everything in it, no link followed; true when nothing stands at the
+    // name afterwards.
+    bool removeAll(std::string_view name, BaseDirectory base);
     // One level; true when the folder exists afterwards.
     bool makeDirectory(std::string_view name, BaseDirectory base);
     // Entry names of a folder, sorted; empty when it is no folder.
@@ -106,11 +115,6 @@ public:
     bool excludedFromBackup(std::string_view name) const;
 
 private:
-    enum class Entry { Moved, Followed };
-    // None for a name whose write would land outside the directory through a symbolic link.
-    std::optional<std::filesystem::path> writablePath(std::string_view name, BaseDirectory base,
-                                                      Entry entry = Entry::Moved) const;
-
     Directories dirs_;
     std::set<std::string, std::less<>> excludedFromBackup_;
 };

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <curl/curl.h>
-#include <fstream>
 
 namespace platform {
 
@@ -36,10 +34,13 @@ HttpHandle Http::post(std::string url, HttpHeaders headers, std::string body, On
         std::move(onDone));
 }
 
-HttpHandle Http::download(HttpRequest request, std::filesystem::path file, OnDone onDone,
-                          OnProgress onProgress) {
+HttpHandle Http::download(HttpRequest request, Files& files, std::string_view name, BaseDirectory base,
+                          OnDone onDone, OnProgress onProgress) {
     const bool progress = static_cast<bool>(onProgress);
-    return start(HttpTransfer{.request = std::move(request), .file = std::move(file), .progress = progress},
+    return start(HttpTransfer{.request = std::move(request),
+                              .file = files.path(name, base).value_or(std::filesystem::path(name)),
+                              .writer = files.openWrite(name, base, WriteMode::Fresh),
+                              .progress = progress},
                  std::move(onDone), std::move(onProgress));
 }
 
@@ -101,6 +102,8 @@ void FakeHttpTransport::start(HttpTransfer transfer) {
 
 void FakeHttpTransport::cancel(std::uint64_t id) {
     if (auto it = open_.find(id); it != open_.end()) it->second = false;
+    for (auto& t : started_)
+        if (t.id == id) t.writer.reset();
     std::erase_if(queued_, [id](const HttpEvent& e) { return e.id == id; });
 }
 
@@ -131,14 +134,13 @@ void FakeHttpTransport::answer(std::uint64_t id, HttpResponse response) {
     const auto t = std::find_if(started_.begin(), started_.end(), [id](const auto& s) { return s.id == id; });
     if (!response.isError) response.bytesReceived = response.body.size();
     if (t->file && !response.isError) {
-        std::ofstream f(*t->file, std::ios::binary | std::ios::trunc);
-        f << response.body;
-        if (!f) {
+        if (!t->writer || t->writer->write(response.body) != response.body.size()) {
             response =
                 HttpResponse{.isError = true, .failure = HttpFailure::File, .errorText = "cannot write"};
         }
         response.body.clear();
     }
+    t->writer.reset(); // the file is closed when its answer comes
     if (t->file) response.file = *t->file;
     queued_.push_back(HttpEvent{.id = id, .done = true, .response = std::move(response)});
 }
@@ -152,9 +154,6 @@ struct EasyDeleter {
 };
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct FileDeleter {
-    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 class CurlTransport final : public HttpTransport {
@@ -180,7 +179,6 @@ private:
         HttpTransfer transfer;
         std::unique_ptr<CURL, EasyDeleter> easy;
         std::unique_ptr<curl_slist, SlistDeleter> headers;
-        std::unique_ptr<std::FILE, FileDeleter> file;
         std::string body;
         HttpHeaders responseHeaders;
         std::uint64_t received = 0;
@@ -203,8 +201,8 @@ private:
 std::size_t CurlTransport::onData(char* data, std::size_t size, std::size_t n, void* user) {
     auto& job = *static_cast<Job*>(user);
     const std::size_t bytes = size * n;
-    if (job.file) {
-        if (std::fwrite(data, 1, bytes, job.file.get()) != bytes) {
+    if (job.transfer.file) {
+        if (job.transfer.writer->write(std::string_view(data, bytes)) != bytes) {
             job.writeFailed = true;
             return 0; // stops the transfer
         }
@@ -277,10 +275,8 @@ void CurlTransport::start(HttpTransfer transfer) {
                                    .errorText = std::move(text),
                                    .file = job->transfer.file.value_or(std::filesystem::path())}});
     };
-    if (job->transfer.file) {
-        job->file.reset(std::fopen(job->transfer.file->c_str(), "wb"));
-        if (!job->file) return fail(HttpFailure::File, "cannot open " + job->transfer.file->string());
-    }
+    if (job->transfer.file && !job->transfer.writer)
+        return fail(HttpFailure::File, "cannot open " + job->transfer.file->string());
     job->easy.reset(curl_easy_init());
     if (!job->easy) return fail(HttpFailure::Other, "cannot start a transfer");
     configure(*job);
@@ -306,10 +302,7 @@ HttpResponse CurlTransport::finish(Job& job, CURLcode result) {
     r.bytesReceived = job.received;
     if (job.transfer.file) {
         r.file = *job.transfer.file;
-        if (std::fclose(job.file.release()) != 0 && result == CURLE_OK) {
-            job.writeFailed = true;
-            result = CURLE_WRITE_ERROR;
-        }
+        job.transfer.writer.reset(); // every write reached the file: closing it loses nothing
     } else {
         r.body = std::move(job.body);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files.h"
 #include "platform/handle.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ struct HttpTransfer {
     std::uint64_t id = 0;
     HttpRequest request;
     std::optional<std::filesystem::path> file; // download the body into this file
+    std::shared_ptr<FileWriter> writer;        // through this writer; none when the file could not be made
     bool progress = false;                     // report progress events
 };
 
@@ -132,9 +134,11 @@ public:
     // The body comes back in the response.
     [[nodiscard]] HttpHandle request(HttpRequest request, OnDone onDone);
     [[nodiscard]] HttpHandle post(std::string url, HttpHeaders headers, std::string body, OnDone onDone);
-    // The body goes into the file, which is created or emptied; progress events come as bytes arrive.
-    [[nodiscard]] HttpHandle download(HttpRequest request, std::filesystem::path file, OnDone onDone,
-                                      OnProgress onProgress = {});
+    // The body goes into a new file of that name, made through files in place of whatever stood there, so
+    // that no link on the way is followed; progress events come as bytes arrive. A file that cannot be made
+    // fails the download on a frame.
+    [[nodiscard]] HttpHandle download(HttpRequest request, Files& files, std::string_view name,
+                                      BaseDirectory base, OnDone onDone, OnProgress onProgress = {});
 
     void pump();
     std::size_t inFlight() const;

@@ -2,6 +2,7 @@
 
 #include "game/basecharacters.h"
 #include "game/jsonfields.h"
+#include "lib/util.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace profile {
 
 using nlohmann::json;
 using platform::BaseDirectory;
+namespace jf = game::jsonfields;
 
 namespace {
 
@@ -67,11 +69,19 @@ std::optional<std::string> CheckGameGlobals(lib::GameGlobal& target, BaseDirecto
     if (!list || !list->is_array() || !shared || !roster || !roster->is_object() ||
         !load(game::kServerAccessoriesFile))
         return "LGG_SIG";
-    // Signed content can still be unplayable: a roster of which nobody can be chosen.
+    // Signed content can still be unplayable: a roster of which nobody can be chosen, or only characters
+    // without pictures, whose cards would show nothing to choose.
     const json& client = *target.clientCharacterBase;
+    const auto& files = target.engine.files();
+    auto drawable = [&](const json& entry) {
+        const auto folder = jf::text(entry, "filename");
+        if (!folder || !lib::IsPlainName(*folder)) return false;
+        const std::string pictures = target.folders.chrImageBaseDir + *folder;
+        return files.isDirectory(pictures, base) || files.isDirectory(pictures, BaseDirectory::Resource);
+    };
     for (const auto& item : roster->items())
-        if (game::jsonfields::flag(game::jsonfields::member(client, item.key()), "selectable")
-                .value_or(false))
+        if (const json& entry = jf::member(client, item.key());
+            jf::flag(entry, "selectable").value_or(false) && drawable(entry))
             return std::nullopt;
     return "LGG_ROSTER";
 }

@@ -22,8 +22,9 @@ void LoadGameGlobals(lib::GameGlobal& target, platform::BaseDirectory base);
 
 // Why the loaded content cannot be played, if it cannot: "LGG_SIG" when the character list, a shared table
 // or one of the model's two tables (the accessory database, the base roster) is missing or fails its
-// signature, "LGG_ROSTER" when the roster offers no character to choose, which would leave the fighter's
-// creation with nobody and no way on. Call it after LoadGameGlobals with the same base.
+// signature, "LGG_ROSTER" when the roster offers no character to choose that has a picture folder (in the
+// base or the resources), which would leave the fighter's creation with nobody and no way on. Call it after
+// LoadGameGlobals with the same base.
 std::optional<std::string> CheckGameGlobals(lib::GameGlobal& target, platform::BaseDirectory base);
 
 } // namespace profile

@@ -516,6 +516,54 @@ TEST(DownloadManager, PathsOutsideTheContentFolderAreRefusedUnwritten) {
     }
 }
 
+// Links planted at the names of the temporary files, dangling or live, are dropped and never written
+// through: the download goes on into files of its own and nothing outside changes.
+TEST(DownloadManager, TemporaryFilesNeverGoThroughALink) {
+    Rig rig;
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    for (int id = 1; id <= 4; ++id) {
+        const fs::path at = rig.h.dirs().temporary / ("_nrtmp" + std::to_string(id));
+        if (id % 2)
+            fs::create_symlink(outside.path() / ("planted" + std::to_string(id)), at);
+        else
+            fs::create_symlink(outside.path() / "victim", at);
+    }
+    const Answer a = rig.update();
+    EXPECT_TRUE(a.success) << rig.dm->GetLastError();
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+    EXPECT_TRUE(filesBelow(rig.h.dirs().temporary).empty());
+    EXPECT_EQ(rig.store.load("data/characters/character_list.json", Docs, rig.contentSalt()),
+              json::parse(R"(["a"])"));
+}
+
+// A folder standing where an installed file goes would fail every start alike: it is removed, with what it
+// holds and no link in it followed, and the file fetched again.
+TEST(DownloadManager, AFolderWhereAnInstalledFileShouldBeGivesWayToTheFile) {
+    Rig rig;
+    ASSERT_TRUE(rig.update().success);
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    const fs::path file = rig.h.dirs().documents / "data/characters/character_list.json";
+    fs::remove(file);
+    fs::create_directories(file / "inner");
+    std::ofstream(file / "inner/stray") << "x";
+    fs::create_directory_symlink(outside.path(), file / "out");
+    fs::create_symlink(outside.path() / "victim", file / "victim");
+
+    rig.restart();
+    const Answer a = rig.update();
+    EXPECT_TRUE(a.success) << rig.dm->GetLastError();
+    EXPECT_EQ(rig.store.load("data/characters/character_list.json", Docs, rig.contentSalt()),
+              json::parse(R"(["a"])"));
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+
+    rig.restart();
+    EXPECT_EQ(rig.check(), "up_to_date");
+}
+
 // ---- the queue and the unpacking, on the fake transport ----
 
 // An archive entry over the given files, and its bytes.

@@ -4,6 +4,8 @@
 #include "support/recordinglog.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -186,10 +188,17 @@ TEST_F(UtilTest, PathsPagesDeviceAndFiles) {
     ASSERT_TRUE(h.files().write("pic.png", Temp, "x"));
     ASSERT_TRUE(h.files().makeDirectory("dl", Temp));
     ASSERT_TRUE(h.files().write("dl/part", Temp, "x"));
+    // Links are dropped, never followed: what they point to stays.
+    support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
+    std::filesystem::create_symlink(outside.path() / "victim", h.dirs().temporary / "file_link");
+    std::filesystem::create_directory_symlink(outside.path(), h.dirs().temporary / "folder_link");
     printed.clear();
     lib::ClearTempDir(h.files(), console);
     EXPECT_EQ(h.files().list("", Temp), std::vector<std::string>{"dl"}); // a folder with entries stays
     EXPECT_EQ(printed, (std::vector<std::string>{"Cleaning temp files..", "Done."}));
+    EXPECT_EQ(platform::readWholeFile(outside.path() / "victim"), "keep");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 1);
 }
 
 TEST_F(UtilTest, PolygonFillCoversItsPoints) {

@@ -69,45 +69,109 @@ TEST_F(FilesTest, OutsideNamesStayInsideOnlyWithoutLinksOnTheWay) {
     EXPECT_FALSE(files.isDirectory("missing", Docs));
 }
 
-// A link in the documents folder that leads out of it is never written through: writes, new folders, renames
-// and new times there fail and nothing outside changes. A link that stays inside is followed, and a rename
-// or a removal of a link moves or drops the link itself.
-TEST_F(FilesTest, NoWriteFollowsALinkOutOfItsDirectory) {
+// No write goes through a link below the app's directories, whether it leads out or stays inside and
+// whether its target exists or not: writes, appends, new folders, renames, new times and syncs there fail,
+// and nothing a link points to changes. A fresh file, a rename onto a link and a removal replace or drop the
+// link itself.
+TEST_F(FilesTest, NoWriteGoesThroughALink) {
+    namespace fs = std::filesystem;
+    for (const BaseDirectory base : {Docs, Temp}) {
+        SCOPED_TRACE(base == Docs ? "documents" : "temporary");
+        support::TempDir outside("fc-outside");
+        const fs::path root = h.dirs().root(base);
+        const fs::path victim = outside.path() / "victim";
+        std::ofstream(victim) << "keep";
+        const auto victimTime = fs::last_write_time(victim);
+        ASSERT_TRUE(files.makeDirectory("data", base));
+        ASSERT_TRUE(files.write("a", base, "a"));
+        fs::create_directory_symlink(outside.path(), root / "out");
+        fs::create_directory_symlink(root / "data", root / "alias"); // leads inside
+        fs::create_symlink(victim, root / "live");
+        fs::create_symlink(outside.path() / "new", root / "dangling");
+        fs::create_symlink(outside.path() / "newdir", root / "dangling_dir");
+        fs::create_symlink(victim, root / "live2");
+        auto opens = [&](const char* name, WriteMode mode) {
+            return files.openWrite(name, base, mode) != nullptr;
+        };
+        const std::pair<const char*, std::function<bool()>> refused[] = {
+            {"a write into a linked folder", [&] { return files.write("out/new", base, "x").has_value(); }},
+            {"a write into a folder linked inside",
+             [&] { return files.write("alias/new", base, "x").has_value(); }},
+            {"a write through a live link", [&] { return files.write("live", base, "x").has_value(); }},
+            {"a write through a dangling link",
+             [&] { return files.write("dangling", base, "x").has_value(); }},
+            {"an append through a live link", [&] { return opens("live", WriteMode::Append); }},
+            {"an append through a dangling link", [&] { return opens("dangling", WriteMode::Append); }},
+            {"a fresh file in a linked folder", [&] { return opens("out/new", WriteMode::Fresh); }},
+            {"a folder through a dangling link", [&] { return files.makeDirectory("dangling_dir", base); }},
+            {"the linked folder as a folder", [&] { return files.makeDirectory("out", base); }},
+            {"a folder in a linked folder", [&] { return files.makeDirectory("out/dir", base); }},
+            {"a rename into a linked folder", [&] { return files.rename("a", "out/a", base); }},
+            {"a rename into a folder linked inside", [&] { return files.rename("a", "alias/a", base); }},
+            {"a rename out of a linked folder", [&] { return files.rename("out/victim", "b", base); }},
+            {"a removal in a linked folder", [&] { return files.remove("out/victim", base); }},
+            {"a removal of all in a linked folder", [&] { return files.removeAll("out/victim", base); }},
+            {"a new time through a live link", [&] { return files.setModificationTime("live", base, 0); }},
+            {"a new time through a dangling link",
+             [&] { return files.setModificationTime("dangling", base, 0); }},
+            {"a folder sync in a linked folder", [&] { return files.syncFolder("out/victim", base); }},
+        };
+        for (const auto& [what, op] : refused)
+            EXPECT_FALSE(op()) << what;
+        EXPECT_TRUE(files.list("data", base).empty());
+
+        // The link itself is replaced or dropped.
+        auto fresh = files.openWrite("dangling", base, WriteMode::Fresh);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->write("own"), 3u);
+        fresh.reset();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "dangling")));
+        EXPECT_TRUE(files.openWrite("live", base, WriteMode::Fresh));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "live")));
+        EXPECT_TRUE(files.rename("a", "live2", base));
+        EXPECT_EQ(files.read("live2", base), "a");
+        EXPECT_TRUE(files.rename("dangling_dir", "moved", base));
+        EXPECT_TRUE(fs::is_symlink(root / "moved"));
+        EXPECT_TRUE(files.remove("moved", base));
+        EXPECT_TRUE(files.remove("out", base));
+
+        EXPECT_EQ(readWholeFile(victim), "keep");
+        EXPECT_EQ(fs::last_write_time(victim), victimTime);
+        EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(FilesTest, RemoveAllTakesAFolderWithWhatItHoldsAndFollowsNoLink) {
     namespace fs = std::filesystem;
     support::TempDir outside("fc-outside");
+    std::ofstream(outside.path() / "victim") << "keep";
     const fs::path docs = h.dirs().documents;
-    const fs::path victim = outside.path() / "victim";
-    std::ofstream(victim) << "keep";
-    const auto victimTime = fs::last_write_time(victim);
-    fs::create_directory_symlink(outside.path(), docs / "out");
-    fs::create_symlink(victim, docs / "file");
-    ASSERT_TRUE(files.makeDirectory("data", Docs));
-    fs::create_directory_symlink(docs / "data", docs / "alias");
-    ASSERT_TRUE(files.write("a", Docs, "a"));
-    const std::pair<const char*, std::function<bool()>> refused[] = {
-        {"a write into a linked folder", [&] { return files.write("out/new", Docs, "x").has_value(); }},
-        {"a write through a linked file", [&] { return files.write("file", Docs, "x").has_value(); }},
-        {"an append through it", [&] { return files.openWrite("file", Docs, WriteMode::Append) != nullptr; }},
-        {"a folder in a linked folder", [&] { return files.makeDirectory("out/dir", Docs); }},
-        {"the linked folder as a folder", [&] { return files.makeDirectory("out", Docs); }},
-        {"a rename into a linked folder", [&] { return files.rename("a", "out/a", Docs); }},
-        {"a rename out of it", [&] { return files.rename("out/victim", "b", Docs); }},
-        {"a removal in it", [&] { return files.remove("out/victim", Docs); }},
-        {"a new time through a linked file", [&] { return files.setModificationTime("file", Docs, 0); }},
-        {"a folder sync in it", [&] { return files.syncFolder("out/victim", Docs); }},
-    };
-    for (const auto& [what, op] : refused)
-        EXPECT_FALSE(op()) << what;
-    EXPECT_EQ(readWholeFile(victim), "keep");
-    EXPECT_EQ(fs::last_write_time(victim), victimTime);
-    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+    fs::create_directories(docs / "data/x/sub");
+    std::ofstream(docs / "data/x/f") << "f";
+    std::ofstream(docs / "data/x/sub/g") << "g";
+    fs::create_directory_symlink(outside.path(), docs / "data/x/sub/out");
+    fs::create_symlink(outside.path() / "victim", docs / "data/x/victim");
+    EXPECT_TRUE(files.removeAll("data/x", Docs));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(docs / "data/x")));
+    EXPECT_TRUE(fs::is_directory(docs / "data"));
+    EXPECT_EQ(readWholeFile(outside.path() / "victim"), "keep");
+    ASSERT_TRUE(files.write("data/file", Docs, "x"));
+    EXPECT_TRUE(files.removeAll("data/file", Docs));
+    EXPECT_TRUE(files.removeAll("data/missing", Docs)) << "nothing stands there";
+    EXPECT_FALSE(files.removeAll("", Docs)) << "never the directory itself";
+    EXPECT_FALSE(files.removeAll("data", Res));
+}
 
-    EXPECT_TRUE(files.write("alias/x", Docs, "x")) << "a link that stays inside";
-    EXPECT_EQ(files.read("data/x", Docs), "x");
-    EXPECT_TRUE(files.rename("file", "moved", Docs));
-    EXPECT_TRUE(fs::is_symlink(docs / "moved"));
-    EXPECT_TRUE(files.remove("moved", Docs));
-    EXPECT_EQ(readWholeFile(victim), "keep");
+// A settings-like file replaced whole: a link at its temporary name is dropped, not written through.
+TEST(Files, WholeFileWritesNeverGoThroughALinkAtTheTemporaryName) {
+    namespace fs = std::filesystem;
+    support::TempDir dir("fc-whole"), outside("fc-outside");
+    const fs::path file = dir.path() / "store_ledger.json";
+    fs::create_symlink(outside.path() / "planted", fs::path(file).concat(".tmp"));
+    EXPECT_TRUE(writeWholeFile(file, "{}"));
+    EXPECT_EQ(readWholeFile(file), "{}");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(file).concat(".tmp"))));
+    EXPECT_TRUE(fs::is_empty(outside.path()));
 }
 
 TEST_F(FilesTest, RenameRemoveAndFolders) {

@@ -89,8 +89,8 @@ TEST(Http, DownloadWritesTheFileAndReportsProgressFirst) {
     std::vector<HttpProgress> progress;
     std::optional<HttpResponse> done;
     auto dl = h.http().download(
-        {.url = server->url("/content/arc01.bin"), .headers = {{"User-Agent", "loader"}}}, file,
-        [&](const HttpResponse& r) { done = r; },
+        {.url = server->url("/content/arc01.bin"), .headers = {{"User-Agent", "loader"}}}, h.files(),
+        "_nrtmp1", BaseDirectory::Temporary, [&](const HttpResponse& r) { done = r; },
         [&](const HttpProgress& p) {
             EXPECT_FALSE(done);
             progress.push_back(p);
@@ -150,8 +150,8 @@ TEST(Http, FailuresAreErrorsDeliveredBetweenFrames) {
 
     // A file that cannot be made fails like a transfer, on a frame.
     std::optional<HttpResponse> answer;
-    auto dl = h.http().download({.url = server->url("/drop")}, h.dirs().temporary / "no-such-dir" / "f",
-                                [&](const HttpResponse& r) { answer = r; });
+    auto dl = h.http().download({.url = server->url("/drop")}, h.files(), "no-such-dir/f",
+                                BaseDirectory::Temporary, [&](const HttpResponse& r) { answer = r; });
     EXPECT_FALSE(answer);
     h.frames(1);
     ASSERT_TRUE(answer);
@@ -182,7 +182,8 @@ TEST(Http, DroppedOrCancelledRequestsNeverAnswerAndTheFakeScriptsReplies) {
     fake.responder = [](const HttpTransfer&) { return HttpResponse{.status = 200, .body = "data"}; };
     const auto file = h.dirs().temporary / "f.bin";
     std::optional<HttpResponse> got;
-    auto dl = h.http().download({.url = "http://cdn.test/a"}, file, [&](const HttpResponse& r) { got = r; });
+    auto dl = h.http().download({.url = "http://cdn.test/a"}, h.files(), "f.bin", BaseDirectory::Temporary,
+                                [&](const HttpResponse& r) { got = r; });
     h.frames(1);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->file, file);

@@ -14,7 +14,8 @@ TEST(SocialServer, ServesAPictureForEveryUserId) {
     for (const char* path :
          {"/pictures/100000000000101.png", "/pictures/100000000000102.png", "/pictures/../x.png", "/other"}) {
         const std::string file = "answer" + std::to_string(requests.size());
-        requests.push_back(h.http().download({.url = server->url(path)}, h.dirs().temporary / file,
+        requests.push_back(h.http().download({.url = server->url(path)}, h.files(), file,
+                                             platform::BaseDirectory::Temporary,
                                              [&answers, path](const auto& r) { answers[path] = r; }));
     }
     ASSERT_TRUE(h.framesUntil([&] { return answers.size() == 4; }));

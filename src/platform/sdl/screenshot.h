@@ -48,7 +48,7 @@ public:
     // yet (see SdlRenderer::decodeInBackground). Before, every capture is whole.
     void decodeInBackground();
     void waitForPictures();
-    // Whether the last capture drew every picture it met.
+    // Whether the last capture drew every picture it showed, as a frame the window shows.
     bool drewEverything() const;
     // Draws the frame and writes it as a PNG file; false when either fails.
     bool save(const Display& display, const std::filesystem::path& file);

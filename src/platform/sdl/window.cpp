@@ -6,18 +6,13 @@
 #include "platform/sdl/ttffonts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
-#include <poll.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform::sdl {
 
@@ -37,7 +32,9 @@ public:
         if (holding()) return;
         if (ui_ && ui_->webView()) drawWebView(display, *ui_->webView(), ui_->webViewArea());
         SDL_RenderPresent(target_);
+        ++presents_;
     }
+    long presents() const { return presents_; }
     std::size_t textureBytes() const override { return inner_.textureBytes(); }
     PictureHold prepare(const std::string& path, BaseDirectory base) override {
         return inner_.prepare(path, base);
@@ -99,6 +96,7 @@ private:
     bool presented_ = false;
     std::string shownScene_;
     std::optional<std::chrono::steady_clock::time_point> holdingSince_;
+    long presents_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
@@ -118,24 +116,6 @@ std::optional<Key> phoneKey(SDL_Keycode code, bool typing) {
     }
 }
 
-std::vector<RenderDriver> renderDrivers() {
-    std::vector<RenderDriver> drivers;
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-        SDL_RendererInfo info{};
-        if (SDL_GetRenderDriverInfo(i, &info) == 0)
-            drivers.push_back({info.name, (info.flags & SDL_RENDERER_ACCELERATED) != 0});
-    }
-    return drivers;
-}
-
-int driverIndex(const std::string& name) {
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-        SDL_RendererInfo info{};
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && name == info.name) return i;
-    }
-    return -1;
-}
-
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -143,41 +123,6 @@ double threadCpuMs() {
 }
 
 } // namespace
-
-std::vector<std::string> rendererOrder(std::string_view preference,
-                                       const std::vector<RenderDriver>& available) {
-    if (preference == "software") return {"software"};
-    std::vector<std::string> order;
-    for (const auto& d : available)
-        if (d.accelerated && d.name == preference) order.push_back(d.name);
-    for (const auto& d : available)
-        if (d.accelerated && d.name != preference) order.push_back(d.name);
-    order.emplace_back("software");
-    return order;
-}
-
-namespace {
-
-// The GL implementation behind the current renderer, empty for none.
-std::string glRendererOfCurrentContext() {
-    if (!SDL_GL_GetCurrentContext()) return {};
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
-    return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-} // namespace
-
-bool cpuRasteriser(std::string_view glRenderer) {
-    std::string name(glRenderer);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* cpu : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer"})
-        if (name.find(cpu) != std::string::npos) return true;
-    return false;
-}
 
 std::string rendererReport(std::string_view name, std::string_view why) {
     std::string line = "renderer: " + std::string(name);
@@ -213,6 +158,7 @@ struct Window::Impl {
             const std::string gl = accelerated ? glRendererOfCurrentContext() : "";
             if (preference.empty() && cpuRasteriser(gl)) {
                 why = rendererName + " would draw on the CPU (" + gl + ")";
+                cpuGl = GlAnswer{rendererName, gl};
                 // A new window without GL, so that the driver's memory goes with the old one.
                 renderer.reset();
                 window.reset();
@@ -233,7 +179,8 @@ struct Window::Impl {
         return window != nullptr;
     }
 
-    std::string why; // why the renderer is not the one asked for, when it is not
+    std::string why;               // why the renderer is not the one asked for, when it is not
+    std::optional<GlAnswer> cpuGl; // a GL made and found to draw on the CPU
     bool pressed = false;
     bool suspended = false;
     std::map<SDL_Keycode, Key> down; // keys whose press went out as a phone key
@@ -325,71 +272,18 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-namespace {
-
-// What GL the first accelerated render driver runs on, asked in a child process before this one opens the
-// video subsystem, so that a GL drawn on the CPU is never mapped here; none when the child cannot tell.
-std::optional<std::string> probeGl() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::nullopt; // a child would share our display connection
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        std::string name = "?";
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-            SDL_Window* w = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-            for (const std::string& driver : rendererOrder("", renderDrivers())) {
-                if (driver == "software" || !w) break;
-                if (SDL_CreateRenderer(w, driverIndex(driver), SDL_RENDERER_ACCELERATED)) {
-                    name = driver + "\n" + glRendererOfCurrentContext();
-                    break;
-                }
-            }
-        }
-        const ssize_t written = write(fds[1], name.data(), name.size());
-        _exit(written >= 0 ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return std::nullopt;
-    }
-    std::string answer;
-    char buf[256];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        answer.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    kill(pid, SIGKILL); // gone already, unless it hangs in a driver
-    waitpid(pid, nullptr, 0);
-    if (answer.empty() || answer == "?") return std::nullopt;
-    return answer;
-}
-
-} // namespace
-
 std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& platform) {
     if (!o.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, o.videoDriver.c_str());
     std::string preference = o.renderer;
     if (const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER); preference.empty() && hint) preference = hint;
     std::string why;
-    if (preference.empty())
-        if (const auto gl = probeGl()) {
-            const auto cut = gl->find('\n');
-            const std::string driver = gl->substr(0, cut),
-                              name = cut == std::string::npos ? "" : gl->substr(cut + 1);
-            if (cpuRasteriser(name)) {
-                why = driver + " would draw on the CPU (" + name + ")";
-                preference = "software";
-            }
-        }
+    std::optional<GlSystem> system;
+    if (preference.empty()) {
+        system = o.glSystem ? *o.glSystem : readGlSystem(processEnvironment());
+        const auto choice = chooseRenderer(*system, platform.files.get(), probeGl);
+        preference = choice.preference;
+        why = choice.why;
+    }
     auto impl = std::make_unique<Impl>();
     impl->why = why;
     if (!impl->video.ok()) {
@@ -400,6 +294,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, PlatformOptions& pl
         std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
         return nullptr;
     }
+    // A GL kept as drawing on a GPU that now draws on the CPU: the next start knows.
+    if (impl->cpuGl && system && platform.files)
+        keepGlAnswer(*platform.files, system->fingerprint, *impl->cpuGl);
     SDL_ShowWindow(impl->window.get());
     SDL_StartTextInput();
     auto fonts = TtfFonts::open();
@@ -479,14 +376,30 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
     const auto frame = duration_cast<steady_clock::duration>(duration<double, std::milli>(kFrameMs));
     auto next = steady_clock::now();
     if (impl_->drawing) impl_->drawing->watch(&platform.nativeUi(), &platform.scenes());
+    const auto ms = [](steady_clock::duration d) { return duration<double, std::milli>(d).count(); };
+    // The turns since the last present: the next present shows what they did.
+    std::optional<steady_clock::time_point> since;
+    double cpuSince = 0;
+    int turns = 0;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         const auto start = steady_clock::now();
         const double cpu = threadCpuMs();
+        if (!since) {
+            since = start;
+            cpuSince = cpu;
+            turns = 0;
+        }
+        ++turns;
+        const long presents = impl_->drawing ? impl_->drawing->presents() : 0;
         if (impl_->drawing) impl_->drawing->frameStarted(start);
         pumpEvents(platform);
         step();
-        if (timed)
-            timed({duration<double, std::milli>(steady_clock::now() - start).count(), threadCpuMs() - cpu});
+        if (!impl_->drawing || impl_->drawing->presents() != presents) {
+            const auto shown = steady_clock::now();
+            if (timed)
+                timed({ms(shown - *since), threadCpuMs() - cpuSince, turns, ms(shown.time_since_epoch())});
+            since.reset();
+        }
         if (done()) break;
         next += frame;
         const auto now = steady_clock::now();

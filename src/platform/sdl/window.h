@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sdl/rendererchoice.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,25 +18,13 @@ struct WindowOptions {
     int height = 720;
     std::string videoDriver; // SDL's choice when empty; tests pass "dummy"
     // "software", an SDL render driver's name ("opengl", "opengles2", ...), or empty for the faster one: the
-    // first accelerated driver, unless its GL is drawn on the CPU (see cpuRasteriser), where software is
+    // first accelerated driver, unless its GL is drawn on the CPU (see chooseRenderer), where software is
     // faster (SDL_RENDER_DRIVER, when set, names one). Whatever cannot be made falls back to the next
     // accelerated driver, then to software.
     std::string renderer;
+    // What the machine tells of its GL; read from it when none (tests give their own).
+    std::optional<GlSystem> glSystem;
 };
-
-struct RenderDriver {
-    std::string name;
-    bool accelerated = false;
-};
-
-// The render drivers to try, in order, for a renderer option (see WindowOptions::renderer).
-std::vector<std::string> rendererOrder(std::string_view preference,
-                                       const std::vector<RenderDriver>& available);
-
-// Whether a GL implementation, by the name it gives (GL_RENDERER), rasterises on the CPU: Mesa's llvmpipe,
-// softpipe and classic software rasteriser, SwiftShader. There SDL's own software renderer draws faster and
-// maps no driver.
-bool cpuRasteriser(std::string_view glRenderer);
 
 // The console's line for the renderer the window draws with and, when it is not the one asked for or the
 // first accelerated one, why.
@@ -71,14 +61,17 @@ public:
         std::string text; // a key name or typed text
     };
     void simulate(const Simulated& event);
-    // What one frame cost, from the first event poll to the return of the present: the time that passed and
-    // the main thread's CPU time.
+    // What one shown frame cost: from the first event poll of the turns whose work it shows (one, or more
+    // when a turn's frame was held back) to the return of its present, the main thread's CPU time over them,
+    // how many they were, and when it was shown (steady clock, ms).
     struct FrameTiming {
         double wallMs = 0;
         double cpuMs = 0;
+        int turns = 1;
+        double shownAtMs = 0;
     };
     // Runs frames in real time, 60 a second: events, then `step`, until `done` answers true or `frames`
-    // frames have run (-1: no limit). `timed`, when given, hears what each frame cost.
+    // frames have run (-1: no limit). `timed`, when given, hears what each shown frame cost.
     void run(Platform& platform, long frames, const std::function<void()>& step,
              const std::function<bool()>& done, const std::function<void(const FrameTiming&)>& timed = {});
 

@@ -116,11 +116,12 @@ TEST(PixelCopyTest, SmoothStretchMakesThePixelsOfSdlsOwnStretch) {
     }
 }
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0;
+constexpr std::uint32_t kRedPixel = 0xFFFF0000, kGreenPixel = 0xFF00FF00, kBluePixel = 0xFF0000FF,
+                        kClearPixel = 0;
 
 // A 2 x 2 picture of red, green / blue, clear on a black 8 x 8 target.
 struct TurnFixture {
-    std::uint32_t picture[4] = {kRed, kGreen, kBlue, kClear};
+    std::uint32_t picture[4] = {kRedPixel, kGreenPixel, kBluePixel, kClearPixel};
     std::vector<std::uint32_t> target = std::vector<std::uint32_t>(64, 0xFF000000);
 
     void turn(const Affine& m, int x0 = 0, int y0 = 0, int x1 = 8, int y1 = 8, Tint tint = {}) {
@@ -133,9 +134,9 @@ struct TurnFixture {
 TEST(PixelCopyTest, TurnedCopyOnWholePixelsIsThePictureItself) {
     TurnFixture f;
     f.turn({1, 0, 0, 1, 3, 4});
-    EXPECT_EQ(f.at(3, 4), kRed);
-    EXPECT_EQ(f.at(4, 4), kGreen);
-    EXPECT_EQ(f.at(3, 5), kBlue);
+    EXPECT_EQ(f.at(3, 4), kRedPixel);
+    EXPECT_EQ(f.at(4, 4), kGreenPixel);
+    EXPECT_EQ(f.at(3, 5), kBluePixel);
     EXPECT_EQ(f.at(4, 5), 0xFF000000u); // clear keeps the target
     EXPECT_EQ(f.at(2, 4), 0xFF000000u);
     EXPECT_EQ(f.at(5, 5), 0xFF000000u);
@@ -147,14 +148,14 @@ TEST(PixelCopyTest, TurnedCopyTurnsClockwiseAndKeepsToTheClip) {
     TurnFixture f;
     const Affine quarter{0, 1, -1, 0, 4, 2};
     f.turn(quarter);
-    EXPECT_EQ(f.at(3, 2), kRed);
-    EXPECT_EQ(f.at(3, 3), kGreen);
-    EXPECT_EQ(f.at(2, 2), kBlue);
+    EXPECT_EQ(f.at(3, 2), kRedPixel);
+    EXPECT_EQ(f.at(3, 3), kGreenPixel);
+    EXPECT_EQ(f.at(2, 2), kBluePixel);
     EXPECT_EQ(f.at(2, 3), 0xFF000000u);
 
     TurnFixture clipped;
     clipped.turn(quarter, 3, 0, 8, 8);
-    EXPECT_EQ(clipped.at(3, 2), kRed);
+    EXPECT_EQ(clipped.at(3, 2), kRedPixel);
     EXPECT_EQ(clipped.at(2, 2), 0xFF000000u);
 
     // Far off the target or shrunk to a speck: nothing drawn, nothing broken.

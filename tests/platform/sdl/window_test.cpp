@@ -149,17 +149,28 @@ TEST(WindowRenderer, GlDrawnOnTheCpuIsKnownByItsName) {
 }
 
 TEST(WindowRenderer, WithoutAnAcceleratedRendererTheWindowDrawsInSoftware) {
-    // The dummy video driver has no accelerated renderer to give, even when one is asked for by name.
-    for (const char* asked : {"", "opengl", "software"}) {
+    // The dummy video driver has no accelerated renderer to give, even when one is asked for by name; where
+    // the machine tells that its GL would draw on the CPU, none is tried.
+    const struct {
+        const char* asked;
+        sdl::GlSystem system;
+        const char* report;
+    } cases[] = {
+        {"", {.renderNode = true}, "renderer: software (opengl could not be made)"},
+        {"opengl", {.renderNode = true}, "renderer: software (opengl could not be made)"},
+        {"software", {.renderNode = true}, "renderer: software"},
+        {"", {}, "renderer: software (no GPU render node: GL would draw on the CPU)"},
+        {"opengl", {}, "renderer: software (opengl could not be made)"},
+    };
+    for (const auto& c : cases) {
         PlatformOptions o;
-        auto window = sdl::Window::open({.videoDriver = "dummy", .renderer = asked}, o);
+        auto window =
+            sdl::Window::open({.videoDriver = "dummy", .renderer = c.asked, .glSystem = c.system}, o);
         if (!window) GTEST_SKIP() << "no dummy video driver";
-        EXPECT_EQ(window->rendererName(), "software") << asked;
-        EXPECT_FALSE(window->accelerated()) << asked;
-        EXPECT_TRUE(o.renderer) << asked;
-        EXPECT_EQ(window->rendererReport(),
-                  *asked == 's' ? "renderer: software" : "renderer: software (opengl could not be made)")
-            << asked;
+        EXPECT_EQ(window->rendererName(), "software") << c.asked;
+        EXPECT_FALSE(window->accelerated()) << c.asked;
+        EXPECT_TRUE(o.renderer) << c.asked;
+        EXPECT_EQ(window->rendererReport(), c.report) << c.asked;
     }
 }
 
@@ -202,8 +213,10 @@ TEST(GameWindow, TheSimulatorsConsoleNamesTheRenderer) {
          "FC_SETTINGS=", "FC_RENDERER=", "SDL_RENDER_DRIVER=", "HOME=" + dir.path().string()},
         support::sourceDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    // Xvfb's GL is Mesa's, drawn on the CPU.
-    EXPECT_THAT(r.output, ::testing::HasSubstr("renderer: software (opengl would draw on the CPU ("));
+    // Xvfb's GL is Mesa's, drawn on the CPU: the machine says so where it has no render node.
+    const bool told = sdl::cpuGlOfTheSystem(sdl::readGlSystem(processEnvironment())).has_value();
+    EXPECT_THAT(r.output, ::testing::HasSubstr(told ? "renderer: software (no GPU render node"
+                                                    : "renderer: software (opengl would draw on the CPU ("));
 }
 
 // Run again, on their own, under a virtual X server whose GL is Mesa's (see WindowRenderer.UnderXvfb).
@@ -211,7 +224,9 @@ bool underXvfb() {
     return std::getenv("FC_TEST_UNDER_XVFB") != nullptr;
 }
 
-// Xvfb's GL is Mesa's on the CPU: the window draws in software unless a GL driver is asked for by name.
+// Xvfb's GL is Mesa's on the CPU: the window draws in software unless a GL driver is asked for by name. On
+// a machine that does not tell so by itself, a GL made in a child process tells, once: the answer is kept
+// among the profile's documents for the next start.
 TEST(AcceleratedWindow, DrawsInSoftwareWhereGlRunsOnTheCpuUnlessGlIsAsked) {
     if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
     for (const char* asked : {"", "software", "opengl"}) {
@@ -222,10 +237,27 @@ TEST(AcceleratedWindow, DrawsInSoftwareWhereGlRunsOnTheCpuUnlessGlIsAsked) {
         EXPECT_EQ(window->accelerated(), gl) << window->rendererReport();
         EXPECT_EQ(window->rendererName(), gl ? "opengl" : "software") << window->rendererReport();
         if (!*asked) {
-            EXPECT_THAT(window->rendererReport(),
-                        ::testing::StartsWith("renderer: software (opengl would draw on the CPU ("));
+            EXPECT_THAT(window->rendererReport(), ::testing::StartsWith("renderer: software ("));
         }
     }
+}
+
+TEST(AcceleratedWindow, AGlOnTheCpuIsFoundOnceAndKept) {
+    if (!underXvfb()) GTEST_SKIP() << "runs under WindowRenderer.UnderXvfb";
+    support::Harness h;
+    const sdl::GlSystem gpu{.renderNode = true, .fingerprint = "renderD128=test"};
+    std::vector<std::string> reports;
+    for (int start = 0; start < 2; ++start) {
+        PlatformOptions o;
+        o.files = std::make_unique<Files>(h.dirs());
+        auto window = sdl::Window::open({.glSystem = gpu}, o);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->rendererName(), "software");
+        reports.push_back(window->rendererReport());
+    }
+    EXPECT_THAT(reports[0],
+                ::testing::StartsWith("renderer: software (opengl would draw on the CPU (llvmpipe"));
+    EXPECT_EQ(reports[1], reports[0].substr(0, reports[0].size() - 1) + ", as found at an earlier start)");
 }
 
 // What an accelerated target shows of a screen with every kind of object, against a software screenshot
@@ -348,7 +380,7 @@ TEST(WindowRenderer, UnderXvfb) {
                              "--gtest_filter=AcceleratedWindow.*"},
                             {"ASAN_OPTIONS=detect_leaks=0", "FC_TEST_UNDER_XVFB=1", "SDL_RENDER_DRIVER="});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_THAT(r.output, ::testing::HasSubstr("[  PASSED  ] 3 tests"));
+    EXPECT_THAT(r.output, ::testing::HasSubstr("[  PASSED  ] 4 tests"));
 }
 
 } // namespace
