@@ -128,6 +128,34 @@ void tintedAddRow(const std::uint8_t* from, std::uint8_t* to, int w, const TintL
     if (x < w) store(to + x * 4, tintedAdd(load(from + x * 4, w - x), load(to + x * 4, w - x), t), w - x);
 }
 
+// A picture without alpha at one alpha for all its pixels, with SDL's own arithmetic: red and blue in one
+// word and green in another, each d + ((s - d) * alpha >> 8) in 32 bits, the fourth byte of a target
+// without alpha kept; at 128 the mean of the two, that byte then 0; at 255 the picture itself. A target
+// with alpha gets 255 there.
+void fadedRow(const std::uint8_t* from, std::uint8_t* to, int w, unsigned alpha, bool targetAlpha) {
+    if (alpha == 0) return;
+    const std::uint32_t fourth = targetAlpha ? 0xFF000000u : 0;
+    const std::uint32_t keep = targetAlpha || alpha == 128 || alpha == 255 ? 0 : 0xFF000000u;
+    for (int x = 0; x < w; ++x) {
+        std::uint32_t s = 0, d = 0;
+        std::memcpy(&s, from + x * 4, 4);
+        std::memcpy(&d, to + x * 4, 4);
+        std::uint32_t out = 0;
+        if (alpha == 255) {
+            out = (s & 0xFFFFFFu) | (targetAlpha ? 0xFF000000u : s & 0xFF000000u);
+        } else if (alpha == 128) {
+            out = ((((s & 0xFEFEFEu) + (d & 0xFEFEFEu)) >> 1) + (s & d & 0x010101u)) | fourth;
+        } else {
+            const std::uint32_t s1 = s & 0xFF00FFu, d1 = d & 0xFF00FFu;
+            const std::uint32_t rb = (d1 + ((s1 - d1) * alpha >> 8)) & 0xFF00FFu;
+            const std::uint32_t g =
+                ((d & 0xFF00u) + (((s & 0xFF00u) - (d & 0xFF00u)) * alpha >> 8)) & 0xFF00u;
+            out = rb | g | fourth | (d & keep);
+        }
+        std::memcpy(to + x * 4, &out, 4);
+    }
+}
+
 // Two pixels side by side, a channel a lane.
 using PairLanes = std::uint16_t __attribute__((vector_size(16)));
 using PairBytes = std::uint8_t __attribute__((vector_size(8)));
@@ -224,6 +252,7 @@ void copyPixels(const PixelRows& rows, PixelCopy how, Tint tint, bool targetAlph
         case PixelCopy::Over: overRow(from, to, rows.w); break;
         case PixelCopy::TintedOver: tintedOverRow(from, to, rows.w, lanes); break;
         case PixelCopy::Add: tintedAddRow(from, to, rows.w, lanes); break;
+        case PixelCopy::Faded: fadedRow(from, to, rows.w, tint.a, targetAlpha); break;
         }
     }
 }
@@ -780,6 +809,22 @@ bool copiesLikeSdl(std::uint32_t format) {
                        how, t, format == SDL_PIXELFORMAT_ARGB8888);
             if (!sameRows(*theirs, ours)) return false;
         }
+    // A picture without alpha, faded.
+    SurfacePtr plain(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888));
+    if (!plain) return false;
+    for (const std::uint8_t alpha : {1, 77, 128, 200, 254}) {
+        fillForCheck(*plain, *theirs, ours, alpha);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                static_cast<std::uint32_t*>(plain->pixels)[y * plain->pitch / 4 + x] &= 0xFFFFFFu;
+        SDL_SetSurfaceBlendMode(plain.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(plain.get(), alpha);
+        if (SDL_BlitSurface(plain.get(), nullptr, theirs.get(), nullptr) != 0) return false;
+        copyPixels({static_cast<const std::uint8_t*>(plain->pixels), plain->pitch,
+                    reinterpret_cast<std::uint8_t*>(ours.data()), w * 4, w, h},
+                   PixelCopy::Faded, {255, 255, 255, alpha}, format == SDL_PIXELFORMAT_ARGB8888);
+        if (!sameRows(*theirs, ours)) return false;
+    }
     return stretchesLikeSdl();
 }
 

@@ -19,6 +19,7 @@ enum class PixelCopy {
     Over,       // laid over by its own alpha, untinted
     TintedOver, // laid over after a colour and alpha tint
     Add,        // added after the tint, by its own alpha, each channel held at 255; the target's alpha kept
+    Faded,      // a picture without alpha (its fourth byte unused) laid over at the tint's alpha alone
 };
 
 struct Tint {

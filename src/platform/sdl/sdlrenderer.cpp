@@ -751,6 +751,9 @@ struct SdlRenderer::Impl {
             how = untinted ? PixelCopy::Over : PixelCopy::TintedOver;
         else if (mode == SDL_BLENDMODE_ADD && format == SDL_PIXELFORMAT_ARGB8888)
             how = PixelCopy::Add;
+        else if (mode == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_RGB888 && c.r == 255 &&
+                 c.g == 255 && c.b == 255)
+            how = PixelCopy::Faded;
         if (!how || !copiesMatch(target)) return std::nullopt;
         return how;
     }
@@ -760,7 +763,8 @@ struct SdlRenderer::Impl {
     bool uprightInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, int flip, SDL_Color c,
                          SDL_BlendMode mode) {
         const std::optional<PixelCopy> how = copyFor(t, c, mode);
-        if (!how) return false;
+        // SDL mirrors a picture without alpha by way of a copy with alpha, and so fades it otherwise.
+        if (!how || (*how == PixelCopy::Faded && flip != SDL_FLIP_NONE)) return false;
         const UprightCopy copy{{src.x, src.y, src.w, src.h},
                                {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                                 static_cast<int>(dst.h)},

@@ -17,6 +17,7 @@ struct CopyCase {
     Uint32 target;
     PixelCopy how;
     Tint tint;
+    Uint32 source = SDL_PIXELFORMAT_ARGB8888;
 };
 
 // Every alpha against every channel value, and widths that leave one, two and three pixels over.
@@ -33,14 +34,28 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
         {"added, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::Add, {}},
         {"added tinted", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Add, {255, 200, 100, 128}},
         {"added tinted, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::Add, {12, 255, 0, 255}},
+        {"faded", SDL_PIXELFORMAT_RGB888, PixelCopy::Faded, {255, 255, 255, 140}, SDL_PIXELFORMAT_RGB888},
+        {"faded by half",
+         SDL_PIXELFORMAT_RGB888,
+         PixelCopy::Faded,
+         {255, 255, 255, 128},
+         SDL_PIXELFORMAT_RGB888},
+        {"faded almost away",
+         SDL_PIXELFORMAT_ARGB8888,
+         PixelCopy::Faded,
+         {255, 255, 255, 1},
+         SDL_PIXELFORMAT_RGB888},
+        {"faded away", SDL_PIXELFORMAT_RGB888, PixelCopy::Faded, {255, 255, 255, 0}, SDL_PIXELFORMAT_RGB888},
     };
     std::mt19937 rng(7);
     for (const int w : {256, 257, 258, 259, 1}) {
         const int h = 256;
         for (const CopyCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(w) + " wide");
-            SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+            SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.source));
             SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.target));
+            // A picture without alpha has 0 in its fourth byte, as SDL converts one.
+            const std::uint32_t kept = c.source == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0xFFFFFFu;
             ASSERT_TRUE(from && theirs);
             std::vector<std::uint32_t> ours(static_cast<std::size_t>(w) * h);
             for (int y = 0; y < h; ++y)
@@ -51,7 +66,7 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
                                                 : x % 64 < 16 ? 255
                                                               : static_cast<std::uint32_t>(y);
                     static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] =
-                        (alpha << 24) | (rng() & 0xFFFFFF);
+                        ((alpha << 24) | (rng() & 0xFFFFFF)) & kept;
                     static_cast<std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x] =
                         ours[static_cast<std::size_t>(y) * w + x] = rng();
                 }

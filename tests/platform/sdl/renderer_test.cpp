@@ -425,9 +425,10 @@ TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnc
     EXPECT_EQ(pixel(400, 600), 0xFF000000u);
 }
 
-// Pictures stretched, mirrored, added, tinted and translucent, reaching past the screen's edges and cut by
-// a mask's box: our copies in the target's memory make SDL's very pixels, on targets with alpha and without.
-// An SdlRenderer given no memory to draw in has SDL draw everything, which is what it is held against.
+// Pictures stretched, mirrored, added, tinted and translucent (opaque ones faded too), reaching past the
+// screen's edges and cut by a mask's box: our copies in the target's memory make SDL's very pixels, on
+// targets with alpha and without. An SdlRenderer given no memory to draw in has SDL draw everything, which is
+// what it is held against.
 TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
     std::uint32_t seed = 12345;
     const auto noise = [&seed](int x, int y) {
@@ -524,6 +525,93 @@ TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
             }
         EXPECT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << ")";
     }
+}
+
+// Opaque pictures faded, as they are, stretched and reaching past the edge, onto a window's target without
+// alpha: our copies make the pixels of SDL's renderer given the same picture, kept without alpha as the
+// window's target keeps opaque pictures, and the same copies.
+TEST_F(RendererTest, OpaquePicturesFadedInMemoryMakeThePixelsOfSdlsOwnRenderer) {
+    const auto noise = [](std::uint32_t salt) {
+        return [salt](int x, int y) {
+            std::uint32_t v = (static_cast<std::uint32_t>(x) * 73856093u) ^
+                              (static_cast<std::uint32_t>(y) * 19349663u) ^ salt;
+            v = v * 1664525u + 1013904223u;
+            return 0xFF000000u | (v >> 8);
+        };
+    };
+    constexpr int W = 640, H = 960;
+    writeImage(resources.path() / "under.png", W, H, noise(1));
+    writeImage(resources.path() / "photo.png", 50, 30, noise(2));
+    struct Fade {
+        double x, y, sx, sy;
+        int alpha;
+    };
+    const Fade fades[] = {{100, 100, 1, 1, 140},
+                          {200, 200, 1, 1, 128},
+                          {300, 100, 1.8, 1.4, 77},
+                          {400, 300, 0.6, 0.7, 200},
+                          {600, 880, 2, 2, 191}};
+    auto under = d().newImage(nullptr, "under.png");
+    under->setReferencePoint(ReferencePoint::TopLeft);
+    under->setPosition(0, 0);
+    for (const Fade& f : fades) {
+        auto img = d().newImage(nullptr, "photo.png");
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(f.x, f.y);
+        img->setScale(f.sx, f.sy);
+        img->setAlpha(f.alpha / 255.0);
+    }
+    sdl::SurfacePtr ours(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    sdl::SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(ours && theirs);
+    {
+        sdl::RendererPtr target(SDL_CreateSoftwareRenderer(ours.get()));
+        ASSERT_TRUE(target);
+        sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, ours.get());
+        for (int k = 0; k < 4; ++k)
+            renderer.render(d());
+        SDL_RenderFlush(target.get());
+    }
+    // SDL's own: the same pictures as textures without alpha, the same boxes.
+    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(theirs.get()));
+    ASSERT_TRUE(target);
+    const auto textureOf = [&](int w, int h, auto fn) {
+        sdl::TexturePtr t(
+            SDL_CreateTexture(target.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px[static_cast<std::size_t>(y) * w + x] = fn(x, y) & 0xFFFFFFu;
+        SDL_UpdateTexture(t.get(), nullptr, px.data(), w * 4);
+        SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+        return t;
+    };
+    auto back = textureOf(W, H, noise(1));
+    auto photo = textureOf(50, 30, noise(2));
+    ASSERT_TRUE(back && photo);
+    SDL_SetTextureBlendMode(back.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(target.get(), back.get(), nullptr, nullptr);
+    SDL_SetTextureBlendMode(photo.get(), SDL_BLENDMODE_BLEND);
+    for (const Fade& f : fades) {
+        SDL_SetTextureAlphaMod(photo.get(), static_cast<Uint8>(f.alpha));
+        const SDL_FRect dst{static_cast<float>(f.x), static_cast<float>(f.y), static_cast<float>(50 * f.sx),
+                            static_cast<float>(30 * f.sy)};
+        SDL_RenderCopyF(target.get(), photo.get(), nullptr, &dst);
+    }
+    SDL_RenderFlush(target.get());
+    long differing = 0;
+    int first = -1;
+    for (int i = 0; i < W * H; ++i) {
+        const auto at = [i](const SDL_Surface& s) { return static_cast<const std::uint32_t*>(s.pixels)[i]; };
+        if ((at(*ours) & 0xFFFFFFu) != (at(*theirs) & 0xFFFFFFu)) {
+            ++differing;
+            if (first < 0) first = i;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at (" << first % W << ", " << first / W << ") " << std::hex
+                            << static_cast<const std::uint32_t*>(ours->pixels)[std::max(first, 0)]
+                            << " against "
+                            << static_cast<const std::uint32_t*>(theirs->pixels)[std::max(first, 0)];
 }
 
 // Masks scaled up, whose rows repeat, soft and hard: applied in the target's memory they hide what SDL's own
