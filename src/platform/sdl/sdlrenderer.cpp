@@ -216,6 +216,8 @@ struct SdlRenderer::Impl {
     std::size_t stretchedBytes = 0;
     static constexpr std::size_t kStretchedBudget = std::size_t{8} << 20;
     static constexpr std::uint64_t kStretchedLife = 30;
+    static constexpr std::size_t kPictureBudget = std::size_t{16} << 20;
+    static constexpr std::uint64_t kUndrawnBeforeTrim = 60;
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
@@ -469,6 +471,34 @@ struct SdlRenderer::Impl {
             } else {
                 ++checkCursor;
             }
+        }
+        if (frame % 10 == 0) trimPictures();
+    }
+
+    // While the pictures kept hold more than the budget, those undrawn for a second and not held go, the one
+    // drawn longest ago first: a screen's pictures then leave soon after it, not ten seconds later.
+    void trimPictures() {
+        const auto bytesOf = [](const TextureEntry& e) {
+            return e.texels ? static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 : 0;
+        };
+        std::size_t bytes = 0;
+        for (const auto& byBase : textures)
+            for (const auto& [path, e] : byBase)
+                bytes += bytesOf(e);
+        while (bytes > kPictureBudget) {
+            std::unordered_map<std::string, TextureEntry>* in = nullptr;
+            std::unordered_map<std::string, TextureEntry>::iterator oldest;
+            for (auto& byBase : textures)
+                for (auto it = byBase.begin(); it != byBase.end(); ++it)
+                    if (it->second.texels && it->second.hold.expired() &&
+                        it->second.usedFrame + kUndrawnBeforeTrim < frame &&
+                        (!in || it->second.usedFrame < oldest->second.usedFrame)) {
+                        in = &byBase;
+                        oldest = it;
+                    }
+            if (!in) return;
+            bytes -= bytesOf(oldest->second);
+            in->erase(oldest);
         }
     }
 

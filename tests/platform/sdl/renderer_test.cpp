@@ -653,6 +653,41 @@ TEST_F(RendererTest, MasksScaledUpHideInMemoryAsWhenReadBack) {
     EXPECT_EQ(drawn[1][200 * 640 + 250], 0xFFFF0000u); // the ramp's right, shown whole
 }
 
+// Pictures left undrawn stay while all that is kept is within 16 MiB; past it, those undrawn for a second
+// go, the one drawn longest ago first, and never one still drawn.
+TEST_F(RendererTest, UndrawnPicturesGoOnceThePicturesKeptPassTheirBudget) {
+    constexpr int side = 1200; // 5.5 MiB a picture
+    constexpr std::size_t picture = std::size_t{side} * side * 4;
+    std::vector<std::shared_ptr<Image>> images;
+    for (int i = 0; i < 4; ++i) {
+        const auto file = "big" + std::to_string(i) + ".png";
+        writeImage(resources.path() / file, side, side, [i](int, int) { return 0xFF102030u + i; });
+        images.push_back(d().newImage(nullptr, file));
+        images.back()->setVisible(i < 2);
+    }
+    sdl::Screenshotter shots(h->dirs());
+    const auto run = [&](int frames) {
+        for (int k = 0; k < frames; ++k)
+            shots.capture(d());
+    };
+    run(2);
+    images[0]->setVisible(false); // drawn longest ago
+    run(2);
+    images[1]->setVisible(false);
+    run(120);
+    EXPECT_EQ(shots.textureBytes(), 2 * picture); // within the budget: kept however long undrawn
+    images[2]->setVisible(true);
+    images[3]->setVisible(true);
+    run(5);
+    EXPECT_EQ(shots.textureBytes(), 4 * picture);
+    run(20);
+    // Past the budget, the first left undrawn goes, then the second, down to the two drawn.
+    EXPECT_EQ(shots.textureBytes(), 2 * picture);
+    images[1]->setVisible(true);
+    run(2);
+    EXPECT_EQ(shots.textureBytes(), 3 * picture);
+}
+
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
     writeImage(resources.path() / "backdrop.png", 64, 96,
                [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
