@@ -143,6 +143,8 @@ struct Game {
                     platform::Directories{FC_SOURCE_DIR, folder.path / "documents",
                                           folder.path / "temporary"},
                     fonts);
+                // Pictures decoded off the frame, as the window decodes them.
+                painter->decodeInBackground();
             }
         }
 #endif
@@ -162,16 +164,9 @@ struct Game {
     void frame() {
         if (simulated) simulated->advanceFrames(1);
         if (stepped) stepped->advanceFrames(1);
-        const auto started = std::chrono::steady_clock::now();
         app->step();
 #ifdef FC_HAVE_SDL
-        if (painter) {
-            // Pictures are read in what the frame's own work leaves, as the window reads them.
-            const double spent =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-            painter->setPictureBudget(std::max(0.0, platform::sdl::SdlRenderer::kFramePictureMs - spent));
-            painter->capture(app->platform().display());
-        }
+        if (painter) painter->capture(app->platform().display());
 #endif
     }
     bool drawn() const {

@@ -8,6 +8,23 @@
 
 namespace battle {
 
+namespace {
+
+const char* const kComboCaption = "data/ui/hit.png";
+
+std::string comboDigit(int digit) {
+    return "data/ui/number_" + std::to_string(digit) + ".png";
+}
+
+} // namespace
+
+std::vector<std::string> comboPictures() {
+    std::vector<std::string> out{kComboCaption};
+    for (int digit = 0; digit < 10; ++digit)
+        out.push_back(comboDigit(digit));
+    return out;
+}
+
 std::shared_ptr<platform::Group> newCombo(lib::GameGlobal& gg, std::optional<int> count) {
     if (!count) return nullptr;
     auto& d = gg.engine.display();
@@ -19,10 +36,10 @@ std::shared_ptr<platform::Group> newCombo(lib::GameGlobal& gg, std::optional<int
         lib::placeBox(*image, platform::ReferencePoint::CenterRight, left, 0);
         left -= image->width();
     };
-    lay("data/ui/hit.png");
+    lay(kComboCaption);
     // Right to left: the last digit stands next to the caption.
     for (int n = *count < 0 ? -*count : *count; n > 0; n /= 10)
-        lay("data/ui/number_" + std::to_string(n % 10) + ".png");
+        lay(comboDigit(n % 10));
     return group;
 }
 

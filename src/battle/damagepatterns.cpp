@@ -163,6 +163,16 @@ std::vector<std::string> DamagePatterns::validate(const nlohmann::json& table, d
     return faults;
 }
 
+std::vector<std::string> DamagePatterns::effectsOf(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto it = patterns_.lower_bound(prefix); it != patterns_.end() && it->first.starts_with(prefix);
+         ++it)
+        for (const PatternStep& step : it->second)
+            for (const std::string& effect : step.effects)
+                if (std::find(out.begin(), out.end(), effect) == out.end()) out.push_back(effect);
+    return out;
+}
+
 const Pattern* DamagePatterns::find(const std::string& name) const {
     auto it = patterns_.find(name);
     return it == patterns_.end() ? nullptr : &it->second;

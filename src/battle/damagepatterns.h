@@ -83,6 +83,8 @@ public:
     Pattern damage(const DamageInfo& blow, bool finishing) const;
 
     const Pattern* find(const std::string& name) const;
+    // The effects named by the steps of the patterns whose names begin with the prefix, each once.
+    std::vector<std::string> effectsOf(std::string_view prefix) const;
     std::size_t size() const { return patterns_.size(); }
 
     // What is wrong with the table: one line per refused wind-up or malformed pattern.

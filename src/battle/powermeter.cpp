@@ -10,7 +10,7 @@ namespace battle {
 PowerMeter::PowerMeter(lib::GameGlobal& gg) {
     auto& d = gg.engine.display();
     group = d.newGroup();
-    base_ = d.newImage(group.get(), "data/ui/powermeter_base.png");
+    base_ = d.newImage(group.get(), kBase);
     double scale = 1;
     if (base_ && base_->width() > 0) {
         scale = kWidth / base_->width();
@@ -18,7 +18,7 @@ PowerMeter::PowerMeter(lib::GameGlobal& gg) {
         base_->setReferencePoint(platform::ReferencePoint::TopLeft);
         base_->setPosition(0, 0);
     }
-    cover_ = d.newImage(group.get(), "data/ui/powermeter_mask.png");
+    cover_ = d.newImage(group.get(), kCover);
     if (cover_ && cover_->width() > 0) {
         coverScale_ = kCoverWidth / cover_->width();
         cover_->setReferencePoint(platform::ReferencePoint::TopRight);

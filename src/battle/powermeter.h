@@ -18,6 +18,8 @@ class PowerMeter {
 public:
     static constexpr double kWidth = 128;
     static constexpr double kCoverWidth = 120;
+    static constexpr const char* kBase = "data/ui/powermeter_base.png";
+    static constexpr const char* kCover = "data/ui/powermeter_mask.png";
 
     explicit PowerMeter(lib::GameGlobal& gg);
 

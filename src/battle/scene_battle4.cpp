@@ -1,7 +1,9 @@
 #include "battle/scene_battle4.h"
 
+#include "battle/combo.h"
 #include "game/game.h"
 #include "game/jsonfields.h"
+#include "game/statnames.h"
 #include "lib/gameglobal.h"
 #include "lib/ui.h"
 #include "profile/large_character.h"
@@ -244,6 +246,54 @@ void SceneBattle4::createScene(const platform::SceneEvent&) {
         // Clear of the screen's edge, which would cut its last letter.
         lib::placeBox(*hud_.practiceCaption, ReferencePoint::BottomRight, W_ + mx_ - 16, hud_.bar->top());
     }
+    prepareFightPictures();
+}
+
+namespace {
+
+bool hasSkill(const game::FightParameters& f, std::string_view skill) {
+    const auto& s = f.fightingSkills;
+    for (const auto* part : {&s.self, &s.bonus, &s.apprentice})
+        if (auto it = part->find(std::string(skill)); it != part->end() && it->second > 0) return true;
+    return false;
+}
+
+// The sheets of the effects of the blows of the skills either fighter has, each once.
+std::vector<std::string> effectSheets(const FightSetup& setup, const DamagePatterns& patterns,
+                                      const EffectTable& effects) {
+    std::vector<std::string> sheets;
+    for (std::string_view skill : game::FightingSkills) {
+        const std::string prefix = blowPrefix(skill, "");
+        if (prefix.empty() || !(hasSkill(setup.player, skill) || hasSkill(setup.opponent, skill))) continue;
+        for (const auto& effect : patterns.effectsOf(prefix.substr(0, prefix.find('_') + 1)))
+            if (const HitEffectRow* row = effects.find(effect);
+                row && std::find(sheets.begin(), sheets.end(), row->path()) == sheets.end())
+                sheets.push_back(row->path());
+    }
+    return sheets;
+}
+
+} // namespace
+
+// What the fight shows after its first frame is decoded from its start, so that no picture is still being
+// decoded when it first appears: the hit effects, the combo count, the announcer's animations, the skill
+// icons, the power meter and the bars' bands of low health and full rage.
+void SceneBattle4::prepareFightPictures() {
+    std::vector<std::string> pictures =
+        effectSheets(controller_->setup(), moduleState<Tables>().battle.patterns, *effectTable_);
+    for (auto& p : comboPictures())
+        pictures.push_back(std::move(p));
+    // The timelines the controller has the announcer play.
+    for (const char* name : {"vs02", "fight", "rage", "ko", "win", "lose"})
+        if (const auto timeline = gg.AnimationSystem.timelines().GetData(name).timeline)
+            for (const auto& track : *timeline)
+                pictures.push_back(std::string(animation::Timelines::kFolder) + "/" + track.name);
+    for (std::string_view skill : game::FightingSkills)
+        if (auto icon = gg.UiInfo.icon(skill)) pictures.push_back(std::move(*icon));
+    pictures.insert(pictures.end(),
+                    {PowerMeter::kBase, PowerMeter::kCover, RageBar::kFill, HpBarWidget::kRed});
+    for (const auto& p : pictures)
+        readied_.push_back(gg.engine.renderer().prepare(p, platform::BaseDirectory::Resource));
 }
 
 void SceneBattle4::willEnterScene(const platform::SceneEvent&) {
@@ -266,6 +316,7 @@ void SceneBattle4::exitScene(const platform::SceneEvent&) {
     // Whatever answers after this (a shop, a sound, an effect, the reel) finds the stay over.
     lifetime_ = std::make_unique<lib::Lifetime>();
     timers_.clear();
+    readied_.clear();
     view_.exit();
     effects_.exit();
     announcer_.exit();

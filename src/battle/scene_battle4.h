@@ -15,6 +15,7 @@
 #include "lib/lifetime.h"
 #include "lib/sceneex.h"
 #include "platform/handle.h"
+#include "platform/renderer.h"
 
 #include <cstdint>
 #include <functional>
@@ -233,6 +234,7 @@ private:
 
     FightSetup fightSetup();
     PostBattleViews postBattleViews();
+    void prepareFightPictures();
     // Runs fn a frame from now, unless the scene has been left.
     void later(double ms, std::function<void()> fn);
     template <class F>
@@ -274,6 +276,8 @@ private:
     std::unique_ptr<BattleController> controller_;
 
     std::vector<platform::TimerHandle> timers_;
+    // The pictures the fight shows after its first frame, kept ready while it runs.
+    std::vector<platform::Renderer::PictureHold> readied_;
     platform::Subscription frame_;
     platform::Subscription finishPractice_;
     // Made anew when the scene is left: what was guarded during one stay ends with it.

@@ -1,6 +1,11 @@
 #include "scenefixture.h"
 
+#include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,74 @@ TEST(SceneBattle4, PlaysTheFightTheHeadlessRunnerPlays) {
             EXPECT_EQ(battletest::blowLine(blows[i]), battletest::blowLine(headless.blows[i]))
                 << "blow " << i;
     }
+}
+
+// Records the pictures the fight asks to be readied, and the holds that keep them.
+class PreparingRenderer final : public platform::Renderer {
+public:
+    PreparingRenderer(std::set<std::string>& prepared, std::vector<std::weak_ptr<const void>>& holds)
+        : prepared_(prepared), holds_(holds) {}
+    void render(const platform::Display&) override {}
+    PictureHold prepare(const std::string& path, platform::BaseDirectory) override {
+        prepared_.insert(path);
+        auto hold = std::make_shared<const int>(0);
+        holds_.push_back(hold);
+        return hold;
+    }
+
+private:
+    std::set<std::string>& prepared_;
+    std::vector<std::weak_ptr<const void>>& holds_;
+};
+
+bool allHeld(const std::vector<std::weak_ptr<const void>>& holds, bool held) {
+    return std::all_of(holds.begin(), holds.end(), [&](const auto& h) { return h.expired() != held; });
+}
+
+void shownPictures(const platform::DisplayObject& o, std::set<std::string>& out) {
+    if (!o.isVisible() || o.alpha() <= 0) return;
+    if (o.kind() == platform::DisplayObject::Kind::Image)
+        out.insert(static_cast<const platform::Image&>(o).path());
+    if (o.kind() == platform::DisplayObject::Kind::Group)
+        for (const auto& c : static_cast<const platform::Group&>(o).children())
+            if (c) shownPictures(*c, out);
+}
+
+// Every picture that first shows during the exchanges was asked to be decoded before them, so that none is
+// still being decoded when it appears; they are kept ready while the fight runs, and let go when it is left.
+TEST(SceneBattle4, ReadiesThePicturesOfItsExchangesBeforeTheFirst) {
+    SceneFixture s({.seed = 7});
+    std::set<std::string> prepared, before, late;
+    std::vector<std::weak_ptr<const void>> holds;
+    s.f.game->platform().setRenderer(std::make_unique<PreparingRenderer>(prepared, holds));
+    bool exchanging = false, over = false;
+    auto watch = s.f.game->platform().onEnterFrame([&](double) {
+        auto* scene = s.scene();
+        if (!scene || over) return;
+        const auto state = scene->controller().state();
+        exchanging = exchanging || state == BattleState::processDrawing;
+        over = state == BattleState::processGameOver;
+        std::set<std::string> shown;
+        shownPictures(s.display().stage(), shown);
+        for (const auto& p : shown)
+            if (!exchanging)
+                before.insert(p);
+            else if (!before.contains(p) && !prepared.contains(p))
+                late.insert(p);
+    });
+    s.start(rival());
+    ASSERT_TRUE(s.play(scripted(7)));
+    EXPECT_TRUE(exchanging && over);
+    EXPECT_THAT(late, ::testing::IsEmpty());
+    EXPECT_TRUE(prepared.contains("data/image/effect/tfm_cmnhit00.png"));
+    EXPECT_TRUE(prepared.contains("data/ui/number_9.png"));
+    ASSERT_FALSE(holds.empty());
+    EXPECT_TRUE(allHeld(holds, true));
+    auto& scenes = s.f.game->platform().scenes();
+    scenes.registerScene("test.away", [] { return std::make_unique<platform::Scene>(); });
+    scenes.gotoScene("test.away");
+    ASSERT_TRUE(s.until([&] { return scenes.currentSceneName() == "test.away" && !scenes.inTransition(); }));
+    EXPECT_TRUE(allHeld(holds, false));
 }
 
 } // namespace

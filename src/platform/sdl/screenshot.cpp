@@ -57,7 +57,7 @@ struct Screenshotter::Impl {
     RendererPtr target;
     std::unique_ptr<SdlRenderer> renderer;
     std::size_t rasterisedBefore = 0;
-    std::optional<double> pictureBudget;
+    bool background = false;
 
     bool prepare(int w, int h) {
         if (surface && surface->w == w && surface->h == h) return true;
@@ -69,6 +69,7 @@ struct Screenshotter::Impl {
         target.reset(SDL_CreateSoftwareRenderer(surface.get()));
         if (!target) return false;
         renderer = std::make_unique<SdlRenderer>(target.get(), dirs, fonts, surface.get());
+        if (background) renderer->decodeInBackground();
         return true;
     }
 };
@@ -80,14 +81,18 @@ Screenshotter::~Screenshotter() = default;
 
 std::optional<Picture> Screenshotter::capture(const Display& display) {
     if (!impl_->prepare(display.pixelWidth(), display.pixelHeight())) return std::nullopt;
-    impl_->renderer->setPictureBudget(impl_->pictureBudget);
     impl_->renderer->render(display);
     SDL_RenderFlush(impl_->target.get());
     return fromSurface(impl_->surface.get());
 }
 
-void Screenshotter::setPictureBudget(std::optional<double> ms) {
-    impl_->pictureBudget = ms;
+void Screenshotter::decodeInBackground() {
+    impl_->background = true;
+    if (impl_->renderer) impl_->renderer->decodeInBackground();
+}
+
+void Screenshotter::waitForPictures() {
+    if (impl_->renderer) impl_->renderer->waitForPictures();
 }
 
 bool Screenshotter::drewEverything() const {

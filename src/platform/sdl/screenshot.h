@@ -44,8 +44,10 @@ public:
     Screenshotter& operator=(const Screenshotter&) = delete;
 
     std::optional<Picture> capture(const Display& display);
-    // Pictures past `ms` of reading wait for the next capture, as in the window (none: all at once).
-    void setPictureBudget(std::optional<double> ms);
+    // Pictures decoded by threads of their own, as in the window: a capture draws without those not done
+    // yet (see SdlRenderer::decodeInBackground). Before, every capture is whole.
+    void decodeInBackground();
+    void waitForPictures();
     // Whether the last capture drew every picture it showed, as a frame the window shows.
     bool drewEverything() const;
     // Draws the frame and writes it as a PNG file; false when either fails.

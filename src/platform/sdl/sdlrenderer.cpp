@@ -1,6 +1,7 @@
 #include "platform/sdl/sdlrenderer.h"
 
 #include "platform/display.h"
+#include "platform/sdl/picturedecoder.h"
 #include "platform/sdl/pixelcopy.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/shapes.h"
@@ -12,12 +13,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -71,40 +74,58 @@ std::optional<FileStamp> stampOf(const std::optional<std::filesystem::path>& fil
     return stamp;
 }
 
-// A software renderer's texture keeps its pixels in memory for as long as it lives: where locking shows
-// them as they were given, copies onto a target in memory are made from there by our own code.
+// Where a picture's or text's pixels can be read, for copies by our own code onto a target in memory.
 struct TexelMemory {
     const std::uint8_t* pixels = nullptr;
     int pitch = 0;
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
 };
 
-struct TextureEntry {
+// A picture's or text's pixels. On a software target they stay in memory of ours, where our copies draw
+// from, until SDL must draw them itself: then they move into a texture of a software renderer, which keeps
+// them in memory we can read too where locking shows them as they were given. On an accelerated target, a
+// texture.
+struct Texels {
+    SurfacePtr surface;
     TexturePtr tex;
     TexelMemory memory;
-    int w = 0, h = 0;
-    bool opaque = false;
+    std::vector<RowInk> ink; // per row, for pictures with alpha
+    explicit operator bool() const { return surface || tex; }
+};
+
+// A picture's or mask's place in the caches from the frame it is first asked for: while its decode runs it
+// is pending, and drawn once it is done; one that cannot be read stays empty, so that it is not tried again
+// every frame.
+struct CacheState {
     std::optional<FileStamp> stamp;
     std::uint64_t usedFrame = 0;
+    std::weak_ptr<const void> hold; // asked for ahead of its drawing: kept, drawn or not, while this lives
+    std::uint64_t ticket = 0;       // its decode's
+    bool pending = false;
+};
+
+struct TextureEntry : CacheState {
+    Texels texels;
+    int w = 0, h = 0;
+    bool opaque = false;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
 
-// A picture stretched once to the size it is drawn at on a software target.
+// A picture stretched once to the size it is drawn at on a target in memory.
 struct Stretched {
-    TexturePtr tex;
+    std::vector<std::uint32_t> pixels;
+    std::vector<RowInk> ink;
     std::size_t bytes = 0;
     std::uint64_t usedFrame = 0;
     int steadyFrames = 0; // drawn in this many frames running
 };
 using StretchKey = std::tuple<std::uint64_t, int, int, int, int, int, int>; // serial, source box, size
 
-struct MaskImage {
+struct MaskImage : CacheState {
     int w = 0, h = 0;
     std::vector<std::uint8_t> coverage; // 255 shows, 0 hides
-    std::optional<FileStamp> stamp;
-    std::uint64_t usedFrame = 0;
-    std::uint64_t serial = 0; // which reading of the file, for the plans made from it
-    TexturePtr cover;         // the coverage as alpha, with a hidden border, for an accelerated target
+    std::uint64_t serial = 0;           // which reading of the file, for the plans made from it
+    TexturePtr cover; // the coverage as alpha, with a hidden border, for an accelerated target
 };
 
 bool same(const Affine& p, const Affine& q) {
@@ -138,10 +159,9 @@ struct TextEntry {
     std::weak_ptr<const DisplayObject> owner; // a new text at the same address finds this expired
     std::uint64_t version = 0;
     double scale = 0;
-    TexturePtr tex;
+    Texels texels;
     int w = 0, h = 0;
     std::uint64_t usedFrame = 0;
-    TexelMemory memory;
 };
 
 } // namespace
@@ -164,11 +184,15 @@ struct SdlRenderer::Impl {
     std::size_t checkCursor = 0;
     std::size_t rasterisations = 0;
     std::uint64_t frame = 0;
-    std::optional<double> pictureBudgetMs;
-    double readingMs = 0; // this frame's
-    bool putOff = false;  // this frame left a picture unread
-    bool readOne = false; // this frame read a picture
-    bool starved = false; // the frame before put pictures off and read none
+    // Pictures are decoded on the frame's own thread until the decoder is made; then by its threads, and a
+    // frame draws without those not done yet.
+    std::unique_ptr<PictureDecoder> decoder;
+    std::unordered_map<std::uint64_t, CacheKey> awaited; // by ticket
+    std::deque<DecodedPicture> decoded;                  // done, not yet taken
+    std::uint64_t tickets = 0;
+    static constexpr std::chrono::milliseconds kTakingPerFrame{3};
+    Uint32 memoryFormat = SDL_PIXELFORMAT_ARGB8888; // of the target in memory, when there is one
+    bool putOff = false;                            // this frame met a picture still being decoded
     double textScale = 1;
     std::vector<SDL_Rect> clips;
     // By target format: whether our copies make SDL's pixels.
@@ -182,8 +206,8 @@ struct SdlRenderer::Impl {
     SDL_Surface* given = nullptr;
     SDL_Surface* pixels = nullptr; // this frame's
     std::unordered_map<const DisplayObject*, MaskPlan> maskPlans;
-    // A software target stretches a picture drawn scaled into two temporary surfaces at every draw: one
-    // drawn at the same size in a few frames running is stretched once and then drawn as it is.
+    // A picture drawn stretched onto a target in memory is stretched at every draw, the part shown only: one
+    // drawn at the same size in a few frames running is stretched whole once and then copied as it is.
     // A picture tweened in size or panned through a sheet leaves one behind at every step it rests at: a copy
     // is made only after three frames at the same step, lives half a second undrawn, and all of them hold a
     // few screens' worth of pixels at most.
@@ -192,10 +216,13 @@ struct SdlRenderer::Impl {
     std::size_t stretchedBytes = 0;
     static constexpr std::size_t kStretchedBudget = std::size_t{8} << 20;
     static constexpr std::uint64_t kStretchedLife = 30;
+    static constexpr std::size_t kPictureBudget = std::size_t{16} << 20;
+    static constexpr std::uint64_t kUndrawnBeforeTrim = 60;
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
-    std::vector<int> maskColumns;
+    CopyScratch copyScratch;
+    std::vector<int> maskColumns, coverRows;
     struct Offscreen {
         TexturePtr tex;
         int w = 0, h = 0;
@@ -233,27 +260,6 @@ struct SdlRenderer::Impl {
 
     // ---- resources ----
 
-    SurfacePtr loadSurface(const std::string& path, BaseDirectory base) const {
-        const auto file = dirs.resolve(path, base);
-        return file ? toArgb(SurfacePtr(IMG_Load(file->c_str()))) : nullptr;
-    }
-
-    using ReadClock = std::chrono::steady_clock;
-
-    // Whether a picture not yet read may be read in this frame; else it is put off to the next.
-    template <class Cache>
-    bool mayRead(const Cache& cache, const std::string& path) {
-        if (!pictureBudgetMs || readingMs < *pictureBudgetMs || (starved && !readOne) || cache.contains(path))
-            return true;
-        putOff = true;
-        return false;
-    }
-
-    void countReading(ReadClock::time_point start) {
-        readOne = true;
-        readingMs += std::chrono::duration<double, std::milli>(ReadClock::now() - start).count();
-    }
-
     // A texture of the surface's pixels; on a software renderer one whose pixels we can read, when they
     // read back as given.
     TexturePtr textureOf(SDL_Surface& s, TexelMemory& memory) {
@@ -277,74 +283,140 @@ struct SdlRenderer::Impl {
         return tex;
     }
 
-    TextureEntry* texture(const std::string& path, BaseDirectory base) {
-        if (!mayRead(textures[static_cast<std::size_t>(base)], path)) return nullptr;
-        const auto start = ReadClock::now();
-        auto [it, fresh] = textures[static_cast<std::size_t>(base)].try_emplace(path);
-        it->second.usedFrame = frame;
-        if (fresh) {
-            checks.push_back({static_cast<std::size_t>(base), path, false});
-            it->second.stamp = stampOf(dirs.resolve(path, base));
-            // A failed load stays cached as empty so that it is not tried again every frame.
-            if (SurfacePtr s = loadSurface(path, base)) {
-                bool opaque = true;
-                for (int y = 0; y < s->h && opaque; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(
-                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-                    for (int x = 0; x < s->w; ++x)
-                        if ((row[x] >> 24) != 0xFF) {
-                            opaque = false;
-                            break;
-                        }
-                }
-                // On a target in memory an opaque picture takes the target's format, for plain copies.
-                if (opaque && pixels && pixels->format->format != s->format->format)
-                    if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), pixels->format->format, 0)})
-                        s = std::move(same);
-                it->second.tex = textureOf(*s, it->second.memory);
-                it->second.serial = ++textureSerial;
-                it->second.w = s->w;
-                it->second.h = s->h;
-                it->second.opaque = opaque;
-                if (it->second.tex) SDL_SetTextureScaleMode(it->second.tex.get(), SDL_ScaleModeLinear);
-            }
-            countReading(start);
+    // Keeps decoded pixels: on a software target as they are, on an accelerated one as a texture.
+    void keep(Texels& x, SurfacePtr s, std::vector<RowInk> ink = {}) {
+        x = {};
+        if (!batched && s->format->BytesPerPixel == 4) {
+            x.memory = {static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->format->format};
+            x.surface = std::move(s);
+            x.ink = std::move(ink);
+            return;
         }
-        return it->second.tex ? &it->second : nullptr;
+        x.tex = textureOf(*s, x.memory);
+        if (x.tex) SDL_SetTextureScaleMode(x.tex.get(), SDL_ScaleModeLinear);
+    }
+
+    // The pixels as a texture, made the first time SDL must draw them; none when it cannot be made.
+    SDL_Texture* textureFor(Texels& x) {
+        if (!x.tex && x.surface) {
+            TexelMemory memory;
+            x.tex = textureOf(*x.surface, memory);
+            if (!x.tex) return nullptr;
+            SDL_SetTextureScaleMode(x.tex.get(), SDL_ScaleModeLinear);
+            // The texture's own memory serves our copies from now on, when it can be read.
+            if (memory.pixels) {
+                x.memory = memory;
+                x.surface.reset();
+            }
+        }
+        return x.tex.get();
+    }
+
+    // ---- pictures: decoded at once, or by the decoder's threads while frames go on without them ----
+
+    // The entry of a picture or mask, asked for from this frame on.
+    template <class Entry>
+    Entry& entry(std::array<std::unordered_map<std::string, Entry>, 3>& cache, const std::string& path,
+                 BaseDirectory base, bool drawn) {
+        const auto b = static_cast<std::size_t>(base);
+        auto [it, fresh] = cache[b].try_emplace(path);
+        Entry& e = it->second;
+        if (drawn) e.usedFrame = frame;
+        if (!fresh) return e;
+        e.usedFrame = frame;
+        const bool mask = std::is_same_v<Entry, MaskImage>;
+        checks.push_back({b, path, mask});
+        const auto file = dirs.resolve(path, base);
+        e.stamp = stampOf(file);
+        if (!file) return e;
+        PictureJob job{++tickets, *file, mask, opaqueFormat()};
+        if (!decoder) {
+            take(e, decodePicture(job));
+            return e;
+        }
+        e.ticket = job.ticket;
+        e.pending = true;
+        awaited.emplace(job.ticket, CacheKey{b, path, mask});
+        decoder->request(std::move(job), drawn);
+        return e;
+    }
+
+    // An opaque picture is decoded in the format of the target in memory, for plain copies.
+    Uint32 opaqueFormat() const { return memoryFormat; }
+
+    TextureEntry* texture(const std::string& path, BaseDirectory base) {
+        TextureEntry& e = entry(textures, path, base, true);
+        if (e.pending) putOff = true;
+        return e.texels ? &e : nullptr;
     }
 
     MaskImage* maskImage(const std::string& path, BaseDirectory base) {
-        if (!mayRead(masks[static_cast<std::size_t>(base)], path)) return nullptr;
-        const auto start = ReadClock::now();
-        auto [it, fresh] = masks[static_cast<std::size_t>(base)].try_emplace(path);
-        it->second.usedFrame = frame;
-        if (fresh) {
-            checks.push_back({static_cast<std::size_t>(base), path, true});
-            it->second.stamp = stampOf(dirs.resolve(path, base));
+        MaskImage& e = entry(masks, path, base, true);
+        if (e.pending) putOff = true;
+        return e.coverage.empty() ? nullptr : &e;
+    }
+
+    void take(TextureEntry& e, DecodedPicture d) {
+        e.pending = false;
+        SurfacePtr s = std::move(d.pixels);
+        if (!s) return;
+        // The target's format may have changed since the decode was asked for.
+        if (d.opaque && s->format->format != memoryFormat)
+            if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), memoryFormat, 0)}) s = std::move(same);
+        e.serial = ++textureSerial;
+        e.w = s->w;
+        e.h = s->h;
+        e.opaque = d.opaque;
+        keep(e.texels, std::move(s), std::move(d.ink));
+    }
+
+    void take(MaskImage& e, DecodedPicture d) {
+        e.pending = false;
+        if (d.coverage.empty()) return;
+        e.serial = ++maskSerial;
+        e.w = d.w;
+        e.h = d.h;
+        e.coverage = std::move(d.coverage);
+    }
+
+    // Turns the decodes done into textures, at the start of a frame, a few milliseconds' worth a frame:
+    // the rest wait for the next. One whose entry went meanwhile (a file changed) is dropped.
+    void takeDecoded(bool all) {
+        if (!decoder) return;
+        for (auto& d : decoder->finished())
+            decoded.push_back(std::move(d));
+        const auto start = std::chrono::steady_clock::now();
+        while (!decoded.empty()) {
+            if (!all && std::chrono::steady_clock::now() - start > kTakingPerFrame) break;
+            DecodedPicture d = std::move(decoded.front());
+            decoded.pop_front();
+            const auto key = awaited.find(d.ticket);
+            if (key == awaited.end()) continue;
+            const CacheKey k = key->second;
+            awaited.erase(key);
+            const auto give = [&](auto& cache) {
+                auto it = cache[k.base].find(k.path);
+                if (it != cache[k.base].end() && it->second.pending && it->second.ticket == d.ticket)
+                    take(it->second, std::move(d));
+            };
+            k.mask ? give(masks) : give(textures);
         }
-        if (fresh)
-            if (SurfacePtr s = loadSurface(path, base)) {
-                it->second.serial = ++maskSerial;
-                it->second.w = s->w;
-                it->second.h = s->h;
-                it->second.coverage.resize(static_cast<std::size_t>(s->w) * s->h);
-                for (int y = 0; y < s->h; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(
-                        static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-                    for (int x = 0; x < s->w; ++x) {
-                        it->second.coverage[static_cast<std::size_t>(y) * s->w + x] = maskCoverage(row[x]);
-                    }
-                }
-            }
-        if (fresh) countReading(start);
-        return it->second.coverage.empty() ? nullptr : &it->second;
+    }
+
+    // Decodes the picture ahead of its first drawing, on the decoder's threads, and keeps it while held.
+    Renderer::PictureHold prepare(const std::string& path, BaseDirectory base) {
+        if (!decoder) return nullptr;
+        TextureEntry& e = entry(textures, path, base, false);
+        Renderer::PictureHold hold = e.hold.lock();
+        if (!hold) e.hold = hold = std::make_shared<const int>(0);
+        return hold;
     }
 
     TextEntry* textTexture(const Text& text) {
         TextEntry& e = texts[&text];
         e.usedFrame = frame;
-        if (e.tex && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
-        e = TextEntry{text.weak_from_this(), text.version(), textScale, nullptr, 0, 0, frame, {}};
+        if (e.texels && e.version == text.version() && e.scale == textScale && !e.owner.expired()) return &e;
+        e = TextEntry{text.weak_from_this(), text.version(), textScale, {}, 0, 0, frame};
         if (!fonts) return nullptr;
         const TextLayout& layout = text.layout();
         std::vector<SurfacePtr> lines;
@@ -368,9 +440,10 @@ struct SdlRenderer::Impl {
             SDL_Rect at{x, static_cast<int>(std::lround(i * layout.lineHeight * textScale)), lw, lines[i]->h};
             SDL_BlitSurface(lines[i].get(), nullptr, all.get(), &at);
         }
-        e.tex = textureOf(*all, e.memory);
-        if (!e.tex) return nullptr;
-        SDL_SetTextureScaleMode(e.tex.get(), SDL_ScaleModeLinear);
+        std::vector<RowInk> ink =
+            inkOf({static_cast<const std::uint8_t*>(all->pixels), all->pitch, all->w, all->h});
+        keep(e.texels, std::move(all), std::move(ink));
+        if (!e.texels) return nullptr;
         e.w = w;
         e.h = h;
         return &e;
@@ -399,6 +472,34 @@ struct SdlRenderer::Impl {
                 ++checkCursor;
             }
         }
+        if (frame % 10 == 0) trimPictures();
+    }
+
+    // While the pictures kept hold more than the budget, those undrawn for a second and not held go, the one
+    // drawn longest ago first: a screen's pictures then leave soon after it, not ten seconds later.
+    void trimPictures() {
+        const auto bytesOf = [](const TextureEntry& e) {
+            return e.texels ? static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 : 0;
+        };
+        std::size_t bytes = 0;
+        for (const auto& byBase : textures)
+            for (const auto& [path, e] : byBase)
+                bytes += bytesOf(e);
+        while (bytes > kPictureBudget) {
+            std::unordered_map<std::string, TextureEntry>* in = nullptr;
+            std::unordered_map<std::string, TextureEntry>::iterator oldest;
+            for (auto& byBase : textures)
+                for (auto it = byBase.begin(); it != byBase.end(); ++it)
+                    if (it->second.texels && it->second.hold.expired() &&
+                        it->second.usedFrame + kUndrawnBeforeTrim < frame &&
+                        (!in || it->second.usedFrame < oldest->second.usedFrame)) {
+                        in = &byBase;
+                        oldest = it;
+                    }
+            if (!in) return;
+            bytes -= bytesOf(oldest->second);
+            in->erase(oldest);
+        }
     }
 
     std::map<StretchKey, Stretched>::iterator dropStretched(std::map<StretchKey, Stretched>::iterator it) {
@@ -412,7 +513,7 @@ struct SdlRenderer::Impl {
         while (stretchedBytes + bytes > kStretchedBudget) {
             auto oldest = stretched.end();
             for (auto it = stretched.begin(); it != stretched.end(); ++it)
-                if (it->second.tex && it->second.usedFrame < frame &&
+                if (!it->second.pixels.empty() && it->second.usedFrame < frame &&
                     (oldest == stretched.end() || it->second.usedFrame < oldest->second.usedFrame))
                     oldest = it;
             if (oldest == stretched.end()) return false;
@@ -424,7 +525,7 @@ struct SdlRenderer::Impl {
     // Erases the cached picture when it is stale and answers whether it did.
     bool stale(const CacheKey& key) {
         const auto old = [&](const auto& entry) {
-            return entry.usedFrame + 600 < frame ||
+            return (entry.hold.expired() && entry.usedFrame + 600 < frame) ||
                    stampOf(dirs.resolve(key.path, static_cast<BaseDirectory>(key.base))) != entry.stamp;
         };
         if (key.mask) {
@@ -443,9 +544,7 @@ struct SdlRenderer::Impl {
 
     void render(const Display& d) {
         ++frame;
-        starved = putOff && !readOne;
-        readingMs = 0;
-        putOff = readOne = false;
+        putOff = false;
         textScale = d.scale();
         SDL_SetRenderTarget(r, nullptr);
         SDL_RenderSetClipRect(r, nullptr);
@@ -458,6 +557,8 @@ struct SdlRenderer::Impl {
         if (SDL_Window* w = batched || given ? nullptr : SDL_RenderGetWindow(r))
             pixels = SDL_GetWindowSurface(w);
         if (pixels && pixels->format->BytesPerPixel != 4) pixels = nullptr;
+        memoryFormat = pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+        takeDecoded(false);
         const double s = d.scale();
         const Affine screen{s, 0, 0, s, d.bandWidth() * s, d.bandHeight() * s};
         draw(d.stage(), screen, 1, BlendMode::Normal);
@@ -627,44 +728,41 @@ struct SdlRenderer::Impl {
 
     // A box of a texture: blits when the map keeps it upright or only turns it, triangles otherwise.
     struct TexView {
-        SDL_Texture* tex;
+        Texels* texels;
         int w, h;
         bool opaque;
         std::uint64_t serial = 0; // a picture's, which may be kept stretched; none for texts
-        TexelMemory memory{};
     };
 
-    // The picture stretched to w x h when it has been drawn at that size for a few frames; else none.
-    SDL_Texture* stretchedCopy(const TexView& t, const SDL_Rect& src, int w, int h) {
+    // The picture's box stretched whole to w x h, kept once it has been drawn at that size for a few frames;
+    // else none.
+    std::optional<PixelPicture> keptStretch(const TexView& t, const SDL_Rect& src, int w, int h) {
         // Not for a picture blown up past twice the screen, mostly off it.
         const SDL_Rect& screen = clips.front();
         if (t.serial == 0 || w <= 0 || h <= 0 || (w == src.w && h == src.h) ||
             static_cast<double>(w) * h > 2.0 * screen.w * screen.h)
-            return nullptr;
+            return std::nullopt;
         Stretched& e = stretched[{t.serial, src.x, src.y, src.w, src.h, w, h}];
-        e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
+        // Drawn twice in a frame, as a backdrop or a button laid twice, is one frame of the run.
+        if (e.usedFrame != frame)
+            e.steadyFrames = e.usedFrame != 0 && e.usedFrame + 1 == frame ? e.steadyFrames + 1 : 1;
         e.usedFrame = frame;
-        if (e.tex || e.steadyFrames < kSteadyBeforeCopy) return e.tex.get();
+        const auto kept = [&]() -> std::optional<PixelPicture> {
+            if (e.pixels.empty()) return std::nullopt;
+            return PixelPicture{reinterpret_cast<const std::uint8_t*>(e.pixels.data()), w * 4, w, h,
+                                e.ink.empty() ? nullptr : e.ink.data()};
+        };
+        if (!e.pixels.empty() || e.steadyFrames < kSteadyBeforeCopy) return kept();
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        if (!roomForStretched(bytes)) return nullptr;
-        // An opaque picture in the target's own format is copied onto it as it is.
-        const Uint32 format =
-            t.opaque && pixels ? pixels->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
-        TexturePtr copy(SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h));
-        if (!copy) copy.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
-        SDL_Texture* target = SDL_GetRenderTarget(r);
-        if (!copy || SDL_SetRenderTarget(r, copy.get()) != 0) return nullptr;
-        SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.tex, 255);
-        SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-        SDL_RenderCopy(r, t.tex, &src, nullptr);
-        SDL_SetRenderTarget(r, target);
-        SDL_RenderSetClipRect(r, &clips.back());
-        e.tex = std::move(copy);
+        if (!roomForStretched(bytes)) return std::nullopt;
+        e.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        const TexelMemory& m = t.texels->memory;
+        stretchWhole({m.pixels, m.pitch, t.w, t.h}, {src.x, src.y, src.w, src.h}, w, h, copyScratch,
+                     e.pixels.data());
+        if (!t.opaque) e.ink = inkOf(*kept());
         e.bytes = bytes;
         stretchedBytes += bytes;
-        return e.tex.get();
+        return kept();
     }
 
     bool copiesMatch(Uint32 format) {
@@ -673,55 +771,61 @@ struct SdlRenderer::Impl {
         return copyChecks.emplace_back(format, copiesLikeSdl(format)).second;
     }
 
-    // An upright copy at its own size onto a target in memory, by our code, where it makes the pixels SDL's
-    // would: the box on whole pixels as SDL puts it, clipped as SDL clips it. False where SDL must do it.
-    bool copyInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c,
-                      SDL_BlendMode mode) {
-        if (!memoryTarget() || !t.memory.pixels) return false;
-        const Uint32 target = pixels->format->format;
+    // How our code lays the picture's pixels in the blend mode with the tint, as SDL does; none where SDL
+    // must do it.
+    std::optional<PixelCopy> copyFor(const TexView& t, SDL_Color c, SDL_BlendMode mode) {
+        if (!memoryTarget() || !t.texels->memory.pixels) return std::nullopt;
+        const Uint32 target = pixels->format->format, format = t.texels->memory.format;
         const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-        PixelCopy how = PixelCopy::Replace;
-        if (mode == SDL_BLENDMODE_NONE && untinted && t.memory.format == target)
+        std::optional<PixelCopy> how;
+        if (mode == SDL_BLENDMODE_NONE && untinted && format == target)
             how = PixelCopy::Replace;
-        else if (mode == SDL_BLENDMODE_BLEND && t.memory.format == SDL_PIXELFORMAT_ARGB8888)
+        else if (mode == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_ARGB8888)
             how = untinted ? PixelCopy::Over : PixelCopy::TintedOver;
-        else
-            return false;
-        if (!copiesMatch(target)) return false;
-        SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                    static_cast<int>(dst.h)};
-        if (at.w != src.w || at.h != src.h) return false;
-        SDL_Rect from = src;
-        // The part of the picture there is, then the part of that inside the clip.
-        const auto cut = [](int& start, int& length, int& other, int low, int high) {
-            if (start < low) {
-                length -= low - start;
-                other += low - start;
-                start = low;
-            }
-            length = std::min(length, high - start);
-        };
-        cut(from.x, from.w, at.x, 0, t.w);
-        cut(from.y, from.h, at.y, 0, t.h);
+        else if (mode == SDL_BLENDMODE_ADD && format == SDL_PIXELFORMAT_ARGB8888)
+            how = PixelCopy::Add;
+        else if (mode == SDL_BLENDMODE_BLEND && format == SDL_PIXELFORMAT_RGB888 && c.r == 255 &&
+                 c.g == 255 && c.b == 255)
+            how = PixelCopy::Faded;
+        if (!how || !copiesMatch(target)) return std::nullopt;
+        return how;
+    }
+
+    // An upright copy, stretched or mirrored or neither, onto a target in memory by our code, where it makes
+    // the pixels SDL's would: the box on whole pixels as SDL puts it. False where SDL must do it.
+    bool uprightInMemory(const TexView& t, const SDL_Rect& src, const SDL_FRect& dst, int flip, SDL_Color c,
+                         SDL_BlendMode mode) {
+        const std::optional<PixelCopy> how = copyFor(t, c, mode);
+        // SDL mirrors a picture without alpha by way of a copy with alpha, and so fades it otherwise.
+        if (!how || (*how == PixelCopy::Faded && flip != SDL_FLIP_NONE)) return false;
+        const UprightCopy copy{{src.x, src.y, src.w, src.h},
+                               {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                static_cast<int>(dst.h)},
+                               (flip & SDL_FLIP_HORIZONTAL) != 0,
+                               (flip & SDL_FLIP_VERTICAL) != 0,
+                               *how,
+                               {c.r, c.g, c.b, c.a}};
         const auto clip = targetClip();
         if (!clip) return true;
-        cut(at.x, from.w, from.x, clip->x, clip->x + clip->w);
-        cut(at.y, from.h, from.y, clip->y, clip->y + clip->h);
-        if (from.w <= 0 || from.h <= 0) return true;
+        const TexelMemory& m = t.texels->memory;
+        const PixelPicture picture{m.pixels, m.pitch, t.w, t.h,
+                                   t.texels->ink.empty() ? nullptr : t.texels->ink.data()};
+        const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= t.w && src.y + src.h <= t.h;
+        const auto kept = inside ? keptStretch(t, src, copy.to.w, copy.to.h) : std::nullopt;
+        bool drawn = false;
         return inTargetMemory([&] {
-            auto* to = static_cast<std::uint8_t*>(pixels->pixels);
-            copyPixels({t.memory.pixels + static_cast<std::ptrdiff_t>(from.y) * t.memory.pitch + from.x * 4,
-                        t.memory.pitch, to + static_cast<std::ptrdiff_t>(at.y) * pixels->pitch + at.x * 4,
-                        pixels->pitch, from.w, from.h},
-                       how, {c.r, c.g, c.b, c.a}, target == SDL_PIXELFORMAT_ARGB8888);
-        });
+                   drawn = uprightCopy(picture, targetPixels(*clip), pixels->w, pixels->h, copy, copyScratch,
+                                       kept ? &*kept : nullptr);
+               }) &&
+               drawn;
     }
 
     // A turned, scaled or sheared copy of a picture with alpha onto a target in memory, by our code. False
     // where SDL must do it.
     bool turnInMemory(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, SDL_Color c,
                       SDL_BlendMode mode) {
-        if (!memoryTarget() || !t.memory.pixels || t.memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
+        const TexelMemory& memory = t.texels->memory;
+        if (!memoryTarget() || !memory.pixels || memory.format != SDL_PIXELFORMAT_ARGB8888) return false;
         if ((mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE) || src.x < 0 || src.y < 0 ||
             src.x + src.w > t.w || src.y + src.h > t.h)
             return false;
@@ -730,15 +834,14 @@ struct SdlRenderer::Impl {
         const Affine fromPicture =
             m * Affine{box.width() / src.w, 0, 0, box.height() / src.h, box.xMin, box.yMin};
         return inTargetMemory([&] {
-            turnedCopy({t.memory.pixels + static_cast<std::ptrdiff_t>(src.y) * t.memory.pitch + src.x * 4,
-                        t.memory.pitch, src.w, src.h},
+            turnedCopy({memory.pixels + static_cast<std::ptrdiff_t>(src.y) * memory.pitch + src.x * 4,
+                        memory.pitch, src.w, src.h},
                        targetPixels(*clip), fromPicture, {c.r, c.g, c.b, c.a});
         });
     }
 
     void drawTexture(const TexView& t, const SDL_Rect& src, const Bounds& box, const Affine& m, Color tint,
                      double alpha, BlendMode blend) {
-        SDL_Texture* tex = t.tex;
         const double a = tint.a / 255 * alpha;
         if (a <= 0) return;
         const SDL_BlendMode mode =
@@ -755,12 +858,15 @@ struct SdlRenderer::Impl {
         Point snapped[4] = {corners[0], corners[1], corners[2], corners[3]};
         if (upright) snapUpright(snapped);
         const SDL_ScaleMode scale = scaleFor(snapped, src);
-        if (batched) return quad(tex, mode, upright ? snapped : corners, uv, c, scale);
-        const auto prepare = [&](SDL_Texture* x, SDL_ScaleMode sm) {
+        if (batched) return quad(textureFor(*t.texels), mode, upright ? snapped : corners, uv, c, scale);
+        const auto prepare = [&](SDL_ScaleMode sm) -> SDL_Texture* {
+            SDL_Texture* x = textureFor(*t.texels);
+            if (!x) return nullptr;
             if (SDL_SetTextureBlendMode(x, mode) != 0) SDL_SetTextureBlendMode(x, SDL_BLENDMODE_ADD);
             SDL_SetTextureColorMod(x, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(x, c.a);
             setScaleMode(x, sm);
+            return x;
         };
         if (upright) {
             // On whole pixels already, which the software target keeps.
@@ -769,20 +875,18 @@ struct SdlRenderer::Impl {
                 static_cast<float>(std::min(p.x, q.x)), static_cast<float>(std::min(p.y, q.y)),
                 static_cast<float>(std::abs(q.x - p.x)), static_cast<float>(std::abs(q.y - p.y))};
             const int flip = (q.x < p.x ? SDL_FLIP_HORIZONTAL : 0) | (q.y < p.y ? SDL_FLIP_VERTICAL : 0);
-            SDL_Texture* copy =
-                flip == 0 ? stretchedCopy(t, src, static_cast<int>(dst.w), static_cast<int>(dst.h)) : nullptr;
-            if (flip == 0 && !copy && copyInMemory(t, src, dst, c, mode)) return;
-            prepare(copy ? copy : tex, copy ? SDL_ScaleModeNearest : scale);
-            if (copy)
-                SDL_RenderCopyF(r, copy, nullptr, &dst);
-            else if (flip == 0)
+            if (uprightInMemory(t, src, dst, flip, c, mode)) return;
+            SDL_Texture* tex = prepare(scale);
+            if (!tex) return;
+            if (flip == 0)
                 SDL_RenderCopyF(r, tex, &src, &dst);
             else
                 SDL_RenderCopyExF(r, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
             return;
         }
         if (turnInMemory(t, src, box, m, c, mode)) return;
-        prepare(tex, scale);
+        SDL_Texture* tex = prepare(scale);
+        if (!tex) return;
         const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
         if (std::abs(m.a * m.c + m.b * m.d) <= 1e-9 * sx * sy) {
             const Point c = m.apply(box.center());
@@ -799,19 +903,19 @@ struct SdlRenderer::Impl {
     }
 
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
-        const TextureEntry* t = texture(img.path(), img.base());
+        TextureEntry* t = texture(img.path(), img.base());
         if (!t) return;
         SDL_Rect src{0, 0, t->w, t->h};
         if (const auto& rg = img.region())
             src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
                    static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
         if (src.w <= 0 || src.h <= 0) return;
-        drawTexture({t->tex.get(), t->w, t->h, t->opaque, t->serial, t->memory}, src, img.localBox(), m,
-                    img.tint(), alpha, blend);
+        drawTexture({&t->texels, t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(), alpha,
+                    blend);
     }
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
-        const TextEntry* e = textTexture(text);
+        TextEntry* e = textTexture(text);
         if (!e) return;
         const Bounds box = text.localBox();
         const double w = e->w / textScale, h = e->h / textScale;
@@ -822,7 +926,7 @@ struct SdlRenderer::Impl {
         auto at = [&](double dx, double dy) {
             return Bounds{x0 + dx, box.yMin + dy, x0 + dx + w, box.yMin + dy + h};
         };
-        const TexView view{e->tex.get(), e->w, e->h, false, 0, e->memory};
+        const TexView view{&e->texels, e->w, e->h, false, 0};
         if (text.embossed()) {
             drawTexture(view, src, at(1, 1), m, text.embossColors().highlight, alpha, blend);
             drawTexture(view, src, at(-1, -1), m, text.embossColors().shadow, alpha, blend);
@@ -990,18 +1094,46 @@ struct SdlRenderer::Impl {
         if (!p.owner.expired() && p.image == image.serial && same(p.toScreen, toScreen) && same(p.area, area))
             return p;
         p = MaskPlan{obj.weak_from_this(), image.serial, toScreen, area, {}, {}, {}, frame};
-        coverageOf(image, toScreen, area, coverScratch);
+        coverageRows(image, toScreen, area, coverScratch, coverRows);
+        const auto rowOf = [&](int y) {
+            return coverScratch.data() +
+                   static_cast<std::size_t>(coverRows[static_cast<std::size_t>(y)]) * area.w;
+        };
+        // The box anything shows in: each row held once looked at once.
         int sx0 = area.w, sy0 = area.h, sx1 = -1, sy1 = -1;
-        for (int y = 0; y < area.h; ++y)
-            for (int x = 0; x < area.w; ++x)
-                if (coverScratch[static_cast<std::size_t>(y) * area.w + x] > 0) {
-                    sx0 = std::min(sx0, x), sx1 = std::max(sx1, x);
-                    sy0 = std::min(sy0, y), sy1 = std::max(sy1, y);
-                }
+        for (int y = 0; y < area.h; ++y) {
+            const std::uint8_t* row = rowOf(y);
+            if (y > 0 &&
+                coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+                if (sy1 == y - 1) sy1 = y;
+                continue;
+            }
+            const auto shows = [](std::uint8_t c) { return c > 0; };
+            const std::uint8_t* first = std::find_if(row, row + area.w, shows);
+            if (first == row + area.w) continue;
+            const auto last = std::find_if(std::make_reverse_iterator(row + area.w),
+                                           std::make_reverse_iterator(first), shows);
+            sx0 = std::min(sx0, static_cast<int>(first - row));
+            sx1 = std::max(sx1, static_cast<int>(last.base() - row) - 1);
+            sy0 = std::min(sy0, y), sy1 = y;
+        }
         if (sx1 < 0) return p;
         p.shown = {area.x + sx0, area.y + sy0, sx1 - sx0 + 1, sy1 - sy0 + 1};
+        std::size_t previous = 0; // where the spans of the row before begin
         for (int y = sy0; y <= sy1; ++y) {
-            const std::uint8_t* row = coverScratch.data() + static_cast<std::size_t>(y) * area.w;
+            const std::size_t begin = p.spans.size();
+            if (y > sy0 &&
+                coverRows[static_cast<std::size_t>(y)] == coverRows[static_cast<std::size_t>(y) - 1]) {
+                // A row like the one above: its spans again, on their coverage.
+                for (std::size_t k = previous; k < begin; ++k) {
+                    MaskPlan::Span span = p.spans[k];
+                    span.y = area.y + y;
+                    p.spans.push_back(span);
+                }
+                previous = begin;
+                continue;
+            }
+            const std::uint8_t* row = rowOf(y);
             for (int x = sx0; x <= sx1;) {
                 if (row[x] == 255) {
                     ++x;
@@ -1014,42 +1146,52 @@ struct SdlRenderer::Impl {
                 p.spans.push_back({area.y + y, area.x + start, area.x + x, hidden, p.covers.size()});
                 if (!hidden) p.covers.insert(p.covers.end(), row + start, row + x);
             }
+            previous = begin;
         }
         return p;
     }
 
-    // The mask's coverage of every pixel of the area, row by row, sampled at the pixels' centres.
-    void coverageOf(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
-                    std::vector<std::uint8_t>& out) {
-        out.assign(static_cast<std::size_t>(area.w) * area.h, 0);
+    // The mask's coverage of every pixel of the area, sampled at the pixels' centres: `rows` gives, for each
+    // row of the area, which row of `out` (area.w bytes each) holds it. A mask kept upright maps each row of
+    // the area onto one row of the picture, and each column onto the same column in every row: rows that
+    // take the same row of the picture, as a mask scaled up gives many, are held once.
+    void coverageRows(const MaskImage& image, const Affine& toScreen, const SDL_Rect& area,
+                      std::vector<std::uint8_t>& out, std::vector<int>& rows) {
+        const auto w = static_cast<std::size_t>(area.w);
+        out.clear();
+        rows.assign(static_cast<std::size_t>(area.h), 0);
         const Affine inv = toScreen.inverse();
-        if (inv.b == 0 && inv.c == 0) return uprightCoverage(image, inv, area, out);
-        for (int y = 0; y < area.h; ++y) {
-            Point q = inv.apply({area.x + 0.5, area.y + y + 0.5});
-            for (int x = 0; x < area.w; ++x, q.x += inv.a, q.y += inv.b)
-                if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
-                    out[static_cast<std::size_t>(y) * area.w + x] =
-                        image.coverage[static_cast<std::size_t>(q.y) * image.w +
-                                       static_cast<std::size_t>(q.x)];
+        const bool upright = inv.b == 0 && inv.c == 0;
+        if (upright) {
+            maskColumns.assign(w, -1);
+            Point q = inv.apply({area.x + 0.5, area.y + 0.5});
+            for (std::size_t x = 0; x < w; ++x, q.x += inv.a)
+                if (q.x >= 0 && q.x < image.w) maskColumns[x] = static_cast<int>(q.x);
         }
-    }
-
-    // A mask kept upright maps each row of the area onto one row of the picture and each column onto the
-    // same column in every row: the columns are worked out once.
-    void uprightCoverage(const MaskImage& image, const Affine& inv, const SDL_Rect& area,
-                         std::vector<std::uint8_t>& out) {
-        maskColumns.assign(static_cast<std::size_t>(area.w), -1);
-        Point q = inv.apply({area.x + 0.5, area.y + 0.5});
-        for (int x = 0; x < area.w; ++x, q.x += inv.a)
-            if (q.x >= 0 && q.x < image.w) maskColumns[static_cast<std::size_t>(x)] = static_cast<int>(q.x);
+        int taken = -2; // the picture's row of the last row held; -1 for none
         for (int y = 0; y < area.h; ++y) {
-            const double v = inv.apply({area.x + 0.5, area.y + y + 0.5}).y;
-            if (!(v >= 0 && v < image.h)) continue;
-            const std::uint8_t* from = image.coverage.data() + static_cast<std::size_t>(v) * image.w;
-            std::uint8_t* to = out.data() + static_cast<std::size_t>(y) * area.w;
-            for (int x = 0; x < area.w; ++x)
-                if (const int column = maskColumns[static_cast<std::size_t>(x)]; column >= 0)
-                    to[x] = from[column];
+            const Point centre = inv.apply({area.x + 0.5, area.y + y + 0.5});
+            const int v = centre.y >= 0 && centre.y < image.h ? static_cast<int>(centre.y) : -1;
+            if (upright && v == taken) {
+                rows[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y) - 1];
+                continue;
+            }
+            taken = v;
+            rows[static_cast<std::size_t>(y)] = static_cast<int>(out.size() / std::max<std::size_t>(w, 1));
+            out.resize(out.size() + w, 0);
+            std::uint8_t* to = out.data() + out.size() - w;
+            if (upright) {
+                if (v < 0) continue;
+                const std::uint8_t* from = image.coverage.data() + static_cast<std::size_t>(v) * image.w;
+                for (std::size_t x = 0; x < w; ++x)
+                    if (const int column = maskColumns[x]; column >= 0) to[x] = from[column];
+                continue;
+            }
+            Point q = centre;
+            for (std::size_t x = 0; x < w; ++x, q.x += inv.a, q.y += inv.b)
+                if (q.x >= 0 && q.y >= 0 && q.x < image.w && q.y < image.h)
+                    to[x] = image.coverage[static_cast<std::size_t>(q.y) * image.w +
+                                           static_cast<std::size_t>(q.x)];
         }
     }
 
@@ -1181,10 +1323,13 @@ struct SdlRenderer::Impl {
         clips.pop_back();
         SDL_RenderSetClipRect(r, &clips.back());
         readPixels(area, after);
-        coverageOf(image, toScreen, area, coverScratch);
-        for (std::size_t k = 0; k < after.size(); ++k)
-            if (coverScratch[k] != 255 && after[k] != before[k])
-                after[k] = maskedPixel(before[k], after[k], coverScratch[k]);
+        coverageRows(image, toScreen, area, coverScratch, coverRows);
+        for (std::size_t y = 0, k = 0; y < static_cast<std::size_t>(area.h); ++y) {
+            const std::uint8_t* cover = coverScratch.data() + static_cast<std::size_t>(coverRows[y]) * area.w;
+            for (int x = 0; x < area.w; ++x, ++k)
+                if (cover[x] != 255 && after[k] != before[k])
+                    after[k] = maskedPixel(before[k], after[k], cover[x]);
+        }
         writePixels(area, after);
     }
 
@@ -1217,9 +1362,10 @@ std::size_t SdlRenderer::textureBytes() const {
     std::size_t bytes = 0;
     for (const auto& byBase : impl_->textures)
         for (const auto& [path, entry] : byBase)
-            if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+            if (entry.texels)
+                bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     for (const auto& [owner, entry] : impl_->texts)
-        if (entry.tex) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
+        if (entry.texels) bytes += static_cast<std::size_t>(entry.w) * static_cast<std::size_t>(entry.h) * 4;
     return bytes + impl_->stretchedBytes;
 }
 
@@ -1227,8 +1373,18 @@ std::size_t SdlRenderer::textRasterisations() const {
     return impl_->rasterisations;
 }
 
-void SdlRenderer::setPictureBudget(std::optional<double> ms) {
-    impl_->pictureBudgetMs = ms;
+Renderer::PictureHold SdlRenderer::prepare(const std::string& path, BaseDirectory base) {
+    return impl_->prepare(path, base);
+}
+
+void SdlRenderer::decodeInBackground() {
+    if (!impl_->decoder) impl_->decoder = std::make_unique<PictureDecoder>();
+}
+
+void SdlRenderer::waitForPictures() {
+    if (!impl_->decoder) return;
+    impl_->decoder->waitForAll();
+    impl_->takeDecoded(true);
 }
 
 bool SdlRenderer::drewEverything() const {

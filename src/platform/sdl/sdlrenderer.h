@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
+#include <string>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -36,13 +36,14 @@ public:
     // How many times a text was turned into pixels since this renderer was made.
     std::size_t textRasterisations() const;
 
-    // The next frame stops reading pictures from disk once `ms` were spent on them (none: no limit, as
-    // for screenshots); those left are read in the frames after, so that a new screen full of pictures
-    // never stalls a frame. A frame after one that read nothing reads one picture at least.
-    void setPictureBudget(std::optional<double> ms);
-    // The share of a frame's time that the window leaves for reading pictures, after the frame's own work.
-    static constexpr double kFramePictureMs = 12;
-    // Whether the last frame drew every picture it met, none put off to a later frame.
+    // From now on pictures are decoded by threads of their own, so that no frame waits for one: a frame
+    // draws without the pictures not decoded yet, and they appear in the frames after. Before, as for
+    // screenshots, a frame decodes every picture it meets before it draws it.
+    void decodeInBackground();
+    PictureHold prepare(const std::string& path, BaseDirectory base) override;
+    // Waits for the decodes asked for and takes them, so that the next frame draws them.
+    void waitForPictures();
+    // Whether the last frame drew every picture it met, none of them still being decoded.
     bool drewEverything() const;
 
 private:

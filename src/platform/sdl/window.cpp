@@ -24,40 +24,58 @@ namespace {
 class WindowRenderer final : public Renderer {
 public:
     WindowRenderer(SDL_Renderer* target, Directories dirs, std::shared_ptr<TtfFonts> fonts)
-        : target_(target), fonts_(fonts), inner_(target, std::move(dirs), std::move(fonts)) {}
+        : target_(target), fonts_(fonts), inner_(target, std::move(dirs), std::move(fonts)) {
+        inner_.decodeInBackground();
+    }
     void frameStarted(std::chrono::steady_clock::time_point at) { started_ = at; }
     void render(const Display& display) override {
-        // Pictures are read in what the frame's own work leaves of its share of time.
-        const double spent =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-        inner_.setPictureBudget(std::max(0.0, SdlRenderer::kFramePictureMs - spent));
         inner_.render(display);
-        // A frame with pictures still to read stays unshown, a few frames at most, so that a new screen
-        // appears whole rather than picture by picture.
-        if (!inner_.drewEverything() && held_ < kMostHeld) {
-            ++held_;
-            return;
-        }
-        held_ = 0;
+        if (holding()) return;
         if (ui_ && ui_->webView()) drawWebView(display, *ui_->webView(), ui_->webViewArea());
         SDL_RenderPresent(target_);
         ++presents_;
     }
     long presents() const { return presents_; }
     std::size_t textureBytes() const override { return inner_.textureBytes(); }
-    void watch(const NativeUi* ui) { ui_ = ui; }
+    PictureHold prepare(const std::string& path, BaseDirectory base) override {
+        return inner_.prepare(path, base);
+    }
+    void watch(const NativeUi* ui, const SceneManager* scenes) {
+        ui_ = ui;
+        scenes_ = scenes;
+    }
 
 private:
     void drawWebView(const Display& d, const std::string& url, const Bounds& area) {
         drawWebPanel(target_, fonts_.get(), d, url, area);
     }
 
+    // A new screen whose pictures are still being decoded stays unshown for a frame at most, the screen
+    // before kept in the window meanwhile, so that it mostly appears whole and still within a few frames of
+    // the tap; what is not decoded by then appears as it comes. Frames run on while it is held. The first
+    // frame of all is never held.
+    bool holding() {
+        const std::string& scene = scenes_ ? scenes_->currentSceneName() : shownScene_;
+        const auto now = std::chrono::steady_clock::now();
+        if (presented_ && !inner_.drewEverything() && (holdingSince_ || scene != shownScene_)) {
+            if (!holdingSince_) holdingSince_ = started_;
+            if (now - *holdingSince_ < kMostHeld) return true;
+        }
+        presented_ = true;
+        holdingSince_.reset();
+        shownScene_ = scene;
+        return false;
+    }
+
     SDL_Renderer* target_;
     std::shared_ptr<TtfFonts> fonts_;
-    static constexpr int kMostHeld = 8;
+    static constexpr std::chrono::milliseconds kMostHeld{15};
     SdlRenderer inner_;
     const NativeUi* ui_ = nullptr;
-    int held_ = 0;
+    const SceneManager* scenes_ = nullptr;
+    bool presented_ = false;
+    std::string shownScene_;
+    std::optional<std::chrono::steady_clock::time_point> holdingSince_;
     long presents_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
@@ -337,7 +355,7 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
     using namespace std::chrono;
     const auto frame = duration_cast<steady_clock::duration>(duration<double, std::milli>(kFrameMs));
     auto next = steady_clock::now();
-    if (impl_->drawing) impl_->drawing->watch(&platform.nativeUi());
+    if (impl_->drawing) impl_->drawing->watch(&platform.nativeUi(), &platform.scenes());
     const auto ms = [](steady_clock::duration d) { return duration<double, std::milli>(d).count(); };
     // The turns since the last present: the next present shows what they did.
     std::optional<steady_clock::time_point> since;

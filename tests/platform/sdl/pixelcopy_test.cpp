@@ -17,6 +17,7 @@ struct CopyCase {
     Uint32 target;
     PixelCopy how;
     Tint tint;
+    Uint32 source = SDL_PIXELFORMAT_ARGB8888;
 };
 
 // Every alpha against every channel value, and widths that leave one, two and three pixels over.
@@ -29,14 +30,32 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
         {"both", SDL_PIXELFORMAT_ARGB8888, PixelCopy::TintedOver, {12, 200, 100, 3}},
         {"both, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::TintedOver, {40, 0, 255, 128}},
         {"replace", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Replace, {}},
+        {"added", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Add, {}},
+        {"added, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::Add, {}},
+        {"added tinted", SDL_PIXELFORMAT_ARGB8888, PixelCopy::Add, {255, 200, 100, 128}},
+        {"added tinted, no alpha kept", SDL_PIXELFORMAT_RGB888, PixelCopy::Add, {12, 255, 0, 255}},
+        {"faded", SDL_PIXELFORMAT_RGB888, PixelCopy::Faded, {255, 255, 255, 140}, SDL_PIXELFORMAT_RGB888},
+        {"faded by half",
+         SDL_PIXELFORMAT_RGB888,
+         PixelCopy::Faded,
+         {255, 255, 255, 128},
+         SDL_PIXELFORMAT_RGB888},
+        {"faded almost away",
+         SDL_PIXELFORMAT_ARGB8888,
+         PixelCopy::Faded,
+         {255, 255, 255, 1},
+         SDL_PIXELFORMAT_RGB888},
+        {"faded away", SDL_PIXELFORMAT_RGB888, PixelCopy::Faded, {255, 255, 255, 0}, SDL_PIXELFORMAT_RGB888},
     };
     std::mt19937 rng(7);
     for (const int w : {256, 257, 258, 259, 1}) {
         const int h = 256;
         for (const CopyCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(w) + " wide");
-            SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+            SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.source));
             SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, c.target));
+            // A picture without alpha has 0 in its fourth byte, as SDL converts one.
+            const std::uint32_t kept = c.source == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0xFFFFFFu;
             ASSERT_TRUE(from && theirs);
             std::vector<std::uint32_t> ours(static_cast<std::size_t>(w) * h);
             for (int y = 0; y < h; ++y)
@@ -47,12 +66,13 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
                                                 : x % 64 < 16 ? 255
                                                               : static_cast<std::uint32_t>(y);
                     static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] =
-                        (alpha << 24) | (rng() & 0xFFFFFF);
+                        ((alpha << 24) | (rng() & 0xFFFFFF)) & kept;
                     static_cast<std::uint32_t*>(theirs->pixels)[y * theirs->pitch / 4 + x] =
                         ours[static_cast<std::size_t>(y) * w + x] = rng();
                 }
-            SDL_SetSurfaceBlendMode(from.get(),
-                                    c.how == PixelCopy::Replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceBlendMode(from.get(), c.how == PixelCopy::Replace ? SDL_BLENDMODE_NONE
+                                                : c.how == PixelCopy::Add   ? SDL_BLENDMODE_ADD
+                                                                            : SDL_BLENDMODE_BLEND);
             SDL_SetSurfaceColorMod(from.get(), c.tint.r, c.tint.g, c.tint.b);
             SDL_SetSurfaceAlphaMod(from.get(), c.tint.a);
             ASSERT_EQ(SDL_BlitSurface(from.get(), nullptr, theirs.get(), nullptr), 0);
@@ -70,6 +90,45 @@ TEST(PixelCopyTest, MakesThePixelsOfSdlsOwnCopies) {
     // What the renderer asks before it copies by itself.
     EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_ARGB8888));
     EXPECT_TRUE(copiesLikeSdl(SDL_PIXELFORMAT_RGB888));
+}
+
+// Shrunk and grown, by whole and odd factors, from and to a pixel or two across, and any part of a row on
+// its own: the pixels of SDL's own smooth stretch.
+TEST(PixelCopyTest, SmoothStretchMakesThePixelsOfSdlsOwnStretch) {
+    const int sizes[][4] = {{120, 120, 90, 90}, {512, 400, 768, 600}, {28, 27, 16, 15}, {136, 36, 85, 18},
+                            {64, 64, 33, 33},   {2, 2, 7, 9},         {3, 5, 17, 2},    {7, 3, 3, 7},
+                            {1, 6, 5, 11},      {6, 1, 11, 5},        {1, 1, 4, 3},     {40, 1024, 30, 768}};
+    std::mt19937 rng(11);
+    SmoothStretch stretch;
+    for (const auto& size : sizes) {
+        const int fw = size[0], fh = size[1], tw = size[2], th = size[3];
+        SCOPED_TRACE(std::to_string(fw) + " x " + std::to_string(fh) + " to " + std::to_string(tw) + " x " +
+                     std::to_string(th));
+        SurfacePtr from(SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_ARGB8888));
+        ASSERT_TRUE(from && theirs);
+        for (int y = 0; y < fh; ++y)
+            for (int x = 0; x < fw; ++x)
+                static_cast<std::uint32_t*>(from->pixels)[y * from->pitch / 4 + x] = rng();
+        SDL_SetSurfaceBlendMode(from.get(), SDL_BLENDMODE_NONE);
+        ASSERT_EQ(SDL_SoftStretchLinear(from.get(), nullptr, theirs.get(), nullptr), 0);
+        stretch.plan(fw, fh, tw, th);
+        const PixelPicture picture{static_cast<const std::uint8_t*>(from->pixels), from->pitch, fw, fh};
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(tw));
+        long differing = 0;
+        for (int y = 0; y < th; ++y) {
+            // The whole row, then its middle third alone.
+            stretch.row(picture, y, 0, tw, row.data());
+            const auto* expected = static_cast<const std::uint32_t*>(theirs->pixels) + y * theirs->pitch / 4;
+            for (int x = 0; x < tw; ++x)
+                differing += row[static_cast<std::size_t>(x)] != expected[x];
+            const int x0 = tw / 3, x1 = std::max(x0 + 1, 2 * tw / 3);
+            stretch.row(picture, y, x0, x1, row.data());
+            for (int x = x0; x < x1; ++x)
+                differing += row[static_cast<std::size_t>(x - x0)] != expected[x];
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 constexpr std::uint32_t kRedArgb = 0xFFFF0000, kGreenArgb = 0xFF00FF00, kBlueArgb = 0xFF0000FF,

@@ -5,6 +5,7 @@
 #include "platform/sdl/ttffonts.h"
 #include "support/harness.h"
 
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -377,43 +378,343 @@ TEST_F(RendererTest, TranslucentBoxesBlendAsSdlsOwnFillDoes) {
     }
 }
 
-TEST_F(RendererTest, PicturesPastTheFramesBudgetAreReadInTheFramesAfter) {
+TEST_F(RendererTest, PicturesDecodedOffTheFrameAppearOnceDecodedAsTheyWouldAtOnce) {
     const int xs[] = {100, 300, 500};
     for (int i = 0; i < 3; ++i) {
         const auto file = "pic" + std::to_string(i) + ".png";
         writeImage(resources.path() / file, 20, 20, [](int, int) { return 0xFF00FF00u; });
         d().newImage(nullptr, file)->setPosition(xs[i], 100);
     }
+    auto masked = d().newRect(nullptr, 0, 300, 100, 100);
+    masked->setFillColor(kRed);
+    ASSERT_TRUE(masked->setMask("mask.png"));
+    auto later = d().newImage(nullptr, "white.png");
+    later->setPosition(200, 600);
+    later->setVisible(false);
+    const Picture whole = frame(); // decoded at once
+
     sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
     ASSERT_TRUE(surface);
     sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
     ASSERT_TRUE(target);
     sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
-    const auto shown = [&] {
-        int n = 0;
-        for (int x : xs)
-            n += static_cast<const std::uint32_t*>(surface->pixels)[100 * surface->w + x] == 0xFF00FF00u;
-        return n;
+    renderer.decodeInBackground();
+    const auto pixel = [&](int x, int y) {
+        return static_cast<const std::uint32_t*>(surface->pixels)[y * 640 + x];
     };
-    // With no time left, nothing is read at first, then a picture at least every other frame.
-    renderer.setPictureBudget(0.0);
+    // The frame that meets them draws without them, the masked box too; once decoded they are drawn.
     renderer.render(d());
     EXPECT_FALSE(renderer.drewEverything());
-    EXPECT_EQ(shown(), 0);
-    int frames = 1;
-    for (; !renderer.drewEverything() && frames < 10; ++frames)
+    for (int x : xs)
+        EXPECT_EQ(pixel(x, 100), 0xFF000000u);
+    EXPECT_EQ(pixel(20, 350), 0xFF000000u);
+    auto held = renderer.prepare("white.png", BaseDirectory::Resource);
+    renderer.waitForPictures();
+    renderer.render(d());
+    EXPECT_TRUE(renderer.drewEverything());
+    // The very pixels of pictures decoded at once.
+    int differ = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 640; ++x)
+            differ +=
+                (pixel(x, y) & 0xFFFFFFu) != (whole.argb[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFFu);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(pixel(20, 350), 0xFFFF0000u);
+    // The one asked for ahead stays while held, however long undrawn, and is drawn at its first showing;
+    // let go, it goes as an undrawn picture goes.
+    const std::size_t all = renderer.textureBytes();
+    for (int i = 0; i < 700; ++i)
         renderer.render(d());
-    EXPECT_TRUE(renderer.drewEverything());
-    EXPECT_EQ(shown(), 3);
-    EXPECT_EQ(frames, 6);
-    // Pictures once read are drawn whatever the budget; without one, everything is read at once.
+    EXPECT_EQ(renderer.textureBytes(), all);
+    later->setVisible(true);
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
-    d().newImage(nullptr, "white.png")->setPosition(200, 300);
-    renderer.setPictureBudget(std::nullopt);
+    EXPECT_EQ(pixel(200, 600), 0xFFFFFFFFu);
+    later->setVisible(false);
+    held.reset();
+    for (int i = 0; i < 700; ++i)
+        renderer.render(d());
+    EXPECT_EQ(renderer.textureBytes(), all - 20 * 20 * 4);
+    later->setVisible(true);
+    // A file that cannot be decoded stays away, and holds up no frame once its decode failed.
+    {
+        std::ifstream in(resources.path() / "white.png", std::ios::binary);
+        std::string head(40, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(resources.path() / "broken.png", std::ios::binary) << head;
+    }
+    auto broken = d().newImage(nullptr, "broken.png");
+    ASSERT_TRUE(broken);
+    broken->setPosition(400, 600);
+    renderer.render(d());
+    EXPECT_FALSE(renderer.drewEverything());
+    renderer.waitForPictures();
     renderer.render(d());
     EXPECT_TRUE(renderer.drewEverything());
-    EXPECT_EQ(static_cast<const std::uint32_t*>(surface->pixels)[300 * surface->w + 200], 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(400, 600), 0xFF000000u);
+}
+
+// Pictures stretched, mirrored, added, tinted and translucent (opaque ones faded too), reaching past the
+// screen's edges and cut by a mask's box: our copies in the target's memory make SDL's very pixels, on
+// targets with alpha and without. An SdlRenderer given no memory to draw in has SDL draw everything, which is
+// what it is held against.
+TEST_F(RendererTest, UprightCopiesInMemoryMakeThePixelsOfSdlsOwnRenderer) {
+    std::uint32_t seed = 12345;
+    const auto noise = [&seed](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t alpha = x % 16 < 3 ? 0 : x % 16 < 6 ? 255 : (seed >> 24) | (y % 2);
+        return (alpha << 24) | (seed >> 8 & 0xFFFFFF);
+    };
+    writeImage(resources.path() / "noise.png", 64, 48, noise);
+    writeImage(resources.path() / "sheet_fx.png", 128, 64, noise);
+    writeImage(resources.path() / "opaque.png", 50, 30,
+               [&](int x, int y) { return noise(x, y) | 0xFF000000u; });
+    writeImage(resources.path() / "clipper.png", 100, 100, [](int, int) { return 0xFFFFFFFFu; });
+    // A figure in a clear frame, clear rows above and below it, its clear pixels coloured all the same.
+    writeImage(resources.path() / "figure.png", 40, 60, [&](int x, int y) {
+        const double dx = (x - 20) / 14.0, dy = (y - 30) / 22.0;
+        return dx * dx + dy * dy <= 1 ? noise(x, y) | 0xFF000000u : noise(x, y) & 0x00FFFFFFu;
+    });
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor({90, 120, 200, 255});
+    struct Draw {
+        const char* file;
+        double x, y, sx, sy;
+        BlendMode mode = BlendMode::Normal;
+        Color tint = kWhite;
+        double alpha = 1;
+    };
+    const Draw draws[] = {
+        {"noise.png", 100, 100, 1.4, 1.45},
+        {"noise.png", 300, 100, -1.5, 1.25},
+        {"noise.png", 400, 100, 0.77, -1.3, BlendMode::Normal, kWhite, 0.5},
+        {"noise.png", 500, 100, 0.6, 0.6, BlendMode::Normal, {200, 100, 50, 255}},
+        {"noise.png", 100.6, 300.3, 1, 1, BlendMode::Add},
+        {"noise.png", 200, 300, 1.5, 2, BlendMode::Add, {255, 200, 100, 255}, 0.7},
+        {"noise.png", 350, 300, -1.5, -1, BlendMode::Add},
+        {"opaque.png", 100, 500, 2.3, 1.7},
+        {"opaque.png", 300, 500, -1.5, 1.5},
+        {"opaque.png", 450, 500, 1, -1},
+        {"noise.png", -30, 900, 3, 3},
+        {"noise.png", 620, -20, 2, 2, BlendMode::Add},
+        {"figure.png", 40, 620, 2.6, 2.2},
+        {"figure.png", 200, 620, -1.7, 1.9, BlendMode::Add},
+        {"figure.png", 350, 620, 1, 1},
+        {"figure.png", 420, 620, 0.7, -0.8, BlendMode::Normal, {100, 255, 200, 255}, 0.8},
+    };
+    for (const Draw& w : draws) {
+        auto img = d().newImage(nullptr, w.file);
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(w.x, w.y);
+        img->setScale(w.sx, w.sy);
+        img->setBlendMode(w.mode);
+        img->setFillColor(w.tint);
+        img->setAlpha(w.alpha);
+    }
+    auto sheet = d().newImageRegion(nullptr, "sheet_fx.png", {64, 0, 64, 64}, 96, 96);
+    sheet->setPosition(500, 320);
+    sheet->setBlendMode(BlendMode::Add);
+    // A mask that shows all of its box cuts what crosses it as the screen's clip would.
+    auto cut = d().newGroup();
+    cut->setPosition(300, 750);
+    ASSERT_TRUE(cut->setMask("clipper.png"));
+    for (const auto& [x, y, sx, sy] : {std::array<double, 4>{-80, -70, 1.7, 1.9},
+                                       {-10, -30, -1.6, 1.3},
+                                       {0, 20, 2.5, 0.9},
+                                       {-70, 30, 1, 1}}) {
+        auto img = d().newImage(cut.get(), "noise.png");
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(x, y);
+        img->setScale(sx, sy);
+        img->setBlendMode(x == 0 ? BlendMode::Add : BlendMode::Normal);
+    }
+    for (const Uint32 format : {Uint32{SDL_PIXELFORMAT_ARGB8888}, Uint32{SDL_PIXELFORMAT_RGB888}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        std::vector<std::uint32_t> drawn[2];
+        for (const bool ours : {true, false}) {
+            sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, format));
+            ASSERT_TRUE(surface);
+            sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+            ASSERT_TRUE(target);
+            sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, ours ? surface.get() : nullptr);
+            // Three frames, so that pictures drawn at one size for a while are drawn from kept stretches.
+            for (int k = 0; k < 4; ++k)
+                renderer.render(d());
+            SDL_RenderFlush(target.get());
+            const auto* px = static_cast<const std::uint32_t*>(surface->pixels);
+            drawn[ours].assign(px, px + 640 * 960);
+        }
+        const std::uint32_t shown = format == SDL_PIXELFORMAT_ARGB8888 ? 0xFFFFFFFFu : 0xFFFFFFu;
+        long differing = 0;
+        int first = -1;
+        for (int i = 0; i < 640 * 960; ++i)
+            if ((drawn[0][static_cast<std::size_t>(i)] & shown) !=
+                (drawn[1][static_cast<std::size_t>(i)] & shown)) {
+                ++differing;
+                if (first < 0) first = i;
+            }
+        EXPECT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << ")";
+    }
+}
+
+// Opaque pictures faded, as they are, stretched and reaching past the edge, onto a window's target without
+// alpha: our copies make the pixels of SDL's renderer given the same picture, kept without alpha as the
+// window's target keeps opaque pictures, and the same copies.
+TEST_F(RendererTest, OpaquePicturesFadedInMemoryMakeThePixelsOfSdlsOwnRenderer) {
+    const auto noise = [](std::uint32_t salt) {
+        return [salt](int x, int y) {
+            std::uint32_t v = (static_cast<std::uint32_t>(x) * 73856093u) ^
+                              (static_cast<std::uint32_t>(y) * 19349663u) ^ salt;
+            v = v * 1664525u + 1013904223u;
+            return 0xFF000000u | (v >> 8);
+        };
+    };
+    constexpr int W = 640, H = 960;
+    writeImage(resources.path() / "under.png", W, H, noise(1));
+    writeImage(resources.path() / "photo.png", 50, 30, noise(2));
+    struct Fade {
+        double x, y, sx, sy;
+        int alpha;
+    };
+    const Fade fades[] = {{100, 100, 1, 1, 140},
+                          {200, 200, 1, 1, 128},
+                          {300, 100, 1.8, 1.4, 77},
+                          {400, 300, 0.6, 0.7, 200},
+                          {600, 880, 2, 2, 191}};
+    auto under = d().newImage(nullptr, "under.png");
+    under->setReferencePoint(ReferencePoint::TopLeft);
+    under->setPosition(0, 0);
+    for (const Fade& f : fades) {
+        auto img = d().newImage(nullptr, "photo.png");
+        img->setReferencePoint(ReferencePoint::TopLeft);
+        img->setPosition(f.x, f.y);
+        img->setScale(f.sx, f.sy);
+        img->setAlpha(f.alpha / 255.0);
+    }
+    sdl::SurfacePtr ours(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    sdl::SurfacePtr theirs(SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGB888));
+    ASSERT_TRUE(ours && theirs);
+    {
+        sdl::RendererPtr target(SDL_CreateSoftwareRenderer(ours.get()));
+        ASSERT_TRUE(target);
+        sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, ours.get());
+        for (int k = 0; k < 4; ++k)
+            renderer.render(d());
+        SDL_RenderFlush(target.get());
+    }
+    // SDL's own: the same pictures as textures without alpha, the same boxes.
+    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(theirs.get()));
+    ASSERT_TRUE(target);
+    const auto textureOf = [&](int w, int h, auto fn) {
+        sdl::TexturePtr t(
+            SDL_CreateTexture(target.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h));
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px[static_cast<std::size_t>(y) * w + x] = fn(x, y) & 0xFFFFFFu;
+        SDL_UpdateTexture(t.get(), nullptr, px.data(), w * 4);
+        SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+        return t;
+    };
+    auto back = textureOf(W, H, noise(1));
+    auto photo = textureOf(50, 30, noise(2));
+    ASSERT_TRUE(back && photo);
+    SDL_SetTextureBlendMode(back.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(target.get(), back.get(), nullptr, nullptr);
+    SDL_SetTextureBlendMode(photo.get(), SDL_BLENDMODE_BLEND);
+    for (const Fade& f : fades) {
+        SDL_SetTextureAlphaMod(photo.get(), static_cast<Uint8>(f.alpha));
+        const SDL_FRect dst{static_cast<float>(f.x), static_cast<float>(f.y), static_cast<float>(50 * f.sx),
+                            static_cast<float>(30 * f.sy)};
+        SDL_RenderCopyF(target.get(), photo.get(), nullptr, &dst);
+    }
+    SDL_RenderFlush(target.get());
+    long differing = 0;
+    int first = -1;
+    for (int i = 0; i < W * H; ++i) {
+        const auto at = [i](const SDL_Surface& s) { return static_cast<const std::uint32_t*>(s.pixels)[i]; };
+        if ((at(*ours) & 0xFFFFFFu) != (at(*theirs) & 0xFFFFFFu)) {
+            ++differing;
+            if (first < 0) first = i;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at (" << first % W << ", " << first / W << ") " << std::hex
+                            << static_cast<const std::uint32_t*>(ours->pixels)[std::max(first, 0)]
+                            << " against "
+                            << static_cast<const std::uint32_t*>(theirs->pixels)[std::max(first, 0)];
+}
+
+// Masks scaled up, whose rows repeat, soft and hard: applied in the target's memory they hide what SDL's own
+// drawing, read back and blended, hides.
+TEST_F(RendererTest, MasksScaledUpHideInMemoryAsWhenReadBack) {
+    writeImage(resources.path() / "ramp.png", 64, 20, [](int x, int y) {
+        const auto v = static_cast<std::uint32_t>(std::min(255, x * 8 + y));
+        return 0xFF000000u | (v << 16) | (v << 8) | v;
+    });
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kBlue);
+    const struct {
+        const char* mask;
+        double x, y, scale;
+    } groups[] = {{"ramp.png", 160.3, 200.6, 3.3}, {"mask.png", 450, 250, 1.7}, {"ramp.png", 200, 600, 0.8}};
+    for (const auto& g : groups) {
+        auto group = d().newGroup();
+        group->setPosition(g.x, g.y);
+        d().newRect(group.get(), -150, -150, 300, 300)->setFillColor(kRed);
+        ASSERT_TRUE(group->setMask(g.mask));
+        group->setMaskScale(g.scale, g.scale * 1.3);
+    }
+    std::vector<std::uint32_t> drawn[2];
+    for (const bool inMemory : {true, false}) {
+        sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+        ASSERT_TRUE(surface);
+        sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+        ASSERT_TRUE(target);
+        sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, inMemory ? surface.get() : nullptr);
+        renderer.render(d());
+        SDL_RenderFlush(target.get());
+        const auto* px = static_cast<const std::uint32_t*>(surface->pixels);
+        drawn[inMemory].assign(px, px + 640 * 960);
+    }
+    long differing = 0;
+    for (std::size_t i = 0; i < drawn[0].size(); ++i)
+        differing += drawn[0][i] != drawn[1][i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(drawn[1][10 * 640 + 10], 0xFF0000FFu);
+    EXPECT_EQ(drawn[1][200 * 640 + 250], 0xFFFF0000u); // the ramp's right, shown whole
+}
+
+// Pictures left undrawn stay while all that is kept is within 16 MiB; past it, those undrawn for a second
+// go, the one drawn longest ago first, and never one still drawn.
+TEST_F(RendererTest, UndrawnPicturesGoOnceThePicturesKeptPassTheirBudget) {
+    constexpr int side = 1200; // 5.5 MiB a picture
+    constexpr std::size_t picture = std::size_t{side} * side * 4;
+    std::vector<std::shared_ptr<Image>> images;
+    for (int i = 0; i < 4; ++i) {
+        const auto file = "big" + std::to_string(i) + ".png";
+        writeImage(resources.path() / file, side, side, [i](int, int) { return 0xFF102030u + i; });
+        images.push_back(d().newImage(nullptr, file));
+        images.back()->setVisible(i < 2);
+    }
+    sdl::Screenshotter shots(h->dirs());
+    const auto run = [&](int frames) {
+        for (int k = 0; k < frames; ++k)
+            shots.capture(d());
+    };
+    run(2);
+    images[0]->setVisible(false); // drawn longest ago
+    run(2);
+    images[1]->setVisible(false);
+    run(120);
+    EXPECT_EQ(shots.textureBytes(), 2 * picture); // within the budget: kept however long undrawn
+    images[2]->setVisible(true);
+    images[3]->setVisible(true);
+    run(5);
+    EXPECT_EQ(shots.textureBytes(), 4 * picture);
+    run(20);
+    // Past the budget, the first left undrawn goes, then the second, down to the two drawn.
+    EXPECT_EQ(shots.textureBytes(), 2 * picture);
+    images[1]->setVisible(true);
+    run(2);
+    EXPECT_EQ(shots.textureBytes(), 3 * picture);
 }
 
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {

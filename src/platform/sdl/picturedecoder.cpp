@@ -1,0 +1,103 @@
+#include "platform/sdl/picturedecoder.h"
+
+#include "platform/sdl/shapes.h"
+
+#include <algorithm>
+
+namespace platform::sdl {
+
+namespace {
+
+const std::uint32_t* rowOf(const SDL_Surface& s, int y) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s.pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * s.pitch);
+}
+
+bool allOpaque(const SDL_Surface& s) {
+    for (int y = 0; y < s.h; ++y) {
+        const std::uint32_t* row = rowOf(s, y);
+        if (!std::all_of(row, row + s.w, [](std::uint32_t p) { return (p >> 24) == 0xFF; })) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DecodedPicture decodePicture(const PictureJob& job) {
+    DecodedPicture d;
+    d.ticket = job.ticket;
+    SurfacePtr s = toArgb(SurfacePtr(IMG_Load(job.file.c_str())));
+    if (!s) return d;
+    d.w = s->w;
+    d.h = s->h;
+    if (job.mask) {
+        d.coverage.resize(static_cast<std::size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y) {
+            const std::uint32_t* row = rowOf(*s, y);
+            std::transform(row, row + s->w, d.coverage.begin() + static_cast<std::ptrdiff_t>(y) * s->w,
+                           maskCoverage);
+        }
+        return d;
+    }
+    d.opaque = allOpaque(*s);
+    if (d.opaque && job.opaqueFormat != s->format->format)
+        if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), job.opaqueFormat, 0)}) s = std::move(same);
+    if (!d.opaque) d.ink = inkOf({static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->w, s->h});
+    d.pixels = std::move(s);
+    return d;
+}
+
+PictureDecoder::PictureDecoder(int threads) : threadCount_(std::max(1, threads)) {
+    // SDL_image notes its loaders as started on first use; here, before any thread of ours can race it.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+PictureDecoder::~PictureDecoder() {
+    for (auto& t : threads_)
+        t.request_stop();
+    wake_.notify_all();
+}
+
+void PictureDecoder::request(PictureJob job, bool drawn) {
+    {
+        std::lock_guard lock(mutex_);
+        (drawn ? drawn_ : ahead_).push_back(std::move(job));
+        if (threads_.empty())
+            for (int i = 0; i < threadCount_; ++i)
+                threads_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    }
+    wake_.notify_one();
+}
+
+std::vector<DecodedPicture> PictureDecoder::finished() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(done_, {});
+}
+
+void PictureDecoder::waitForAll() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return drawn_.empty() && ahead_.empty() && busy_ == 0; });
+}
+
+void PictureDecoder::work(const std::stop_token& stop) {
+    // SDL keeps a failed decode's error per thread; a thread it did not start frees it itself.
+    struct ThreadData {
+        ~ThreadData() { SDL_TLSCleanup(); }
+    } data;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (!wake_.wait(lock, stop, [&] { return !drawn_.empty() || !ahead_.empty(); })) return;
+        auto& queue = drawn_.empty() ? ahead_ : drawn_;
+        PictureJob job = std::move(queue.front());
+        queue.pop_front();
+        ++busy_;
+        lock.unlock();
+        DecodedPicture d = decodePicture(job);
+        lock.lock();
+        done_.push_back(std::move(d));
+        --busy_;
+        if (drawn_.empty() && ahead_.empty() && busy_ == 0) idle_.notify_all();
+    }
+}
+
+} // namespace platform::sdl
