@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kCardHeight = 170, kPortraitW = 140, kPortraitH = 150;
+constexpr double kCardHeight = CharacterCard::kHeight, kPortraitW = 140, kPortraitH = 150;
 // The rank title beside the level line, centred on it.
 constexpr double kTitleW = 90, kTitleH = 40;
 constexpr double kMiniHeight = 110, kMiniPicture = 90;

@@ -35,6 +35,9 @@ public:
     using OnTap =
         std::function<void(const nlohmann::json& fighter, const std::string& type, platform::Point centre)>;
 
+    // The full card's height; it is as wide as the content area and centred on its origin.
+    static constexpr double kHeight = 170;
+
     std::shared_ptr<platform::Group> group;
     nlohmann::json uid;
     std::shared_ptr<platform::Group> dispIcon;

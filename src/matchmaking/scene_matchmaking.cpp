@@ -21,6 +21,8 @@ using nlohmann::json;
 
 constexpr int kRivalsTab = 4;
 constexpr double kRebuildMs = 66;
+// The cards made in a frame for the rows off the screen.
+constexpr int kCardsPerFrame = 2;
 
 struct Mode {
     std::vector<const char*> tabs;
@@ -29,6 +31,13 @@ struct Mode {
 
 const Mode kStreet{{"Higher", "Mid", "Lower", "Rivals"}, "data/ui/bg_match_making.jpg"};
 const Mode kLeague{{"Tops", "Higher"}, "data/ui/bg_league.jpg"};
+
+// A row of the list: its fighter and, once made, the fighter's card.
+struct FighterRow {
+    json fighter;
+    std::shared_ptr<platform::Group> row;
+    std::shared_ptr<CharacterCard> card;
+};
 
 class SceneMatchmaking final : public lib::SceneEx {
 public:
@@ -215,54 +224,79 @@ private:
                                          .fontSize = 32});
             return;
         }
-        cards_.clear();
+        slots_.clear();
         lib::ListOptions o;
         o.data = list;
         o.top = listTop_;
         o.callback = [this](const json& fighter, lib::ListView&) -> std::optional<lib::RowContent> {
-            auto card = New(
-                gg, game_, fighter, type_,
-                openDialog_ ? [this](const json& f, const std::string& t,
-                                     platform::Point at) { openDialog_(f, t, f.value("reward", json()), at); }
-                            : CharacterCard::OnTap{});
-            if (!card) return std::nullopt;
-            cards_.push_back(card);
-            auto over = gg.engine.display().newRect(card->group.get(), -card->group->contentWidth() / 2, -85,
-                                                    card->group->contentWidth(), 170);
+            auto& d = gg.engine.display();
+            auto slot = std::make_shared<FighterRow>(
+                FighterRow{.fighter = fighter, .row = d.newGroup(nullptr), .card = {}});
+            // The card's place, and the highlight of a press over it: the list lays rows out by their top
+            // edge and the card is centred on its origin.
+            const double w = d.actualContentWidth();
+            auto over = d.newRect(slot->row.get(), (d.contentWidth() - w) / 2, 0, w, CharacterCard::kHeight);
             over->setFillColor({255, 255, 255, 60});
             over->setVisible(false);
-            std::weak_ptr<CharacterCard> weak = card;
-            // The list lays rows out by their top edge; the card is centred on its origin.
-            auto row = gg.engine.display().newGroup(nullptr);
-            row->insert(card->group);
-            card->group->setY(card->dispBG->contentHeight() / 2);
-            return lib::RowContent{.object = row,
-                                   .onRelease =
-                                       [weak](const platform::TouchEvent&, const json&) {
-                                           if (auto c = weak.lock()) c->onRelease();
-                                           return true;
-                                       },
-                                   .over = over};
+            slots_.push_back(slot);
+            return lib::RowContent{
+                .object = slot->row,
+                .onRelease =
+                    [this, weak = std::weak_ptr<FighterRow>(slot)](const platform::TouchEvent&, const json&) {
+                        if (auto s = weak.lock()) makeCard(*s).onRelease();
+                        return true;
+                    },
+                .over = over};
         };
         list_ = lib::tableView::newList(gg, o);
         area_->insert(list_->group);
         perFrame(true);
     }
 
+    CharacterCard& makeCard(FighterRow& slot) {
+        if (slot.card) return *slot.card;
+        slot.card =
+            New(gg, game_, slot.fighter, type_,
+                openDialog_ ? [this](const json& f, const std::string& t,
+                                     platform::Point at) { openDialog_(f, t, f.value("reward", json()), at); }
+                            : CharacterCard::OnTap{});
+        slot.row->insert(0, slot.card->group);
+        slot.card->group->setY(slot.card->dispBG->contentHeight() / 2);
+        return *slot.card;
+    }
+
+    // A card takes about a millisecond: the rows on the screen get theirs at once, in the frame the list
+    // comes, the others a few a frame in the list's order.
+    void makeCards() {
+        auto& d = gg.engine.display();
+        const double top = d.screenOriginY(), bottom = top + d.actualContentHeight();
+        const auto& rows = list_->rows();
+        int more = kCardsPerFrame;
+        for (std::size_t i = 0; i < rows.size() && i < slots_.size(); ++i) {
+            FighterRow& slot = *slots_[i];
+            if (slot.card) continue;
+            const auto box = slot.row->contentBounds();
+            const bool onScreen = rows[i]->enabled && box.yMax > top && box.yMin < bottom;
+            if (onScreen || more-- > 0) makeCard(slot);
+        }
+    }
+
     // Apprentices not worth recruiting leave the street tabs; every card's marks follow the model.
     void perFrame(bool initial) {
         if (!list_) return;
         bool moved = false;
-        for (std::size_t i = 0; i < list_->rows().size() && i < cards_.size(); ++i) {
-            auto& row = *list_->rows()[i];
-            const auto& info = cards_[i]->getCharInfo();
+        const auto& rows = list_->rows();
+        for (std::size_t i = 0; i < rows.size() && i < slots_.size(); ++i) {
+            const json& info = slots_[i]->fighter;
             const bool hide = !league() && currentTab_ != kRivalsTab &&
                               game_.Player_isApprentice(info.value("uid", json())) &&
                               !game_.Player_isWorthToAddApprentice(info);
-            moved |= hide ? row.hide() : row.show();
-            cards_[i]->update();
+            moved |= hide ? rows[i]->hide() : rows[i]->show();
         }
         if (moved) list_->updatePositions(!initial);
+        makeCards();
+        for (const auto& slot : slots_)
+            if (slot->card) slot->card->update();
     }
 
     void refreshRivals() {
@@ -287,7 +321,7 @@ private:
         if (empty_) empty_->removeSelf();
         empty_ = nullptr;
         lib::ListView::drop(list_);
-        cards_.clear();
+        slots_.clear();
     }
 
     game::Game& game_;
@@ -307,7 +341,7 @@ private:
     std::shared_ptr<lib::TitleLabel> title_;
     std::shared_ptr<lib::TabBar> tabs_;
     std::shared_ptr<lib::ListView> list_;
-    std::vector<std::shared_ptr<CharacterCard>> cards_;
+    std::vector<std::shared_ptr<FighterRow>> slots_;
     platform::Subscription frames_, rivals_;
     platform::TimerHandle rebuild_;
 };

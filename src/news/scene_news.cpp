@@ -93,13 +93,25 @@ std::vector<json> MessagesOfTab(const std::optional<json>& list, int tab) {
     std::vector<json> kept;
     if (!list || !list->is_array() || tab < 1 || tab > kTabCount) return kept;
     const auto& kinds = kTabs[static_cast<std::size_t>(tab - 1)].kinds;
-    for (const auto& message : *list)
-        if (std::find(kinds.begin(), kinds.end(), kindOf(message)) != kinds.end()) kept.push_back(message);
-    std::stable_sort(kept.begin(), kept.end(), [](const json& a, const json& b) {
-        const bool pa = kindOf(a) == "PublicMsg", pb = kindOf(b) == "PublicMsg";
-        if (pa != pb) return pa;
-        return timeOf(a) > timeOf(b);
+    // A thousand messages arrive at once: each one's sort key is read once, not in every comparison.
+    struct Key {
+        const json* message;
+        bool isPublic;
+        std::int64_t time;
+    };
+    std::vector<Key> keys;
+    for (const auto& message : *list) {
+        const std::string kind = kindOf(message);
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            keys.push_back({&message, kind == "PublicMsg", timeOf(message)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.isPublic != b.isPublic) return a.isPublic;
+        return a.time > b.time;
     });
+    kept.reserve(keys.size());
+    for (const auto& key : keys)
+        kept.push_back(*key.message);
     return kept;
 }
 
@@ -214,11 +226,11 @@ private:
 
 } // namespace
 
-std::shared_ptr<lib::ListView> newNewsList(lib::GameGlobal& gg, game::Game& game,
-                                           const std::vector<json>& messages, double top, RowTap onTap) {
+std::shared_ptr<lib::ListView> newNewsList(lib::GameGlobal& gg, game::Game& game, std::vector<json> messages,
+                                           double top, RowTap onTap) {
     auto rows = std::make_shared<NewsRows>(gg, game, std::move(onTap));
     return lib::tableView::newList(
-        gg, {.data = json(messages),
+        gg, {.data = json(std::move(messages)),
              .callback = [rows](const json& m, lib::ListView&) { return rows->makeRow(m); },
              .top = top,
              .bottom = 0,
@@ -306,7 +318,7 @@ private:
     void buildList() {
         removeList();
         auto& d = gg.engine.display();
-        const auto messages = MessagesOfTab(cached_, currentTab_);
+        auto messages = MessagesOfTab(cached_, currentTab_);
         if (messages.empty()) {
             empty_ = d.newText(content_.get(), {.text = gg.Localizer.localize("news_no_news"),
                                                 .x = d.contentCenterX(),
@@ -314,7 +326,7 @@ private:
                                                 .fontSize = 32});
             return;
         }
-        list_ = newNewsList(gg, game_, messages, listTop_,
+        list_ = newNewsList(gg, game_, std::move(messages), listTop_,
                             [this](const RowLook& look, const json& message) { onTap(look, message); });
         content_->insert(list_->group);
         if (footer) footer->group()->toFront();

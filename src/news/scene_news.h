@@ -48,8 +48,7 @@ int FriendsTabFor(const nlohmann::json& message);
 // message's time and content; a tap on a row calls onTap.
 using RowTap = std::function<void(const RowLook& look, const nlohmann::json& message)>;
 std::shared_ptr<lib::ListView> newNewsList(lib::GameGlobal& gg, game::Game& game,
-                                           const std::vector<nlohmann::json>& messages, double top,
-                                           RowTap onTap);
+                                           std::vector<nlohmann::json> messages, double top, RowTap onTap);
 
 // Registers "news.scene_news"; a fight back opens the card through openDialog.
 void registerSceneNews(lib::GameGlobal& gg, game::Game& game, matchmaking::OpenOpponentDialog openDialog);

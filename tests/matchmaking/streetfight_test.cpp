@@ -2,6 +2,7 @@
 #include "game/gamenet.h"
 #include "gameserver/fighterpool.h"
 #include "gameserver/postoffice.h"
+#include "lib/tableView.h"
 #include "lib/ui.h"
 #include "matchmaking/character_card.h"
 #include "matchmaking/checkin.h"
@@ -259,6 +260,62 @@ TEST(CharacterCard, TheSmallPortraitOfASparringCardCarriesNoFlag) {
         card->update(json{{"bYourself", true}, {"nationality", "japan"}, {"team", fighter["team"]}});
         EXPECT_TRUE(support::findImages(*card->dispIcon2, "data/ui/flag/").empty()) << "nor the player's own";
     }
+}
+
+// The frame the list comes makes the cards on the screen only; the others follow over the next frames, and
+// once they are made the screen is as it was, every card in the list's order down to the last.
+TEST(StreetFight, TheListComesWithTheCardsOnTheScreenAndTheRestFollowInOrder) {
+    StreetApp s;
+    const auto level = s.record()._level;
+    constexpr int kFighters = 9;
+    for (int i = 0; i < kFighters; ++i)
+        s.pool->upload("32" + std::to_string(i), streetFighter("32" + std::to_string(i), level));
+    s.platform().scenes().gotoScene("matchmaking.scene_battlemenu");
+    s.frames(30);
+    ASSERT_TRUE(s.tapText("Street Fight"));
+    std::shared_ptr<lib::ListView> list;
+    ASSERT_TRUE(s.until([&] {
+        list = lib::tableView::currentTarget(s.gg());
+        return list && list->rows().size() == kFighters;
+    })) << s.scene();
+    auto& d = s.platform().display();
+    const auto names = [&](bool visibleOnly) { return support::findTexts(d, "Ken 32", visibleOnly).size(); };
+    EXPECT_GT(names(true), 0u) << "the cards on the screen";
+    EXPECT_EQ(names(false), names(true)) << "no card below the screen yet";
+#ifdef FC_HAVE_SDL
+    platform::sdl::Screenshotter shots(s.platform().dirs());
+    const auto first = shots.capture(d);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(s.shot("streetlist_arrival.png"));
+#endif
+    s.frames(kFighters);
+    EXPECT_EQ(names(false), static_cast<std::size_t>(kFighters));
+#ifdef FC_HAVE_SDL
+    const auto later = shots.capture(d);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(first->argb == later->argb) << "the same screen once every card is made";
+#endif
+    // Top to bottom in the list's order, each card's name inside its own row.
+    std::vector<double> tops;
+    for (const auto& row : list->rows()) {
+        const auto box = row->group->contentBounds();
+        const auto texts = support::findTexts(d, "Ken 32", false);
+        const auto inside = std::count_if(texts.begin(), texts.end(), [&](const platform::Text* t) {
+            const auto b = t->contentBounds();
+            return b.yMin >= box.yMin && b.yMax <= box.yMax;
+        });
+        EXPECT_EQ(inside, 1) << "row " << row->id;
+        tops.push_back(box.yMin);
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    // Scrolled to its end, the last card shows whole.
+    list->group->setY(-1e6);
+    list->updatePositions(false);
+    s.frames(40);
+    const auto lastName = list->rows().back()->data.value("name", std::string());
+    const auto* last = s.text(lastName);
+    ASSERT_TRUE(last) << lastName;
+    EXPECT_LE(list->rows().back()->group->contentBounds().yMax, d.screenOriginY() + d.actualContentHeight());
 }
 
 TEST(StreetFight, FromTheBattleMenuThroughTheBattleAndBackToTheCachedTabPaidOnce) {
