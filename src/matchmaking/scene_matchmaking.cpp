@@ -266,12 +266,11 @@ private:
     }
 
     // A card takes about a millisecond: the rows on the screen get theirs at once, in the frame the list
-    // comes, the others a few a frame in the list's order.
-    void makeCards() {
+    // comes, the others `more` a frame after it, in the list's order.
+    void makeCards(int more) {
         auto& d = gg.engine.display();
         const double top = d.screenOriginY(), bottom = top + d.actualContentHeight();
         const auto& rows = list_->rows();
-        int more = kCardsPerFrame;
         for (std::size_t i = 0; i < rows.size() && i < slots_.size(); ++i) {
             FighterRow& slot = *slots_[i];
             if (slot.card) continue;
@@ -294,7 +293,7 @@ private:
             moved |= hide ? rows[i]->hide() : rows[i]->show();
         }
         if (moved) list_->updatePositions(!initial);
-        makeCards();
+        makeCards(initial ? 0 : kCardsPerFrame);
         for (const auto& slot : slots_)
             if (slot->card) slot->card->update();
     }

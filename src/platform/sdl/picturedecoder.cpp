@@ -3,6 +3,7 @@
 #include "platform/sdl/shapes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::sdl {
 
@@ -21,7 +22,31 @@ bool allOpaque(const SDL_Surface& s) {
     return true;
 }
 
+// The picture made `scale` times its size, sampled as a stretched copy is; the same one at 1, where the
+// cell's edges would fall between pixels, or where the copy cannot be made.
+SurfacePtr scaled(SurfacePtr s, double scale, const std::optional<SheetCell>& cell) {
+    const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
+    if (scale >= 1 || (w == s->w && h == s->h)) return s;
+    if (cell && !cellOnPixels(*cell, w, h, s->w, s->h)) return s;
+    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format));
+    if (!out || out->pitch != w * 4) return s;
+    CopyScratch scratch;
+    stretchWhole({static_cast<const std::uint8_t*>(s->pixels), s->pitch, s->w, s->h}, {0, 0, s->w, s->h}, w,
+                 h, scratch, static_cast<std::uint32_t*>(out->pixels));
+    return out;
+}
+
 } // namespace
+
+bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH) {
+    const auto whole = [](double edge, int kept, int file) {
+        const double x = edge * kept / file;
+        return std::abs(x - std::round(x)) < 1e-6;
+    };
+    return whole(c.u, keptW, fileW) && whole(c.u + c.w, keptW, fileW) && whole(c.v, keptH, fileH) &&
+           whole(c.v + c.h, keptH, fileH);
+}
 
 DecodedPicture decodePicture(const PictureJob& job) {
     DecodedPicture d;
@@ -39,6 +64,12 @@ DecodedPicture decodePicture(const PictureJob& job) {
         }
         return d;
     }
+    d.fileW = s->w;
+    d.fileH = s->h;
+    s = scaled(std::move(s), job.scale, job.cell);
+    d.w = s->w;
+    d.h = s->h;
+    d.scale = d.w == d.fileW && d.h == d.fileH ? 1 : job.scale;
     d.opaque = allOpaque(*s);
     if (d.opaque && job.opaqueFormat != s->format->format)
         if (SurfacePtr same{SDL_ConvertSurfaceFormat(s.get(), job.opaqueFormat, 0)}) s = std::move(same);

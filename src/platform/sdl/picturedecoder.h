@@ -8,10 +8,19 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace platform::sdl {
+
+// A region of a picture file, in its pixels.
+struct SheetCell {
+    double u = 0, v = 0, w = 0, h = 0;
+};
+
+// Whether the cell's edges fall on whole pixels of the picture kept keptW x keptH from a fileW x fileH file.
+bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH);
 
 // One picture file to be decoded: as a picture to draw, or as a mask's coverage.
 struct PictureJob {
@@ -20,6 +29,12 @@ struct PictureJob {
     bool mask = false;
     // An opaque picture comes in this format, so that it is copied onto a target of that format as it is.
     Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;
+    // A picture is kept at the screen's density when that is below the file's: a 640-pixel background on a
+    // 480-pixel window is kept 480 wide, so that it takes half the memory and is copied, not stretched.
+    double scale = 1;
+    // A region of it drawn as a cell of a sheet: where the cells' edges would fall between kept pixels, the
+    // picture is kept at the file's size, so that no cell shows a sliver of its neighbour.
+    std::optional<SheetCell> cell;
 };
 
 struct DecodedPicture {
@@ -28,6 +43,8 @@ struct DecodedPicture {
         pixels; // a picture's, in SDL_PIXELFORMAT_ARGB8888 unless opaque; none for a mask or a bad file
     bool opaque = false;
     int w = 0, h = 0;
+    int fileW = 0, fileH = 0; // the file's size, which w x h is smaller than where the picture was scaled
+    double scale = 1;         // the scale it was kept at: 1 where the job's was refused
     std::vector<std::uint8_t> coverage; // a mask's, row by row; empty for a picture or a bad file
     std::vector<RowInk> ink;            // a picture's with alpha, row by row
     bool ok() const { return pixels || !coverage.empty(); }

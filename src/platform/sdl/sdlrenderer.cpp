@@ -102,11 +102,14 @@ struct CacheState {
     std::weak_ptr<const void> hold; // asked for ahead of its drawing: kept, drawn or not, while this lives
     std::uint64_t ticket = 0;       // its decode's
     bool pending = false;
+    double scale = 1; // the density its pixels were asked at
 };
 
 struct TextureEntry : CacheState {
     Texels texels;
     int w = 0, h = 0;
+    int fileW = 0, fileH = 0; // the file's size: w x h is smaller where the picture is kept smaller
+    bool wholeFile = false; // kept at the file's size whatever the screen's density: a sheet's cells need it
     bool opaque = false;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
@@ -317,7 +320,7 @@ struct SdlRenderer::Impl {
     // The entry of a picture or mask, asked for from this frame on.
     template <class Entry>
     Entry& entry(std::array<std::unordered_map<std::string, Entry>, 3>& cache, const std::string& path,
-                 BaseDirectory base, bool drawn) {
+                 BaseDirectory base, bool drawn, const std::optional<SheetCell>& cell = std::nullopt) {
         const auto b = static_cast<std::size_t>(base);
         auto [it, fresh] = cache[b].try_emplace(path);
         Entry& e = it->second;
@@ -326,26 +329,46 @@ struct SdlRenderer::Impl {
         e.usedFrame = frame;
         const bool mask = std::is_same_v<Entry, MaskImage>;
         checks.push_back({b, path, mask});
-        const auto file = dirs.resolve(path, base);
+        decode(e, {b, path, mask}, drawn, cell);
+        return e;
+    }
+
+    // Asks for the entry's file to be decoded, at once until the decoder is made.
+    template <class Entry>
+    void decode(Entry& e, const CacheKey& key, bool drawn,
+                const std::optional<SheetCell>& cell = std::nullopt) {
+        const auto file = dirs.resolve(key.path, static_cast<BaseDirectory>(key.base));
         e.stamp = stampOf(file);
-        if (!file) return e;
-        PictureJob job{++tickets, *file, mask, opaqueFormat()};
+        e.scale = scaleFor(e);
+        if (!file) return;
+        PictureJob job{++tickets, *file, key.mask, opaqueFormat(), e.scale, cell};
         if (!decoder) {
             take(e, decodePicture(job));
-            return e;
+            return;
         }
         e.ticket = job.ticket;
         e.pending = true;
-        awaited.emplace(job.ticket, CacheKey{b, path, mask});
+        awaited.emplace(job.ticket, key);
         decoder->request(std::move(job), drawn);
-        return e;
     }
+
+    // Pictures are kept at the screen's density, or the file's where the screen is denser. Masks are not,
+    // their plans being made on the screen's pixels, nor sheets whose cells would not meet whole pixels.
+    double scaleFor(const MaskImage&) const { return 1; }
+    double scaleFor(const TextureEntry& e) const { return e.wholeFile ? 1 : std::min(1.0, textScale); }
 
     // An opaque picture is decoded in the format of the target in memory, for plain copies.
     Uint32 opaqueFormat() const { return memoryFormat; }
 
-    TextureEntry* texture(const std::string& path, BaseDirectory base) {
-        TextureEntry& e = entry(textures, path, base, true);
+    // A picture, or the sheet a cell of which is drawn; read again, and drawn as it was meanwhile, where the
+    // screen's density changed or the cell falls between its kept pixels.
+    TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell) {
+        TextureEntry& e = entry(textures, path, base, true, cell);
+        if (!e.pending && e.texels && cell && !e.wholeFile &&
+            !cellOnPixels(*cell, e.w, e.h, e.fileW, e.fileH))
+            e.wholeFile = true;
+        if (!e.pending && e.scale != scaleFor(e))
+            decode(e, {static_cast<std::size_t>(base), path, false}, true);
         if (e.pending) putOff = true;
         return e.texels ? &e : nullptr;
     }
@@ -366,6 +389,11 @@ struct SdlRenderer::Impl {
         e.serial = ++textureSerial;
         e.w = s->w;
         e.h = s->h;
+        e.fileW = d.fileW;
+        e.fileH = d.fileH;
+        // Kept at the file's size where asked smaller: so it stays.
+        if (d.scale != e.scale) e.wholeFile = true;
+        e.scale = d.scale;
         e.opaque = d.opaque;
         keep(e.texels, std::move(s), std::move(d.ink));
     }
@@ -902,13 +930,26 @@ struct SdlRenderer::Impl {
         quad(tex, mode, corners, uv, c);
     }
 
+    // A region of the picture's file in its pixels as kept; where they are fewer, the edges of the regions
+    // of a sheet still meet.
+    static SDL_Rect regionOf(const TextureEntry& t, const Image::Region& rg) {
+        if (t.w == t.fileW && t.h == t.fileH)
+            return {static_cast<int>(std::lround(rg.u)), static_cast<int>(std::lround(rg.v)),
+                    static_cast<int>(std::lround(rg.w)), static_cast<int>(std::lround(rg.h))};
+        const double sx = static_cast<double>(t.w) / t.fileW, sy = static_cast<double>(t.h) / t.fileH;
+        const int x0 = static_cast<int>(std::lround(rg.u * sx)),
+                  y0 = static_cast<int>(std::lround(rg.v * sy));
+        return {x0, y0, static_cast<int>(std::lround((rg.u + rg.w) * sx)) - x0,
+                static_cast<int>(std::lround((rg.v + rg.h) * sy)) - y0};
+    }
+
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
-        TextureEntry* t = texture(img.path(), img.base());
+        std::optional<SheetCell> cell;
+        if (const auto& rg = img.region()) cell = SheetCell{rg->u, rg->v, rg->w, rg->h};
+        TextureEntry* t = texture(img.path(), img.base(), cell);
         if (!t) return;
         SDL_Rect src{0, 0, t->w, t->h};
-        if (const auto& rg = img.region())
-            src = {static_cast<int>(std::lround(rg->u)), static_cast<int>(std::lround(rg->v)),
-                   static_cast<int>(std::lround(rg->w)), static_cast<int>(std::lround(rg->h))};
+        if (const auto& rg = img.region()) src = regionOf(*t, *rg);
         if (src.w <= 0 || src.h <= 0) return;
         drawTexture({&t->texels, t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(), alpha,
                     blend);

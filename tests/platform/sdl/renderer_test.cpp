@@ -753,6 +753,70 @@ TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
     }
 }
 
+// On a screen less dense than the files, pictures are kept at the screen's density: the same places and
+// colours in fewer bytes. A sheet whose cells' edges would fall between kept pixels is kept whole, so that no
+// cell shows a sliver of its neighbour, whether its first drawing tells or a later one. A denser screen has
+// them read again at the files' own size.
+TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
+    constexpr std::uint32_t kCells[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    // Cells of 20 become 15 at 0.75; cells of 10 would become 7.5.
+    writeImage(resources.path() / "even.png", 80, 20, [&](int x, int) { return kCells[x / 20]; });
+    writeImage(resources.path() / "odd.png", 40, 20, [&](int x, int) { return kCells[x / 10]; });
+    writeImage(resources.path() / "later.png", 40, 20, [&](int x, int) { return kCells[x / 10]; });
+    writeImage(resources.path() / "halves.png", 200, 200,
+               [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; });
+    start(480, 720);
+    ASSERT_DOUBLE_EQ(d().scale(), 0.75);
+    auto halves = d().newImage(nullptr, "halves.png");
+    halves->setReferencePoint(ReferencePoint::TopLeft);
+    halves->setPosition(0, 0);
+    const auto sheet = [&](const char* file, double cellW, double y) {
+        for (int i = 0; i < 4; ++i) {
+            auto cell = d().newImageRegion(nullptr, file, {cellW * i, 0, cellW, 20}, 80, 80);
+            cell->setReferencePoint(ReferencePoint::TopLeft);
+            cell->setPosition(100.0 * i, y);
+        }
+    };
+    sheet("even.png", 20, 400);
+    sheet("odd.png", 10, 600);
+    // Its first drawing shows the whole of it, which falls on whole pixels.
+    auto later = d().newImage(nullptr, "later.png");
+    later->setReferencePoint(ReferencePoint::TopLeft);
+    later->setPosition(0, 800);
+    sdl::Screenshotter shots(h->dirs());
+    ASSERT_TRUE(shots.capture(d()));
+    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 60 * 15 + 40 * 20 + 30 * 15} * 4);
+    later->removeSelf();
+    sheet("later.png", 10, 800);
+    const auto p = shots.capture(d());
+    ASSERT_TRUE(p);
+    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 60 * 15 + 40 * 20 + 40 * 20} * 4);
+    EXPECT_THAT(p->at(1, 1), near(kRed));
+    EXPECT_THAT(p->at(74, 148), near(kRed));
+    EXPECT_THAT(p->at(76, 1), near(kBlue));
+    EXPECT_THAT(p->at(148, 148), near(kBlue));
+    EXPECT_THAT(p->at(151, 75), near(kBlack)); // 200 wide in content, 150 on the screen
+    // Every pixel of each cell's 60 by 60 box on the screen is that cell's colour.
+    const auto colorOf = [](std::uint32_t argb) {
+        return Color{static_cast<double>((argb >> 16) & 0xFF), static_cast<double>((argb >> 8) & 0xFF),
+                     static_cast<double>(argb & 0xFF), 255};
+    };
+    const auto same = [](const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    for (const int top : {300, 450, 600})
+        for (int i = 0; i < 4; ++i) {
+            int wrong = 0;
+            for (int y = top; y < top + 60; ++y)
+                for (int x = 75 * i; x < 75 * i + 60; ++x)
+                    wrong += !same(p->at(x, y), colorOf(kCells[i]));
+            EXPECT_EQ(wrong, 0) << "cell " << i << " of the sheet at " << top;
+        }
+    d().setScreenSize(640, 960);
+    const auto q = shots.capture(d());
+    ASSERT_TRUE(q);
+    EXPECT_THAT(q->at(198, 198), near(kBlue));
+    EXPECT_EQ(shots.textureBytes(), std::size_t{200 * 200 + 80 * 20 + 40 * 20 + 40 * 20} * 4);
+}
+
 TEST_F(RendererTest, ScreenshotWritesAPng) {
     d().newRect(nullptr, 10, 10, 20, 20)->setFillColor(kGreen);
     const auto file = resources.path() / "shot.png";
