@@ -40,12 +40,14 @@ SurfacePtr scaled(SurfacePtr s, double scale, const std::optional<SheetCell>& ce
 } // namespace
 
 bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH) {
-    const auto whole = [](double edge, int kept, int file) {
-        const double x = edge * kept / file;
-        return std::abs(x - std::round(x)) < 1e-6;
+    const auto whole = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
+    // A cell's size, and where it starts when that is a pixel of the file's: a region panned through a
+    // picture starts between its pixels, and meets no neighbour there.
+    const auto fits = [&](double start, double size, int kept, int file) {
+        const double k = static_cast<double>(kept) / file;
+        return whole(size * k) && (!whole(start) || whole(start * k));
     };
-    return whole(c.u, keptW, fileW) && whole(c.u + c.w, keptW, fileW) && whole(c.v, keptH, fileH) &&
-           whole(c.v + c.h, keptH, fileH);
+    return fits(c.u, c.w, keptW, fileW) && fits(c.v, c.h, keptH, fileH);
 }
 
 DecodedPicture decodePicture(const PictureJob& job) {

@@ -19,7 +19,7 @@ struct SheetCell {
     double u = 0, v = 0, w = 0, h = 0;
 };
 
-// Whether the cell's edges fall on whole pixels of the picture kept keptW x keptH from a fileW x fileH file.
+// Whether a cell of a sheet kept keptW x keptH from a fileW x fileH file still meets whole pixels.
 bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH);
 
 // One picture file to be decoded: as a picture to draw, or as a mask's coverage.

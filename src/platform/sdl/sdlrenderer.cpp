@@ -110,6 +110,7 @@ struct TextureEntry : CacheState {
     int w = 0, h = 0;
     int fileW = 0, fileH = 0; // the file's size: w x h is smaller where the picture is kept smaller
     bool wholeFile = false; // kept at the file's size whatever the screen's density: a sheet's cells need it
+    bool cellChecked = false; // whether a cell of it was drawn yet, which tells whether it is such a sheet
     bool opaque = false;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
 };
@@ -217,9 +218,9 @@ struct SdlRenderer::Impl {
     std::map<StretchKey, Stretched> stretched;
     static constexpr int kSteadyBeforeCopy = 3;
     std::size_t stretchedBytes = 0;
-    static constexpr std::size_t kStretchedBudget = std::size_t{8} << 20;
+    static constexpr std::size_t kStretchedBudget = std::size_t{8} << 20; // at the files' density
     static constexpr std::uint64_t kStretchedLife = 30;
-    static constexpr std::size_t kPictureBudget = std::size_t{16} << 20;
+    static constexpr std::size_t kPictureBudget = std::size_t{16} << 20; // at the files' density
     static constexpr std::uint64_t kUndrawnBeforeTrim = 60;
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
@@ -342,6 +343,7 @@ struct SdlRenderer::Impl {
         e.scale = scaleFor(e);
         if (!file) return;
         PictureJob job{++tickets, *file, key.mask, opaqueFormat(), e.scale, cell};
+        if constexpr (std::is_same_v<Entry, TextureEntry>) e.cellChecked = e.cellChecked || cell.has_value();
         if (!decoder) {
             take(e, decodePicture(job));
             return;
@@ -357,16 +359,23 @@ struct SdlRenderer::Impl {
     double scaleFor(const MaskImage&) const { return 1; }
     double scaleFor(const TextureEntry& e) const { return e.wholeFile ? 1 : std::min(1.0, textScale); }
 
+    // Budgets are a few screens' worth of pixels: fewer bytes where pictures are kept smaller.
+    std::size_t atScreenDensity(std::size_t bytes) const {
+        const double s = std::min(1.0, textScale);
+        return static_cast<std::size_t>(static_cast<double>(bytes) * s * s);
+    }
+
     // An opaque picture is decoded in the format of the target in memory, for plain copies.
     Uint32 opaqueFormat() const { return memoryFormat; }
 
     // A picture, or the sheet a cell of which is drawn; read again, and drawn as it was meanwhile, where the
-    // screen's density changed or the cell falls between its kept pixels.
+    // screen's density changed or the first cell drawn falls between its kept pixels.
     TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell) {
         TextureEntry& e = entry(textures, path, base, true, cell);
-        if (!e.pending && e.texels && cell && !e.wholeFile &&
-            !cellOnPixels(*cell, e.w, e.h, e.fileW, e.fileH))
-            e.wholeFile = true;
+        if (cell && !e.cellChecked && !e.pending && e.texels) {
+            e.cellChecked = true;
+            e.wholeFile = e.wholeFile || !cellOnPixels(*cell, e.w, e.h, e.fileW, e.fileH);
+        }
         if (!e.pending && e.scale != scaleFor(e))
             decode(e, {static_cast<std::size_t>(base), path, false}, true);
         if (e.pending) putOff = true;
@@ -513,7 +522,7 @@ struct SdlRenderer::Impl {
         for (const auto& byBase : textures)
             for (const auto& [path, e] : byBase)
                 bytes += bytesOf(e);
-        while (bytes > kPictureBudget) {
+        while (bytes > atScreenDensity(kPictureBudget)) {
             std::unordered_map<std::string, TextureEntry>* in = nullptr;
             std::unordered_map<std::string, TextureEntry>::iterator oldest;
             for (auto& byBase : textures)
@@ -538,7 +547,7 @@ struct SdlRenderer::Impl {
     // Makes room for `bytes` more stretched pixels by dropping the copies drawn longest ago, never one of
     // this frame's; answers whether they fit.
     bool roomForStretched(std::size_t bytes) {
-        while (stretchedBytes + bytes > kStretchedBudget) {
+        while (stretchedBytes + bytes > atScreenDensity(kStretchedBudget)) {
             auto oldest = stretched.end();
             for (auto it = stretched.begin(); it != stretched.end(); ++it)
                 if (!it->second.pixels.empty() && it->second.usedFrame < frame &&

@@ -755,8 +755,8 @@ TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
 
 // On a screen less dense than the files, pictures are kept at the screen's density: the same places and
 // colours in fewer bytes. A sheet whose cells' edges would fall between kept pixels is kept whole, so that no
-// cell shows a sliver of its neighbour, whether its first drawing tells or a later one. A denser screen has
-// them read again at the files' own size.
+// cell shows a sliver of its neighbour, whether its first drawing tells or a later one; a picture panned
+// through is no sheet. A denser screen has them read again at the files' own size.
 TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     constexpr std::uint32_t kCells[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
     // Cells of 20 become 15 at 0.75; cells of 10 would become 7.5.
@@ -815,6 +815,16 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     ASSERT_TRUE(q);
     EXPECT_THAT(q->at(198, 198), near(kBlue));
     EXPECT_EQ(shots.textureBytes(), std::size_t{200 * 200 + 80 * 20 + 40 * 20 + 40 * 20} * 4);
+    // A picture panned through, its region starting between pixels and on them, stays kept small.
+    writeImage(resources.path() / "pan.png", 200, 100, [](int, int) { return 0xFF00FF00u; });
+    start(480, 720);
+    auto pan = d().newImageRegion(nullptr, "pan.png", {0.4, 0, 100, 100}, 100, 100);
+    sdl::Screenshotter panned(h->dirs());
+    for (const double u : {0.4, 7.0, 13.3}) {
+        pan->setRegion(Image::Region{u, 0, 100, 100});
+        ASSERT_TRUE(panned.capture(d()));
+    }
+    EXPECT_EQ(panned.textureBytes(), std::size_t{150 * 75} * 4);
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {
