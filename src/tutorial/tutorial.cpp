@@ -187,17 +187,18 @@ void Tutorial::load() {
     }
 }
 
-bool Tutorial::save() {
+// Written on the disk's own thread, so that the frame that shows a step never waits on the disk; a failed
+// write is tried again a second later, as the player's record is, until one succeeds.
+void Tutorial::save() {
     retry_.cancel();
     const auto uid = gg_.uid.GetUID();
-    if (!uid) return false; // kept in memory only
+    if (!uid) return; // kept in memory only
     json state = json::object();
     for (const auto& [id, script] : scripts_)
         if (script.fired) state[id] = {{"firsttime", false}};
-    if (gg_.json.save(game::userFileName(kStatePrefix, *uid), state)) return true;
-    // Written again a second later, as the player's record is, until a write succeeds.
-    retry_ = gg_.engine.timers().performWithDelay(1000, [this] { save(); });
-    return false;
+    gg_.json.saveLater(game::userFileName(kStatePrefix, *uid), state, lifetime_.guard([this](bool written) {
+        if (!written) retry_ = gg_.engine.timers().performWithDelay(1000, [this] { save(); });
+    }));
 }
 
 void Tutorial::reset(std::string_view id) {

@@ -118,7 +118,7 @@ private:
                          const std::optional<std::string>& next, const std::function<void()>& continuation,
                          std::vector<std::string> chain);
     void reportCycle(const std::string& id);
-    bool save();
+    void save();
     void load();
     void bob(double nowMs);
 

@@ -1,7 +1,9 @@
 #include "tutorialfixture.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -401,6 +403,26 @@ TEST_F(TutorialTest, ADamagedStateFileIsSetAsideAndTheOlderFileRead) {
     EXPECT_TRUE(t.is("new"));
     EXPECT_EQ(gg.json.load(stateFile()),
               (json{{"seen", {{"firsttime", false}}}, {"new", {{"firsttime", false}}}}));
+}
+
+// The frame that shows a step goes on while the disk's thread writes the state down.
+TEST_F(TutorialTest, TheStateIsWrittenOffTheFrame) {
+    rows = json::array({row("step", once())});
+    auto& t = make();
+    std::mutex mutex;
+    std::vector<std::thread::id> syncedOn;
+    h.files().onSync([&](std::string_view what, std::string_view name) {
+        std::lock_guard lock(mutex);
+        if (what == "file" && name.find(stateFile()) != std::string_view::npos)
+            syncedOn.push_back(std::this_thread::get_id());
+    });
+    EXPECT_TRUE(t.is("step"));
+    h.frames(2);
+    EXPECT_EQ(gg.json.load(stateFile()), (json{{"step", {{"firsttime", false}}}}));
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(syncedOn.empty());
+    for (const auto id : syncedOn)
+        EXPECT_NE(id, std::this_thread::get_id());
 }
 
 TEST_F(TutorialTest, AFailedWriteIsTriedAgainASecondLater) {
