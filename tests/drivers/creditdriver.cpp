@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
                    server.queued() == 0;
         },
         30, 6);
+    // A record queued in the last frame reaches the disk in it, and is told in the frames after.
+    if (settled) run.frames(3);
     const auto& owned = player.GetPurchasedAccessories();
     const auto gloves = std::count_if(owned.begin(), owned.end(),
                                       [](const json& a) { return a.is_object() && a.contains("prizeOf"); });

@@ -357,12 +357,12 @@ struct SdlRenderer::Impl {
     // Pictures are kept at the screen's density, or the file's where the screen is denser. Masks are not,
     // their plans being made on the screen's pixels, nor sheets whose cells would not meet whole pixels.
     double scaleFor(const MaskImage&) const { return 1; }
-    double scaleFor(const TextureEntry& e) const { return e.wholeFile ? 1 : std::min(1.0, textScale); }
+    double scaleFor(const TextureEntry& e) const { return e.wholeFile ? 1 : density(); }
+    double density() const { return std::min(1.0, textScale); }
 
     // Budgets are a few screens' worth of pixels: fewer bytes where pictures are kept smaller.
     std::size_t atScreenDensity(std::size_t bytes) const {
-        const double s = std::min(1.0, textScale);
-        return static_cast<std::size_t>(static_cast<double>(bytes) * s * s);
+        return static_cast<std::size_t>(static_cast<double>(bytes) * density() * density());
     }
 
     // An opaque picture is decoded in the format of the target in memory, for plain copies.
