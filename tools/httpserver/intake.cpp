@@ -298,7 +298,10 @@ void Intake::startLinger(int fd) {
     if (it == held_.end()) return;
     heldBytes_ -= it->second.counted;
     const std::uint64_t serial = nextSerial_++;
-    it->second = Held{.serial = serial, .lingering = true};
+    // Swapped, not assigned: a string assigned an empty one keeps its buffer, which the lingering
+    // connection would then hold uncounted.
+    Held lingering{.serial = serial, .lingering = true};
+    std::swap(it->second, lingering);
     ::shutdown(fd, SHUT_WR);
     lingering_.push_back({SteadyClock::now() + options_.linger, fd, serial});
 }
