@@ -1,5 +1,6 @@
 #include "gameserver/championships.h"
 #include "gameserver/gameserver.h"
+#include "gameserver/postoffice.h"
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "support/harness.h"
@@ -122,7 +123,11 @@ TEST(LoopbackGameServerProgram, AKilledServerKeepsEveryRequestItAnswered) {
     Answered a;
     std::mt19937 rng(20260101);
     int sent = 0;
-    for (int round = 0; round < 6; ++round) {
+    // A request makes one player of the post office at most, and it keeps the last players it saw: past
+    // them the first ones' news would go, as it should.
+    constexpr int kRounds = 6;
+    constexpr int kPerRound = static_cast<int>(gameserver::PostOfficeBoard::kPlayersKept) / kRounds;
+    for (int round = 0; round < kRounds; ++round) {
         ASSERT_TRUE(p.start()) << "round " << round;
         const std::int64_t cup = currentCup(p);
         ASSERT_NE(cup, 0);
@@ -132,7 +137,7 @@ TEST(LoopbackGameServerProgram, AKilledServerKeepsEveryRequestItAnswered) {
             std::this_thread::sleep_for(after);
             p.program->stop(SIGKILL);
         });
-        for (int k = 0; k < 20000 && sendOne(p, a, cup, sent, rng); ++k)
+        for (int k = 0; k < kPerRound && sendOne(p, a, cup, sent, rng); ++k)
             ++sent;
         killer.join();
     }
