@@ -518,24 +518,26 @@ struct SdlRenderer::Impl {
         const auto bytesOf = [](const TextureEntry& e) {
             return e.texels ? static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 : 0;
         };
+        using Entries = std::unordered_map<std::string, TextureEntry>;
         std::size_t bytes = 0;
-        for (const auto& byBase : textures)
-            for (const auto& [path, e] : byBase)
-                bytes += bytesOf(e);
-        while (bytes > atScreenDensity(kPictureBudget)) {
-            std::unordered_map<std::string, TextureEntry>* in = nullptr;
-            std::unordered_map<std::string, TextureEntry>::iterator oldest;
-            for (auto& byBase : textures)
-                for (auto it = byBase.begin(); it != byBase.end(); ++it)
-                    if (it->second.texels && it->second.hold.expired() &&
-                        it->second.usedFrame + kUndrawnBeforeTrim < frame &&
-                        (!in || it->second.usedFrame < oldest->second.usedFrame)) {
-                        in = &byBase;
-                        oldest = it;
-                    }
-            if (!in) return;
-            bytes -= bytesOf(oldest->second);
-            in->erase(oldest);
+        std::vector<std::pair<Entries*, Entries::iterator>> undrawn;
+        for (auto& byBase : textures)
+            for (auto it = byBase.begin(); it != byBase.end(); ++it) {
+                bytes += bytesOf(it->second);
+                if (it->second.texels && it->second.hold.expired() &&
+                    it->second.usedFrame + kUndrawnBeforeTrim < frame)
+                    undrawn.emplace_back(&byBase, it);
+            }
+        const std::size_t budget = atScreenDensity(kPictureBudget);
+        if (bytes <= budget) return;
+        // Sorted once: many small pictures past the budget must not cost a search each.
+        std::sort(undrawn.begin(), undrawn.end(), [](const auto& a, const auto& b) {
+            return a.second->second.usedFrame < b.second->second.usedFrame;
+        });
+        for (auto& [in, it] : undrawn) {
+            if (bytes <= budget) return;
+            bytes -= bytesOf(it->second);
+            in->erase(it);
         }
     }
 
