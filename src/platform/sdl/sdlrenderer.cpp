@@ -603,6 +603,7 @@ struct SdlRenderer::Impl {
         draw(d.stage(), screen, 1, BlendMode::Normal);
         sendBatch();
         sweepCaches();
+        if (fonts) fonts->endFrame();
     }
 
     // ---- batches ----

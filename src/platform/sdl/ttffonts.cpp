@@ -29,19 +29,27 @@ struct Run {
 struct TtfFonts::Impl {
     TtfGuard ttf;
     FontFiles files;
-    std::map<std::pair<Face, int>, FontPtr> open;
+    // Each size of a face holds its own tables and glyphs: one that has not been asked for a while is closed,
+    // and opened again when a text needs it.
+    struct Opened {
+        FontPtr font;
+        std::uint64_t usedIn = 0; // the frame it was last asked for in
+    };
+    std::map<std::pair<Face, int>, Opened> open;
+    std::uint64_t frame = 0;
     std::vector<Run> runs; // scratch
 
     TTF_Font* font(Face face, int px) {
         auto& slot = open[{face, px}];
-        if (!slot) {
+        slot.usedIn = frame;
+        if (!slot.font) {
             const auto& path = face == Face::Regular ? files.regular
                                : face == Face::Bold  ? files.bold
                                                      : files.fallback;
-            slot.reset(TTF_OpenFontIndex(path.c_str(), px, 0));
-            if (slot) TTF_SetFontHinting(slot.get(), TTF_HINTING_LIGHT);
+            slot.font.reset(TTF_OpenFontIndex(path.c_str(), px, 0));
+            if (slot.font) TTF_SetFontHinting(slot.font.get(), TTF_HINTING_LIGHT);
         }
-        return slot.get();
+        return slot.font.get();
     }
 
     static int pixels(double size) { return std::max(1, static_cast<int>(std::lround(size))); }
@@ -130,6 +138,16 @@ SDL_Surface* TtfFonts::renderLine(std::string_view utf8, const FontSpec& font, d
         x += glyphs->w;
     }
     return line.release();
+}
+
+void TtfFonts::endFrame() {
+    auto& impl = *impl_;
+    if (++impl.frame % kSweepFrames != 0) return;
+    std::erase_if(impl.open, [&](const auto& kv) { return kv.second.usedIn + kIdleFrames < impl.frame; });
+}
+
+std::size_t TtfFonts::openSizes() const {
+    return impl_->open.size();
 }
 
 std::unique_ptr<FontProvider> TtfFonts::provider(std::shared_ptr<TtfFonts> fonts) {

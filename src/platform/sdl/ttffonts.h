@@ -2,6 +2,7 @@
 
 #include "platform/fontprovider.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -32,6 +33,13 @@ public:
     // One line in white on transparent, at font.size * scale pixels: `lineHeight * scale` high; its pixel
     // width comes from the glyphs. Null for an empty line.
     SDL_Surface* renderLine(std::string_view utf8, const FontSpec& font, double scale);
+
+    // Sizes of a face not asked for in ten seconds of frames are closed, looked for once a second.
+    static constexpr std::uint64_t kIdleFrames = 600, kSweepFrames = 60;
+    // The renderer's, after each frame it draws.
+    void endFrame();
+    // The sizes of the faces open now.
+    std::size_t openSizes() const;
 
     // The metrics for the platform's layout (none without fonts); it keeps these fonts alive.
     static std::unique_ptr<FontProvider> provider(std::shared_ptr<TtfFonts> fonts);

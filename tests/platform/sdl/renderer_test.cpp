@@ -327,6 +327,32 @@ TEST_F(RendererTest, TextsRasteriseOncePerChangeAndDrawCjk) {
     EXPECT_EQ(shots.textRasterisations(), 2u);
 }
 
+TEST_F(RendererTest, FontSizesLeftUnusedAreClosedAndDrawTheSameWhenOpenedAgain) {
+    start(160, 240);
+    auto fonts = sdl::TtfFonts::open();
+    ASSERT_TRUE(fonts);
+    sdl::Screenshotter shots(h->dirs(), fonts);
+    d().newRect(nullptr, 0, 0, 640, 960)->setFillColor(kWhite);
+    auto big = d().newText(
+        nullptr, {.text = "Karate 40", .x = 320, .y = 300, .fontSize = 40, .color = {0, 0, 0, 255}});
+    const Picture first = *shots.capture(d());
+    const std::size_t withBig = fonts->openSizes();
+
+    big->setVisible(false);
+    auto small =
+        d().newText(nullptr, {.text = "Boxing", .x = 320, .y = 600, .fontSize = 24, .color = {0, 0, 0, 255}});
+    for (std::uint64_t i = 0; i < sdl::TtfFonts::kIdleFrames + sdl::TtfFonts::kSweepFrames; ++i)
+        shots.capture(d());
+    EXPECT_LT(fonts->openSizes(), withBig);
+
+    small->setVisible(false);
+    big->setVisible(true);
+    const Picture again = *shots.capture(d());
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(again.at(x, y), first.at(x, y)) << x << "," << y;
+}
+
 TEST_F(RendererTest, AnImageFileRewrittenInPlaceIsReadAgain) {
     // A content update or a downloaded picture replaces a file that may already be on screen.
     writeImage(resources.path() / "swap.png", 20, 20, [](int, int) { return 0xFFFF0000u; });
