@@ -160,9 +160,11 @@ private:
     long peakKib_ = 0;
 };
 
-// Memory of a process, MiB: all that is resident, and what stays without the mapped driver and font files.
+// Memory of a process, MiB: all that is resident, and what stays without the mapped driver and font files;
+// of that, the pages no other process maps (unique) and its share of every page by the processes that map it
+// (proportional), which leave out the libraries' pages other programs hold too.
 struct Memory {
-    double resident = 0, own = 0;
+    double resident = 0, own = 0, unique = 0, proportional = 0;
 };
 
 inline bool sharedFile(const std::string& path) {
@@ -186,6 +188,11 @@ inline Memory memoryOf(pid_t pid) {
             const double mib = std::atof(line.c_str() + 4) / 1024;
             m.resident += mib;
             if (!shared) m.own += mib;
+        } else if (!shared && line.rfind("Pss:", 0) == 0) {
+            m.proportional += std::atof(line.c_str() + 4) / 1024;
+        } else if (!shared &&
+                   (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)) {
+            m.unique += std::atof(line.c_str() + line.find(':') + 1) / 1024;
         }
     }
     return m;

@@ -9,7 +9,8 @@
 // under a dialog box (a new player's screens open with their tutorial's), and the most pictures and texts the
 // renderer kept. Memory is read every 50 ms: the game's own (what stays without the mapped driver and font
 // files, which other programs share) at its highest by the end of each visit, and for the session also all of
-// it, and the most any of the game's processes held as the system counts it. The widget gallery, which takes
+// it, how much of its own no other process maps and its proportional share there, and the most any of the
+// game's processes held as the system counts it. The widget gallery, which takes
 // the place of the game, plays in a process of its own. A screen that never comes, too few frames of it, or a
 // hub whose box is still open breaks the premise. The profile's first start, which downloads the content set,
 // runs once before, headless and untimed.
@@ -479,6 +480,8 @@ void BM_Session(benchmark::State& state) {
     if (!bench::expect(state, s.error.empty(), s.error)) return;
     state.counters["own_mib"] = s.most.own;
     state.counters["rss_mib"] = s.most.resident;
+    state.counters["unique_mib"] = s.most.unique;
+    state.counters["pss_mib"] = s.most.proportional;
     state.counters["peak_mib"] = s.peak;
     state.counters["first_shown_ms"] = s.firstShown;
     gSessionMemory = s.most;
@@ -537,8 +540,10 @@ void printTable() {
         "box; cache: the most MiB of pictures and texts the renderer kept while the screen was timed\n");
     if (gSessionMemory.resident > 0)
         std::printf("session: first present %.0f ms after the start; the game's own memory at most %.1f MiB "
-                    "(resident %.1f), its processes' peak %.1f MiB\n",
-                    gFirstShown, gSessionMemory.own, gSessionMemory.resident, gSessionPeak);
+                    "(resident %.1f; of its own, %.1f unique to it and a share of %.1f), its processes' peak "
+                    "%.1f MiB\n",
+                    gFirstShown, gSessionMemory.own, gSessionMemory.resident, gSessionMemory.unique,
+                    gSessionMemory.proportional, gSessionPeak);
     const auto yes = [](bool b) { return b ? "yes" : "no"; };
     if (fight)
         std::printf(
