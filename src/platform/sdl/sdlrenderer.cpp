@@ -321,13 +321,15 @@ struct SdlRenderer::Impl {
     // The entry of a picture or mask, asked for from this frame on.
     template <class Entry>
     Entry& entry(std::array<std::unordered_map<std::string, Entry>, 3>& cache, const std::string& path,
-                 BaseDirectory base, bool drawn, const std::optional<SheetCell>& cell = std::nullopt) {
+                 BaseDirectory base, bool drawn, const std::optional<SheetCell>& cell = std::nullopt,
+                 bool wholeFile = false) {
         const auto b = static_cast<std::size_t>(base);
         auto [it, fresh] = cache[b].try_emplace(path);
         Entry& e = it->second;
         if (drawn) e.usedFrame = frame;
         if (!fresh) return e;
         e.usedFrame = frame;
+        if constexpr (std::is_same_v<Entry, TextureEntry>) e.wholeFile = wholeFile;
         const bool mask = std::is_same_v<Entry, MaskImage>;
         checks.push_back({b, path, mask});
         decode(e, {b, path, mask}, drawn, cell);
@@ -370,8 +372,10 @@ struct SdlRenderer::Impl {
 
     // A picture, or the sheet a cell of which is drawn; read again, and drawn as it was meanwhile, where the
     // screen's density changed or the first cell drawn falls between its kept pixels.
-    TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell) {
-        TextureEntry& e = entry(textures, path, base, true, cell);
+    TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell,
+                          bool magnified = false) {
+        TextureEntry& e = entry(textures, path, base, true, cell, magnified);
+        e.wholeFile = e.wholeFile || magnified;
         if (cell && !e.cellChecked && !e.pending && e.texels) {
             e.cellChecked = true;
             e.wholeFile = e.wholeFile || !cellOnPixels(*cell, e.w, e.h, e.fileW, e.fileH);
@@ -958,7 +962,7 @@ struct SdlRenderer::Impl {
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
         std::optional<SheetCell> cell;
         if (const auto& rg = img.region()) cell = SheetCell{rg->u, rg->v, rg->w, rg->h};
-        TextureEntry* t = texture(img.path(), img.base(), cell);
+        TextureEntry* t = texture(img.path(), img.base(), cell, magnified(img, m));
         if (!t) return;
         SDL_Rect src{0, 0, t->w, t->h};
         if (const auto& rg = img.region()) src = regionOf(*t, *rg);
@@ -966,6 +970,20 @@ struct SdlRenderer::Impl {
         drawTexture({&t->texels, t->w, t->h, t->opaque, t->serial}, src, img.localBox(), m, img.tint(), alpha,
                     blend);
     }
+
+    // Whether the image is drawn larger than the screen's density keeps its file (a backdrop or a fighter
+    // scaled up): its file's pixels then show more than those kept smaller would.
+    bool magnified(const Image& img, const Affine& m) const {
+        const Bounds box = img.localBox();
+        const auto& rg = img.region();
+        const double fileW = rg ? rg->w : img.naturalSize().width,
+                     fileH = rg ? rg->h : img.naturalSize().height;
+        if (fileW <= 0 || fileH <= 0) return false;
+        const double onScreen =
+            std::max(std::hypot(m.a, m.b) * box.width() / fileW, std::hypot(m.c, m.d) * box.height() / fileH);
+        return onScreen > density() * kBeyondRounding;
+    }
+    static constexpr double kBeyondRounding = 1.01;
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
         TextEntry* e = textTexture(text);

@@ -785,8 +785,8 @@ TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
 // through is no sheet. A denser screen has them read again at the files' own size.
 TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     constexpr std::uint32_t kCells[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
-    // Cells of 20 become 15 at 0.75; cells of 10 would become 7.5.
-    writeImage(resources.path() / "even.png", 80, 20, [&](int x, int) { return kCells[x / 20]; });
+    // Cells of 80 become 60 at 0.75; cells of 10 would become 7.5.
+    writeImage(resources.path() / "even.png", 320, 80, [&](int x, int) { return kCells[x / 80]; });
     writeImage(resources.path() / "odd.png", 40, 20, [&](int x, int) { return kCells[x / 10]; });
     writeImage(resources.path() / "later.png", 40, 20, [&](int x, int) { return kCells[x / 10]; });
     writeImage(resources.path() / "halves.png", 200, 200,
@@ -796,14 +796,14 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     auto halves = d().newImage(nullptr, "halves.png");
     halves->setReferencePoint(ReferencePoint::TopLeft);
     halves->setPosition(0, 0);
-    const auto sheet = [&](const char* file, double cellW, double y) {
+    const auto sheet = [&](const char* file, double cellW, double y, double cellH = 20) {
         for (int i = 0; i < 4; ++i) {
-            auto cell = d().newImageRegion(nullptr, file, {cellW * i, 0, cellW, 20}, 80, 80);
+            auto cell = d().newImageRegion(nullptr, file, {cellW * i, 0, cellW, cellH}, 80, 80);
             cell->setReferencePoint(ReferencePoint::TopLeft);
             cell->setPosition(100.0 * i, y);
         }
     };
-    sheet("even.png", 20, 400);
+    sheet("even.png", 80, 400, 80);
     sheet("odd.png", 10, 600);
     // Its first drawing shows the whole of it, which falls on whole pixels.
     auto later = d().newImage(nullptr, "later.png");
@@ -811,12 +811,12 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     later->setPosition(0, 800);
     sdl::Screenshotter shots(h->dirs());
     ASSERT_TRUE(shots.capture(d()));
-    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 60 * 15 + 40 * 20 + 30 * 15} * 4);
+    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 240 * 60 + 40 * 20 + 30 * 15} * 4);
     later->removeSelf();
     sheet("later.png", 10, 800);
     const auto p = shots.capture(d());
     ASSERT_TRUE(p);
-    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 60 * 15 + 40 * 20 + 40 * 20} * 4);
+    EXPECT_EQ(shots.textureBytes(), std::size_t{150 * 150 + 240 * 60 + 40 * 20 + 40 * 20} * 4);
     EXPECT_THAT(p->at(1, 1), near(kRed));
     EXPECT_THAT(p->at(74, 148), near(kRed));
     EXPECT_THAT(p->at(76, 1), near(kBlue));
@@ -840,7 +840,7 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     const auto q = shots.capture(d());
     ASSERT_TRUE(q);
     EXPECT_THAT(q->at(198, 198), near(kBlue));
-    EXPECT_EQ(shots.textureBytes(), std::size_t{200 * 200 + 80 * 20 + 40 * 20 + 40 * 20} * 4);
+    EXPECT_EQ(shots.textureBytes(), std::size_t{200 * 200 + 320 * 80 + 40 * 20 + 40 * 20} * 4);
     // A picture panned through, its region starting between pixels and on them, stays kept small.
     writeImage(resources.path() / "pan.png", 200, 100, [](int, int) { return 0xFF00FF00u; });
     start(480, 720);
@@ -851,6 +851,25 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
         ASSERT_TRUE(panned.capture(d()));
     }
     EXPECT_EQ(panned.textureBytes(), std::size_t{150 * 75} * 4);
+    // Drawn larger than its kept pixels, a picture is read again at the file's size, whose columns of one
+    // pixel then show apart: from the pixels kept they would blur into one another.
+    writeImage(resources.path() / "stripes.png", 40, 40,
+               [](int x, int) { return x % 2 ? 0xFFFFFFFFu : 0xFF000000u; });
+    start(480, 720);
+    auto stripes = d().newImage(nullptr, "stripes.png");
+    stripes->setReferencePoint(ReferencePoint::TopLeft);
+    stripes->setPosition(0, 0);
+    sdl::Screenshotter magnified(h->dirs());
+    ASSERT_TRUE(magnified.capture(d()));
+    EXPECT_EQ(magnified.textureBytes(), std::size_t{30 * 30} * 4);
+    stripes->setScale(4, 4); // three screen pixels a pixel of the file
+    magnified.capture(d());
+    const auto r = magnified.capture(d());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(magnified.textureBytes(), std::size_t{40 * 40} * 4);
+    EXPECT_THAT(r->at(1, 10), near(kBlack));
+    EXPECT_THAT(r->at(4, 10), near(kWhite));
+    EXPECT_THAT(r->at(7, 10), near(kBlack));
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {
