@@ -371,7 +371,8 @@ struct SdlRenderer::Impl {
     Uint32 opaqueFormat() const { return memoryFormat; }
 
     // A picture, or the sheet a cell of which is drawn; read again, and drawn as it was meanwhile, where the
-    // screen's density changed or the first cell drawn falls between its kept pixels.
+    // screen's density changed, the first cell drawn falls between its kept pixels, or it is first drawn
+    // magnified after it was kept smaller (a first drawing magnified is read at the file's size at once).
     TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell,
                           bool magnified = false) {
         TextureEntry& e = entry(textures, path, base, true, cell, magnified);
