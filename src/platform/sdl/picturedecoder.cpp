@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <png.h>
 
 namespace platform::sdl {
 
@@ -37,7 +38,41 @@ SurfacePtr scaled(SurfacePtr s, double scale, const std::optional<SheetCell>& ce
     return out;
 }
 
+// A PNG read straight into pixels of the kept format: SDL_image gives its bytes in RGBA order, which a
+// conversion would copy whole, twice the picture's memory while it lasts. None where libpng would change
+// its pixels where SDL_image does not (16 bits a channel, which it takes as linear light, or a colour space
+// other than sRGB), or cannot read it.
+SurfacePtr decodePng(const std::filesystem::path& file) {
+    if constexpr (SDL_BYTEORDER != SDL_LIL_ENDIAN) return nullptr; // BGRA bytes are ARGB8888 only here
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const auto done = [&](SurfacePtr s) {
+        png_image_free(&image);
+        return s;
+    };
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return done(nullptr);
+    if ((image.format & PNG_FORMAT_FLAG_LINEAR) || (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB))
+        return done(nullptr);
+    image.format = PNG_FORMAT_BGRA;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(image.width), static_cast<int>(image.height), 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s || !png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) return done(nullptr);
+    return done(std::move(s));
+}
+
+bool isPng(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".png";
+}
+
 } // namespace
+
+SurfacePtr loadArgb(const std::filesystem::path& file) {
+    if (isPng(file))
+        if (SurfacePtr s = decodePng(file)) return s;
+    return toArgb(SurfacePtr(IMG_Load(file.c_str())));
+}
 
 bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH) {
     const auto whole = [](double x) { return std::abs(x - std::round(x)) < 1e-6; };
@@ -53,7 +88,7 @@ bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH
 DecodedPicture decodePicture(const PictureJob& job) {
     DecodedPicture d;
     d.ticket = job.ticket;
-    SurfacePtr s = toArgb(SurfacePtr(IMG_Load(job.file.c_str())));
+    SurfacePtr s = loadArgb(job.file);
     if (!s) return d;
     d.w = s->w;
     d.h = s->h;

@@ -19,6 +19,9 @@ struct SheetCell {
     double u = 0, v = 0, w = 0, h = 0;
 };
 
+// A picture file's pixels as ARGB8888; none where it cannot be read.
+SurfacePtr loadArgb(const std::filesystem::path& file);
+
 // Whether a cell of a sheet kept keptW x keptH from a fileW x fileH file still meets whole pixels.
 bool cellOnPixels(const SheetCell& c, int keptW, int keptH, int fileW, int fileH);
 

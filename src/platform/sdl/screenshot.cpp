@@ -2,6 +2,7 @@
 
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/sdl/picturedecoder.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
@@ -44,7 +45,7 @@ bool writeJpg(const Picture& picture, const std::filesystem::path& file, int qua
 }
 
 std::optional<Picture> readPng(const std::filesystem::path& file) {
-    SurfacePtr s = toArgb(SurfacePtr(IMG_Load(file.c_str())));
+    SurfacePtr s = loadArgb(file);
     if (!s) return std::nullopt;
     return fromSurface(s.get());
 }

@@ -110,6 +110,12 @@ struct TextureEntry : CacheState {
     int w = 0, h = 0;
     int fileW = 0, fileH = 0; // the file's size: w x h is smaller where the picture is kept smaller
     bool wholeFile = false; // kept at the file's size whatever the screen's density: a sheet's cells need it
+    // Screen pixels per file pixel where it has settled at the one size it is drawn at; 0 until then.
+    double settledAt = 0;
+    // The one size, in screen pixels, it is drawn at upright and whole since a frame; 0 x 0 where drawn at
+    // two sizes in a frame, turned, or as a cell.
+    int drawnW = 0, drawnH = 0;
+    std::uint64_t drawnSince = 0, drawnFrame = 0;
     bool cellChecked = false; // whether a cell of it was drawn yet, which tells whether it is such a sheet
     bool opaque = false;
     std::uint64_t serial = 0; // which reading of the file, for its stretched copies
@@ -322,14 +328,14 @@ struct SdlRenderer::Impl {
     template <class Entry>
     Entry& entry(std::array<std::unordered_map<std::string, Entry>, 3>& cache, const std::string& path,
                  BaseDirectory base, bool drawn, const std::optional<SheetCell>& cell = std::nullopt,
-                 bool wholeFile = false) {
+                 double drawnAt = 0) {
         const auto b = static_cast<std::size_t>(base);
         auto [it, fresh] = cache[b].try_emplace(path);
         Entry& e = it->second;
         if (drawn) e.usedFrame = frame;
         if (!fresh) return e;
         e.usedFrame = frame;
-        if constexpr (std::is_same_v<Entry, TextureEntry>) e.wholeFile = wholeFile;
+        if constexpr (std::is_same_v<Entry, TextureEntry>) e.wholeFile = magnified(drawnAt, density());
         const bool mask = std::is_same_v<Entry, MaskImage>;
         checks.push_back({b, path, mask});
         decode(e, {b, path, mask}, drawn, cell);
@@ -356,10 +362,17 @@ struct SdlRenderer::Impl {
         decoder->request(std::move(job), drawn);
     }
 
-    // Pictures are kept at the screen's density, or the file's where the screen is denser. Masks are not,
-    // their plans being made on the screen's pixels, nor sheets whose cells would not meet whole pixels.
+    // Pictures are kept at the screen's density, at the file's size where they are drawn magnified, or at
+    // the size they settled at. Masks are not, their plans being made on the screen's pixels.
     double scaleFor(const MaskImage&) const { return 1; }
-    double scaleFor(const TextureEntry& e) const { return e.wholeFile ? 1 : density(); }
+    double scaleFor(const TextureEntry& e) const {
+        return e.wholeFile ? 1 : std::max(density(), e.settledAt);
+    }
+
+    // A picture drawn up to a quarter larger than it is kept is stretched from its pixels, which shows as
+    // little as the rounding of its edges; one drawn larger shows more of its file (a backdrop scaled up).
+    static bool magnified(double drawnAt, double kept) { return drawnAt > kept * kMagnified; }
+    static constexpr double kMagnified = 1.25;
     double density() const { return std::min(1.0, textScale); }
 
     // Budgets are a few screens' worth of pixels: fewer bytes where pictures are kept smaller.
@@ -370,13 +383,14 @@ struct SdlRenderer::Impl {
     // An opaque picture is decoded in the format of the target in memory, for plain copies.
     Uint32 opaqueFormat() const { return memoryFormat; }
 
-    // A picture, or the sheet a cell of which is drawn; read again, and drawn as it was meanwhile, where the
-    // screen's density changed, the first cell drawn falls between its kept pixels, or it is first drawn
-    // magnified after it was kept smaller (a first drawing magnified is read at the file's size at once).
+    // A picture, or the sheet a cell of which is drawn, `drawnAt` screen pixels per file pixel; read again,
+    // and drawn as it was meanwhile, where the screen's density changed, the first cell drawn falls between
+    // its kept pixels, or it is drawn magnified: then at the file's size, so that a picture growing in a
+    // tween is read once more, not at every step.
     TextureEntry* texture(const std::string& path, BaseDirectory base, const std::optional<SheetCell>& cell,
-                          bool magnified = false) {
-        TextureEntry& e = entry(textures, path, base, true, cell, magnified);
-        e.wholeFile = e.wholeFile || magnified;
+                          double drawnAt = 0) {
+        TextureEntry& e = entry(textures, path, base, true, cell, drawnAt);
+        e.wholeFile = e.wholeFile || magnified(drawnAt, e.scale);
         if (cell && !e.cellChecked && !e.pending && e.texels) {
             e.cellChecked = true;
             e.wholeFile = e.wholeFile || !cellOnPixels(*cell, e.w, e.h, e.fileW, e.fileH);
@@ -514,8 +528,57 @@ struct SdlRenderer::Impl {
                 ++checkCursor;
             }
         }
-        if (frame % 10 == 0) trimPictures();
+        if (frame % 10 == 0) {
+            settlePictures();
+            trimPictures();
+        }
     }
+
+    // Notes the size a picture is drawn at this frame, for `settlePictures`.
+    void noteDrawnSize(TextureEntry& e, SDL_Point size) {
+        int w = size.x, h = size.y;
+        if (e.drawnFrame == frame && (w != e.drawnW || h != e.drawnH)) w = h = 0;
+        if (w != e.drawnW || h != e.drawnH || e.drawnSince == 0) {
+            e.drawnW = w;
+            e.drawnH = h;
+            e.drawnSince = frame;
+        }
+        e.drawnFrame = frame;
+    }
+
+    // A picture drawn whole and upright at one size only for a second, and kept stretched to it, is kept
+    // at that size instead: its stretched copy takes the place of its pixels, which it then draws as they
+    // are. So for one drawn smaller than it is kept, down to the screen's density (a fighter back from a
+    // close-up), or kept at its file's size and drawn larger (a backdrop scaled up).
+    void settlePictures() {
+        for (auto& byBase : textures)
+            for (auto& [path, e] : byBase)
+                if (e.texels && !e.pending && !e.cellChecked && e.drawnW > 0 && e.drawnFrame + 1 >= frame &&
+                    e.drawnSince + kSettleFrames <= frame && (e.drawnW != e.w || e.drawnH != e.h))
+                    settle(e);
+    }
+
+    void settle(TextureEntry& e) {
+        const double s =
+            std::max(static_cast<double>(e.drawnW) / e.fileW, static_cast<double>(e.drawnH) / e.fileH);
+        const bool smaller = e.drawnW <= e.w && e.drawnH <= e.h && s >= density();
+        const bool larger = e.w == e.fileW && e.h == e.fileH && e.drawnW >= e.w && e.drawnH >= e.h;
+        if (!smaller && !larger) return;
+        const auto it = stretched.find({e.serial, 0, 0, e.w, e.h, e.drawnW, e.drawnH});
+        if (it == stretched.end() || it->second.pixels.empty()) return;
+        SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, e.drawnW, e.drawnH, 32, e.texels.memory.format));
+        if (!pixels || pixels->pitch != e.drawnW * 4) return;
+        std::copy(it->second.pixels.begin(), it->second.pixels.end(),
+                  static_cast<std::uint32_t*>(pixels->pixels));
+        keep(e.texels, std::move(pixels), std::move(it->second.ink));
+        dropStretched(it);
+        e.w = e.drawnW;
+        e.h = e.drawnH;
+        e.serial = ++textureSerial;
+        e.wholeFile = false;
+        e.settledAt = e.scale = s;
+    }
+    static constexpr std::uint64_t kSettleFrames = 60;
 
     // While the pictures kept hold more than the budget, those undrawn for a second and not held go, the one
     // drawn longest ago first: a screen's pictures then leave soon after it, not ten seconds later.
@@ -731,6 +794,15 @@ struct SdlRenderer::Impl {
         p[1] = {xs[!fx], ys[fy]};
         p[2] = {xs[!fx], ys[!fy]};
         p[3] = {xs[fx], ys[!fy]};
+    }
+
+    // The size in screen pixels of a box drawn upright, as its copy lays it; 0 x 0 where turned.
+    static SDL_Point uprightSize(const Bounds& box, const Affine& m) {
+        if (m.b != 0 || m.c != 0) return {0, 0};
+        Point p[4] = {m.apply({box.xMin, box.yMin}), m.apply({box.xMax, box.yMin}),
+                      m.apply({box.xMax, box.yMax}), m.apply({box.xMin, box.yMax})};
+        snapUpright(p);
+        return {static_cast<int>(std::abs(p[2].x - p[0].x)), static_cast<int>(std::abs(p[2].y - p[0].y))};
     }
 
     // Texels that fall one on one onto whole pixels need no filtering: the nearest texel is the same picture
@@ -963,8 +1035,9 @@ struct SdlRenderer::Impl {
     void drawImage(const Image& img, const Affine& m, double alpha, BlendMode blend) {
         std::optional<SheetCell> cell;
         if (const auto& rg = img.region()) cell = SheetCell{rg->u, rg->v, rg->w, rg->h};
-        TextureEntry* t = texture(img.path(), img.base(), cell, magnified(img, m));
+        TextureEntry* t = texture(img.path(), img.base(), cell, drawnScale(img, m));
         if (!t) return;
+        if (memoryTarget()) noteDrawnSize(*t, cell ? SDL_Point{0, 0} : uprightSize(img.localBox(), m));
         SDL_Rect src{0, 0, t->w, t->h};
         if (const auto& rg = img.region()) src = regionOf(*t, *rg);
         if (src.w <= 0 || src.h <= 0) return;
@@ -972,19 +1045,16 @@ struct SdlRenderer::Impl {
                     blend);
     }
 
-    // Whether the image is drawn larger than the screen's density keeps its file (a backdrop or a fighter
-    // scaled up): its file's pixels then show more than those kept smaller would.
-    bool magnified(const Image& img, const Affine& m) const {
+    // Screen pixels per file pixel of the image as drawn, in its larger direction; 0 where unknown.
+    static double drawnScale(const Image& img, const Affine& m) {
         const Bounds box = img.localBox();
         const auto& rg = img.region();
         const double fileW = rg ? rg->w : img.naturalSize().width,
                      fileH = rg ? rg->h : img.naturalSize().height;
-        if (fileW <= 0 || fileH <= 0) return false;
-        const double onScreen =
-            std::max(std::hypot(m.a, m.b) * box.width() / fileW, std::hypot(m.c, m.d) * box.height() / fileH);
-        return onScreen > density() * kBeyondRounding;
+        if (fileW <= 0 || fileH <= 0) return 0;
+        return std::max(std::hypot(m.a, m.b) * box.width() / fileW,
+                        std::hypot(m.c, m.d) * box.height() / fileH);
     }
-    static constexpr double kBeyondRounding = 1.01;
 
     void drawText(const Text& text, const Affine& m, double alpha, BlendMode blend) {
         TextEntry* e = textTexture(text);

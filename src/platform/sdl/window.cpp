@@ -15,6 +15,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform::sdl {
 
 namespace {
@@ -350,6 +354,31 @@ void Window::simulate(const Simulated& s) {
     SDL_PushEvent(&e);
 }
 
+namespace {
+
+// The pages the allocator keeps free after a screen or a fight has gone go back to the system, in a frame's
+// spare time every few seconds; left to itself it keeps them for the next allocation.
+class FreePages {
+public:
+    void giveBackIfIdle(long frame, std::chrono::steady_clock::duration spare) {
+#ifdef __GLIBC__
+        if (frame - last_ < kEveryFrames || spare < kSpareNeeded) return;
+        last_ = frame;
+        malloc_trim(0);
+#else
+        (void)frame;
+        (void)spare;
+#endif
+    }
+
+private:
+    static constexpr long kEveryFrames = 300;
+    static constexpr std::chrono::milliseconds kSpareNeeded{6};
+    long last_ = 0;
+};
+
+} // namespace
+
 void Window::run(Platform& platform, long frames, const std::function<void()>& step,
                  const std::function<bool()>& done, const std::function<void(const FrameTiming&)>& timed) {
     using namespace std::chrono;
@@ -361,6 +390,7 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
     std::optional<steady_clock::time_point> since;
     double cpuSince = 0;
     int turns = 0;
+    FreePages freePages;
     for (long n = 0; frames < 0 || n < frames; ++n) {
         const auto start = steady_clock::now();
         const double cpu = threadCpuMs();
@@ -384,6 +414,7 @@ void Window::run(Platform& platform, long frames, const std::function<void()>& s
         next += frame;
         const auto now = steady_clock::now();
         if (next < now - frame) next = now; // fell behind: do not race to catch up
+        freePages.giveBackIfIdle(n, next - now);
         std::this_thread::sleep_until(next);
     }
 }

@@ -1,13 +1,16 @@
 // Small trees drawn in software and checked at chosen pixels.
+#include "platform/sdl/picturedecoder.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlrenderer.h"
 #include "platform/sdl/sdlutil.h"
 #include "platform/sdl/ttffonts.h"
 #include "support/harness.h"
 
+#include <SDL_image.h>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 using namespace platform;
 using platform::sdl::Picture;
@@ -862,6 +865,10 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     sdl::Screenshotter magnified(h->dirs());
     ASSERT_TRUE(magnified.capture(d()));
     EXPECT_EQ(magnified.textureBytes(), std::size_t{30 * 30} * 4);
+    // A fifth larger than the kept pixels is stretched from them, as a rounding of its edges would be.
+    stripes->setScale(1.2);
+    ASSERT_TRUE(magnified.capture(d()));
+    EXPECT_EQ(magnified.textureBytes(), std::size_t{30 * 30} * 4);
     stripes->setScale(4, 4); // three screen pixels a pixel of the file
     magnified.capture(d());
     const auto r = magnified.capture(d());
@@ -870,6 +877,64 @@ TEST_F(RendererTest, PicturesAreKeptAtTheScreensDensity) {
     EXPECT_THAT(r->at(1, 10), near(kBlack));
     EXPECT_THAT(r->at(4, 10), near(kWhite));
     EXPECT_THAT(r->at(7, 10), near(kBlack));
+}
+
+// A picture drawn at one size only for a second keeps its stretched copy as its pixels, and draws as it did:
+// smaller than it was kept, or scaled up from its file. Drawn at two sizes, it keeps its own; drawn magnified
+// again, it is read again at its file's size.
+TEST_F(RendererTest, APictureDrawnAtOneSizeForASecondIsKeptAtThatSize) {
+    writeImage(resources.path() / "halves.png", 200, 200,
+               [](int x, int) { return x < 100 ? 0xFFFF0000u : 0xFF0000FFu; });
+    writeImage(resources.path() / "stripes.png", 40, 40,
+               [](int x, int) { return x % 2 ? 0xFFFFFFFFu : 0xFF000000u; });
+    start(480, 720);
+    sdl::Screenshotter shots(h->dirs());
+    const auto frames = [&](int n) {
+        std::optional<Picture> p;
+        for (int i = 0; i < n; ++i)
+            p = shots.capture(d());
+        return p;
+    };
+    const auto bytes = [](std::size_t w, std::size_t h) { return w * h * 4; };
+    auto img = d().newImage(nullptr, "halves.png");
+    img->setReferencePoint(ReferencePoint::TopLeft);
+    img->setPosition(0, 0);
+    img->setScale(2); // 300 screen pixels for 200 of the file: magnified, read at the file's size
+    frames(2);
+    EXPECT_EQ(shots.textureBytes(), bytes(200, 200));
+    img->setScale(1.2); // 180 screen pixels: stretched from the file's
+    const auto stretched = frames(5);
+    EXPECT_EQ(shots.textureBytes(), bytes(200, 200) + bytes(180, 180));
+    const auto settled = frames(70);
+    EXPECT_EQ(shots.textureBytes(), bytes(180, 180));
+    EXPECT_EQ(settled->argb, stretched->argb);
+    img->setScale(2);
+    const auto again = frames(1);
+    EXPECT_EQ(shots.textureBytes(), bytes(200, 200));
+    EXPECT_THAT(again->at(148, 100), near(kRed));
+    EXPECT_THAT(again->at(152, 100), near(kBlue));
+    // Drawn at two sizes in every frame, it settles at neither.
+    auto twin = d().newImage(nullptr, "halves.png");
+    twin->setReferencePoint(ReferencePoint::TopLeft);
+    twin->setPosition(0, 400);
+    twin->setScale(1.2);
+    frames(80);
+    EXPECT_EQ(shots.textureBytes(), bytes(200, 200) + bytes(300, 300) + bytes(180, 180));
+    // Scaled up three times from its file, a picture keeps its copy at that size, not its file's too.
+    start(480, 720);
+    sdl::Screenshotter fresh(h->dirs());
+    auto stripes = d().newImage(nullptr, "stripes.png");
+    stripes->setReferencePoint(ReferencePoint::TopLeft);
+    stripes->setScale(4);
+    for (int i = 0; i < 4; ++i)
+        fresh.capture(d());
+    const auto up = fresh.capture(d());
+    EXPECT_EQ(fresh.textureBytes(), bytes(40, 40) + bytes(120, 120));
+    for (int i = 0; i < 70; ++i)
+        fresh.capture(d());
+    const auto kept = fresh.capture(d());
+    EXPECT_EQ(fresh.textureBytes(), bytes(120, 120));
+    EXPECT_EQ(kept->argb, up->argb);
 }
 
 TEST_F(RendererTest, ScreenshotWritesAPng) {
@@ -885,3 +950,61 @@ TEST_F(RendererTest, ScreenshotWritesAPng) {
 }
 
 } // namespace
+
+// Our PNG reader gives the pixels SDL_image gives, whatever the file's colour type, palette or depth.
+TEST(PictureFileTest, PngFilesReadAsSdlImageReadsThem) {
+    support::TempDir dir{"fc-png"};
+    const int w = 9, h = 7;
+    const auto value = [](int x, int y, int c) {
+        return static_cast<png_byte>((x * 37 + y * 59 + c * 83) % 256);
+    };
+    struct Kind {
+        const char* name;
+        png_uint_32 format;
+    };
+    const Kind kinds[] = {{"rgba", PNG_FORMAT_RGBA},
+                          {"rgb", PNG_FORMAT_RGB},
+                          {"gray", PNG_FORMAT_GRAY},
+                          {"gray-alpha", PNG_FORMAT_GA},
+                          {"palette", PNG_FORMAT_RGBA_COLORMAP},
+                          {"16-bit", PNG_FORMAT_LINEAR_RGB_ALPHA}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = w;
+        image.height = h;
+        image.format = kind.format;
+        const bool palette = (kind.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+        const std::size_t channels = PNG_IMAGE_SAMPLE_CHANNELS(kind.format);
+        std::vector<png_byte> colours;
+        if (palette) {
+            // Sixteen entries, some of them see-through.
+            image.colormap_entries = 16;
+            for (int i = 0; i < 16; ++i)
+                for (std::size_t c = 0; c < channels; ++c)
+                    colours.push_back(c == 3 ? static_cast<png_byte>(i * 17)
+                                             : value(i, 0, static_cast<int>(c)));
+        }
+        const std::size_t sample = palette ? 1 : PNG_IMAGE_SAMPLE_COMPONENT_SIZE(kind.format) * channels;
+        std::vector<png_byte> pixels(sample * w * h);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = palette ? static_cast<png_byte>(i % 16)
+                                : value(static_cast<int>(i), static_cast<int>(i / 3), 1);
+        const auto file = dir.path() / (std::string(kind.name) + ".png");
+        ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0,
+                                            palette ? colours.data() : nullptr));
+        const sdl::SurfacePtr ours = sdl::loadArgb(file);
+        const sdl::SurfacePtr theirs = sdl::toArgb(sdl::SurfacePtr(IMG_Load(file.c_str())));
+        ASSERT_TRUE(ours && theirs);
+        ASSERT_EQ(ours->format->format, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_EQ(std::pair(ours->w, ours->h), std::pair(theirs->w, theirs->h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto at = [&](const SDL_Surface& s) {
+                    return static_cast<const std::uint32_t*>(s.pixels)[y * s.pitch / 4 + x];
+                };
+                ASSERT_EQ(at(*ours), at(*theirs)) << "at " << x << "," << y;
+            }
+    }
+}
