@@ -228,6 +228,7 @@ struct SdlRenderer::Impl {
     static constexpr std::uint64_t kStretchedLife = 30;
     static constexpr std::size_t kPictureBudget = std::size_t{16} << 20; // at the files' density
     static constexpr std::uint64_t kUndrawnBeforeTrim = 60;
+    std::uint64_t screenSince = 0; // the first frame of the screen shown
     std::uint64_t textureSerial = 0;
     std::uint64_t maskSerial = 0;
     std::vector<std::uint8_t> coverScratch;
@@ -580,8 +581,9 @@ struct SdlRenderer::Impl {
     }
     static constexpr std::uint64_t kSettleFrames = 60;
 
-    // While the pictures kept hold more than the budget, those undrawn for a second and not held go, the one
-    // drawn longest ago first: a screen's pictures then leave soon after it, not ten seconds later.
+    // While the pictures kept hold more than the budget, those undrawn for a second or since the screen
+    // changed, and not held, go, the one drawn longest ago first: a screen's pictures then leave as the next
+    // one's arrive, not ten seconds later.
     void trimPictures() {
         const auto bytesOf = [](const TextureEntry& e) {
             return e.texels ? static_cast<std::size_t>(e.w) * static_cast<std::size_t>(e.h) * 4 : 0;
@@ -593,7 +595,7 @@ struct SdlRenderer::Impl {
             for (auto it = byBase.begin(); it != byBase.end(); ++it) {
                 bytes += bytesOf(it->second);
                 if (it->second.texels && it->second.hold.expired() &&
-                    it->second.usedFrame + kUndrawnBeforeTrim < frame)
+                    (it->second.usedFrame < screenSince || it->second.usedFrame + kUndrawnBeforeTrim < frame))
                     undrawn.emplace_back(&byBase, it);
             }
         const std::size_t budget = atScreenDensity(kPictureBudget);
@@ -1531,6 +1533,10 @@ void SdlRenderer::waitForPictures() {
 
 bool SdlRenderer::drewEverything() const {
     return !impl_->putOff;
+}
+
+void SdlRenderer::screenChanged() {
+    impl_->screenSince = impl_->frame;
 }
 
 } // namespace platform::sdl

@@ -45,6 +45,9 @@ public:
     void waitForPictures();
     // Whether the last frame drew every picture it met, none of them still being decoded.
     bool drewEverything() const;
+    // The last frame was the first of another screen, its transition over: while the pictures kept pass
+    // their budget, those not drawn since go first, without the second's grace of other undrawn pictures.
+    void screenChanged();
 
 private:
     struct Impl;

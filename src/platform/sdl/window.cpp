@@ -34,6 +34,7 @@ public:
     void frameStarted(std::chrono::steady_clock::time_point at) { started_ = at; }
     void render(const Display& display) override {
         inner_.render(display);
+        noteScreen();
         if (holding()) return;
         if (ui_ && ui_->webView()) drawWebView(display, *ui_->webView(), ui_->webViewArea());
         SDL_RenderPresent(target_);
@@ -71,6 +72,13 @@ private:
         return false;
     }
 
+    // Tells the renderer when another screen is drawn alone, its transition over.
+    void noteScreen() {
+        if (!scenes_ || scenes_->inTransition() || scenes_->currentSceneName() == drawnScene_) return;
+        drawnScene_ = scenes_->currentSceneName();
+        inner_.screenChanged();
+    }
+
     SDL_Renderer* target_;
     std::shared_ptr<TtfFonts> fonts_;
     static constexpr std::chrono::milliseconds kMostHeld{15};
@@ -78,7 +86,7 @@ private:
     const NativeUi* ui_ = nullptr;
     const SceneManager* scenes_ = nullptr;
     bool presented_ = false;
-    std::string shownScene_;
+    std::string shownScene_, drawnScene_;
     std::optional<std::chrono::steady_clock::time_point> holdingSince_;
     long presents_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

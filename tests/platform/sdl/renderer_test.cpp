@@ -746,6 +746,41 @@ TEST_F(RendererTest, UndrawnPicturesGoOnceThePicturesKeptPassTheirBudget) {
     EXPECT_EQ(shots.textureBytes(), 3 * picture);
 }
 
+// Once another screen is shown, the pictures the last one drew go as soon as the kept ones pass the budget,
+// not a second later: the two screens' pictures are not kept together.
+TEST_F(RendererTest, AScreensPicturesGoWhenTheNextOnePassesTheBudget) {
+    constexpr int side = 1200; // 5.5 MiB a picture, three past the budget
+    constexpr std::size_t picture = std::size_t{side} * side * 4;
+    std::vector<std::shared_ptr<Image>> images;
+    for (int i = 0; i < 3; ++i) {
+        const auto file = "big" + std::to_string(i) + ".png";
+        writeImage(resources.path() / file, side, side, [i](int, int) { return 0xFF102030u + i; });
+        images.push_back(d().newImage(nullptr, file));
+        images.back()->setVisible(i < 2);
+    }
+    sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_TRUE(surface);
+    sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_TRUE(target);
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "told" : "not told");
+        sdl::SdlRenderer renderer(target.get(), h->dirs(), nullptr, surface.get());
+        images[0]->setVisible(true);
+        images[1]->setVisible(true);
+        images[2]->setVisible(false);
+        for (int k = 0; k < 5; ++k)
+            renderer.render(d());
+        images[0]->setVisible(false);
+        images[1]->setVisible(false);
+        images[2]->setVisible(true);
+        renderer.render(d());
+        if (told) renderer.screenChanged();
+        for (int k = 0; k < 12; ++k)
+            renderer.render(d());
+        EXPECT_EQ(renderer.textureBytes(), (told ? 2 : 3) * picture);
+    }
+}
+
 TEST_F(RendererTest, StretchedCopiesOfATweenedPictureStayWithinABudget) {
     writeImage(resources.path() / "backdrop.png", 64, 96,
                [](int x, int) { return x < 32 ? 0xFFFF0000u : 0xFF0000FFu; });
