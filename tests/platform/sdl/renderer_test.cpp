@@ -48,6 +48,21 @@ const Color kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
 
 class RendererTest : public ::testing::Test {
 protected:
+    // Pictures of 5.5 MiB each, the first two shown.
+    static constexpr int kBigSide = 1200;
+    static constexpr std::size_t kBigPicture = std::size_t{kBigSide} * kBigSide * 4;
+    std::vector<std::shared_ptr<Image>> bigPictures(int n) {
+        std::vector<std::shared_ptr<Image>> images;
+        for (int i = 0; i < n; ++i) {
+            const auto file = "big" + std::to_string(i) + ".png";
+            writeImage(resources.path() / file, kBigSide, kBigSide,
+                       [i](int, int) { return 0xFF102030u + i; });
+            images.push_back(d().newImage(nullptr, file));
+            images.back()->setVisible(i < 2);
+        }
+        return images;
+    }
+
     support::TempDir resources{"fc-render"};
     std::unique_ptr<support::Harness> h;
 
@@ -714,15 +729,8 @@ TEST_F(RendererTest, MasksScaledUpHideInMemoryAsWhenReadBack) {
 // Pictures left undrawn stay while all that is kept is within 16 MiB; past it, those undrawn for a second
 // go, the one drawn longest ago first, and never one still drawn.
 TEST_F(RendererTest, UndrawnPicturesGoOnceThePicturesKeptPassTheirBudget) {
-    constexpr int side = 1200; // 5.5 MiB a picture
-    constexpr std::size_t picture = std::size_t{side} * side * 4;
-    std::vector<std::shared_ptr<Image>> images;
-    for (int i = 0; i < 4; ++i) {
-        const auto file = "big" + std::to_string(i) + ".png";
-        writeImage(resources.path() / file, side, side, [i](int, int) { return 0xFF102030u + i; });
-        images.push_back(d().newImage(nullptr, file));
-        images.back()->setVisible(i < 2);
-    }
+    const auto images = bigPictures(4);
+    constexpr std::size_t picture = kBigPicture;
     sdl::Screenshotter shots(h->dirs());
     const auto run = [&](int frames) {
         for (int k = 0; k < frames; ++k)
@@ -749,15 +757,8 @@ TEST_F(RendererTest, UndrawnPicturesGoOnceThePicturesKeptPassTheirBudget) {
 // Once another screen is shown, the pictures the last one drew go as soon as the kept ones pass the budget,
 // not a second later: the two screens' pictures are not kept together.
 TEST_F(RendererTest, AScreensPicturesGoWhenTheNextOnePassesTheBudget) {
-    constexpr int side = 1200; // 5.5 MiB a picture, three past the budget
-    constexpr std::size_t picture = std::size_t{side} * side * 4;
-    std::vector<std::shared_ptr<Image>> images;
-    for (int i = 0; i < 3; ++i) {
-        const auto file = "big" + std::to_string(i) + ".png";
-        writeImage(resources.path() / file, side, side, [i](int, int) { return 0xFF102030u + i; });
-        images.push_back(d().newImage(nullptr, file));
-        images.back()->setVisible(i < 2);
-    }
+    const auto images = bigPictures(3); // three past the budget
+    constexpr std::size_t picture = kBigPicture;
     sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, 640, 960, 32, SDL_PIXELFORMAT_ARGB8888));
     ASSERT_TRUE(surface);
     sdl::RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
