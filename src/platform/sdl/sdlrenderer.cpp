@@ -370,8 +370,8 @@ struct SdlRenderer::Impl {
         return e.wholeFile ? 1 : std::max(density(), e.settledAt);
     }
 
-    // A picture drawn up to a quarter larger than it is kept is stretched from its pixels, which shows as
-    // little as the rounding of its edges; one drawn larger shows more of its file (a backdrop scaled up).
+    // A picture drawn up to a quarter larger than it is kept is stretched from its pixels, a softening that a
+    // hit effect or a fighter's close-up does not show; one drawn larger shows more of its file (a backdrop).
     static bool magnified(double drawnAt, double kept) { return drawnAt > kept * kMagnified; }
     static constexpr double kMagnified = 1.25;
     double density() const { return std::min(1.0, textScale); }
